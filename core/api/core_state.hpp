@@ -1,0 +1,64 @@
+// The one record of the running workspace that every request handler works on,
+// and the single lock through which every thread reaches it.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+#include "ai/model_library.hpp"
+#include "db/sqlite.hpp"
+#include "service/transport.hpp"
+
+namespace loomaris::api {
+
+struct CoreState {
+  std::optional<std::filesystem::path> workspace_dir;
+  db::Connection db;
+  std::shared_ptr<ai::ModelLibrary> models;
+  std::shared_ptr<service::ServiceTransport> service;
+};
+
+// Takes over the open connection; a new model library with no folder; no
+// workspace folder and no transport yet.
+CoreState new_core_state(db::Connection db);
+
+// Thrown by SharedCore::with_lock once a holder failed under the lock.
+class PoisonedLock : public std::runtime_error {
+ public:
+  PoisonedLock() : std::runtime_error("core state lock poisoned") {}
+};
+
+// A shared handle to the one mutex that guards the CoreState. A holder that
+// leaves with an unexpected exception (anything but a CoreError or a Refusal,
+// which the router turns into replies) poisons it for the rest of the run.
+class SharedCore {
+ public:
+  explicit SharedCore(CoreState state);
+
+  template <typename F>
+  auto with_lock(F&& fn) -> decltype(fn(std::declval<CoreState&>())) {
+    std::lock_guard lock(inner_->mutex);
+    if (inner_->poisoned) throw PoisonedLock();
+    try {
+      return fn(inner_->state);
+    } catch (...) {
+      inner_->poisoned = true;
+      throw;
+    }
+  }
+
+  bool is_poisoned() const;
+
+ private:
+  struct Inner {
+    std::mutex mutex;
+    bool poisoned = false;
+    CoreState state;
+  };
+  std::shared_ptr<Inner> inner_;
+};
+
+}  // namespace loomaris::api

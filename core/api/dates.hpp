@@ -1,0 +1,39 @@
+// The date and time texts of the system: the database clock, display dates,
+// PDF dates, Unix seconds to and from ISO 8601, and user-entered dates.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "db/sqlite.hpp"
+
+namespace loomaris::api {
+
+// The database's current UTC time as YYYY-MM-DDThh:mm:ssZ.
+std::string db_now_iso8601(db::Connection& db);
+
+// "5 Mar 2024" from a date text, or its date part unchanged.
+std::string format_display_date(std::string_view text);
+// "D:{digits}Z" from a timestamp text: its first 14 ASCII digits.
+std::string to_pdf_date(std::string_view text);
+// "YYYY-MM-DDThh:mm:ssZ" in UTC.
+std::string format_unix_time_iso(int64_t seconds);
+// Unix seconds of a date or date-time text (no time-zone offsets), or none.
+std::optional<int64_t> parse_iso_datetime_secs(std::string_view text);
+// Days since 1970-01-01 in the proleptic Gregorian calendar (month and day unchecked).
+int64_t days_from_civil(int64_t year, int64_t month, int64_t day);
+
+struct CivilDate {
+  int64_t year;
+  unsigned month;
+  unsigned day;
+};
+CivilDate civil_from_days(int64_t days);
+
+// A user-entered date: exactly YYYY-MM-DD naming a real day of the calendar.
+std::optional<CivilDate> parse_iso_date(std::string_view text);
+std::string format_iso_date(const CivilDate& date);
+
+}  // namespace loomaris::api

@@ -1,0 +1,42 @@
+#include "api/digest.hpp"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include "api/core_error.hpp"
+
+namespace loomaris::api {
+
+std::string hex_lower(const uint8_t* data, size_t size) {
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  out.reserve(size * 2);
+  for (size_t i = 0; i < size; ++i) {
+    out += hex[data[i] >> 4];
+    out += hex[data[i] & 0xF];
+  }
+  return out;
+}
+
+std::string sha256_hex(std::string_view bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
+    throw CoreError::io("SHA-256 digest failed");
+  }
+  return hex_lower(digest, length);
+}
+
+std::string sha256_hex(const std::vector<uint8_t>& bytes) {
+  return sha256_hex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::vector<uint8_t> random_bytes(size_t count) {
+  std::vector<uint8_t> out(count);
+  if (count && RAND_bytes(out.data(), static_cast<int>(count)) != 1) {
+    throw CoreError::io("the system's random number generator failed");
+  }
+  return out;
+}
+
+}  // namespace loomaris::api

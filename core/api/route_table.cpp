@@ -1,0 +1,12 @@
+// The areas of the request API, each with its own hand-written matcher. No two
+// routes of the table match the same request, so the order does not matter.
+#include "api/router.hpp"
+
+namespace loomaris::api {
+
+const std::vector<AreaMatcher>& area_matchers() {
+  static const std::vector<AreaMatcher> matchers = {};
+  return matchers;
+}
+
+}  // namespace loomaris::api

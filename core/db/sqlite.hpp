@@ -1,0 +1,182 @@
+// A thin RAII wrapper over the SQLite C library: one connection, prepared
+// statements with numbered parameters (?1, ?2, ...), strict typed column reads,
+// and a transaction guard. Every failure is thrown as CoreError::sql with
+// SQLite's own message and result code, so constraint failures are recognisable.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "api/core_error.hpp"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace loomaris::db {
+
+using Blob = std::vector<uint8_t>;
+
+// SQL NULL, for binding.
+struct Null {};
+inline constexpr Null null{};
+
+enum class ColumnType { Integer, Real, Text, Blob, Null };
+
+class Statement {
+ public:
+  Statement() = default;
+  Statement(sqlite3* db, sqlite3_stmt* stmt, bool owned);
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();
+
+  // Binding, by parameter number (1-based, the n of ?n).
+  Statement& bind(int index, int64_t value);
+  Statement& bind(int index, int value) { return bind(index, static_cast<int64_t>(value)); }
+  Statement& bind(int index, bool value) { return bind(index, static_cast<int64_t>(value ? 1 : 0)); }
+  Statement& bind(int index, double value);
+  Statement& bind(int index, std::string_view value);
+  Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+  Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
+  Statement& bind(int index, const Blob& value);
+  Statement& bind(int index, Null);
+  template <typename T>
+  Statement& bind(int index, const std::optional<T>& value) {
+    if (value) return bind(index, *value);
+    return bind(index, null);
+  }
+  // Binds the arguments to ?1, ?2, ... in order.
+  template <typename... Args>
+  Statement& bind_all(const Args&... args) {
+    int index = 0;
+    (bind(++index, args), ...);
+    return *this;
+  }
+
+  // One step: true while a row is available.
+  bool step();
+  // Runs to completion (for statements that return no rows).
+  void run();
+  void reset();
+
+  // Column reads of the current row. The storage class must match: an INTEGER
+  // read of a TEXT column is an error, as is NULL for a non-optional read.
+  // A REAL read accepts INTEGER (the value converted); text is checked as UTF-8.
+  ColumnType column_type(int column) const;
+  bool is_null(int column) const { return column_type(column) == ColumnType::Null; }
+  int64_t get_int64(int column) const;
+  double get_double(int column) const;
+  std::string get_text(int column) const;
+  Blob get_blob(int column) const;
+  bool get_bool(int column) const { return get_int64(column) != 0; }
+  std::optional<int64_t> get_opt_int64(int column) const;
+  std::optional<double> get_opt_double(int column) const;
+  std::optional<std::string> get_opt_text(int column) const;
+  std::optional<Blob> get_opt_blob(int column) const;
+  int column_count() const;
+  std::string column_name(int column) const;
+
+  sqlite3_stmt* raw() const { return stmt_; }
+
+ private:
+  [[noreturn]] void fail_column(int column, const char* wanted) const;
+  void check_bind(int rc);
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+  bool owned_ = true;
+};
+
+class Connection {
+ public:
+  // Opens (creating if missing) the database file with foreign keys on.
+  static Connection open(const std::filesystem::path& path);
+  static Connection open_in_memory();
+
+  Connection() = default;
+  Connection(Connection&& other) noexcept;
+  Connection& operator=(Connection&& other) noexcept;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection();
+
+  bool is_open() const { return db_ != nullptr; }
+
+  // Runs one or more statements without parameters (schema text, pragmas).
+  void exec(std::string_view sql);
+  // A fresh statement of its own.
+  Statement prepare(std::string_view sql);
+  // A statement from the connection's cache: prepared once, reset on every use.
+  // The returned statement is borrowed; it must not outlive the connection.
+  Statement cached(const std::string& sql);
+
+  // Runs a statement with the arguments bound to ?1, ?2, ...; returns the rows changed.
+  template <typename... Args>
+  int64_t execute(const std::string& sql, const Args&... args) {
+    Statement st = cached(sql);
+    st.bind_all(args...);
+    st.run();
+    return changes();
+  }
+
+  // The first column of the single row of a query; throws when there is no row.
+  template <typename... Args>
+  int64_t query_int64(const std::string& sql, const Args&... args) {
+    Statement st = cached(sql);
+    st.bind_all(args...);
+    if (!st.step()) throw_no_row();
+    return st.get_int64(0);
+  }
+  template <typename... Args>
+  std::optional<std::string> query_opt_text(const std::string& sql, const Args&... args) {
+    Statement st = cached(sql);
+    st.bind_all(args...);
+    if (!st.step()) return std::nullopt;
+    return st.get_opt_text(0);
+  }
+
+  int64_t last_insert_rowid() const;
+  int64_t changes() const;
+  bool in_transaction() const;
+  bool table_exists(std::string_view name);
+
+  sqlite3* raw() const { return db_; }
+
+  [[noreturn]] static void throw_no_row();
+
+ private:
+  explicit Connection(sqlite3* db) : db_(db) {}
+  void close();
+
+  sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> cache_;
+};
+
+// Rolls back unless committed. Nests through savepoints when a transaction is open.
+class Transaction {
+ public:
+  explicit Transaction(Connection& db);
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  ~Transaction();
+  void commit();
+
+ private:
+  Connection& db_;
+  bool nested_ = false;
+  bool done_ = false;
+  std::string savepoint_;
+};
+
+// A CoreError::sql from the connection's last error.
+api::CoreError sqlite_error(sqlite3* db, int rc);
+
+}  // namespace loomaris::db

@@ -1,0 +1,170 @@
+#include "text/number_text.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+namespace loomaris::text {
+
+std::string int_to_text(int64_t value) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
+}
+
+std::string uint_to_text(uint64_t value) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
+}
+
+namespace {
+
+// The shortest round-trip digits of a finite, non-zero |value| and its decimal
+// exponent: value = 0.d1d2d3... x 10^point, i.e. `point` digits stand before the
+// decimal point.
+struct ShortestDigits {
+  char digits[24];
+  int count = 0;
+  int point = 0;
+};
+
+ShortestDigits shortest_digits(double magnitude) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+  ShortestDigits out;
+  const char* p = buf;
+  int exponent = 0;
+  for (; p < r.ptr && *p != 'e'; ++p) {
+    if (*p >= '0' && *p <= '9') out.digits[out.count++] = *p;
+  }
+  if (p < r.ptr && *p == 'e') {
+    ++p;
+    bool negative = false;
+    if (*p == '-' || *p == '+') negative = (*p++ == '-');
+    int e = 0;
+    for (; p < r.ptr; ++p) e = e * 10 + (*p - '0');
+    exponent = negative ? -e : e;
+  }
+  while (out.count > 1 && out.digits[out.count - 1] == '0') --out.count;
+  out.point = exponent + 1;
+  return out;
+}
+
+void append_plain(std::string& out, const ShortestDigits& d, bool point_zero) {
+  if (d.point <= 0) {
+    out += "0.";
+    out.append(static_cast<size_t>(-d.point), '0');
+    out.append(d.digits, static_cast<size_t>(d.count));
+  } else if (d.point >= d.count) {
+    out.append(d.digits, static_cast<size_t>(d.count));
+    out.append(static_cast<size_t>(d.point - d.count), '0');
+    if (point_zero) out += ".0";
+  } else {
+    out.append(d.digits, static_cast<size_t>(d.point));
+    out += '.';
+    out.append(d.digits + d.point, static_cast<size_t>(d.count - d.point));
+  }
+}
+
+}  // namespace
+
+void append_double_json(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  if (value == 0) {
+    out += std::signbit(value) ? "-0.0" : "0.0";
+    return;
+  }
+  if (value < 0) out += '-';
+  double magnitude = std::fabs(value);
+  ShortestDigits d = shortest_digits(magnitude);
+  if (magnitude >= 1e-5 && magnitude < 1e16) {
+    append_plain(out, d, true);
+    return;
+  }
+  out += d.digits[0];
+  if (d.count > 1) {
+    out += '.';
+    out.append(d.digits + 1, static_cast<size_t>(d.count - 1));
+  }
+  out += 'e';
+  char buf[8];
+  auto r = std::to_chars(buf, buf + sizeof buf, d.point - 1);
+  out.append(buf, r.ptr);
+}
+
+std::string double_to_json_text(double value) {
+  std::string out;
+  append_double_json(out, value);
+  return out;
+}
+
+std::string double_to_display_text(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  if (value == 0) return std::signbit(value) ? "-0" : "0";
+  std::string out;
+  if (value < 0) out += '-';
+  append_plain(out, shortest_digits(std::fabs(value)), false);
+  return out;
+}
+
+std::string double_to_fixed_text(double value, int decimals) {
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+  if (r.ec != std::errc()) return "NaN";
+  return std::string(buf, r.ptr);
+}
+
+std::optional<int64_t> parse_i64(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::string_view digits = text;
+  bool negative = false;
+  if (digits[0] == '+' || digits[0] == '-') {
+    negative = digits[0] == '-';
+    digits.remove_prefix(1);
+  }
+  if (digits.empty()) return std::nullopt;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  uint64_t magnitude = 0;
+  auto r = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+  if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return std::nullopt;
+  if (negative) {
+    if (magnitude > 9223372036854775808ULL) return std::nullopt;
+    return magnitude == 9223372036854775808ULL ? INT64_MIN : -static_cast<int64_t>(magnitude);
+  }
+  if (magnitude > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+  return static_cast<int64_t>(magnitude);
+}
+
+std::optional<uint64_t> parse_u64(std::string_view text, bool allow_plus) {
+  if (allow_plus && !text.empty() && text[0] == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  uint64_t value = 0;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<double> parse_double(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::string_view body = text;
+  if (body[0] == '+') body.remove_prefix(1);
+  if (body.empty() || body[0] == '+') return std::nullopt;
+  double value = 0;
+  auto r = std::from_chars(body.data(), body.data() + body.size(), value,
+                           std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != body.data() + body.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace loomaris::text

@@ -1,0 +1,20 @@
+#include "workspace/open_workspace.hpp"
+
+#include <system_error>
+
+namespace loomaris::workspace {
+
+api::CoreState open_workspace(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    throw api::CoreError::io("cannot create the workspace folder " + folder.string() + ": " +
+                             ec.message());
+  }
+  db::Connection db = db::Connection::open(folder / kDatabaseFileName);
+  api::CoreState core = api::new_core_state(std::move(db));
+  core.workspace_dir = folder;
+  return core;
+}
+
+}  // namespace loomaris::workspace
