@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "api/router.hpp"
+#include "json/canonical_writer.hpp"
+#include "support/workspace_fixture.hpp"
+
+namespace loomaris {
+namespace {
+
+using testing::TestWorkspace;
+
+TEST(Router, UnknownRouteNamesMethodAndPathAsReceived) {
+  TestWorkspace ws;
+  struct Case {
+    const char* method;
+    const char* path;
+  } cases[] = {
+      {"GET", "/api/v1/nothing?a=1"},
+      {"GET", "/api/v1"},
+      {"POST", "/API/v1/seasons"},
+      {"GET", "/api/V1/seasons"},
+      {"get", "/api/v1/nothing"},
+      {"PATCH", "/api/v1/seasons"},
+      {"GET", "/other/v1/seasons?x"},
+  };
+  for (const auto& c : cases) {
+    auto reply = ws.call(c.method, c.path);
+    EXPECT_EQ(reply.status, 404) << c.method << " " << c.path;
+    EXPECT_EQ(json::to_compact(reply.body),
+              std::string(R"({"error":{"code":"not_found","message":"unknown route: )") + c.method +
+                  " " + c.path + "\"}}");
+  }
+}
+
+TEST(Router, SplitPathDropsEmptySegments) {
+  using V = std::vector<std::string_view>;
+  EXPECT_EQ(api::split_path_segments("/api/v1/seasons"), (V{"api", "v1", "seasons"}));
+  EXPECT_EQ(api::split_path_segments("//api//v1///seasons/"), (V{"api", "v1", "seasons"}));
+  EXPECT_EQ(api::split_path_segments("api/v1/seasons"), (V{"api", "v1", "seasons"}));
+  EXPECT_EQ(api::split_path_segments(""), V{});
+  EXPECT_EQ(api::split_path_segments("///"), V{});
+}
+
+TEST(Router, DriverAnswersOneLinePerRequest) {
+  testing::TempDir dir;
+  std::string input = R"({"method":"GET","path":"/api/v1/nothing?a=1"})";
+  int status = -1;
+  std::string out = testing::run_command("echo " + testing::shell_quote(input) + " | " +
+                                             std::string(LOOMARIS_BIN_DIR) + "/loomaris-api " +
+                                             testing::shell_quote(dir.path().string()),
+                                         &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out,
+            R"({"body":{"error":{"code":"not_found","message":"unknown route: GET /api/v1/nothing?a=1"}},"status":404})"
+            "\n");
+}
+
+}  // namespace
+}  // namespace loomaris
