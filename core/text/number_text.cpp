@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace loomaris::text {
@@ -52,49 +53,67 @@ ShortestDigits shortest_digits(double magnitude) {
   return out;
 }
 
-void append_plain(std::string& out, const ShortestDigits& d, bool point_zero) {
+// Writes the digits as a plain decimal; returns the number of chars written.
+size_t write_plain(char* out, const ShortestDigits& d, bool point_zero) {
+  char* p = out;
   if (d.point <= 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-d.point), '0');
-    out.append(d.digits, static_cast<size_t>(d.count));
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = 0; i < -d.point; ++i) *p++ = '0';
+    std::memcpy(p, d.digits, static_cast<size_t>(d.count));
+    p += d.count;
   } else if (d.point >= d.count) {
-    out.append(d.digits, static_cast<size_t>(d.count));
-    out.append(static_cast<size_t>(d.point - d.count), '0');
-    if (point_zero) out += ".0";
+    std::memcpy(p, d.digits, static_cast<size_t>(d.count));
+    p += d.count;
+    for (int i = 0; i < d.point - d.count; ++i) *p++ = '0';
+    if (point_zero) {
+      *p++ = '.';
+      *p++ = '0';
+    }
   } else {
-    out.append(d.digits, static_cast<size_t>(d.point));
-    out += '.';
-    out.append(d.digits + d.point, static_cast<size_t>(d.count - d.point));
+    std::memcpy(p, d.digits, static_cast<size_t>(d.point));
+    p += d.point;
+    *p++ = '.';
+    std::memcpy(p, d.digits + d.point, static_cast<size_t>(d.count - d.point));
+    p += d.count - d.point;
   }
+  return static_cast<size_t>(p - out);
 }
 
 }  // namespace
 
-void append_double_json(std::string& out, double value) {
+size_t write_double_json(char* out, double value) {
+  char* p = out;
   if (!std::isfinite(value)) {
-    out += "null";
-    return;
+    std::memcpy(p, "null", 4);
+    return 4;
   }
   if (value == 0) {
-    out += std::signbit(value) ? "-0.0" : "0.0";
-    return;
+    if (std::signbit(value)) *p++ = '-';
+    std::memcpy(p, "0.0", 3);
+    return static_cast<size_t>(p - out) + 3;
   }
-  if (value < 0) out += '-';
+  if (value < 0) *p++ = '-';
   double magnitude = std::fabs(value);
   ShortestDigits d = shortest_digits(magnitude);
   if (magnitude >= 1e-5 && magnitude < 1e16) {
-    append_plain(out, d, true);
-    return;
+    // Plain decimal: at most 17 digits and 5 leading zeros, or 16 digits before the point.
+    return static_cast<size_t>(p - out) + write_plain(p, d, true);
   }
-  out += d.digits[0];
+  *p++ = d.digits[0];
   if (d.count > 1) {
-    out += '.';
-    out.append(d.digits + 1, static_cast<size_t>(d.count - 1));
+    *p++ = '.';
+    std::memcpy(p, d.digits + 1, static_cast<size_t>(d.count - 1));
+    p += d.count - 1;
   }
-  out += 'e';
-  char buf[8];
-  auto r = std::to_chars(buf, buf + sizeof buf, d.point - 1);
-  out.append(buf, r.ptr);
+  *p++ = 'e';
+  auto r = std::to_chars(p, out + kMaxDoubleJsonChars, d.point - 1);
+  return static_cast<size_t>(r.ptr - out);
+}
+
+void append_double_json(std::string& out, double value) {
+  char buf[kMaxDoubleJsonChars];
+  out.append(buf, write_double_json(buf, value));
 }
 
 std::string double_to_json_text(double value) {
@@ -109,7 +128,10 @@ std::string double_to_display_text(double value) {
   if (value == 0) return std::signbit(value) ? "-0" : "0";
   std::string out;
   if (value < 0) out += '-';
-  append_plain(out, shortest_digits(std::fabs(value)), false);
+  ShortestDigits d = shortest_digits(std::fabs(value));
+  // Room for 324 leading zeros of the smallest subnormal, or 308 trailing ones of the largest.
+  char buf[400];
+  out.append(buf, write_plain(buf, d, false));
   return out;
 }
 

@@ -17,6 +17,9 @@ std::string uint_to_text(uint64_t value);
 std::string double_to_json_text(double value);
 // Appends the same text to `out`.
 void append_double_json(std::string& out, double value);
+// Writes the same text at `out`, which must have room for kMaxDoubleJsonChars; returns its length.
+inline constexpr size_t kMaxDoubleJsonChars = 32;
+size_t write_double_json(char* out, double value);
 
 // A double as a plain shortest decimal with no exponent and no ".0" for whole
 // values (150, 150.5, 0.000001); "NaN", "inf", "-inf" for the non-finite.

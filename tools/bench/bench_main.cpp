@@ -1,2 +1,155 @@
+// loomaris-bench: the canonical writer against nlohmann's dump(), the strict
+// reader against nlohmann's parse(), and a read route against its raw query.
 #include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+
+#include "api/router.hpp"
+#include "json/canonical_writer.hpp"
+#include "json/strict_reader.hpp"
+#include "workspace/open_workspace.hpp"
+
+using namespace loomaris;
+
+namespace {
+
+// About 1 MB shaped like a tech pack snapshot: nested objects, many doubles and texts.
+const Json& tech_pack_document() {
+  static const Json doc = [] {
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> measure(0.5, 80.0);
+    Json d = Json::object();
+    d["style"] = {{"code", "LM-SS25-014"}, {"name", "Relaxed linen panjabi"}, {"target_price", 2450.0}};
+    Json poms = Json::array();
+    const char* sizes[] = {"XS", "S", "M", "L", "XL", "XXL"};
+    for (int p = 0; p < 900; ++p) {
+      Json values = Json::object();
+      Json display = Json::object();
+      for (const char* s : sizes) {
+        values[s] = measure(rng);
+        display[s] = "12 1/2";
+      }
+      poms.push_back({{"id", p + 1},
+                      {"code", "P" + std::to_string(p)},
+                      {"name", "Chest width — 1\" below armhole"},
+                      {"method", "Measure straight across, garment laid flat"},
+                      {"tolerance_value", 0.25},
+                      {"grade_value", measure(rng) / 10},
+                      {"graded", true},
+                      {"sort_order", p},
+                      {"values", values},
+                      {"display_values", display},
+                      {"diagram_x", measure(rng)},
+                      {"diagram_y", nullptr}});
+    }
+    d["poms"] = poms;
+    Json bom = Json::array();
+    for (int b = 0; b < 400; ++b) {
+      bom.push_back({{"id", b + 1},
+                     {"line_code", "F-" + std::to_string(b)},
+                     {"group_name", "main fabric"},
+                     {"component", "Linen plain weave ৳ ◆"},
+                     {"composition", "100% linen"},
+                     {"gsm", 160.0},
+                     {"consumption_per_pc", measure(rng) / 30},
+                     {"wastage_pct", 5.0},
+                     {"unit_cost_minor", 25000},
+                     {"approval_status", "pending"}});
+    }
+    d["bom"] = bom;
+    return d;
+  }();
+  return doc;
+}
+
+void BM_CanonicalWriter(benchmark::State& state) {
+  const Json& doc = tech_pack_document();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    std::string text = json::to_compact(doc);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_CanonicalWriter);
+
+void BM_NlohmannDump(benchmark::State& state) {
+  const Json& doc = tech_pack_document();
+  for (auto _ : state) {
+    std::string text = doc.dump();
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_NlohmannDump);
+
+void BM_StrictReader(benchmark::State& state) {
+  const std::string text = json::to_compact(tech_pack_document());
+  for (auto _ : state) {
+    Json v = json::parse_strict(text);
+    benchmark::DoNotOptimize(v);
+  }
+}
+BENCHMARK(BM_StrictReader);
+
+void BM_NlohmannParse(benchmark::State& state) {
+  const std::string text = json::to_compact(tech_pack_document());
+  for (auto _ : state) {
+    Json v = Json::parse(text);
+    benchmark::DoNotOptimize(v);
+  }
+}
+BENCHMARK(BM_NlohmannParse);
+
+// A workspace with a few seasons, shared by the route benchmarks.
+api::CoreState& bench_workspace() {
+  static api::CoreState core = [] {
+    auto dir = std::filesystem::temp_directory_path() / "loomaris-bench-workspace";
+    std::filesystem::remove_all(dir);
+    api::CoreState c = workspace::open_workspace(dir);
+    for (int i = 0; i < 20; ++i) {
+      Json body = {{"name", "Season " + std::to_string(i)}, {"kind", "main"}};
+      api::route_api_request(c, "POST", "/api/v1/seasons", body);
+    }
+    return c;
+  }();
+  return core;
+}
+
+void BM_RouteGetSeasons(benchmark::State& state) {
+  api::CoreState& core = bench_workspace();
+  for (auto _ : state) {
+    api::ApiReply reply = api::route_api_request(core, "GET", "/api/v1/seasons", std::nullopt);
+    if (reply.status != 200) {
+      state.SkipWithError("GET /seasons is not answered in this build");
+      break;
+    }
+    std::string text = json::to_compact(reply.body);
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_RouteGetSeasons);
+
+void BM_RawSeasonsQuery(benchmark::State& state) {
+  api::CoreState& core = bench_workspace();
+  if (!core.db.table_exists("seasons")) {
+    state.SkipWithError("no seasons table in this build");
+    return;
+  }
+  for (auto _ : state) {
+    auto st = core.db.cached("SELECT * FROM seasons ORDER BY id");
+    size_t cells = 0;
+    while (st.step()) {
+      for (int c = 0; c < st.column_count(); ++c) {
+        if (st.column_type(c) == db::ColumnType::Text) cells += st.get_text(c).size();
+      }
+    }
+    benchmark::DoNotOptimize(cells);
+  }
+}
+BENCHMARK(BM_RawSeasonsQuery);
+
+}  // namespace
+
 BENCHMARK_MAIN();

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "text/number_text.hpp"
+#include "text/unicode.hpp"
+
+namespace loomaris {
+namespace {
+
+TEST(TextHelpers, UnicodeWhiteSpaceTrimming) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"  x ", "x"},
+      {"\t\n\v\f\r x y \u0085", "x y"},
+      {"\u00a0\u1680\u2000\u200a\u2028\u2029\u202f\u205f\u3000x\u3000", "x"},
+      {"\u200bx\u200b", "\u200bx\u200b"},  // zero-width space is not white space
+      {"   ", ""},
+      {"", ""},
+      {"৳", "৳"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::trim_unicode_ws(c.in), c.out) << c.in;
+  EXPECT_TRUE(text::is_blank("\u00a0 \t"));
+  EXPECT_FALSE(text::is_blank("\u00a0.\t"));
+}
+
+TEST(TextHelpers, CodePointsAndUtf8) {
+  EXPECT_EQ(text::count_code_points("a৳◆😀"), 4u);
+  EXPECT_EQ(text::prefix_code_points("a৳◆😀", 2), "a৳");
+  EXPECT_TRUE(text::is_valid_utf8("a৳◆😀"));
+  for (const char* bad : {"\xff", "\xc3", "\xed\xa0\x80", "\xc0\xaf", "\xf4\x90\x80\x80"}) {
+    EXPECT_FALSE(text::is_valid_utf8(bad)) << bad;
+  }
+  EXPECT_TRUE(text::is_char_boundary("a৳", 1));
+  EXPECT_FALSE(text::is_char_boundary("a৳", 2));
+  EXPECT_TRUE(text::is_char_boundary("a৳", 4));
+}
+
+TEST(TextHelpers, CaseMapping) {
+  EXPECT_EQ(text::ascii_lower("PM Ünïcode"), "pm Ünïcode");
+  EXPECT_EQ(text::ascii_upper("ceo ß"), "CEO ß");
+  EXPECT_TRUE(text::ascii_iequals("Project Manager", "project MANAGER"));
+  EXPECT_FALSE(text::ascii_iequals("É", "é"));
+  EXPECT_EQ(text::unicode_lower("ÉCOLE İ"), "école i̇");
+  EXPECT_EQ(text::unicode_upper("straße"), "STRASSE");
+}
+
+TEST(TextHelpers, QuotedUserValues) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"Senior", R"("Senior")"},
+      {"a\"b\\c", R"("a\"b\\c")"},
+      {"t\tr\rn\n", R"("t\tr\rn\n")"},
+      {"\x01\x7f", R"("\u{1}\u{7f}")"},
+      {"x\u00a0y\u200b", R"("x\u{a0}y\u{200b}")"},
+      {"ৎ ৳", "\"ৎ ৳\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::quote_value(c.in), c.out) << c.in;
+  EXPECT_EQ(text::quote_value(std::string("a\0b", 3)), R"("a\0b")");
+}
+
+TEST(TextHelpers, NumbersWithoutTheLocale) {
+  struct Case {
+    double v;
+    const char* display;
+  } cases[] = {{150, "150"}, {150.5, "150.5"}, {-0.25, "-0.25"}, {1e-6, "0.000001"},
+               {1e20, "100000000000000000000"}, {0.1 + 0.2, "0.30000000000000004"}};
+  for (const auto& c : cases) EXPECT_EQ(text::double_to_display_text(c.v), c.display);
+  EXPECT_EQ(text::double_to_fixed_text(2.5, 2), "2.50");
+  EXPECT_EQ(text::parse_i64("-9223372036854775808"), INT64_MIN);
+  EXPECT_EQ(text::parse_i64("--1"), std::nullopt);
+  EXPECT_EQ(text::parse_u64("+5", true), 5u);
+  EXPECT_EQ(text::parse_u64("+5"), std::nullopt);
+  EXPECT_EQ(text::parse_double("2.5e3"), 2500.0);
+  EXPECT_EQ(text::parse_double("2,5"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace loomaris
