@@ -1,0 +1,39 @@
+// The list of ordinary workspace files (what a backup and the safety copy
+// carry) and the clock readings written into file names and manifests.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace loomaris::workspace {
+
+// The system clock in whole Unix seconds; never negative.
+int64_t unix_now_secs();
+
+// "YYYYMMDD-HHMMSS" in UTC, e.g. 20261216-094800.
+std::string compact_utc_stamp(int64_t seconds);
+
+// A file or folder name as UTF-8 text, each byte that is not part of a valid
+// sequence replaced by U+FFFD.
+std::string name_to_text(std::string_view raw);
+
+// True when the workspace walk leaves out the file at this relative path
+// ("/" between parts): the top-level folders backups, pending-restore, support
+// and models, the live database and its pre-migration copy, and at any depth
+// names ending in ".part", "-wal", "-shm" or "-journal".
+bool is_left_out_of_workspace_walk(std::string_view relative_path);
+
+// Sorted (byte order) relative paths of the workspace files that belong in a
+// backup. A folder that does not exist gives an empty list; a folder or entry
+// that cannot be read throws CoreError::io.
+std::vector<std::string> list_workspace_files(const std::filesystem::path& workspace);
+
+// The recursive step: appends the files below `folder`, whose relative path is
+// `relative` (empty for the workspace folder itself), in name order.
+void walk_workspace_files(const std::filesystem::path& folder, const std::string& relative,
+                          std::vector<std::string>& out);
+
+}  // namespace loomaris::workspace

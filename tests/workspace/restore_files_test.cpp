@@ -1,0 +1,150 @@
+// The workspace walk, the time stamps and the start-up restore file helpers.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "api/core_error.hpp"
+#include "text/number_text.hpp"
+#include "support/workspace_fixture.hpp"
+#include "workspace/file_walk.hpp"
+#include "workspace/restore_files.hpp"
+
+namespace fs = std::filesystem;
+using namespace loomaris;
+using loomaris::testing::TempDir;
+
+namespace {
+
+void write(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(CompactStamp, FormsOfKnownInstants) {
+  EXPECT_EQ(workspace::compact_utc_stamp(0), "19700101-000000");
+  EXPECT_EQ(workspace::compact_utc_stamp(1797414480), "20261216-094800");
+  EXPECT_GE(workspace::unix_now_secs(), 1700000000);
+  EXPECT_EQ(workspace::now_iso8601().size(), 20u);
+}
+
+TEST(WorkspaceWalk, LeavesOutTheRightNamesAndSortsByBytes) {
+  TempDir dir;
+  const fs::path& w = dir.path();
+  for (const char* f : {"loomaris.db", "loomaris.db-wal", "loomaris.db-shm", "loomaris.db.pre-v2-backup",
+                        "backups/x.zip", "models/m.bin", "support/s.zip", "pending-restore/marker.json",
+                        "files/a.pdf", "exports/b.pdf", "notes.txt", "exports/backups/k.txt", "backups2",
+                        "sub/report.part", "sub/cache-wal", "sub/x-journal", "sub/report.PART"}) {
+    write(w / f, "x");
+  }
+  fs::create_directory_symlink("/tmp", w / "linked");
+  fs::create_directories(w / "empty");
+  std::vector<std::string> expected = {"backups2", "exports/b.pdf", "exports/backups/k.txt",
+                                       "files/a.pdf", "notes.txt", "sub/report.PART"};
+  EXPECT_EQ(workspace::list_workspace_files(w), expected);
+  EXPECT_TRUE(workspace::list_workspace_files(w / "missing").empty());
+  for (const char* rel : {"loomaris.db", "models/a", "pending-restore/x", "a/b-wal", "x.part"}) {
+    EXPECT_TRUE(workspace::is_left_out_of_workspace_walk(rel)) << rel;
+  }
+  for (const char* rel : {"exports/models/a", "loomaris.dbx", "a/loomaris.db", "x.PART"}) {
+    EXPECT_FALSE(workspace::is_left_out_of_workspace_walk(rel)) << rel;
+  }
+}
+
+TEST(WorkspaceWalk, InvalidNamesBecomeReplacementCharacters) {
+  TempDir dir;
+  write(dir.path() / std::string("bad\xff.txt"), "x");
+  auto list = workspace::list_workspace_files(dir.path());
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0], "bad\xEF\xBF\xBD.txt");
+}
+
+TEST(WorkspaceWalk, UnreadableFolderIsAnIoError) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+  TempDir dir;
+  write(dir.path() / "locked/a.txt", "x");
+  chmod((dir.path() / "locked").c_str(), 0);
+  EXPECT_THROW(workspace::list_workspace_files(dir.path()), api::CoreError);
+  chmod((dir.path() / "locked").c_str(), 0755);
+}
+
+TEST(RestoreMarker, AnyJsonIsAMarkerAndAnythingElseIsNone) {
+  TempDir dir;
+  EXPECT_FALSE(workspace::read_pending_restore_marker(dir.path()));
+  fs::path marker = dir.path() / "pending-restore/marker.json";
+  write(marker, "[]");
+  EXPECT_EQ(*workspace::read_pending_restore_marker(dir.path()), Json::array());
+  write(marker, "{\"source_file\":\"b.zip\"}");
+  EXPECT_EQ((*workspace::read_pending_restore_marker(dir.path()))["source_file"], "b.zip");
+  write(marker, "not json");
+  EXPECT_FALSE(workspace::read_pending_restore_marker(dir.path()));
+  fs::remove(marker);
+  fs::create_directories(marker);
+  EXPECT_FALSE(workspace::read_pending_restore_marker(dir.path()));
+}
+
+TEST(ListFilesRecursive, ListsFilesDepthFirstWithPrefix) {
+  TempDir dir;
+  write(dir.path() / "a.txt", "1");
+  write(dir.path() / "sub/b.txt", "2");
+  fs::create_directory_symlink(dir.path() / "sub", dir.path() / "link");
+  std::vector<std::string> names;
+  workspace::list_files_recursive(dir.path(), "", names);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "link", "sub/b.txt"}));
+  names.clear();
+  workspace::list_files_recursive(dir.path() / "sub", "p", names);
+  EXPECT_EQ(names, (std::vector<std::string>{"p/b.txt"}));
+  EXPECT_THROW(workspace::list_files_recursive(dir.path() / "none", "", names), api::CoreError);
+}
+
+TEST(MoveFileReplacing, ReplacesCreatesFoldersAndRefusesAFolder) {
+  TempDir dir;
+  const fs::path& w = dir.path();
+  write(w / "src1", "new");
+  write(w / "dest", "old");
+  workspace::move_file_replacing(w / "src1", w / "dest");
+  EXPECT_EQ(read(w / "dest"), "new");
+  EXPECT_FALSE(fs::exists(w / "src1"));
+
+  write(w / "src2", "deep");
+  workspace::move_file_replacing(w / "src2", w / "a/b/c.txt");
+  EXPECT_EQ(read(w / "a/b/c.txt"), "deep");
+
+  write(w / "src3", "x");
+  fs::create_directories(w / "folder/inner");
+  EXPECT_THROW(workspace::move_file_replacing(w / "src3", w / "folder"), api::CoreError);
+  EXPECT_TRUE(fs::exists(w / "src3"));
+  EXPECT_TRUE(fs::is_directory(w / "folder/inner"));
+}
+
+TEST(MoveFileReplacing, FailedMoveKeepsTheDestination) {
+  TempDir dir;
+  write(dir.path() / "dest", "old");
+  EXPECT_THROW(workspace::move_file_replacing(dir.path() / "missing", dir.path() / "dest"),
+               api::CoreError);
+  EXPECT_EQ(read(dir.path() / "dest"), "old");
+  EXPECT_FALSE(fs::exists(dir.path() / "dest.moving.part"));
+}
+
+TEST(MoveFileReplacing, AcrossFileSystemsCopiesBesideTheDestination) {
+  // /dev/shm is a tmpfs on Linux; the temporary folder usually is not.
+  std::error_code ec;
+  if (!fs::is_directory("/dev/shm", ec)) GTEST_SKIP() << "no second file system";
+  TempDir dir;
+  fs::path src = fs::path("/dev/shm") / ("loomaris-move-" + text::int_to_text(getpid()));
+  write(src, "across");
+  write(dir.path() / "dest", "old");
+  workspace::move_file_replacing(src, dir.path() / "dest");
+  EXPECT_EQ(read(dir.path() / "dest"), "across");
+  EXPECT_FALSE(fs::exists(src));
+  EXPECT_FALSE(fs::exists(dir.path() / "dest.moving.part"));
+}
