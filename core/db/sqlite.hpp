@@ -100,6 +100,9 @@ class Connection {
   // Opens (creating if missing) the database file with foreign keys on.
   static Connection open(const std::filesystem::path& path);
   static Connection open_in_memory();
+  // Opens an existing file read-write as it is: no file is created and no
+  // pragma is run (for a short look at a database before it is opened for use).
+  static Connection open_plain(const std::filesystem::path& path);
 
   Connection() = default;
   Connection(Connection&& other) noexcept;

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "db/migrations.hpp"
+
 namespace loomaris::workspace {
 
 api::CoreState open_workspace(const std::filesystem::path& folder) {
@@ -11,7 +13,10 @@ api::CoreState open_workspace(const std::filesystem::path& folder) {
     throw api::CoreError::io("cannot create the workspace folder " + folder.string() + ": " +
                              ec.message());
   }
-  db::Connection db = db::Connection::open(folder / kDatabaseFileName);
+  const std::filesystem::path db_path = folder / kDatabaseFileName;
+  db::take_pre_v2_copy(db_path);
+  db::Connection db = db::Connection::open(db_path);
+  db::run_schema(db);
   api::CoreState core = api::new_core_state(std::move(db));
   core.workspace_dir = folder;
   return core;

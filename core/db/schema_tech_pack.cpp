@@ -1,0 +1,250 @@
+// The versioned tech pack tables, created in the move from schema version 1 to 2.
+// Columns introduced after version 2 are appended at every start by
+// migrate_tech_pack_columns (db/migrations.cpp), not declared here.
+#include "db/schema_blocks.hpp"
+
+namespace loomaris::db::schema {
+
+const char* const kVersion2TablesBlock = R"SQL(
+CREATE TABLE IF NOT EXISTS assets (
+  id INTEGER PRIMARY KEY,
+  kind TEXT NOT NULL,
+  owner_type TEXT,
+  owner_id INTEGER,
+  job_id INTEGER REFERENCES jobs(id),
+  path TEXT NOT NULL,
+  original_name TEXT,
+  mime TEXT,
+  bytes INTEGER,
+  sha256 TEXT,
+  width_px INTEGER,
+  height_px INTEGER,
+  created_at TEXT NOT NULL DEFAULT (datetime('now'))
+);
+CREATE TABLE IF NOT EXISTS tech_pack_versions (
+  id INTEGER PRIMARY KEY,
+  tech_pack_id INTEGER NOT NULL REFERENCES tech_packs(id),
+  version_no INTEGER NOT NULL,
+  version_label TEXT NOT NULL,
+  lifecycle_status TEXT NOT NULL,
+  source TEXT NOT NULL,
+  chart_id INTEGER REFERENCES size_charts(id),
+  chart_version INTEGER,
+  chart_name TEXT,
+  base_size TEXT,
+  size_set_json TEXT NOT NULL DEFAULT '[]',
+  snapshot_json TEXT NOT NULL DEFAULT '{}',
+  snapshot_hash TEXT NOT NULL DEFAULT '',
+  change_summary TEXT NOT NULL DEFAULT '',
+  created_by_user_id INTEGER REFERENCES users(id),
+  created_at TEXT NOT NULL DEFAULT (datetime('now')),
+  issued_at TEXT,
+  locked_at TEXT,
+  superseded_by_version_id INTEGER REFERENCES tech_pack_versions(id),
+  pdf_asset_id INTEGER REFERENCES assets(id),
+  UNIQUE (tech_pack_id, version_no)
+);
+CREATE TABLE IF NOT EXISTS tech_pack_assets (
+  id INTEGER PRIMARY KEY,
+  version_id INTEGER NOT NULL REFERENCES tech_pack_versions(id),
+  asset_id INTEGER NOT NULL REFERENCES assets(id),
+  role TEXT NOT NULL,
+  sort_order INTEGER NOT NULL DEFAULT 0,
+  caption TEXT,
+  UNIQUE (version_id, asset_id, role)
+);
+CREATE TABLE IF NOT EXISTS tech_pack_colourways (
+  id INTEGER PRIMARY KEY,
+  version_id INTEGER NOT NULL REFERENCES tech_pack_versions(id),
+  sort_order INTEGER NOT NULL DEFAULT 0,
+  name TEXT NOT NULL,
+  standard_system TEXT,
+  standard_code TEXT,
+  hex TEXT,
+  swatch_asset_id INTEGER REFERENCES assets(id),
+  swatch_ref TEXT,
+  lab_dip_a_status TEXT NOT NULL DEFAULT 'not_submitted',
+  lab_dip_b_status TEXT NOT NULL DEFAULT 'not_submitted',
+  lab_dip_c_status TEXT NOT NULL DEFAULT 'not_submitted',
+  lab_dip_note TEXT,
+  is_primary INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS tech_pack_poms (
+  id INTEGER PRIMARY KEY,
+  version_id INTEGER NOT NULL REFERENCES tech_pack_versions(id),
+  code TEXT NOT NULL,
+  name TEXT NOT NULL,
+  method TEXT NOT NULL DEFAULT '',
+  unit TEXT NOT NULL DEFAULT 'in',
+  base_size TEXT NOT NULL DEFAULT '',
+  tolerance_value REAL,
+  tolerance_unit TEXT,
+  grade_value REAL,
+  grade_rule TEXT,
+  graded INTEGER NOT NULL DEFAULT 1,
+  measurement_condition TEXT,
+  diagram_view TEXT,
+  diagram_x REAL,
+  diagram_y REAL,
+  diagram_x2 REAL,
+  diagram_y2 REAL,
+  diagram_label_side TEXT,
+  sort_order INTEGER NOT NULL DEFAULT 0,
+  UNIQUE (version_id, code)
+);
+CREATE TABLE IF NOT EXISTS tech_pack_pom_values (
+  id INTEGER PRIMARY KEY,
+  pom_id INTEGER NOT NULL REFERENCES tech_pack_poms(id),
+  size_label TEXT NOT NULL,
+  value REAL NOT NULL,
+  display_value TEXT,
+  UNIQUE (pom_id, size_label)
+);
+CREATE TABLE IF NOT EXISTS tech_pack_bom_lines (
+  id INTEGER PRIMARY KEY,
+  version_id INTEGER NOT NULL REFERENCES tech_pack_versions(id),
+  line_code TEXT NOT NULL,
+  group_name TEXT NOT NULL,
+  component TEXT NOT NULL,
+  specification TEXT NOT NULL DEFAULT '',
+  composition TEXT,
+  gsm REAL,
+  colour TEXT,
+  colourway_id INTEGER REFERENCES tech_pack_colourways(id),
+  supplier_name TEXT,
+  vendor_id INTEGER REFERENCES vendors(id),
+  placement TEXT NOT NULL DEFAULT '',
+  consumption_per_pc REAL,
+  unit TEXT NOT NULL DEFAULT '',
+  wastage_pct REAL NOT NULL DEFAULT 0,
+  unit_cost_minor INTEGER,
+  currency TEXT,
+  swatch_ref TEXT,
+  approval_status TEXT NOT NULL DEFAULT 'pending',
+  sort_order INTEGER NOT NULL DEFAULT 0,
+  UNIQUE (version_id, line_code)
+);
+CREATE TABLE IF NOT EXISTS tech_pack_construction_ops (
+  id INTEGER PRIMARY KEY,
+  version_id INTEGER NOT NULL REFERENCES tech_pack_versions(id),
+  op_no INTEGER NOT NULL,
+  operation TEXT NOT NULL,
+  stitch_type TEXT,
+  spi REAL,
+  seam_allowance_value REAL,
+  seam_allowance_unit TEXT,
+  thread_bom_line_id INTEGER REFERENCES tech_pack_bom_lines(id),
+  machine TEXT,
+  specification TEXT,
+  critical INTEGER NOT NULL DEFAULT 0,
+  sort_order INTEGER NOT NULL DEFAULT 0,
+  UNIQUE (version_id, op_no)
+);
+CREATE TABLE IF NOT EXISTS tech_pack_callouts (
+  id INTEGER PRIMARY KEY,
+  version_id INTEGER NOT NULL REFERENCES tech_pack_versions(id),
+  callout_code TEXT NOT NULL,
+  asset_id INTEGER REFERENCES assets(id),
+  view TEXT NOT NULL,
+  feature TEXT NOT NULL,
+  construction_op_id INTEGER REFERENCES tech_pack_construction_ops(id),
+  x REAL,
+  y REAL,
+  sort_order INTEGER NOT NULL DEFAULT 0,
+  UNIQUE (version_id, callout_code)
+);
+CREATE TABLE IF NOT EXISTS tech_pack_callout_bom_lines (
+  callout_id INTEGER NOT NULL REFERENCES tech_pack_callouts(id),
+  bom_line_id INTEGER NOT NULL REFERENCES tech_pack_bom_lines(id),
+  PRIMARY KEY (callout_id, bom_line_id)
+);
+CREATE TABLE IF NOT EXISTS tech_pack_artwork_placements (
+  id INTEGER PRIMARY KEY,
+  version_id INTEGER NOT NULL REFERENCES tech_pack_versions(id),
+  technique TEXT NOT NULL,
+  motif_name TEXT,
+  motif_asset_id INTEGER REFERENCES assets(id),
+  width_value REAL,
+  height_value REAL,
+  size_unit TEXT,
+  placement_text TEXT,
+  anchor_landmark TEXT,
+  distance_from_landmark REAL,
+  placement_tolerance REAL,
+  size_tolerance_pct REAL,
+  same_all_sizes INTEGER NOT NULL DEFAULT 1,
+  durability TEXT,
+  stitch_count_est INTEGER,
+  backing TEXT
+);
+CREATE TABLE IF NOT EXISTS tech_pack_version_details (
+  version_id INTEGER PRIMARY KEY REFERENCES tech_pack_versions(id),
+  design_intent TEXT,
+  fit_intent TEXT,
+  key_features_json TEXT NOT NULL DEFAULT '[]',
+  care_library_id TEXT,
+  care_text_en TEXT,
+  care_text_bn TEXT,
+  care_symbols_json TEXT NOT NULL DEFAULT '[]',
+  shrinkage_max_pct REAL,
+  measurements_basis TEXT,
+  fold_method TEXT,
+  folded_dimensions TEXT,
+  polybag_spec TEXT,
+  hangtag_position TEXT,
+  pcs_per_carton INTEGER,
+  carton_spec TEXT,
+  net_weight_value REAL,
+  gross_weight_value REAL,
+  weight_unit TEXT,
+  production_ratio_json TEXT NOT NULL DEFAULT '{}',
+  aql_level TEXT,
+  aql_critical REAL,
+  aql_major REAL,
+  aql_minor REAL,
+  measurement_audit_min_pcs INTEGER,
+  compliance_mode TEXT,
+  deviation_rule TEXT,
+  artwork_none_confirmed INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS tech_pack_qc_checkpoints (
+  id INTEGER PRIMARY KEY,
+  version_id INTEGER NOT NULL REFERENCES tech_pack_versions(id),
+  stage TEXT NOT NULL,
+  checkpoint TEXT NOT NULL,
+  critical INTEGER NOT NULL DEFAULT 0,
+  sort_order INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS tech_pack_lab_tests (
+  id INTEGER PRIMARY KEY,
+  version_id INTEGER NOT NULL REFERENCES tech_pack_versions(id),
+  test_name TEXT NOT NULL,
+  method_standard TEXT,
+  requirement TEXT NOT NULL,
+  applies_to TEXT,
+  sort_order INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS tech_pack_approvals (
+  id INTEGER PRIMARY KEY,
+  version_id INTEGER NOT NULL REFERENCES tech_pack_versions(id),
+  stage TEXT NOT NULL,
+  decision TEXT NOT NULL,
+  actor_user_id INTEGER REFERENCES users(id),
+  actor_role TEXT NOT NULL,
+  actor_name_snapshot TEXT,
+  note TEXT,
+  created_at TEXT NOT NULL DEFAULT (datetime('now'))
+);
+CREATE TABLE IF NOT EXISTS tech_pack_sample_schedule (
+  id INTEGER PRIMARY KEY,
+  version_id INTEGER NOT NULL REFERENCES tech_pack_versions(id),
+  milestone TEXT NOT NULL,
+  planned_date TEXT,
+  actual_date TEXT,
+  status TEXT NOT NULL DEFAULT 'planned',
+  note TEXT,
+  sort_order INTEGER NOT NULL DEFAULT 0
+);
+)SQL";
+
+}  // namespace loomaris::db::schema
