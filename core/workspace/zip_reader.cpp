@@ -8,7 +8,7 @@
 #include "api/core_error.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
-#include "workspace/path_text.hpp"
+#include "workspace/file_walk.hpp"
 
 namespace loomaris::workspace {
 
@@ -136,7 +136,7 @@ std::vector<ArchiveEntry> open_zip_archive(std::string_view bytes, const ZipLimi
       const size_t name_len = get16(bytes, p + 26);
       const size_t extra_len = get16(bytes, p + 28);
       if (n - (p + 30) < name_len) refuse("truncated entry name");
-      std::string name = lossy_utf8(bytes.substr(p + 30, name_len));
+      std::string name = name_to_text(bytes.substr(p + 30, name_len));
       if (!is_safe_name(name)) refuse("unsafe entry name: " + printable_name(name));
       const size_t data_at = p + 30 + name_len + extra_len;
       if (data_at > n || n - data_at < packed_size) refuse("truncated entry data");
