@@ -35,7 +35,11 @@ std::string name_to_text(std::string_view raw) {
   size_t pos = 0;
   while (pos < raw.size()) {
     auto b0 = static_cast<unsigned char>(raw[pos]);
-    size_t len = b0 < 0x80 ? 1 : (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
+    size_t len = b0 < 0x80             ? 1
+                 : (b0 & 0xE0) == 0xC0 ? 2
+                 : (b0 & 0xF0) == 0xE0 ? 3
+                 : (b0 & 0xF8) == 0xF0 ? 4
+                                       : 0;
     if (len != 0 && pos + len <= raw.size() && text::is_valid_utf8(raw.substr(pos, len))) {
       out.append(raw.substr(pos, len));
       pos += len;
@@ -80,7 +84,8 @@ bool is_left_out_of_workspace_walk(std::string_view relative_path) {
     return true;
   }
   size_t last = relative_path.rfind('/');
-  std::string_view name = last == std::string_view::npos ? relative_path : relative_path.substr(last + 1);
+  std::string_view name =
+      last == std::string_view::npos ? relative_path : relative_path.substr(last + 1);
   return is_skipped_file_name(name);
 }
 

@@ -86,6 +86,8 @@ void move_file_replacing(const fs::path& source, const fs::path& destination) {
   if (ec) throw_io("cannot remove", source, ec);
 }
 
-std::string now_iso8601() { return api::format_unix_time_iso(unix_now_secs()); }
+std::string now_iso8601() {
+  return api::format_unix_time_iso(unix_now_secs());
+}
 
 }  // namespace loomaris::workspace

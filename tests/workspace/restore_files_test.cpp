@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "api/core_error.hpp"
-#include "text/number_text.hpp"
 #include "support/workspace_fixture.hpp"
+#include "text/number_text.hpp"
 #include "workspace/file_walk.hpp"
 #include "workspace/restore_files.hpp"
 
@@ -39,16 +39,17 @@ TEST(CompactStamp, FormsOfKnownInstants) {
 TEST(WorkspaceWalk, LeavesOutTheRightNamesAndSortsByBytes) {
   TempDir dir;
   const fs::path& w = dir.path();
-  for (const char* f : {"loomaris.db", "loomaris.db-wal", "loomaris.db-shm", "loomaris.db.pre-v2-backup",
-                        "backups/x.zip", "models/m.bin", "support/s.zip", "pending-restore/marker.json",
-                        "files/a.pdf", "exports/b.pdf", "notes.txt", "exports/backups/k.txt", "backups2",
-                        "sub/report.part", "sub/cache-wal", "sub/x-journal", "sub/report.PART"}) {
+  for (const char* f :
+       {"loomaris.db", "loomaris.db-wal", "loomaris.db-shm", "loomaris.db.pre-v2-backup",
+        "backups/x.zip", "models/m.bin", "support/s.zip", "pending-restore/marker.json",
+        "files/a.pdf", "exports/b.pdf", "notes.txt", "exports/backups/k.txt", "backups2",
+        "sub/report.part", "sub/cache-wal", "sub/x-journal", "sub/report.PART"}) {
     write(w / f, "x");
   }
   fs::create_directory_symlink("/tmp", w / "linked");
   fs::create_directories(w / "empty");
-  std::vector<std::string> expected = {"backups2", "exports/b.pdf", "exports/backups/k.txt",
-                                       "files/a.pdf", "notes.txt", "sub/report.PART"};
+  std::vector<std::string> expected = {"backups2",    "exports/b.pdf", "exports/backups/k.txt",
+                                       "files/a.pdf", "notes.txt",     "sub/report.PART"};
   EXPECT_EQ(workspace::list_workspace_files(w), expected);
   EXPECT_TRUE(workspace::list_workspace_files(w / "missing").empty());
   for (const char* rel : {"loomaris.db", "models/a", "pending-restore/x", "a/b-wal", "x.part"}) {

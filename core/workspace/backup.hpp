@@ -1,0 +1,36 @@
+// Backups: one ZIP file holding a manifest, a scrubbed snapshot of the database
+// and every ordinary file of the workspace folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "db/sqlite.hpp"
+#include "json/json.hpp"
+
+namespace loomaris::workspace {
+
+inline constexpr const char* kCoreVersion = "0.1.0";
+inline constexpr const char* kBackupsDir = "backups";
+inline constexpr const char* kBackupFormat = "loomaris-backup";
+inline constexpr const char* kManifestMember = "manifest.json";
+inline constexpr const char* kDatabaseMember = "loomaris.db";
+inline constexpr const char* kFilesPrefix = "files/";
+
+// The version a request names in "app_version": a text that is not blank,
+// used as sent; otherwise "unknown".
+std::string app_version_of(const Json& body);
+
+// Takes the backup into workspace/backups and answers the BackupResult object.
+// Throws CoreError (io, sql, json); no archive is left behind on failure.
+Json create_backup(db::Connection& db, const std::filesystem::path& workspace,
+                   const std::string& app_version);
+
+// Removes this PC's sessions and machine id from a database copy (never the
+// live one) and rebuilds the file so the freed pages are gone.
+void scrub_backup_snapshot(const std::filesystem::path& snapshot);
+
+// schema_meta 'schema_version'; a missing row is a database error.
+std::string read_schema_version(db::Connection& db);
+
+}  // namespace loomaris::workspace

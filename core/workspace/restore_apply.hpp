@@ -1,0 +1,18 @@
+// The start-up side of a staged restore: before the database is opened, a
+// restore waiting in pending-restore/ is moved into place after a safety copy
+// of the workspace is taken. A failure on the way puts back everything already
+// moved, so the workspace stays as it was and the restore stays staged.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace loomaris::workspace {
+
+// Applies a waiting restore and returns its console line ("Loomaris: staged
+// restore applied: {...}" or "Loomaris: staged restore NOT applied (...); ..."),
+// or none when nothing is staged. Never throws.
+std::optional<std::string> apply_staged_restore(const std::filesystem::path& workspace);
+
+}  // namespace loomaris::workspace

@@ -1,0 +1,22 @@
+// Staging a restore: a backup archive is checked and unpacked into
+// pending-restore/ of the workspace, marker last. The live workspace is never
+// touched; the next start moves the staged content into place.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "json/json.hpp"
+
+namespace loomaris::workspace {
+
+// The data schema version this build brings every database to.
+inline constexpr int64_t kAppSchemaVersion = 2;
+
+// Checks and stages the archive; answers the staging result object. Refusals
+// are CoreError::validation; failures io, sql or json.
+Json stage_restore(const std::filesystem::path& workspace, const std::string& source_file,
+                   std::string_view archive);
+
+}  // namespace loomaris::workspace

@@ -1,0 +1,442 @@
+// Backups, restore staging and the start-up side of a staged restore.
+#include <gtest/gtest.h>
+
+#include "api/core_error.hpp"
+#include "api/digest.hpp"
+#include "json/canonical_writer.hpp"
+#include "json/strict_reader.hpp"
+#include "workspace/backup.hpp"
+#include "workspace/file_walk.hpp"
+#include "workspace/restore_apply.hpp"
+#include "workspace/restore_staging.hpp"
+#include "workspace/zip_reader.hpp"
+#include "workspace/zip_writer.hpp"
+#include "workspace_test_util.hpp"
+
+namespace loomaris::workspace {
+namespace {
+
+namespace fs = std::filesystem;
+using loomaris::testing::run_command;
+using loomaris::testing::shell_quote;
+using loomaris::testing::TempDir;
+using loomaris::testing::TestWorkspace;
+using test::slurp;
+using test::spit;
+using test::tree;
+
+const char* kBusinessSql =
+    "CREATE TABLE IF NOT EXISTS styles (id INTEGER PRIMARY KEY, code TEXT NOT NULL, note TEXT);"
+    "INSERT INTO styles (code, note) VALUES ('SS27-001', 'linen — summer'), ('SS27-002', 'it''s "
+    "quoted');";
+
+// A workspace with data, a session, a machine id, ordinary files and files a
+// backup must leave out.
+struct FilledWorkspace {
+  TestWorkspace ws;
+  FilledWorkspace() {
+    db::Connection& db = ws.core().db;
+    test::ensure_core_tables(db);
+    db.exec(kBusinessSql);
+    db.exec(
+        "INSERT INTO workspace_session (user_id, token, created_at) VALUES (1, 'tok', 'now');"
+        "INSERT INTO app_settings (key, value) VALUES ('machine_id', 'LMR-AAAA-BBBB-CCCC'),"
+        " ('session.enabled', '1');");
+    spit(ws.dir() / "notes.txt", "notes");
+    spit(ws.dir() / "exports" / "b.pdf", "%PDF-1.7 pretend");
+    spit(ws.dir() / "generations" / "img.png", std::string(3000, 'p'));
+    spit(ws.dir() / "models" / "lmr-l1" / "langcore.gguf", "model");
+    spit(ws.dir() / "support" / "old.zip", "bundle");
+    spit(ws.dir() / "exports" / "download.part", "partial");
+  }
+};
+
+std::string stage_error(const fs::path& workspace, std::string_view archive) {
+  try {
+    stage_restore(workspace, "x.zip", archive);
+    return "";
+  } catch (const api::CoreError& e) {
+    return e.display();
+  }
+}
+
+TEST(Backup, ArchiveHoldsManifestScrubbedDatabaseAndFiles) {
+  FilledWorkspace f;
+  Json result = create_backup(f.ws.core().db, f.ws.dir(), "1.1.8");
+  const fs::path path = result["path"].get<std::string>();
+  const std::string bytes = slurp(path);
+  EXPECT_EQ(path.parent_path(), f.ws.dir() / "backups");
+  EXPECT_EQ(result["bytes"], bytes.size());
+  EXPECT_EQ(result["sha256"], api::sha256_hex(bytes));
+  EXPECT_EQ(result["file_count"], 3);
+  EXPECT_EQ(result["schema_version"], "2");
+  EXPECT_EQ(result["app_version"], "1.1.8");
+  EXPECT_EQ(result["includes_models"], false);
+  EXPECT_EQ(result["file_name"].get<std::string>().rfind("Loomaris-Backup-", 0), 0u);
+
+  std::vector<ArchiveEntry> members = open_zip_archive(bytes);
+  std::vector<std::string> names;
+  for (const ArchiveEntry& m : members) names.push_back(m.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"manifest.json", "loomaris.db", "files/exports/b.pdf",
+                                             "files/generations/img.png", "files/notes.txt"}));
+  Json manifest = json::parse_strict(members[0].data);
+  EXPECT_EQ(members[0].data, json::to_pretty(manifest));
+  EXPECT_EQ(manifest["files"], (Json{"exports/b.pdf", "generations/img.png", "notes.txt"}));
+  EXPECT_EQ(manifest["format"], "loomaris-backup");
+  EXPECT_EQ(manifest["format_version"], 1);
+  EXPECT_EQ(manifest["core_version"], "0.1.0");
+  EXPECT_EQ(manifest["created_at"], result["created_at"]);
+  EXPECT_EQ(members[4].data, "notes");
+
+  // The database member, checked with the sqlite3 shell.
+  TempDir out;
+  spit(out.path() / "extracted.db", members[1].data);
+  const std::string q = "sqlite3 " + shell_quote((out.path() / "extracted.db").string()) + " ";
+  EXPECT_EQ(run_command(q + "'PRAGMA integrity_check'"), "ok\n");
+  EXPECT_EQ(run_command(q + "'SELECT count(*) FROM workspace_session'"), "0\n");
+  EXPECT_EQ(run_command(q + "\"SELECT count(*) FROM app_settings WHERE key = 'machine_id'\""),
+            "0\n");
+  EXPECT_EQ(run_command(q + "'SELECT code FROM styles ORDER BY id'"), "SS27-001\nSS27-002\n");
+  // The live database keeps both, and only the archive is left in backups/.
+  EXPECT_EQ(f.ws.core().db.query_int64("SELECT count(*) FROM workspace_session"), 1);
+  EXPECT_EQ(
+      f.ws.core().db.query_int64("SELECT count(*) FROM app_settings WHERE key = 'machine_id'"), 1);
+  EXPECT_EQ(tree(f.ws.dir() / "backups").size(), 1u);
+
+  int status = -1;
+  run_command("unzip -tq " + shell_quote(path.string()), &status);
+  EXPECT_EQ(status, 0);
+}
+
+TEST(Backup, TakenNamesGetACounterAndBlankVersionsAreUnknown) {
+  FilledWorkspace f;
+  const int64_t now = unix_now_secs();
+  for (int64_t s = now; s < now + 3; ++s) {
+    fs::create_directories(f.ws.dir() / "backups" /
+                           ("Loomaris-Backup-" + compact_utc_stamp(s) + ".zip"));
+  }
+  Json first =
+      create_backup(f.ws.core().db, f.ws.dir(), app_version_of(Json{{"app_version", "  "}}));
+  Json second = create_backup(f.ws.core().db, f.ws.dir(), app_version_of(Json{{"app_version", 7}}));
+  const std::string name1 = first["file_name"], name2 = second["file_name"];
+  EXPECT_EQ(name1.substr(name1.size() - 6), "-2.zip");
+  EXPECT_TRUE(name2.substr(name2.size() - 6) == "-3.zip" ||
+              name2.substr(name2.size() - 6) == "-2.zip")
+      << name2;
+  EXPECT_NE(name1, name2);
+  EXPECT_EQ(first["app_version"], "unknown");
+  EXPECT_EQ(second["app_version"], "unknown");
+  EXPECT_EQ(app_version_of(Json{{"app_version", " 1.2 "}}), " 1.2 ");
+}
+
+// The archive of a backup of a database made from `sql`, with extra members.
+std::string backup_archive(const Json& manifest, const std::string& sql,
+                           std::vector<ArchiveEntry> extra = {}) {
+  TempDir dir;
+  test::make_database(dir.path() / "db", sql);
+  std::vector<ArchiveEntry> members = {{"manifest.json", json::to_pretty(manifest)},
+                                       {"loomaris.db", slurp(dir.path() / "db")}};
+  for (ArchiveEntry& e : extra) members.push_back(std::move(e));
+  return write_zip_archive(members, unix_now_secs());
+}
+
+const Json kManifest = {{"app_version", "1.1.8"}, {"created_at", "2026-12-16T09:48:00Z"},
+                        {"files", Json::array()}, {"format", "loomaris-backup"},
+                        {"format_version", 1},    {"schema_version", "2"}};
+const std::string kGoodDbSql =
+    "CREATE TABLE schema_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+    "INSERT INTO schema_meta VALUES ('schema_version', '2');";
+
+Json with(const Json& base, const std::string& key, const Json& value) {
+  Json j = base;
+  if (value.is_discarded()) {
+    j.erase(key);
+  } else {
+    j[key] = value;
+  }
+  return j;
+}
+
+TEST(StageRestore, RefusesBeforeTouchingAnything) {
+  TempDir ws;
+  const Json gone = Json(Json::value_t::discarded);
+  const std::string v = "validation error: ";
+  struct Case {
+    std::string archive;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"not a zip", v + "invalid archive: bad signature — not a ZIP archive"},
+      {write_zip_archive({{"loomaris.db", "x"}}, 0),
+       v + "this file is not a Loomaris backup — it has no manifest"},
+      {write_zip_archive({{"manifest.json", "{"}}, 0), v + "the backup's manifest cannot be read"},
+      {backup_archive(with(kManifest, "format", "loomaris-support"), kGoodDbSql),
+       v + "this file is not a Loomaris backup"},
+      {backup_archive(Json::array(), kGoodDbSql), v + "this file is not a Loomaris backup"},
+      {backup_archive(with(kManifest, "format_version", 1.0), kGoodDbSql),
+       v + "this backup's format is not recognised"},
+      {backup_archive(with(kManifest, "format_version", "1"), kGoodDbSql),
+       v + "this backup's format is not recognised"},
+      {backup_archive(with(kManifest, "format_version", 0), kGoodDbSql),
+       v + "this backup's format is not recognised"},
+      {backup_archive(with(kManifest, "format_version", gone), kGoodDbSql),
+       v + "this backup's format is not recognised"},
+      {backup_archive(with(kManifest, "format_version", 2), kGoodDbSql),
+       v + "this backup was made by a newer Loomaris — update the app first, then restore"},
+      {backup_archive(with(kManifest, "schema_version", 2), kGoodDbSql),
+       v + "the backup does not say which schema it holds"},
+      {backup_archive(with(kManifest, "schema_version", "2a"), kGoodDbSql),
+       v + "the backup does not say which schema it holds"},
+      {backup_archive(with(kManifest, "schema_version", "3"), kGoodDbSql),
+       v + "this backup was made by a newer Loomaris (newer data format) — update the app first, "
+           "then restore"},
+      {write_zip_archive({{"manifest.json", json::to_pretty(kManifest)}}, 0),
+       v + "the backup holds no database"},
+  };
+  // A waiting restore survives every one of these refusals.
+  spit(ws.path() / "pending-restore" / "marker.json", "{\"source_file\": \"earlier.zip\"}");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(stage_error(ws.path(), cases[i].archive), cases[i].error) << "case " << i;
+    EXPECT_EQ(tree(ws.path() / "pending-restore").size(), 1u) << "case " << i;
+  }
+  // A signed or zero schema version goes on.
+  EXPECT_EQ(
+      stage_error(ws.path(), backup_archive(with(kManifest, "schema_version", "+1"), kGoodDbSql)),
+      "");
+}
+
+TEST(StageRestore, RefusesDamagedOrMismatchedDatabasesAndClearsTheStaging) {
+  TempDir ws;
+  const std::string v = "validation error: ";
+  struct Case {
+    std::string sql;
+    std::string error;
+  };
+  const std::string mismatch =
+      v + "the database inside this backup does not match its manifest — restore refused";
+  const std::vector<Case> cases = {
+      {"CREATE TABLE t (x);", mismatch},
+      {"CREATE TABLE schema_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+       "INSERT INTO schema_meta VALUES ('schema_version', 'two');",
+       mismatch},
+      {"CREATE TABLE schema_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+       "INSERT INTO schema_meta VALUES ('schema_version', '3');",
+       mismatch},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(stage_error(ws.path(), backup_archive(kManifest, c.sql)), c.error) << c.sql;
+    EXPECT_FALSE(fs::exists(ws.path() / "pending-restore")) << c.sql;
+  }
+  // A database that says 1 under a manifest saying 2 is accepted.
+  EXPECT_EQ(
+      stage_error(ws.path(),
+                  backup_archive(kManifest,
+                                 "CREATE TABLE schema_meta (key TEXT PRIMARY KEY, value TEXT);"
+                                 "INSERT INTO schema_meta VALUES ('schema_version', '1');")),
+      "");
+  // Bytes SQLite cannot read as a database: a database error, no marker.
+  std::string junk = write_zip_archive(
+      {{"manifest.json", json::to_pretty(kManifest)}, {"loomaris.db", std::string(8192, 'j')}}, 0);
+  EXPECT_EQ(stage_error(ws.path(), junk).rfind("database error: ", 0), 0u);
+  EXPECT_FALSE(fs::exists(ws.path() / "pending-restore" / "marker.json"));
+}
+
+// A restore may plant nothing the workspace walk leaves out: the next start
+// would move it into the live workspace (a planted -wal is replayed by SQLite).
+TEST(StageRestore, RefusesPathsTheWorkspaceWalkLeavesOut) {
+  TempDir ws;
+  const std::string unsafe =
+      "validation error: the backup holds an unsafe file path — restore refused";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"files/loomaris.db", unsafe},
+      {"files/loomaris.db-wal", unsafe},
+      {"files/loomaris.db-shm", unsafe},
+      {"files/loomaris.db-journal", unsafe},
+      {"files/loomaris.db.pre-v2-backup", unsafe},
+      {"files/pending-restore/marker.json", unsafe},
+      {"files/pending-restore/loomaris.db", unsafe},
+      {"files/backups/Loomaris-Backup-1.zip", unsafe},
+      {"files/models/lmr-l1/langcore.gguf", unsafe},
+      {"files/support/x.zip", unsafe},
+      {"files/exports/a.part", unsafe},
+      {"files/deep/down/cache-wal", unsafe},
+      {"files/../escape", "validation error: invalid archive: unsafe entry name: files/../escape"},
+      {"files/", "validation error: invalid archive: unsafe entry name: files/"},
+      {"Manifest.json",
+       "validation error: the backup holds an unexpected entry (Manifest.json) — restore refused"},
+      {"notes.txt",
+       "validation error: the backup holds an unexpected entry (notes.txt) — restore refused"},
+      {"files", "validation error: the backup holds an unexpected entry (files) — restore refused"},
+  };
+  for (const auto& [name, error] : cases) {
+    spit(ws.path() / "pending-restore" / "marker.json", "{}");
+    std::string archive =
+        backup_archive(kManifest, kGoodDbSql, {{"files/ok.txt", "ok"}, {name, "planted"}});
+    EXPECT_EQ(stage_error(ws.path(), archive), error) << name;
+    if (error.find("invalid archive") == std::string::npos) {
+      EXPECT_FALSE(fs::exists(ws.path() / "pending-restore")) << name;
+    }
+  }
+  // Left out only at the top: the same names deeper down are ordinary files.
+  std::string fine = backup_archive(kManifest, kGoodDbSql,
+                                    {{"files/exports/backups/a.pdf", "a"},
+                                     {"files/x/models/b", "b"},
+                                     {"files/report.PART", "c"}});
+  EXPECT_EQ(stage_error(ws.path(), fine), "");
+  EXPECT_EQ(tree(ws.path() / "pending-restore" / "files").size(), 3u);
+}
+
+TEST(StageRestore, StagesABackupWithItsMarker) {
+  FilledWorkspace f;
+  Json result = create_backup(f.ws.core().db, f.ws.dir(), "1.1.8");
+  const std::string archive = slurp(result["path"].get<std::string>());
+  Json staged = stage_restore(f.ws.dir(), "Mine.zip", archive);
+  EXPECT_EQ(staged, (Json{{"backup_app_version", "1.1.8"},
+                          {"backup_created_at", result["created_at"]},
+                          {"backup_schema_version", "2"},
+                          {"restart_required", true},
+                          {"source_file", "Mine.zip"},
+                          {"staged", true}}));
+  const std::string marker_text = slurp(f.ws.dir() / "pending-restore" / "marker.json");
+  Json marker = json::parse_strict(marker_text);
+  EXPECT_EQ(marker_text, json::to_pretty(marker));
+  EXPECT_EQ(marker["source_file"], "Mine.zip");
+  EXPECT_EQ(marker["staged_at"].get<std::string>().size(), 20u);
+  EXPECT_EQ(tree(f.ws.dir() / "pending-restore" / "files"),
+            (std::map<std::string, std::string>{{"exports/b.pdf", "%PDF-1.7 pretend"},
+                                                {"generations/img.png", std::string(3000, 'p')},
+                                                {"notes.txt", "notes"}}));
+  // The live workspace is untouched.
+  EXPECT_EQ(slurp(f.ws.dir() / "notes.txt"), "notes");
+  EXPECT_EQ(f.ws.core().db.query_int64("SELECT count(*) FROM styles"), 2);
+}
+
+// Backup in one workspace, stage it in another, restart: the second workspace
+// now holds the first one's database and files.
+TEST(StartupRestore, RestoresIntoAnEqualWorkspace) {
+  TempDir target;
+  std::string archive;
+  std::string source_dump;
+  std::map<std::string, std::string> source_files;
+  {
+    FilledWorkspace f;
+    archive = slurp(create_backup(f.ws.core().db, f.ws.dir(), "1.1.8")["path"].get<std::string>());
+    f.ws.core().db.exec(
+        "DELETE FROM workspace_session; DELETE FROM app_settings WHERE key = 'machine_id';");
+    source_dump = test::sqlite_dump(f.ws.dir() / "loomaris.db");
+    for (const std::string& rel : list_workspace_files(f.ws.dir()))
+      source_files[rel] = slurp(f.ws.dir() / rel);
+  }
+  test::make_database(target.path() / "loomaris.db",
+                      kGoodDbSql + "CREATE TABLE other (x); INSERT INTO other VALUES (1);");
+  spit(target.path() / "notes.txt", "the target's own notes");
+  spit(target.path() / "only-here.txt", "kept");
+  stage_restore(target.path(), "from-a.zip", archive);
+
+  std::optional<std::string> line = apply_staged_restore(target.path());
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->rfind("Loomaris: staged restore applied: {\"applied\":true,\"safety_dir\":\"", 0),
+            0u)
+      << *line;
+  EXPECT_NE(line->find("\"source_file\":\"from-a.zip\"}"), std::string::npos) << *line;
+  EXPECT_FALSE(fs::exists(target.path() / "pending-restore"));
+
+  EXPECT_EQ(test::sqlite_dump(target.path() / "loomaris.db"), source_dump);
+  std::map<std::string, std::string> restored;
+  for (const std::string& rel : list_workspace_files(target.path()))
+    restored[rel] = slurp(target.path() / rel);
+  std::map<std::string, std::string> expected = source_files;
+  expected["only-here.txt"] = "kept";
+  EXPECT_EQ(restored, expected);
+
+  // The safety copy holds the workspace as it was before.
+  std::vector<fs::path> safety;
+  for (const auto& e : fs::directory_iterator(target.path() / "backups"))
+    safety.push_back(e.path());
+  ASSERT_EQ(safety.size(), 1u);
+  EXPECT_EQ(safety[0].filename().string().rfind("safety-", 0), 0u);
+  EXPECT_NE(test::sqlite_dump(safety[0] / "loomaris.db").find("INSERT INTO other VALUES(1);"),
+            std::string::npos);
+  EXPECT_EQ(tree(safety[0] / "files"),
+            (std::map<std::string, std::string>{{"notes.txt", "the target's own notes"},
+                                                {"only-here.txt", "kept"}}));
+  Json note = json::parse_strict(slurp(safety[0] / "safety.json"));
+  EXPECT_EQ(note["before_restoring"], "from-a.zip");
+  // Nothing is left staged for the next start.
+  EXPECT_FALSE(apply_staged_restore(target.path()));
+}
+
+TEST(StartupRestore, NothingOrAnIncompleteStagingChangesNothing) {
+  TempDir ws;
+  EXPECT_FALSE(apply_staged_restore(ws.path()));
+  spit(ws.path() / "pending-restore" / "marker.json", "not json");
+  EXPECT_FALSE(apply_staged_restore(ws.path()));
+  spit(ws.path() / "pending-restore" / "marker.json", "[]");
+  EXPECT_EQ(apply_staged_restore(ws.path()),
+            "Loomaris: staged restore NOT applied (validation error: the staged restore is "
+            "incomplete (no "
+            "database) — nothing was replaced); the current workspace is untouched and the restore "
+            "stays staged");
+  EXPECT_FALSE(fs::exists(ws.path() / "backups"));
+  EXPECT_TRUE(fs::exists(ws.path() / "pending-restore" / "marker.json"));
+}
+
+// A move that fails half-way puts back what was moved: the workspace is as it
+// was and the restore is still staged, whole, for the next start.
+std::map<std::string, std::string> without_prefix(std::map<std::string, std::string> files,
+                                                  const std::string& prefix) {
+  for (auto it = files.begin(); it != files.end();) {
+    it = it->first.rfind(prefix, 0) == 0 ? files.erase(it) : std::next(it);
+  }
+  return files;
+}
+
+TEST(StartupRestore, FailureHalfWayLeavesTheWorkspaceAsItWas) {
+  // Two obstacles: a live folder where the backup has a file (met among the
+  // file moves), and one that stops the database move, after every file moved.
+  const std::vector<std::string> obstacles = {"blocker/inner.txt",
+                                              "pending-restore/.replaced/loomaris.db/x"};
+  for (const std::string& obstacle : obstacles) {
+    TempDir ws;
+    test::make_database(ws.path() / "loomaris.db", kGoodDbSql + "CREATE TABLE live (x);");
+    spit(ws.path() / "a.txt", "live a");
+    spit(ws.path() / "z.txt", "live z");
+    spit(ws.path() / "loomaris.db-journal", "live journal");
+    const std::string archive = backup_archive(kManifest, kGoodDbSql + "CREATE TABLE restored (x);",
+                                               {{"files/a.txt", "staged a"},
+                                                {"files/new/n.txt", "staged n"},
+                                                {"files/z.txt", "staged z"},
+                                                {"files/blocker", "file"}});
+    stage_restore(ws.path(), "b.zip", archive);
+    spit(ws.path() / obstacle, "in the way");
+    const auto live_before = without_prefix(tree(ws.path()), "backups/");
+    const auto staged_before = without_prefix(tree(ws.path() / "pending-restore"), ".replaced/");
+
+    std::optional<std::string> line = apply_staged_restore(ws.path());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->rfind("Loomaris: staged restore NOT applied (io error: ", 0), 0u) << *line;
+    EXPECT_NE(line->find("); the current workspace is untouched and the restore stays staged"),
+              std::string::npos);
+    EXPECT_EQ(line->find("also failed"), std::string::npos) << *line;
+    EXPECT_EQ(without_prefix(tree(ws.path()), "backups/"),
+              without_prefix(live_before, "pending-restore/.replaced/"))
+        << obstacle;
+    EXPECT_EQ(tree(ws.path() / "pending-restore"), staged_before) << obstacle;
+
+    // Once the obstacle is gone the same staging applies.
+    fs::remove_all(ws.path() / "blocker");
+    fs::remove_all(ws.path() / "pending-restore" / ".replaced");
+    line = apply_staged_restore(ws.path());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->rfind("Loomaris: staged restore applied: ", 0), 0u) << *line;
+    EXPECT_EQ(slurp(ws.path() / "a.txt"), "staged a");
+    EXPECT_EQ(slurp(ws.path() / "new" / "n.txt"), "staged n");
+    EXPECT_EQ(slurp(ws.path() / "blocker"), "file");
+    EXPECT_FALSE(fs::exists(ws.path() / "loomaris.db-journal"));  // went with the safety copy
+    EXPECT_NE(test::sqlite_dump(ws.path() / "loomaris.db").find("CREATE TABLE restored"),
+              std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace loomaris::workspace
