@@ -1,8 +1,10 @@
 #include "workspace/open_workspace.hpp"
 
+#include <cstdio>
 #include <system_error>
 
 #include "db/migrations.hpp"
+#include "workspace/restore_apply.hpp"
 
 namespace loomaris::workspace {
 
@@ -12,6 +14,10 @@ api::CoreState open_workspace(const std::filesystem::path& folder) {
   if (ec) {
     throw api::CoreError::io("cannot create the workspace folder " + folder.string() + ": " +
                              ec.message());
+  }
+  // A restore staged for this start goes in before the database is opened.
+  if (std::optional<std::string> line = apply_staged_restore(folder)) {
+    std::fprintf(stderr, "%s\n", line->c_str());
   }
   const std::filesystem::path db_path = folder / kDatabaseFileName;
   db::take_pre_v2_copy(db_path);

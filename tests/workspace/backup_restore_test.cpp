@@ -26,8 +26,9 @@ using test::spit;
 using test::tree;
 
 const char* kBusinessSql =
-    "CREATE TABLE IF NOT EXISTS styles (id INTEGER PRIMARY KEY, code TEXT NOT NULL, note TEXT);"
-    "INSERT INTO styles (code, note) VALUES ('SS27-001', 'linen — summer'), ('SS27-002', 'it''s "
+    "CREATE TABLE test_notes (id INTEGER PRIMARY KEY, code TEXT NOT NULL, note TEXT);"
+    "INSERT INTO test_notes (code, note) VALUES ('SS27-001', 'linen — summer'), ('SS27-002', "
+    "'it''s "
     "quoted');";
 
 // A workspace with data, a session, a machine id, ordinary files and files a
@@ -36,10 +37,11 @@ struct FilledWorkspace {
   TestWorkspace ws;
   FilledWorkspace() {
     db::Connection& db = ws.core().db;
-    test::ensure_core_tables(db);
     db.exec(kBusinessSql);
     db.exec(
-        "INSERT INTO workspace_session (user_id, token, created_at) VALUES (1, 'tok', 'now');"
+        "INSERT INTO users (id, username, role, password_hash, is_ceo) VALUES (1, 'ceo', 'CEO', "
+        "'x', 1);"
+        "INSERT INTO workspace_session (id, user_id, token) VALUES (1, 1, 'tok');"
         "INSERT INTO app_settings (key, value) VALUES ('machine_id', 'LMR-AAAA-BBBB-CCCC'),"
         " ('session.enabled', '1');");
     spit(ws.dir() / "notes.txt", "notes");
@@ -96,7 +98,7 @@ TEST(Backup, ArchiveHoldsManifestScrubbedDatabaseAndFiles) {
   EXPECT_EQ(run_command(q + "'SELECT count(*) FROM workspace_session'"), "0\n");
   EXPECT_EQ(run_command(q + "\"SELECT count(*) FROM app_settings WHERE key = 'machine_id'\""),
             "0\n");
-  EXPECT_EQ(run_command(q + "'SELECT code FROM styles ORDER BY id'"), "SS27-001\nSS27-002\n");
+  EXPECT_EQ(run_command(q + "'SELECT code FROM test_notes ORDER BY id'"), "SS27-001\nSS27-002\n");
   // The live database keeps both, and only the archive is left in backups/.
   EXPECT_EQ(f.ws.core().db.query_int64("SELECT count(*) FROM workspace_session"), 1);
   EXPECT_EQ(
@@ -308,7 +310,7 @@ TEST(StageRestore, StagesABackupWithItsMarker) {
                                                 {"notes.txt", "notes"}}));
   // The live workspace is untouched.
   EXPECT_EQ(slurp(f.ws.dir() / "notes.txt"), "notes");
-  EXPECT_EQ(f.ws.core().db.query_int64("SELECT count(*) FROM styles"), 2);
+  EXPECT_EQ(f.ws.core().db.query_int64("SELECT count(*) FROM test_notes"), 2);
 }
 
 // Backup in one workspace, stage it in another, restart: the second workspace

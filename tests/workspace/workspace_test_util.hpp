@@ -37,16 +37,6 @@ inline std::map<std::string, std::string> tree(const std::filesystem::path& root
   return out;
 }
 
-// The tables a backup touches, made when the schema has not made them.
-inline void ensure_core_tables(db::Connection& db) {
-  db.exec(
-      "CREATE TABLE IF NOT EXISTS schema_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-      "INSERT OR IGNORE INTO schema_meta (key, value) VALUES ('schema_version', '2');"
-      "CREATE TABLE IF NOT EXISTS app_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-      "CREATE TABLE IF NOT EXISTS workspace_session (id INTEGER PRIMARY KEY, user_id INTEGER, "
-      "token TEXT, created_at TEXT);");
-}
-
 // A database file made from SQL text, closed again.
 inline void make_database(const std::filesystem::path& path, const std::string& sql) {
   std::filesystem::create_directories(path.parent_path());
