@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/workspace_fixture.hpp"
+#include "workspace/open_workspace.hpp"
 
 namespace loomaris::testing {
 
@@ -24,6 +25,21 @@ inline std::string read_text_file(const std::filesystem::path& path) {
 
 inline std::string golden(const std::string& name) {
   return read_text_file(std::filesystem::path(LOOMARIS_SOURCE_DIR) / "tests/db/golden" / name);
+}
+
+// Every column of every table, one line each, for comparing with the golden file.
+inline constexpr const char* kTableInfoQuery =
+    "SELECT m.name, p.cid, p.name, p.type, p.\"notnull\", ifnull(p.dflt_value, ''), p.pk > 0 "
+    "FROM sqlite_master m, pragma_table_info(m.name) p WHERE m.type = 'table' "
+    "ORDER BY m.name, p.cid";
+
+// One start of the workspace in the folder, as the driver makes it.
+inline void open_once(const std::filesystem::path& dir) {
+  (void)workspace::open_workspace(dir);
+}
+
+inline std::string dump(const std::filesystem::path& db) {
+  return sqlite_shell(db, ".dump");
 }
 
 inline std::filesystem::path db_file(const std::filesystem::path& dir) {

@@ -9,14 +9,13 @@ namespace loomaris {
 namespace {
 
 using testing::db_file;
+using testing::dump;
 using testing::golden;
+using testing::kTableInfoQuery;
+using testing::open_once;
 using testing::sqlite_shell;
 using testing::TempDir;
 
-const char* const kTableInfoQuery =
-    "SELECT m.name, p.cid, p.name, p.type, p.\"notnull\", ifnull(p.dflt_value, ''), p.pk > 0 "
-    "FROM sqlite_master m, pragma_table_info(m.name) p WHERE m.type = 'table' "
-    "ORDER BY m.name, p.cid";
 const char* const kIndexQuery =
     "SELECT m.name, il.name, il.\"unique\", il.partial, (SELECT group_concat(name, ',') FROM "
     "(SELECT name FROM pragma_index_info(il.name) ORDER BY seqno)) FROM sqlite_master m, "
@@ -31,14 +30,6 @@ const char* const kSeedQuery =
     "message_templates ORDER BY id; SELECT 'social_days', id, key, name, quote(month), quote(day), "
     "quote(date_note), idea_seed, custom, quote(custom_date), quote(prompt) FROM social_days "
     "ORDER BY id; SELECT 'app_settings', key, value FROM app_settings ORDER BY key;";
-
-void open_once(const std::filesystem::path& dir) {
-  (void)workspace::open_workspace(dir);
-}
-
-std::string dump(const std::filesystem::path& dir) {
-  return sqlite_shell(db_file(dir), ".dump");
-}
 
 TEST(Schema, DriverCreatesCurrentWorkspaceInEmptyFolder) {
   TempDir tmp;
@@ -64,11 +55,11 @@ TEST(Schema, DriverCreatesCurrentWorkspaceInEmptyFolder) {
 TEST(Schema, LaterStartsChangeNothing) {
   TempDir tmp;
   open_once(tmp.path());
-  std::string first = dump(tmp.path());
+  std::string first = dump(db_file(tmp.path()));
   ASSERT_NE(first.find("CREATE TABLE rnd_match_requests"), std::string::npos);
   open_once(tmp.path());
   open_once(tmp.path());
-  EXPECT_EQ(dump(tmp.path()), first);
+  EXPECT_EQ(dump(db_file(tmp.path())), first);
 }
 
 TEST(Schema, SeedsKeepUserEditsAndTemplatesComeOnce) {
@@ -220,14 +211,14 @@ TEST(Schema, UnsupportedOrMissingVersionStopsAndChangesNothing) {
       conn.exec(db::schema::kBaseScript);
       conn.exec(c.sql);
     }
-    std::string before = dump(tmp.path());
+    std::string before = dump(db_file(tmp.path()));
     try {
       open_once(tmp.path());
       ADD_FAILURE() << "opened: " << c.sql;
     } catch (const api::CoreError& e) {
       EXPECT_EQ(e.display(), c.message);
     }
-    EXPECT_EQ(dump(tmp.path()), before) << c.sql;
+    EXPECT_EQ(dump(db_file(tmp.path())), before) << c.sql;
     EXPECT_FALSE(std::filesystem::exists(db.string() + ".pre-v2-backup")) << c.sql;
   }
 }
