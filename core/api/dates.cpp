@@ -176,4 +176,21 @@ std::string format_iso_date(const CivilDate& date) {
   return out;
 }
 
+std::optional<std::string> parse_iso_date(std::string_view text, int64_t days) {
+  if (text.size() < 10 || !text::is_char_boundary(text, 10)) return std::nullopt;
+  auto pieces = split(text.substr(0, 10), '-');
+  if (pieces.size() < 3) return std::nullopt;
+  int64_t parts[3];
+  for (int i = 0; i < 3; ++i) {
+    auto value = text::parse_u64(pieces[i], true);
+    // Ten characters hold at most eight digits, so the value is always in range.
+    if (!value) return std::nullopt;
+    parts[i] = static_cast<int64_t>(*value);
+  }
+  // Offsets this large name no calendar day; refuse rather than overflow.
+  constexpr int64_t kLimit = int64_t(1) << 50;
+  if (days > kLimit || days < -kLimit) return std::nullopt;
+  return format_iso_date(civil_from_days(days_from_civil(parts[0], parts[1], parts[2]) + days));
+}
+
 }  // namespace loomaris::api

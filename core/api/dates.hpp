@@ -36,4 +36,12 @@ CivilDate civil_from_days(int64_t days);
 std::optional<CivilDate> parse_iso_date(std::string_view text);
 std::string format_iso_date(const CivilDate& date);
 
+// A date text moved by a number of days, written YYYY-MM-DD (year zero-padded to
+// four digits, month and day to two), or none. The first ten characters are read
+// as year-month-day, each an optional "+" and digits, without range checks (the
+// 30th of February counts as the 2nd or 1st of March); a shorter text, a tenth
+// byte inside a character, or fewer than three pieces give none. With 0 days a
+// real date written YYYY-MM-DD comes back identical.
+std::optional<std::string> parse_iso_date(std::string_view text, int64_t days);
+
 }  // namespace loomaris::api

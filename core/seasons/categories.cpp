@@ -1,0 +1,127 @@
+#include "seasons/categories.hpp"
+
+#include "api/request.hpp"
+#include "text/number_text.hpp"
+#include "text/unicode.hpp"
+
+namespace loomaris::seasons {
+
+Category map_categories_row(const db::Statement& row) {
+  Category c;
+  c.id = row.get_int64(0);
+  c.name = row.get_text(1);
+  c.parent_id = row.get_opt_int64(2);
+  c.share_pct = row.get_double(3);
+  c.archived = row.get_int64(4) != 0;
+  return c;
+}
+
+std::optional<Category> get_category(db::Connection& db, int64_t id) {
+  auto st = db.cached(std::string("SELECT ") + kCategoryColumns + " FROM categories WHERE id = ?1");
+  st.bind(1, id);
+  if (!st.step()) return std::nullopt;
+  return map_categories_row(st);
+}
+
+std::vector<Category> list_categories(db::Connection& db) {
+  auto st = db.cached(std::string("SELECT ") + kCategoryColumns + " FROM categories ORDER BY id");
+  std::vector<Category> out;
+  while (st.step()) out.push_back(map_categories_row(st));
+  return out;
+}
+
+std::vector<std::reference_wrapper<const Category>> select_active_top_categories(
+    const std::vector<Category>& categories) {
+  std::vector<std::reference_wrapper<const Category>> out;
+  for (const auto& c : categories) {
+    if (!c.parent_id && !c.archived) out.push_back(std::cref(c));
+  }
+  return out;
+}
+
+Json category_to_json(const Category& c) {
+  Json j = Json::object();
+  j["id"] = c.id;
+  j["name"] = c.name;
+  j["parent_id"] = c.parent_id ? Json(*c.parent_id) : Json(nullptr);
+  j["share_pct"] = c.share_pct;
+  j["archived"] = c.archived;
+  return j;
+}
+
+namespace {
+
+Category require_category(db::Connection& db, int64_t id) {
+  auto c = get_category(db, id);
+  if (!c) throw api::CoreError::not_found("category", id);
+  return *c;
+}
+
+}  // namespace
+
+api::ApiReply handle_get_categories(api::CoreState& core) {
+  Json list = Json::array();
+  for (const auto& c : list_categories(core.db)) list.push_back(category_to_json(c));
+  return api::ok_reply(Json{{"categories", std::move(list)}});
+}
+
+api::ApiReply handle_post_categories(api::CoreState& core, const std::optional<Json>& body) {
+  const Json& obj = api::require_body_object(body);
+  std::string name(text::trim_unicode_ws(api::require_text_field(obj, "name")));
+  auto parent_id = api::json_get_i64(obj, "parent_id");
+  if (parent_id) require_category(core.db, *parent_id);
+  core.db.execute("INSERT INTO categories (name, parent_id) VALUES (?1, ?2)", name, parent_id);
+  auto created = get_category(core.db, core.db.last_insert_rowid());
+  if (!created) return api::error_reply(500, "internal", "category vanished after create");
+  return api::ApiReply{201, category_to_json(*created)};
+}
+
+api::ApiReply handle_get_categories_item(api::CoreState& core, std::string_view id_segment) {
+  int64_t id = api::parse_path_id(id_segment);
+  return api::ok_reply(category_to_json(require_category(core.db, id)));
+}
+
+api::ApiReply handle_put_categories(api::CoreState& core, std::string_view id_segment,
+                                    const std::optional<Json>& body) {
+  int64_t id = api::parse_path_id(id_segment);
+  const Json& obj = api::require_body_object(body);
+
+  // Both members are checked before anything is written, and written together,
+  // so a refused share never leaves a new name behind.
+  std::optional<std::string> name;
+  if (auto it = obj.find("name"); it != obj.end()) {
+    if (!it->is_string()) throw api::validation_refusal("field 'name' must be a string");
+    name = std::string(text::trim_unicode_ws(it->get_ref<const std::string&>()));
+    if (name->empty()) throw api::CoreError::validation("category name must not be empty");
+  }
+  std::optional<double> share;
+  if (auto it = obj.find("share_pct"); it != obj.end()) {
+    if (!it->is_number()) throw api::validation_refusal("field 'share_pct' must be a number");
+    share = it->get<double>();
+    if (!(*share >= 0.0 && *share <= 100.0)) {
+      throw api::CoreError::validation("share_pct must be between 0 and 100, got " +
+                                       text::double_to_display_text(*share));
+    }
+  }
+
+  db::Transaction tx(core.db);
+  if (name && core.db.execute("UPDATE categories SET name = ?1 WHERE id = ?2", *name, id) == 0) {
+    throw api::CoreError::not_found("category", id);
+  }
+  if (share &&
+      core.db.execute("UPDATE categories SET share_pct = ?1 WHERE id = ?2", *share, id) == 0) {
+    throw api::CoreError::not_found("category", id);
+  }
+  tx.commit();
+  return api::ok_reply(category_to_json(require_category(core.db, id)));
+}
+
+api::ApiReply handle_post_categories_archive(api::CoreState& core, std::string_view id_segment) {
+  int64_t id = api::parse_path_id(id_segment);
+  if (core.db.execute("UPDATE categories SET archived = 1 WHERE id = ?1", id) == 0) {
+    throw api::CoreError::not_found("category", id);
+  }
+  return api::ok_reply(category_to_json(require_category(core.db, id)));
+}
+
+}  // namespace loomaris::seasons

@@ -1,0 +1,45 @@
+// The category tree with each category's share of the season mix. Categories
+// are archived, never deleted.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/api_reply.hpp"
+#include "api/core_state.hpp"
+#include "db/sqlite.hpp"
+#include "json/json.hpp"
+
+namespace loomaris::seasons {
+
+struct Category {
+  int64_t id = 0;
+  std::string name;
+  std::optional<int64_t> parent_id;
+  double share_pct = 0;
+  bool archived = false;
+};
+
+inline constexpr const char* kCategoryColumns = "id, name, parent_id, share_pct, archived";
+
+Category map_categories_row(const db::Statement& row);
+std::optional<Category> get_category(db::Connection& db, int64_t id);
+// All categories, archived ones included, ascending id.
+std::vector<Category> list_categories(db::Connection& db);
+// The members without a parent that are not archived, in list order.
+std::vector<std::reference_wrapper<const Category>> select_active_top_categories(
+    const std::vector<Category>& categories);
+Json category_to_json(const Category& category);
+
+api::ApiReply handle_get_categories(api::CoreState& core);
+api::ApiReply handle_post_categories(api::CoreState& core, const std::optional<Json>& body);
+api::ApiReply handle_get_categories_item(api::CoreState& core, std::string_view id_segment);
+api::ApiReply handle_put_categories(api::CoreState& core, std::string_view id_segment,
+                                    const std::optional<Json>& body);
+api::ApiReply handle_post_categories_archive(api::CoreState& core, std::string_view id_segment);
+
+}  // namespace loomaris::seasons

@@ -1,0 +1,75 @@
+#include "seasons/season_close.hpp"
+
+#include "api/request.hpp"
+#include "json/canonical_writer.hpp"
+#include "seasons/seasons.hpp"
+#include "seasons/styles.hpp"
+
+namespace loomaris::seasons {
+
+namespace {
+
+// A stored document as JSON; text that does not parse is null.
+Json stored_json(const db::Statement& row, int column) {
+  auto text = row.get_opt_text(column);
+  return text ? api::parse_json_text(*text) : Json(nullptr);
+}
+
+Json pack_entries(db::Connection& db, int64_t style_id) {
+  auto st = db.cached(
+      "SELECT id, source, status, size_set_json, pack_json, locked FROM tech_packs "
+      "WHERE style_id = ?1 ORDER BY id");
+  st.bind(1, style_id);
+  Json packs = Json::array();
+  while (st.step()) {
+    Json pack = Json::object();
+    pack["id"] = st.get_int64(0);
+    pack["source"] = st.get_text(1);
+    pack["status"] = st.get_text(2);
+    pack["size_set"] = stored_json(st, 3);
+    pack["pack"] = stored_json(st, 4);
+    pack["locked"] = st.get_int64(5) != 0;
+    packs.push_back(std::move(pack));
+  }
+  return packs;
+}
+
+}  // namespace
+
+std::string archive_season(db::Connection& db, int64_t season_id) {
+  auto season = get_season(db, season_id);
+  if (!season) throw api::CoreError::not_found("season", season_id);
+  auto closed_at = db.query_opt_text("SELECT datetime('now')");
+  if (!closed_at) db::Connection::throw_no_row();
+
+  Json styles = Json::array();
+  for (const auto& style : list_styles_by_season(db, season_id)) {
+    styles.push_back(Json{{"style", style_to_json(style)}, {"tech_packs", pack_entries(db, style.id)}});
+  }
+  Json head = Json::object();
+  head["id"] = season->id;
+  head["name"] = season->name;
+  head["kind"] = season->kind;
+  head["showroom_date"] = season->showroom_date ? Json(*season->showroom_date) : Json(nullptr);
+  head["target_market"] = season->target_market ? Json(*season->target_market) : Json(nullptr);
+  head["unit_target"] = season->unit_target ? Json(*season->unit_target) : Json(nullptr);
+
+  Json snapshot = Json::object();
+  snapshot["season"] = std::move(head);
+  snapshot["closed_at"] = *closed_at;
+  snapshot["styles"] = std::move(styles);
+  std::string text = json::to_compact(snapshot);
+  db.execute("UPDATE seasons SET snapshot_json = ?1, status = 'archived' WHERE id = ?2", text,
+             season_id);
+  return text;
+}
+
+api::ApiReply handle_post_seasons_close(api::CoreState& core, std::string_view id_segment) {
+  int64_t id = api::parse_path_id(id_segment);
+  archive_season(core.db, id);
+  auto season = get_season(core.db, id);
+  if (!season) throw api::CoreError::not_found("season", id);
+  return api::ok_reply(season_to_json(*season));
+}
+
+}  // namespace loomaris::seasons

@@ -1,0 +1,20 @@
+// Closing a season into its archive snapshot: the season's fields, its styles
+// and their tech packs as they stand, stored as compact JSON on the season.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "api/api_reply.hpp"
+#include "api/core_state.hpp"
+#include "db/sqlite.hpp"
+
+namespace loomaris::seasons {
+
+// Builds and stores the snapshot (and status "archived"); returns its text.
+std::string archive_season(db::Connection& db, int64_t season_id);
+
+api::ApiReply handle_post_seasons_close(api::CoreState& core, std::string_view id_segment);
+
+}  // namespace loomaris::seasons

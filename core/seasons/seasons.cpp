@@ -1,0 +1,144 @@
+#include "seasons/seasons.hpp"
+
+#include "api/dates.hpp"
+#include "api/request.hpp"
+#include "text/number_text.hpp"
+#include "text/unicode.hpp"
+
+namespace loomaris::seasons {
+
+namespace {
+
+Json opt_json(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
+
+// An edit's member: absent leaves the column, present sets it (NULL unless the
+// member has the wanted type).
+template <typename T>
+struct ColumnEdit {
+  bool present = false;
+  std::optional<T> value;
+};
+
+ColumnEdit<std::string> text_edit(const Json& body, const char* key) {
+  ColumnEdit<std::string> edit;
+  auto it = body.find(key);
+  if (it == body.end()) return edit;
+  edit.present = true;
+  if (it->is_string()) edit.value = it->get<std::string>();
+  return edit;
+}
+
+ColumnEdit<int64_t> int_edit(const Json& body, const char* key) {
+  ColumnEdit<int64_t> edit;
+  auto it = body.find(key);
+  if (it == body.end()) return edit;
+  edit.present = true;
+  edit.value = json::as_i64(*it);
+  return edit;
+}
+
+}  // namespace
+
+Season map_seasons_row(const db::Statement& row) {
+  Season s;
+  s.id = row.get_int64(0);
+  s.name = row.get_text(1);
+  s.kind = row.get_text(2);
+  s.showroom_date = row.get_opt_text(3);
+  s.status = row.get_text(4);
+  s.snapshot_json = row.get_opt_text(5);
+  s.created_at = row.get_text(6);
+  s.target_market = row.get_opt_text(7);
+  s.unit_target = row.get_opt_int64(8);
+  return s;
+}
+
+std::optional<Season> get_season(db::Connection& db, int64_t id) {
+  auto st = db.cached(std::string("SELECT ") + kSeasonColumns + " FROM seasons WHERE id = ?1");
+  st.bind(1, id);
+  if (!st.step()) return std::nullopt;
+  return map_seasons_row(st);
+}
+
+std::vector<Season> list_seasons(db::Connection& db) {
+  auto st = db.cached(std::string("SELECT ") + kSeasonColumns + " FROM seasons ORDER BY id");
+  std::vector<Season> out;
+  while (st.step()) out.push_back(map_seasons_row(st));
+  return out;
+}
+
+Json season_to_json(const Season& s) {
+  Json j = Json::object();
+  j["id"] = s.id;
+  j["name"] = s.name;
+  j["kind"] = s.kind;
+  j["showroom_date"] = opt_json(s.showroom_date);
+  j["status"] = s.status;
+  j["snapshot_json"] = opt_json(s.snapshot_json);
+  j["created_at"] = s.created_at;
+  j["target_market"] = opt_json(s.target_market);
+  j["unit_target"] = s.unit_target ? Json(*s.unit_target) : Json(nullptr);
+  return j;
+}
+
+api::ApiReply handle_get_seasons(api::CoreState& core) {
+  Json list = Json::array();
+  for (const auto& s : list_seasons(core.db)) list.push_back(season_to_json(s));
+  return api::ok_reply(Json{{"seasons", std::move(list)}});
+}
+
+api::ApiReply handle_post_seasons(api::CoreState& core, const std::optional<Json>& body) {
+  const Json& obj = api::require_body_object(body);
+  std::string name = api::require_text_field(obj, "name");
+  std::string kind = api::json_get_string(obj, "kind").value_or("custom");
+  auto showroom_date = api::json_get_string(obj, "showroom_date");
+  auto target_market = api::json_get_string(obj, "target_market");
+  core.db.execute(
+      "INSERT INTO seasons (name, kind, showroom_date, target_market) VALUES (?1, ?2, ?3, ?4)",
+      name, kind, showroom_date, target_market);
+  auto season = get_season(core.db, core.db.last_insert_rowid());
+  if (!season) return api::error_reply(500, "internal", "season vanished after create");
+  return api::ApiReply{201, season_to_json(*season)};
+}
+
+api::ApiReply handle_put_seasons(api::CoreState& core, std::string_view id_segment,
+                                 const std::optional<Json>& body) {
+  int64_t id = api::parse_path_id(id_segment);
+  const Json& obj = api::require_body_object(body);
+  auto showroom_date = text_edit(obj, "showroom_date");
+  auto target_market = text_edit(obj, "target_market");
+  auto unit_target = int_edit(obj, "unit_target");
+  if (!get_season(core.db, id)) throw api::CoreError::not_found("season", id);
+
+  // Every check runs before the first write, and the writes go together, so a
+  // refused edit leaves the season exactly as it was.
+  if (showroom_date.value) {
+    const std::string& sent = *showroom_date.value;
+    if (api::parse_iso_date(sent, 0) != sent) {
+      throw api::CoreError::validation("showroom_date must be an ISO date (YYYY-MM-DD), got " +
+                                       text::quote_value(sent));
+    }
+  }
+  if (unit_target.value && *unit_target.value < 0) {
+    throw api::CoreError::validation("unit_target must be 0 or more, got " +
+                                     text::int_to_text(*unit_target.value));
+  }
+
+  db::Transaction tx(core.db);
+  if (showroom_date.present) {
+    core.db.execute("UPDATE seasons SET showroom_date = ?1 WHERE id = ?2", showroom_date.value, id);
+  }
+  if (target_market.present) {
+    core.db.execute("UPDATE seasons SET target_market = ?1 WHERE id = ?2", target_market.value, id);
+  }
+  if (unit_target.present) {
+    core.db.execute("UPDATE seasons SET unit_target = ?1 WHERE id = ?2", unit_target.value, id);
+  }
+  tx.commit();
+
+  auto season = get_season(core.db, id);
+  if (!season) throw api::CoreError::not_found("season", id);
+  return api::ok_reply(season_to_json(*season));
+}
+
+}  // namespace loomaris::seasons

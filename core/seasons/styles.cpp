@@ -1,0 +1,113 @@
+#include "seasons/styles.hpp"
+
+#include "api/request.hpp"
+#include "text/number_text.hpp"
+
+namespace loomaris::seasons {
+
+namespace {
+
+Json opt_json(const std::optional<int64_t>& v) { return v ? Json(*v) : Json(nullptr); }
+
+}  // namespace
+
+Style map_styles_row(const db::Statement& row) {
+  Style s;
+  s.id = row.get_int64(0);
+  s.season_id = row.get_int64(1);
+  s.code = row.get_text(2);
+  s.name = row.get_text(3);
+  s.category_id = row.get_opt_int64(4);
+  s.target_price = row.get_opt_double(5);
+  s.moq_per_colour = row.get_opt_int64(6);
+  s.lead_days = row.get_opt_int64(7);
+  s.status = row.get_text(8);
+  s.created_at = row.get_text(9);
+  return s;
+}
+
+std::optional<Style> get_style(db::Connection& db, int64_t id) {
+  auto st = db.cached(std::string("SELECT ") + kStyleColumns + " FROM styles WHERE id = ?1");
+  st.bind(1, id);
+  if (!st.step()) return std::nullopt;
+  return map_styles_row(st);
+}
+
+std::vector<Style> list_styles_by_season(db::Connection& db, int64_t season_id) {
+  auto st = db.cached(std::string("SELECT ") + kStyleColumns +
+                      " FROM styles WHERE season_id = ?1 ORDER BY id");
+  st.bind(1, season_id);
+  std::vector<Style> out;
+  while (st.step()) out.push_back(map_styles_row(st));
+  return out;
+}
+
+int64_t insert_style(db::Connection& db, const NewStyle& s) {
+  db.execute(
+      "INSERT INTO styles (season_id, code, name, category_id, target_price, moq_per_colour, "
+      "lead_days) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+      s.season_id, s.code, s.name, s.category_id, s.target_price, s.moq_per_colour, s.lead_days);
+  return db.last_insert_rowid();
+}
+
+void set_style_target_price(db::Connection& db, int64_t style_id, double price) {
+  if (!get_style(db, style_id)) throw api::CoreError::not_found("style", style_id);
+  db.execute("UPDATE styles SET target_price = ?1 WHERE id = ?2", price, style_id);
+}
+
+Json style_to_json(const Style& s) {
+  Json j = Json::object();
+  j["id"] = s.id;
+  j["season_id"] = s.season_id;
+  j["code"] = s.code;
+  j["name"] = s.name;
+  j["category_id"] = opt_json(s.category_id);
+  j["target_price"] = s.target_price ? Json(*s.target_price) : Json(nullptr);
+  j["moq_per_colour"] = opt_json(s.moq_per_colour);
+  j["lead_days"] = opt_json(s.lead_days);
+  j["status"] = s.status;
+  j["created_at"] = s.created_at;
+  return j;
+}
+
+int64_t require_season_query(std::string_view raw_query) {
+  auto value = api::query_param(raw_query, "season");
+  if (!value) throw api::validation_refusal("query parameter 'season' is required");
+  auto id = text::parse_i64(*value);
+  if (!id) throw api::validation_refusal("query parameter 'season' must be an id");
+  return *id;
+}
+
+api::ApiReply handle_get_styles(api::CoreState& core, std::string_view raw_query) {
+  int64_t season_id = require_season_query(raw_query);
+  Json list = Json::array();
+  for (const auto& s : list_styles_by_season(core.db, season_id)) list.push_back(style_to_json(s));
+  return api::ok_reply(Json{{"styles", std::move(list)}});
+}
+
+api::ApiReply handle_post_styles(api::CoreState& core, const std::optional<Json>& body) {
+  const Json& obj = api::require_body_object(body);
+  NewStyle s;
+  s.season_id = api::require_int_field(obj, "season_id");
+  s.code = api::require_text_field(obj, "code");
+  s.name = api::require_text_field(obj, "name");
+  s.category_id = api::json_get_i64(obj, "category_id");
+  s.moq_per_colour = api::json_get_i64(obj, "moq_per_colour");
+  s.lead_days = api::json_get_i64(obj, "lead_days");
+  if (auto it = obj.find("target_price"); it != obj.end() && it->is_number()) {
+    s.target_price = it->get<double>();
+  }
+  int64_t id = insert_style(core.db, s);
+  auto style = get_style(core.db, id);
+  if (!style) return api::error_reply(500, "internal", "style vanished after create");
+  return api::ApiReply{201, style_to_json(*style)};
+}
+
+api::ApiReply handle_get_styles_item(api::CoreState& core, std::string_view id_segment) {
+  int64_t id = api::parse_path_id(id_segment);
+  auto style = get_style(core.db, id);
+  if (!style) throw api::CoreError::not_found("style", id);
+  return api::ok_reply(style_to_json(*style));
+}
+
+}  // namespace loomaris::seasons

@@ -1,0 +1,63 @@
+// Styles: the record, the readers and writers other areas call, its JSON form,
+// and the /styles handlers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/api_reply.hpp"
+#include "api/core_state.hpp"
+#include "db/sqlite.hpp"
+#include "json/json.hpp"
+
+namespace loomaris::seasons {
+
+struct Style {
+  int64_t id = 0;
+  int64_t season_id = 0;
+  std::string code;
+  std::string name;
+  std::optional<int64_t> category_id;
+  std::optional<double> target_price;
+  std::optional<int64_t> moq_per_colour;
+  std::optional<int64_t> lead_days;
+  std::string status;
+  std::string created_at;
+};
+
+struct NewStyle {
+  int64_t season_id = 0;
+  std::string code;
+  std::string name;
+  std::optional<int64_t> category_id;
+  std::optional<double> target_price;
+  std::optional<int64_t> moq_per_colour;
+  std::optional<int64_t> lead_days;
+};
+
+inline constexpr const char* kStyleColumns =
+    "id, season_id, code, name, category_id, target_price, moq_per_colour, lead_days, status, "
+    "created_at";
+
+Style map_styles_row(const db::Statement& row);
+std::optional<Style> get_style(db::Connection& db, int64_t id);
+// The season's styles, ascending id; a season without a row has none.
+std::vector<Style> list_styles_by_season(db::Connection& db, int64_t season_id);
+// The new row id. A duplicate code in the season, or a missing season or
+// category, fails as a constraint error.
+int64_t insert_style(db::Connection& db, const NewStyle& style);
+// Not found for "style" when there is no such style.
+void set_style_target_price(db::Connection& db, int64_t style_id, double price);
+Json style_to_json(const Style& style);
+
+api::ApiReply handle_get_styles(api::CoreState& core, std::string_view raw_query);
+api::ApiReply handle_post_styles(api::CoreState& core, const std::optional<Json>& body);
+api::ApiReply handle_get_styles_item(api::CoreState& core, std::string_view id_segment);
+
+// The `season` query parameter of the season-scoped reads: required, an id.
+int64_t require_season_query(std::string_view raw_query);
+
+}  // namespace loomaris::seasons

@@ -1,0 +1,59 @@
+// Every route of the area answers through the request driver program.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "json/strict_reader.hpp"
+#include "support/workspace_fixture.hpp"
+
+namespace loomaris {
+namespace {
+
+TEST(SeasonsDriver, EveryRouteAnswersThroughTheDriver) {
+  testing::TempDir dir;
+  struct Step {
+    const char* request;
+    int status;
+  } steps[] = {
+      {R"({"method":"POST","path":"/api/v1/seasons","body":{"name":"Eid 2027","kind":"Eid"}})", 201},
+      {R"({"method":"GET","path":"/api/v1/seasons"})", 200},
+      {R"({"method":"PUT","path":"/api/v1/seasons/1","body":{"showroom_date":"2027-03-01","unit_target":100}})", 200},
+      {R"({"method":"POST","path":"/api/v1/categories","body":{"name":"Men"}})", 201},
+      {R"({"method":"GET","path":"/api/v1/categories"})", 200},
+      {R"({"method":"GET","path":"/api/v1/categories/1"})", 200},
+      {R"({"method":"PUT","path":"/api/v1/categories/1","body":{"share_pct":40}})", 200},
+      {R"({"method":"POST","path":"/api/v1/categories/1/archive"})", 200},
+      {R"({"method":"POST","path":"/api/v1/categories","body":{"name":"Women"}})", 201},
+      {R"({"method":"PUT","path":"/api/v1/categories/2","body":{"share_pct":25}})", 200},
+      {R"({"method":"POST","path":"/api/v1/planner/normalize"})", 200},
+      {R"({"method":"GET","path":"/api/v1/planner/plan?season=1"})", 200},
+      {R"({"method":"POST","path":"/api/v1/styles","body":{"season_id":1,"code":"FX-1","name":"Panjabi"}})", 201},
+      {R"({"method":"GET","path":"/api/v1/styles?season=1"})", 200},
+      {R"({"method":"GET","path":"/api/v1/styles/1"})", 200},
+      {R"({"method":"POST","path":"/api/v1/seasons/1/close"})", 200},
+      {R"({"method":"POST","path":"/api/v1/studio/board","body":{"data_base64":"/9j/"}})", 201},
+      {R"({"method":"GET","path":"/api/v1/studio/board?kind=reference"})", 200},
+      {R"({"method":"DELETE","path":"/api/v1/studio/board/1"})", 200},
+  };
+  std::string input;
+  for (const auto& s : steps) input += std::string(s.request) + "\n";
+  int status = -1;
+  std::string out = testing::run_command("printf '%s' " + testing::shell_quote(input) + " | " +
+                                             std::string(LOOMARIS_BIN_DIR) + "/loomaris-api " +
+                                             testing::shell_quote(dir.path().string()),
+                                         &status);
+  EXPECT_EQ(status, 0);
+  std::istringstream lines(out);
+  std::string line;
+  size_t i = 0;
+  while (std::getline(lines, line)) {
+    ASSERT_LT(i, std::size(steps));
+    Json reply = json::parse_strict(line);
+    EXPECT_EQ(reply["status"], steps[i].status) << steps[i].request << "\n" << line;
+    ++i;
+  }
+  EXPECT_EQ(i, std::size(steps));
+}
+
+}  // namespace
+}  // namespace loomaris

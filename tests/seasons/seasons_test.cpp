@@ -1,0 +1,208 @@
+// Seasons, styles and the season close through the router.
+#include <gtest/gtest.h>
+
+#include "json/canonical_writer.hpp"
+#include "seasons/styles.hpp"
+#include "support/workspace_fixture.hpp"
+
+namespace loomaris {
+namespace {
+
+using testing::TestWorkspace;
+
+std::string message_of(const api::ApiReply& reply) {
+  return reply.body["error"]["message"].get<std::string>();
+}
+
+int64_t make_season(TestWorkspace& ws, Json body = Json{{"name", "Eid 2027"}}) {
+  auto reply = ws.call("POST", "/api/v1/seasons", body);
+  EXPECT_EQ(reply.status, 201) << json::to_compact(reply.body);
+  return reply.body["id"].get<int64_t>();
+}
+
+TEST(Seasons, CreateDefaultsAndListing) {
+  TestWorkspace ws;
+  auto reply = ws.call("POST", "/api/v1/seasons",
+                       Json{{"name", " Winter "}, {"kind", 5}, {"showroom_date", "sometime soon"}});
+  ASSERT_EQ(reply.status, 201);
+  EXPECT_EQ(reply.body["name"], " Winter ");
+  EXPECT_EQ(reply.body["kind"], "custom");
+  EXPECT_EQ(reply.body["showroom_date"], "sometime soon");
+  EXPECT_EQ(reply.body["status"], "active");
+  EXPECT_TRUE(reply.body["unit_target"].is_null());
+  EXPECT_EQ(reply.body.size(), 9u);
+
+  EXPECT_EQ(ws.call("POST", "/api/v1/seasons", Json{{"kind", "Eid"}}).status, 400);
+  EXPECT_EQ(message_of(ws.call("POST", "/api/v1/seasons", Json{{"name", "  "}})),
+            "missing or empty field: name");
+  EXPECT_EQ(message_of(ws.call("POST", "/api/v1/seasons", Json::array())),
+            "request body must be a JSON object");
+  make_season(ws, Json{{"name", "SS"}, {"kind", "SS"}});
+  auto list = ws.call("GET", "/api/v1/seasons");
+  ASSERT_EQ(list.body["seasons"].size(), 2u);
+  EXPECT_EQ(list.body["seasons"][1]["kind"], "SS");
+}
+
+TEST(Seasons, EditValidatesEveryFieldBeforeWritingAny) {
+  TestWorkspace ws;
+  int64_t id = make_season(ws);
+  std::string path = "/api/v1/seasons/" + std::to_string(id);
+
+  auto ok = ws.call("PUT", path, Json{{"showroom_date", "2028-02-29"}, {"target_market", "BD"},
+                                      {"unit_target", 0}});
+  ASSERT_EQ(ok.status, 200) << json::to_compact(ok.body);
+  EXPECT_EQ(ok.body["showroom_date"], "2028-02-29");
+  EXPECT_EQ(ok.body["unit_target"], 0);
+
+  // A refused unit_target keeps the date and the market of the same body unwritten.
+  auto refused = ws.call("PUT", path, Json{{"showroom_date", "2027-03-01"}, {"target_market", "IN"},
+                                           {"unit_target", -1}});
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(message_of(refused), "validation error: unit_target must be 0 or more, got -1");
+  auto after = ws.call("GET", "/api/v1/seasons").body["seasons"][0];
+  EXPECT_EQ(after["showroom_date"], "2028-02-29");
+  EXPECT_EQ(after["target_market"], "BD");
+
+  for (const char* bad : {"", "2027-3-1", "2027-02-30", "2027-03-01T10:00", "+027-03-01"}) {
+    auto r = ws.call("PUT", path, Json{{"showroom_date", bad}, {"target_market", "XX"}});
+    EXPECT_EQ(r.status, 400) << bad;
+    EXPECT_EQ(message_of(r), std::string("validation error: showroom_date must be an ISO date "
+                                         "(YYYY-MM-DD), got \"") + bad + "\"");
+  }
+  EXPECT_EQ(ws.call("GET", "/api/v1/seasons").body["seasons"][0]["target_market"], "BD");
+
+  // Other types clear; an empty body changes nothing.
+  auto cleared = ws.call("PUT", path, Json{{"showroom_date", nullptr}, {"unit_target", 1.5}});
+  EXPECT_TRUE(cleared.body["showroom_date"].is_null());
+  EXPECT_TRUE(cleared.body["unit_target"].is_null());
+  EXPECT_EQ(ws.call("PUT", path, Json{{"unit_target", "100"}}).body["unit_target"], nullptr);
+  EXPECT_EQ(ws.call("PUT", path, Json::object()).body["target_market"], "BD");
+
+  EXPECT_EQ(message_of(ws.call("PUT", "/api/v1/seasons/999", Json::object())),
+            "season not found: id 999");
+  EXPECT_EQ(message_of(ws.call("PUT", "/api/v1/seasons/x1", Json::object())), "invalid id: x1");
+}
+
+TEST(Styles, CreateReadListAndConflicts) {
+  TestWorkspace ws;
+  int64_t a = make_season(ws);
+  int64_t b = make_season(ws, Json{{"name", "Winter"}});
+  auto made = ws.call("POST", "/api/v1/styles",
+                      Json{{"season_id", a}, {"code", "FX-1"}, {"name", "Panjabi"},
+                           {"target_price", 100}, {"category_id", "3"}, {"lead_days", 30}});
+  ASSERT_EQ(made.status, 201) << json::to_compact(made.body);
+  EXPECT_EQ(json::to_compact(made.body["target_price"]), "100.0");
+  EXPECT_TRUE(made.body["category_id"].is_null());
+  EXPECT_EQ(made.body["status"], "draft");
+  EXPECT_EQ(made.body.size(), 10u);
+
+  auto dup = ws.call("POST", "/api/v1/styles", Json{{"season_id", a}, {"code", "FX-1"}, {"name", "x"}});
+  EXPECT_EQ(dup.status, 409);
+  EXPECT_EQ(message_of(dup).rfind("conflicts with existing data: database error: ", 0), 0u);
+  EXPECT_EQ(ws.call("POST", "/api/v1/styles", Json{{"season_id", b}, {"code", "FX-1"}, {"name", "x"}}).status,
+            201);
+  EXPECT_EQ(ws.call("POST", "/api/v1/styles", Json{{"season_id", 77}, {"code", "Q"}, {"name", "x"}}).status,
+            409);
+  EXPECT_EQ(message_of(ws.call("POST", "/api/v1/styles", Json{{"code", "Q"}})),
+            "missing or non-integer field: season_id");
+
+  struct Query {
+    const char* path;
+    int status;
+    const char* message;  // or the number of styles listed
+    size_t count;
+  } queries[] = {
+      {"/api/v1/styles", 400, "query parameter 'season' is required", 0},
+      {"/api/v1/styles?season=abc", 400, "query parameter 'season' must be an id", 0},
+      {"/api/v1/styles?season=", 400, "query parameter 'season' must be an id", 0},
+      {"/api/v1/styles?season=-", 400, "query parameter 'season' must be an id", 0},
+      {"/api/v1/styles?season=+1", 200, nullptr, 1},
+      {"/api/v1/styles?season=555", 200, nullptr, 0},
+  };
+  for (const auto& q : queries) {
+    auto r = ws.call("GET", q.path);
+    EXPECT_EQ(r.status, q.status) << q.path;
+    if (q.message) {
+      EXPECT_EQ(message_of(r), q.message);
+    } else {
+      EXPECT_EQ(r.body["styles"].size(), q.count) << q.path;
+    }
+  }
+  auto one = ws.call("GET", "/api/v1/styles/" + std::to_string(made.body["id"].get<int64_t>()));
+  EXPECT_EQ(one.body, made.body);
+  EXPECT_EQ(message_of(ws.call("GET", "/api/v1/styles/404")), "style not found: id 404");
+}
+
+TEST(Styles, TargetPriceWriterChecksTheStyle) {
+  TestWorkspace ws;
+  int64_t season = make_season(ws);
+  auto& db = ws.core().db;
+  int64_t id = seasons::insert_style(db, seasons::NewStyle{season, "C-1", "Kurta"});
+  seasons::set_style_target_price(db, id, 1250.5);
+  EXPECT_EQ(seasons::get_style(db, id)->target_price, 1250.5);
+  try {
+    seasons::set_style_target_price(db, 999, 1.0);
+    FAIL() << "no error";
+  } catch (const api::CoreError& e) {
+    EXPECT_EQ(e.display(), "style not found: id 999");
+  }
+}
+
+TEST(SeasonClose, WritesTheCompactSnapshotAndArchives) {
+  TestWorkspace ws;
+  int64_t season = make_season(ws, Json{{"name", "Eid 2027"}, {"kind", "Eid"}});
+  auto& db = ws.core().db;
+  int64_t s1 = seasons::insert_style(db, seasons::NewStyle{season, "B-2", "Saree", std::nullopt, 99.0});
+  int64_t s2 = seasons::insert_style(db, seasons::NewStyle{season, "A-1", "Kurta"});
+  db.execute(
+      "INSERT INTO tech_packs (style_id, source, status, size_set_json, pack_json, locked) "
+      "VALUES (?1, 'human', 'Draft', '[\"S\", \"M\"]', '{\"z\": 1, \"a\": 2.50}', 3)",
+      s1);
+  db.execute(
+      "INSERT INTO tech_packs (style_id, source, status, size_set_json, pack_json, locked) "
+      "VALUES (?1, 'ai', 'PP Approved', 'not json', '{', 0)",
+      s1);
+
+  auto closed = ws.call("POST", "/api/v1/seasons/" + std::to_string(season) + "/close",
+                        Json{{"ignored", true}});
+  ASSERT_EQ(closed.status, 200) << json::to_compact(closed.body);
+  EXPECT_EQ(closed.body["status"], "archived");
+  std::string text = closed.body["snapshot_json"].get<std::string>();
+  std::string closed_at = text.substr(text.find("\"closed_at\":\"") + 13, 19);
+
+  auto style_json = [&](int64_t id) { return json::to_compact(seasons::style_to_json(*seasons::get_style(db, id))); };
+  std::string expected =
+      "{\"closed_at\":\"" + closed_at +
+      "\",\"season\":{\"id\":" + std::to_string(season) +
+      ",\"kind\":\"Eid\",\"name\":\"Eid 2027\",\"showroom_date\":null,\"target_market\":null,"
+      "\"unit_target\":null},\"styles\":["
+      "{\"style\":" + style_json(s1) +
+      ",\"tech_packs\":[{\"id\":1,\"locked\":true,\"pack\":{\"a\":2.5,\"z\":1},\"size_set\":[\"S\",\"M\"],"
+      "\"source\":\"human\",\"status\":\"Draft\"},"
+      "{\"id\":2,\"locked\":false,\"pack\":null,\"size_set\":null,\"source\":\"ai\",\"status\":\"PP Approved\"}]},"
+      "{\"style\":" + style_json(s2) + ",\"tech_packs\":[]}]}";
+  EXPECT_EQ(text, expected);
+  EXPECT_EQ(db.query_opt_text("SELECT snapshot_json FROM seasons WHERE id = ?1", season), expected);
+
+  // The season stays open to edits and new styles, which leave the snapshot alone;
+  // closing again replaces it.
+  std::string path = "/api/v1/seasons/" + std::to_string(season);
+  EXPECT_EQ(ws.call("PUT", path, Json{{"unit_target", 10}}).body["snapshot_json"], expected);
+  EXPECT_EQ(ws.call("POST", "/api/v1/styles", Json{{"season_id", season}, {"code", "N"}, {"name", "n"}}).status,
+            201);
+  auto again = ws.call("POST", path + "/close");
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(again.body["status"], "archived");
+  EXPECT_NE(again.body["snapshot_json"].get<std::string>().find("\"unit_target\":10}"), std::string::npos);
+
+  auto empty = make_season(ws, Json{{"name", "Empty"}});
+  auto e = ws.call("POST", "/api/v1/seasons/" + std::to_string(empty) + "/close");
+  EXPECT_NE(e.body["snapshot_json"].get<std::string>().find(",\"styles\":[]}"), std::string::npos);
+
+  auto missing = ws.call("POST", "/api/v1/seasons/999/close");
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_EQ(message_of(missing), "season not found: id 999");
+}
+
+}  // namespace
+}  // namespace loomaris
