@@ -1,0 +1,198 @@
+// The development server as a browser meets it: files of the interface folder,
+// requests routed into the core, and the refusals that keep other web pages
+// from driving the workspace.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/workspace_fixture.hpp"
+
+extern char** environ;
+
+namespace {
+
+using loomaris::testing::TempDir;
+
+struct Reply {
+  int status = 0;
+  std::string head;
+  std::string body;
+};
+
+class DevServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(dist_.path() / "assets");
+    std::ofstream(dist_.path() / "index.html") << "<title>Loomaris</title>";
+    std::ofstream(dist_.path() / "assets" / "app.js") << "console.log(1)";
+    std::ofstream(workspace_.path().parent_path() / "outside.txt") << "secret";
+
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string program = std::string(LOOMARIS_BIN_DIR) + "/loomaris-devserver";
+    std::string workspace = (workspace_.path() / "ws").string();
+    char* argv[] = {program.data(), workspace.data(), const_cast<char*>("0"), nullptr};
+    std::string dist_env = "LOOMARIS_UI_DIST=" + dist_.path().string();
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    env.push_back(dist_env.data());
+    env.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, env.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    auto colon = line.rfind(':');
+    ASSERT_NE(colon, std::string::npos) << line;
+    port_ = std::stoi(line.substr(colon + 1));
+    ASSERT_GT(port_, 0);
+  }
+
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  std::string own_host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+  Reply send(const std::string& raw) {
+    Reply reply;
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port_));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      close(fd);
+      return reply;
+    }
+    ::send(fd, raw.data(), raw.size(), MSG_NOSIGNAL);
+    std::string all;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = recv(fd, buffer, sizeof buffer, 0)) > 0) all.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    auto split = all.find("\r\n\r\n");
+    if (all.rfind("HTTP/1.1 ", 0) != 0 || split == std::string::npos) return reply;
+    reply.status = std::stoi(all.substr(9, 3));
+    reply.head = all.substr(0, split);
+    reply.body = all.substr(split + 4);
+    return reply;
+  }
+
+  Reply request(const std::string& method, const std::string& target, const std::string& headers,
+                const std::string& body = "") {
+    std::string raw = method + " " + target + " HTTP/1.1\r\n" + headers;
+    if (!body.empty() || method != "GET") raw += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    raw += "\r\n" + body;
+    return send(raw);
+  }
+
+  TempDir dist_;
+  TempDir workspace_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+TEST_F(DevServer, ServesTheInterfaceFilesAndNothingOutsideThem) {
+  Reply page = request("GET", "/", "Host: " + own_host() + "\r\n");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_NE(page.head.find("Content-Type: text/html"), std::string::npos);
+  EXPECT_EQ(page.body, "<title>Loomaris</title>");
+
+  Reply script = request("GET", "/assets/app.js?v=1", "Host: localhost:" + std::to_string(port_) + "\r\n");
+  EXPECT_EQ(script.status, 200);
+  EXPECT_NE(script.head.find("text/javascript"), std::string::npos);
+
+  for (const char* target : {"/../outside.txt", "/assets/../../outside.txt", "/assets/%2e%2e/%2e%2e/outside.txt",
+                             "/missing.js", "/assets"}) {
+    Reply refused = request("GET", target, "Host: " + own_host() + "\r\n");
+    EXPECT_EQ(refused.status, 404) << target;
+    EXPECT_EQ(refused.body.find("secret"), std::string::npos) << target;
+  }
+}
+
+TEST_F(DevServer, RoutesApiRequestsIntoTheCore) {
+  Reply unknown = request("GET", "/api/v1/nothing?a=1", "Host: " + own_host() + "\r\n");
+  EXPECT_EQ(unknown.status, 404);
+  EXPECT_EQ(unknown.body, R"({"error":{"code":"not_found","message":"unknown route: GET /api/v1/nothing?a=1"}})");
+  EXPECT_NE(unknown.head.find("Content-Type: application/json"), std::string::npos);
+
+  Reply posted = request("POST", "/api/v1/nothing", "Host: " + own_host() + "\r\nContent-Type: application/json; charset=utf-8\r\n", "{\"a\":1}");
+  EXPECT_EQ(posted.status, 404);
+  EXPECT_NE(posted.body.find("unknown route: POST /api/v1/nothing"), std::string::npos);
+
+  Reply broken = request("POST", "/api/v1/nothing", "Host: " + own_host() + "\r\nContent-Type: application/json\r\n", "{\"a\":");
+  EXPECT_EQ(broken.status, 400);
+  EXPECT_NE(broken.body.find("not valid JSON"), std::string::npos);
+}
+
+TEST_F(DevServer, RefusesRequestsNotAddressedToItself) {
+  const std::string port = std::to_string(port_);
+  struct Case {
+    std::string headers;
+    int status;
+  } cases[] = {
+      {"Host: evil.example:" + port + "\r\n", 421},
+      {"Host: 127.0.0.1\r\n", 421},
+      {"Host: localhost:1\r\n", 421},
+      {"Host: 127.0.0.1.evil.example:" + port + "\r\n", 421},
+      {"", 421},
+      {"Host: " + own_host() + "\r\nHost: evil.example\r\n", 400},
+      {"Host: " + own_host() + "\r\nOrigin: http://evil.example\r\n", 403},
+      {"Host: " + own_host() + "\r\nOrigin: http://localhost:" + port + "\r\n", 403},
+      {"Host: " + own_host() + "\r\nOrigin: null\r\n", 403},
+      {"Host: " + own_host() + "\r\nOrigin: http://" + own_host() + "\r\n", 404},
+      {"Host: LOCALHOST:" + port + "\r\n", 404},
+  };
+  for (const auto& c : cases) {
+    Reply reply = request("GET", "/api/v1/nothing", c.headers);
+    EXPECT_EQ(reply.status, c.status) << c.headers;
+    if (c.status == 404) {
+      EXPECT_NE(reply.body.find("unknown route"), std::string::npos) << c.headers;
+    }
+  }
+}
+
+TEST_F(DevServer, RefusesChangingRequestsThatAreNotJson) {
+  const std::string host = "Host: " + own_host() + "\r\n";
+  for (const char* method : {"POST", "PUT", "DELETE", "PATCH"}) {
+    for (const std::string& type : {std::string(), std::string("Content-Type: text/plain\r\n"),
+                                    std::string("Content-Type: application/x-www-form-urlencoded\r\n"),
+                                    std::string("Content-Type: multipart/form-data; boundary=x\r\n"),
+                                    std::string("Content-Type: application/jsonx\r\n")}) {
+      Reply reply = request(method, "/api/v1/nothing", host + type, "{}");
+      EXPECT_EQ(reply.status, 415) << method << " " << type;
+    }
+  }
+  Reply json = request("DELETE", "/api/v1/nothing", host + "Content-Type: Application/JSON\r\n");
+  EXPECT_EQ(json.status, 404);
+}
+
+TEST_F(DevServer, RefusesBodiesItCannotMeasure) {
+  Reply chunked = send("POST /api/v1/nothing HTTP/1.1\r\nHost: " + own_host() +
+                       "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n");
+  EXPECT_EQ(chunked.status, 411);
+  Reply garbage = send("NOT-HTTP\r\n\r\n");
+  EXPECT_EQ(garbage.status, 400);
+}
+
+}  // namespace

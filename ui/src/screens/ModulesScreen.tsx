@@ -1,0 +1,99 @@
+// The switchable modules with their state and the one switch each.
+import { useEffect, useState } from "react";
+import { apiOps } from "../shell/apiOps";
+import { listOf } from "../shell/seasons";
+import { useSession } from "../shell/session";
+import { readStoredActorId } from "../shell/storage";
+
+interface ModuleEntry {
+  key: string;
+  name: string;
+  state: string;
+}
+
+function messageOrNone(failure: unknown): string | undefined {
+  if (failure && typeof failure === "object" && "message" in failure) {
+    const message = (failure as { message: unknown }).message;
+    if (typeof message === "string" && message !== "") return message;
+  }
+  return undefined;
+}
+
+export function ModulesScreen() {
+  const { state } = useSession();
+  const [modules, setModules] = useState<ModuleEntry[]>([]);
+  const [status, setStatus] = useState("");
+  const [running, setRunning] = useState<Record<string, boolean>>({});
+
+  useEffect(() => {
+    apiOps
+      .modules()
+      .then((reply) => setModules(listOf<ModuleEntry>(reply, "modules")))
+      .catch((failure) => setStatus(messageOrNone(failure) ?? "Could not read the module list."));
+  }, []);
+
+  const toggle = async (module: ModuleEntry, off: boolean) => {
+    setStatus("");
+    setRunning((current) => ({ ...current, [module.key]: true }));
+    const actor = state?.user?.id ?? readStoredActorId();
+    const body: Record<string, unknown> = { off };
+    if (actor !== null) body.actor_id = actor;
+    try {
+      setModules(listOf<ModuleEntry>(await apiOps.toggleModule(module.key, body), "modules"));
+    } catch (failure) {
+      setStatus(messageOrNone(failure) ?? "That change did not go through.");
+    } finally {
+      setRunning((current) => ({ ...current, [module.key]: false }));
+    }
+  };
+
+  return (
+    <div>
+      <div className="page-head">
+        <h2>Modules</h2>
+        <p>Loomaris is built from modules. The design and tech-pack tools are built in.</p>
+      </div>
+      {status && (
+        <div className="status-line" role="status">
+          {status}
+        </div>
+      )}
+      <h3 className="section-title">Add-on modules</h3>
+      <div className="grid">
+        {modules.map((module) => {
+          const active = module.state === "active";
+          return (
+            <div className="card module-card" key={module.key} data-module={module.key}>
+              <div className="module-head">
+                <b>{module.name}</b>
+                <span className={`chip${active ? " ok" : " warn"}`}>{active ? "Active" : "Switched off"}</span>
+              </div>
+              {active ? (
+                <>
+                  <p>On your account — its screens save and run as normal.</p>
+                  <button className="btn small" disabled={running[module.key] === true} onClick={() => void toggle(module, true)}>
+                    Turn off
+                  </button>
+                </>
+              ) : (
+                <>
+                  <p>
+                    You own this module but switched it off. Its data is kept — turning it back on restores everything as
+                    it was.
+                  </p>
+                  <button
+                    className="btn small olive"
+                    disabled={running[module.key] === true}
+                    onClick={() => void toggle(module, false)}
+                  >
+                    Turn on
+                  </button>
+                </>
+              )}
+            </div>
+          );
+        })}
+      </div>
+    </div>
+  );
+}

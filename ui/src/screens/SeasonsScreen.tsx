@@ -1,0 +1,157 @@
+// The season list: create seasons, close active ones into their archive.
+import { useEffect, useState, type FormEvent } from "react";
+import { apiOps } from "../shell/apiOps";
+import { addDemoSeason, DEMO_KEY, listOf, readDemoSeasons, showroomOf, type SeasonRecord } from "../shell/seasons";
+import { writeStored } from "../shell/storage";
+
+const kinds = ["Eid", "Winter", "SS", "Custom"];
+
+export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[]) => void }) {
+  const [seasons, setSeasons] = useState<SeasonRecord[]>([]);
+  const [demo, setDemo] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [name, setName] = useState("");
+  const [kind, setKind] = useState("Eid");
+  const [date, setDate] = useState("");
+
+  const load = async () => {
+    let list: SeasonRecord[];
+    try {
+      list = listOf<SeasonRecord>(await apiOps.seasons(), "seasons");
+    } catch {
+      const demoList = readDemoSeasons();
+      setSeasons(demoList);
+      setDemo(true);
+      onSeasons(demoList);
+      return;
+    }
+    const counted = await Promise.all(
+      list.map(async (season) => {
+        try {
+          return { ...season, stylesCount: listOf(await apiOps.styles(season.id), "styles").length };
+        } catch {
+          return { ...season, stylesCount: undefined };
+        }
+      }),
+    );
+    setSeasons(counted);
+    onSeasons(counted);
+    setDemo(false);
+  };
+
+  useEffect(() => {
+    void load();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  const create = async (event: FormEvent) => {
+    event.preventDefault();
+    if (name.trim() === "") return;
+    setError(null);
+    const body = {
+      name: name.trim(),
+      kind,
+      showroom_date: date || null,
+      id: `season-${Date.now()}`,
+      showroomDate: date,
+      status: "active",
+      stylesCount: 0,
+    };
+    if (demo) {
+      const next = addDemoSeason(seasons, body);
+      setSeasons(next);
+      onSeasons(next);
+      setName("");
+      setDate("");
+      return;
+    }
+    try {
+      await apiOps.createSeason(body);
+      setName("");
+      setDate("");
+      await load();
+    } catch {
+      setError("The core rejected the new season. Try again.");
+    }
+  };
+
+  const close = async (season: SeasonRecord) => {
+    setError(null);
+    if (demo) {
+      const next = seasons.map((old) => (old.id === season.id ? { ...old, status: "archived" } : old));
+      writeStored(DEMO_KEY, next);
+      setSeasons(next);
+      onSeasons(next);
+      return;
+    }
+    try {
+      await apiOps.closeSeason(season.id);
+      await load();
+    } catch {
+      setError("Could not close the season. Try again.");
+    }
+  };
+
+  return (
+    <div>
+      <div className="page-head">
+        <h2>Seasons</h2>
+        <p>Work happens inside one active season. Closing a season writes its archive snapshot — it stays readable forever.</p>
+      </div>
+      {demo && (
+        <div className="banner">
+          Local demo data — the core API is not reachable in this dev shell, so seasons are stored in this browser's local
+          dataset. The real build reads the seasons from the core through the versioned API.
+        </div>
+      )}
+      {error && <div className="error">{error}</div>}
+      <div className="season-list">
+        {seasons.length === 0 && <div className="hint">No seasons yet — create the first one below.</div>}
+        {seasons.map((season) => (
+          <div className="season-row" key={String(season.id)}>
+            <div className="season-main">
+              <div className="season-name">{season.name}</div>
+              <div className="season-meta">
+                {season.kind} · showroom {showroomOf(season) ?? "—"}
+              </div>
+            </div>
+            <span className={`pill${season.status === "active" ? " active" : ""}`}>{season.status}</span>
+            <div className="season-count">
+              <span className="count">{season.stylesCount ?? 0}</span>
+              <span className="hint">styles</span>
+            </div>
+            {season.status === "active" && (
+              <button className="btn small ghost" onClick={() => void close(season)}>
+                Close season
+              </button>
+            )}
+          </div>
+        ))}
+      </div>
+      <form className="card new-season" onSubmit={create}>
+        <h3>New season</h3>
+        <div className="field">
+          <label htmlFor="season-name">Season name</label>
+          <input id="season-name" placeholder="e.g. Eid 2027" value={name} onChange={(event) => setName(event.target.value)} />
+        </div>
+        <div className="row2">
+          <div className="field">
+            <label htmlFor="season-kind">Kind</label>
+            <select id="season-kind" value={kind} onChange={(event) => setKind(event.target.value)}>
+              {kinds.map((option) => (
+                <option key={option}>{option}</option>
+              ))}
+            </select>
+          </div>
+          <div className="field">
+            <label htmlFor="season-date">Showroom date</label>
+            <input id="season-date" type="date" value={date} onChange={(event) => setDate(event.target.value)} />
+          </div>
+        </div>
+        <button className="btn olive" type="submit" disabled={name.trim() === ""}>
+          Create season
+        </button>
+      </form>
+    </div>
+  );
+}

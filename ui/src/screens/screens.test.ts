@@ -1,0 +1,115 @@
+import { describe, expect, it } from "vitest";
+import { balanceMix, countryList, findTopCategory, seasonKind } from "./OnboardingWizard";
+import { parseShare, parseUnitTarget, settlePlannerChoice } from "./SeasonPlannerScreen";
+import { ratiosForSave, rowsForSave, splitSizes, type PomRow } from "./SizeChartsScreen";
+import { chooseActor, memberBody } from "./TeamHiringScreen";
+
+describe("onboarding", () => {
+  it("lists the 193 countries once each, in order", () => {
+    expect(countryList).toHaveLength(193);
+    expect(new Set(countryList).size).toBe(193);
+    expect([countryList[0], countryList[13], countryList[192]]).toEqual(["Afghanistan", "Bangladesh", "Zimbabwe"]);
+  });
+  it.each([
+    [{ men: 50, women: 30, kids: 30 }, { men: 40, women: 30, kids: 30 }],
+    [{ men: 100, women: 100, kids: 100 }, { men: 0, women: 100, kids: 100 }],
+    [{ men: 0, women: 100, kids: 100 }, { men: 0, women: 0, kids: 100 }],
+    [{ men: 10, women: 20, kids: 20 }, { men: 10, women: 70, kids: 20 }],
+  ])("balances %j to %j", (mix, expected) => expect(balanceMix(mix)).toEqual(expected));
+  it("takes the first word as the season kind", () => {
+    expect(seasonKind("Eid 2027")).toBe("Eid");
+    expect(seasonKind("Winter")).toBe("Winter");
+    expect(seasonKind(" leading")).toBe("Season");
+  });
+  it("matches only top-level categories by their lower-cased start", () => {
+    const categories = [
+      { id: 1, name: "Menswear basics", parent_id: 9 },
+      { id: 2, name: "MEN'S", parent_id: null },
+      { id: 3, name: "Women's" },
+    ];
+    expect(findTopCategory(categories, "men")?.id).toBe(2);
+    expect(findTopCategory(categories, "women")?.id).toBe(3);
+    expect(findTopCategory(categories, "kid")).toBeUndefined();
+  });
+});
+
+describe("season planner", () => {
+  it("reads shares and unit targets", () => {
+    expect(parseShare("")).toBe(0);
+    expect(parseShare("12.5")).toBe(12.5);
+    expect(parseShare("150")).toBeNull();
+    expect(parseShare("-1")).toBeNull();
+    expect(parseShare("abc")).toBeNull();
+    expect(parseUnitTarget("")).toBeNull();
+    expect(parseUnitTarget("120000")).toBe(120000);
+    expect(parseUnitTarget("lots")).toBeUndefined();
+    expect(parseUnitTarget("-5")).toBeUndefined();
+  });
+  it("keeps a listed choice, else the first active, else the first season", () => {
+    const list = [
+      { id: 1, name: "A", status: "archived" },
+      { id: 2, name: "B", status: "active" },
+    ];
+    expect(settlePlannerChoice(list, 1)).toBe(1);
+    expect(settlePlannerChoice(list, 7)).toBe(2);
+    expect(settlePlannerChoice([list[0]], null)).toBe(1);
+    expect(settlePlannerChoice([], 3)).toBeNull();
+  });
+});
+
+describe("size chart saving", () => {
+  it("splits sizes, dropping empty ones", () => {
+    expect(splitSizes(" S , , M,, L ")).toEqual(["S", "M", "L"]);
+  });
+  it("rebuilds values per size, numbers as numbers, drops blank rows and vals", () => {
+    const rows: PomRow[] = [
+      { code: "A", name: "Chest", method: "", grade: "1", values: { S: "42.5", M: "42 1/2", L: "" } },
+      { code: "", name: "", values: { S: 3 } },
+      { code: "B", name: "Length", vals: [27, "", 29] },
+    ];
+    expect(rowsForSave(rows, ["S", "M", "L"], ["S", "M", "L", "XL"])).toEqual([
+      { code: "A", name: "Chest", method: "", grade: "1", values: { S: 42.5, M: "42 1/2" } },
+      { code: "B", name: "Length", values: { S: 27, L: 29 } },
+    ]);
+  });
+  it("sends only ratios that read as numbers, for listed sizes", () => {
+    expect(ratiosForSave({ S: "1", M: "", L: "x", XL: "2" }, ["S", "M", "L"])).toEqual({ S: 1 });
+  });
+});
+
+describe("team roster", () => {
+  const users = [
+    { id: 1, username: "ceo", role: "CEO", is_ceo: true, disabled: false },
+    { id: 2, username: "pm", role: "Project Manager", disabled: false },
+    { id: 3, username: "gone", role: "Designer", disabled: true },
+  ];
+  it("chooses the acting user", () => {
+    expect(chooseActor(users, 2)).toBe(2);
+    expect(chooseActor(users, 3)).toBe(1);
+    expect(chooseActor(users.slice(1), null)).toBe(2);
+    expect(chooseActor([], 5)).toBeNull();
+  });
+  const form = {
+    display_name: " Rina ",
+    designation: " Cutter ",
+    band: "B1",
+    salary: "",
+    currency: "BDT",
+    joined_date: "",
+    designer_assignable: false,
+    designs_count: "x",
+    user_id: null,
+    status: "active",
+  };
+  it("sends no salary fields while pay is hidden", () => {
+    const body = memberBody({ ...form, salary: "25000" }, false, 2);
+    expect(body).not.toHaveProperty("salary_minor");
+    expect(body).not.toHaveProperty("currency");
+    expect(body).toMatchObject({ display_name: "Rina", designation: "Cutter", joined_date: null, designs_count: 0, actor_id: 2 });
+  });
+  it("sends null salary and currency for a cleared salary, minor units otherwise", () => {
+    expect(memberBody(form, true, null)).toMatchObject({ salary_minor: null, currency: null });
+    expect(memberBody(form, true, null)).not.toHaveProperty("actor_id");
+    expect(memberBody({ ...form, salary: "25000.5" }, true, 1)).toMatchObject({ salary_minor: 2500050, currency: "BDT" });
+  });
+});

@@ -1,0 +1,183 @@
+// The frame: boot gates, then sidebar, header, model banner and the current screen.
+import { useCallback, useEffect, useState } from "react";
+import { apiOps } from "./apiOps";
+import { headerTitle } from "./screens";
+import { listOf, readDemoSeasons, settleActiveSeason, setupStatus, type OnboardingRecord, type SeasonRecord } from "./seasons";
+import { SessionProvider, useSession } from "./session";
+import { readStored, writeStored } from "./storage";
+import { Sidebar } from "./Sidebar";
+import { Header } from "./Header";
+import { OnboardingWizard } from "../screens/OnboardingWizard";
+import { PasswordChangeScreen, SignInScreen } from "../screens/SignIn";
+import { SeasonsScreen } from "../screens/SeasonsScreen";
+import { SeasonPlannerScreen } from "../screens/SeasonPlannerScreen";
+import { ModulesScreen } from "../screens/ModulesScreen";
+import { SizeChartsScreen } from "../screens/SizeChartsScreen";
+import { TeamHiringScreen } from "../screens/TeamHiringScreen";
+import { PendingScreen } from "../screens/PendingScreen";
+
+export type Mode = "ai" | "human";
+
+interface ModelStatus {
+  complete?: boolean;
+  [key: string]: unknown;
+}
+
+function packComplete(status: ModelStatus): boolean {
+  return status.complete === true;
+}
+
+function FrameBody() {
+  const { state: session, refresh } = useSession();
+  const [onboarding, setOnboarding] = useState<OnboardingRecord | null>(() =>
+    readStored<OnboardingRecord | null>("lmr.onboarding", null),
+  );
+  const [mode, setModeState] = useState<Mode>(() => (readStored<string>("lmr.mode", "ai") === "human" ? "human" : "ai"));
+  const [screen, setScreen] = useState("dashboard");
+  const [seasons, setSeasons] = useState<SeasonRecord[]>([]);
+  const [activeSeason, setActiveSeason] = useState<number | string | null>(null);
+  // undefined: not read yet; null: the read failed
+  const [modelStatus, setModelStatus] = useState<ModelStatus | null | undefined>(undefined);
+  const [modelsDeferred, setModelsDeferred] = useState(() => readStored<boolean>("lmr.modelsDeferred", false) === true);
+
+  const setMode = (next: Mode) => {
+    setModeState(next);
+    writeStored("lmr.mode", next);
+  };
+
+  const takeSeasons = useCallback((list: SeasonRecord[]) => setSeasons(list), []);
+
+  useEffect(() => {
+    setActiveSeason((chosen) => settleActiveSeason(seasons, chosen));
+  }, [seasons]);
+
+  useEffect(() => {
+    if (!onboarding) return;
+    let live = true;
+    apiOps
+      .seasons()
+      .then((reply) => live && setSeasons(listOf<SeasonRecord>(reply, "seasons")))
+      .catch(() => live && setSeasons(readDemoSeasons()));
+    return () => {
+      live = false;
+    };
+  }, [onboarding]);
+
+  useEffect(() => {
+    if (!onboarding) return;
+    if (screen === "model-manager" && modelStatus !== undefined) return;
+    let live = true;
+    apiOps
+      .models()
+      .then((reply) => live && setModelStatus((reply ?? null) as ModelStatus | null))
+      .catch(() => live && setModelStatus(null));
+    return () => {
+      live = false;
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [onboarding, screen]);
+
+  if (!onboarding) {
+    return (
+      <OnboardingWizard
+        onDone={(record) => {
+          setModeState(record.mode);
+          setOnboarding(record);
+        }}
+      />
+    );
+  }
+
+  const modelKnown = modelStatus !== undefined && modelStatus !== null;
+  if (modelKnown && !packComplete(modelStatus!) && !modelsDeferred) {
+    return (
+      <div className="flow-wrap">
+        <div className="flow-card">
+          <div className="flow-brand">Loomaris</div>
+          <PendingScreen name="Model Manager" />
+          <div className="flow-actions">
+            <button
+              className="btn ghost"
+              onClick={() => {
+                writeStored("lmr.modelsDeferred", true);
+                setModelsDeferred(true);
+              }}
+            >
+              Download later — generation stays off until the pack is complete
+            </button>
+          </div>
+        </div>
+      </div>
+    );
+  }
+
+  if (session?.enabled && !session.user) return <SignInScreen onSignedIn={refresh} />;
+  if (session?.user && session.mustChange) return <PasswordChangeScreen user={session.user} onChanged={refresh} />;
+
+  const go = (id: string) => setScreen(id);
+  const status = setupStatus(onboarding, seasons);
+  const showBanner = modelKnown && !packComplete(modelStatus!) && screen !== "model-manager";
+
+  return (
+    <div className="app">
+      <Sidebar current={screen} go={go} status={status} />
+      <div className="main-column">
+        <Header
+          title={headerTitle(screen)}
+          seasons={seasons}
+          activeSeason={activeSeason}
+          onChooseSeason={(id) => setActiveSeason(settleActiveSeason(seasons, id))}
+          mode={mode}
+          onMode={setMode}
+        />
+        <main className="content">
+          {showBanner && (
+            <div className="card model-banner">
+              <b>AI models aren't downloaded yet</b> — generation is off until the model pack is complete and verified.{" "}
+              <button className="btn small olive" onClick={() => go("model-manager")}>
+                Open Model Manager
+              </button>
+            </div>
+          )}
+          {renderScreen(screen, { go, seasons, takeSeasons, activeSeason })}
+        </main>
+      </div>
+    </div>
+  );
+}
+
+interface ScreenContext {
+  go: (id: string) => void;
+  seasons: SeasonRecord[];
+  takeSeasons: (list: SeasonRecord[]) => void;
+  activeSeason: number | string | null;
+}
+
+function renderScreen(screen: string, context: ScreenContext) {
+  switch (screen) {
+    case "seasons":
+      return <SeasonsScreen onSeasons={context.takeSeasons} />;
+    case "season-planner":
+      return <SeasonPlannerScreen activeSeasonId={context.activeSeason} onSeasons={context.takeSeasons} />;
+    case "modules-catalog":
+      return <ModulesScreen />;
+    case "size-charts":
+      return <SizeChartsScreen />;
+    case "team-hiring":
+      return <TeamHiringScreen />;
+    default:
+      return <PendingScreen name={headerTitle(screen) === "Loomaris" ? screenLabel(screen) : headerTitle(screen)} />;
+  }
+}
+
+function screenLabel(screen: string): string {
+  return screen === "model-manager" ? "Model Manager" : screen === "settings" ? "Settings" : "Loomaris";
+}
+
+export function App() {
+  return (
+    <SessionProvider>
+      <FrameBody />
+    </SessionProvider>
+  );
+}

@@ -1,0 +1,97 @@
+// The season list of the frame: reading it, the local demo list, the active
+// season, and the setup status built on it.
+import { readStored, writeStored } from "./storage";
+
+export interface SeasonRecord {
+  id: number | string;
+  name: string;
+  kind?: string | null;
+  showroom_date?: string | null;
+  showroomDate?: string | null;
+  status: string;
+  stylesCount?: number;
+  styles_count?: number;
+  [key: string]: unknown;
+}
+
+export const DEMO_KEY = "lmr.demoSeasons";
+
+export const demoSeed: SeasonRecord[] = [
+  { id: "demo-eid-2027", name: "Eid 2027", kind: "Eid", showroomDate: "2027-02-20", status: "active", stylesCount: 0 },
+  { id: "demo-winter-2025", name: "Winter 2025", kind: "Winter", showroomDate: "2025-10-15", status: "archived", stylesCount: 24 },
+];
+
+export function readDemoSeasons(): SeasonRecord[] {
+  const stored = readStored<SeasonRecord[] | null>(DEMO_KEY, null);
+  if (Array.isArray(stored)) return stored;
+  writeStored(DEMO_KEY, demoSeed);
+  return demoSeed.map((season) => ({ ...season }));
+}
+
+// The new season heads the list and is its only active one.
+export function addDemoSeason(list: SeasonRecord[], season: SeasonRecord): SeasonRecord[] {
+  const next = [season, ...list.map((old) => ({ ...old, status: "archived" }))];
+  writeStored(DEMO_KEY, next);
+  return next;
+}
+
+// A reply of GET /seasons (or /styles): a list, or an object holding the list.
+export function listOf<T>(reply: unknown, field: string): T[] {
+  if (Array.isArray(reply)) return reply as T[];
+  if (reply && typeof reply === "object") {
+    const inner = (reply as Record<string, unknown>)[field];
+    if (Array.isArray(inner)) return inner as T[];
+  }
+  return [];
+}
+
+export function showroomOf(season: SeasonRecord): string | null {
+  return (season.showroom_date ?? season.showroomDate ?? null) || null;
+}
+
+// Keeps the chosen season unless an active one exists and the choice is not
+// active, or nothing is active and the choice is not listed.
+export function settleActiveSeason(
+  list: SeasonRecord[],
+  chosen: number | string | null,
+): number | string | null {
+  const active = list.filter((season) => season.status === "active");
+  if (active.length > 0) {
+    if (!active.some((season) => season.id === chosen)) return active[0].id;
+    return chosen;
+  }
+  if (list.length > 0 && !list.some((season) => season.id === chosen)) return list[0].id;
+  return chosen;
+}
+
+export interface OnboardingRecord {
+  mode: "ai" | "human";
+  targetCountry: string;
+  seasonName: string;
+  showroomDate: string;
+  mix: { men: number; women: number; kids: number };
+  completedAt: string;
+}
+
+export interface SetupStep {
+  label: string;
+  done: boolean;
+}
+
+export interface SetupStatus {
+  steps: SetupStep[];
+  done: number;
+  total: number;
+  pct: number;
+}
+
+export function setupStatus(onboarding: OnboardingRecord | null, seasons: SeasonRecord[]): SetupStatus {
+  const steps: SetupStep[] = [
+    { label: "Onboarding completed", done: onboarding !== null },
+    { label: "First season created", done: seasons.some((season) => season.status === "active") },
+    { label: "Category mix set", done: Boolean(onboarding?.mix) },
+  ];
+  const done = steps.filter((step) => step.done).length;
+  const total = steps.length;
+  return { steps, done, total, pct: Math.round((done / total) * 100) };
+}

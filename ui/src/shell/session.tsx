@@ -1,0 +1,62 @@
+// The one session state of the page: whether sign-in is on, who is signed in.
+import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
+import { apiOps } from "./apiOps";
+
+export interface UserRecord {
+  id: number;
+  username: string;
+  role: string;
+  is_ceo?: boolean;
+  must_change?: boolean;
+  disabled?: boolean;
+}
+
+export interface SessionState {
+  enabled: boolean;
+  user: UserRecord | null;
+  mustChange: boolean;
+}
+
+export interface SessionApi {
+  state: SessionState | null;
+  refresh: () => Promise<void>;
+  signOut: () => Promise<void>;
+}
+
+const signedOff: SessionState = { enabled: false, user: null, mustChange: false };
+const outside: SessionApi = { state: signedOff, refresh: async () => {}, signOut: async () => {} };
+const SessionContext = createContext<SessionApi>(outside);
+
+export function sessionFromReply(reply: unknown): SessionState {
+  const record = (reply ?? {}) as Record<string, unknown>;
+  const user = record.user && typeof record.user === "object" ? (record.user as UserRecord) : null;
+  return { enabled: record.enabled === true, user, mustChange: record.must_change === true };
+}
+
+export function SessionProvider({ children }: { children: ReactNode }) {
+  const [state, setState] = useState<SessionState | null>(null);
+  const refresh = useCallback(async () => {
+    try {
+      setState(sessionFromReply(await apiOps.session()));
+    } catch {
+      setState(signedOff);
+    }
+  }, []);
+  const signOut = useCallback(async () => {
+    try {
+      await apiOps.sessionLogout();
+    } catch {
+      // the session is read again either way
+    }
+    await refresh();
+  }, [refresh]);
+  useEffect(() => {
+    void refresh();
+  }, [refresh]);
+  const value = useMemo(() => ({ state, refresh, signOut }), [state, refresh, signOut]);
+  return <SessionContext.Provider value={value}>{children}</SessionContext.Provider>;
+}
+
+export function useSession(): SessionApi {
+  return useContext(SessionContext);
+}

@@ -1,0 +1,185 @@
+import { describe, expect, it } from "vitest";
+import { ApiError, buildFormQuery, buildQuery, errorFromHttpReply, errorFromRejection, optionalParam } from "./api";
+import { apiOps } from "./apiOps";
+import { saveFilterExtension, safeFileName } from "./files";
+import { formatBytes, formatCount, formatMoney, toMinor } from "./format";
+import { settleActiveSeason, setupStatus, type OnboardingRecord, type SeasonRecord } from "./seasons";
+import { offeredName } from "./SaveCopyButtons";
+
+describe("safeFileName", () => {
+  it.each([
+    ["Eid 2027: Tee/  Polo", "Eid-2027-Tee-Polo"],
+    ["a\\b*c?d\"e<f>g|h", "a-b-c-d-e-f-g-h"],
+    ["  -- spaced --  ", "spaced"],
+    ["///", "TechPack"],
+    ["", "TechPack"],
+    ["LX-TEE-001 v2.pdf", "LX-TEE-001-v2.pdf"],
+  ])("%j becomes %j", (input, expected) => {
+    const out = safeFileName(input);
+    expect(out).toBe(expected);
+    expect(out).not.toMatch(/--|^-|-$/);
+  });
+});
+
+describe("formatBytes", () => {
+  it.each([
+    [0, "0 B"],
+    [1023, "1023 B"],
+    [1024, "1.0 KB"],
+    [1536, "1.5 KB"],
+    [1024 * 1024 - 1, "1024.0 KB"],
+    [1048576, "1.0 MB"],
+    [5 * 1048576 + 104858, "5.1 MB"],
+  ])("%d bytes read %j", (n, expected) => expect(formatBytes(n)).toBe(expected));
+
+  it("gives empty text for anything that is not a number", () => {
+    expect(formatBytes("12")).toBe("");
+    expect(formatBytes(undefined)).toBe("");
+    expect(formatBytes(Number.NaN)).toBe("");
+  });
+});
+
+describe("counts and money", () => {
+  it("groups counts the en-US way and counts an absent value as 0", () => {
+    expect(formatCount(120000)).toBe("120,000");
+    expect(formatCount(undefined)).toBe("0");
+  });
+  it("shows minor units with two decimals and the currency, a dash when absent", () => {
+    expect(formatMoney(12345678, "BDT")).toBe("123,456.78 BDT");
+    expect(formatMoney(-50, null)).toBe("-0.50");
+    expect(formatMoney(null, "BDT")).toBe("—");
+  });
+  it("turns typed whole units into minor units", () => {
+    expect(toMinor("45000")).toBe(4500000);
+    expect(toMinor("12.345")).toBe(1235);
+    expect(toMinor("")).toBeNull();
+    expect(toMinor("abc")).toBeNull();
+  });
+});
+
+describe("query building", () => {
+  it("drops absent and empty filters and URI-encodes values", () => {
+    expect(buildQuery({ a: "x y&z", b: "", c: undefined, d: null, e: 4 })).toBe("?a=x%20y%26z&e=4");
+    expect(buildQuery({})).toBe("");
+  });
+  it("form-encodes production filters", () => {
+    expect(buildFormQuery({ status: "in production", vendor_id: "" })).toBe("?status=in+production");
+  });
+  it("adds single optional values only when given", () => {
+    expect(optionalParam("actor", null)).toBe("");
+    expect(optionalParam("brand_name", "Lúx & Co")).toBe("?brand_name=L%C3%BAx%20%26%20Co");
+  });
+});
+
+describe("ApiError mapping", () => {
+  it("reads the JSON of an error object from a refused api_call", () => {
+    const error = errorFromRejection('{"code":"forbidden","message":"not yours"}') as ApiError;
+    expect(error).toBeInstanceOf(ApiError);
+    expect(error.code).toBe("forbidden");
+    expect(error.message).toBe("not yours");
+  });
+  it("takes a plain text or an object without a text message as the whole message, without a code", () => {
+    for (const text of ["API error 500", "core state lock poisoned", '{"code":"x","message":5}', '"just text"', "[1]"]) {
+      const error = errorFromRejection(text) as ApiError;
+      expect(error).toBeInstanceOf(ApiError);
+      expect(error.code).toBeUndefined();
+      expect(error.message).toBe(text);
+    }
+  });
+  it("passes a rejection that is not a text through unchanged", () => {
+    const original = { weird: true };
+    expect(errorFromRejection(original)).toBe(original);
+  });
+  it("maps an HTTP error reply, falling back to the status", () => {
+    const error = errorFromHttpReply(409, { error: { code: "conflict", message: "conflict: code taken" } });
+    expect([error.code, error.message]).toEqual(["conflict", "conflict: code taken"]);
+    const bare = errorFromHttpReply(502, null);
+    expect([bare.code, bare.message]).toEqual([undefined, "API 502"]);
+  });
+});
+
+describe("apiOps paths", () => {
+  it("builds the named routes outside the desktop through fetch", async () => {
+    const seen: { method: string; url: string; body?: string; type?: string }[] = [];
+    globalThis.fetch = (async (url: string, init: RequestInit) => {
+      seen.push({
+        method: String(init.method),
+        url,
+        body: init.body as string | undefined,
+        type: (init.headers as Record<string, string>)["Content-Type"],
+      });
+      return new Response("{}", { status: 200 });
+    }) as typeof fetch;
+    await apiOps.can(3, "users", "edit");
+    await apiOps.closeSeason(7);
+    await apiOps.normalizeMix();
+    await apiOps.sizeCharts({ include_archived: "1" });
+    await apiOps.teamMembers(null);
+    await apiOps.updateState("1.1.8 beta");
+    expect(seen.map((r) => `${r.method} ${r.url}`)).toEqual([
+      "GET /api/v1/users/me/can?actor=3&module=users&verb=edit",
+      "POST /api/v1/seasons/7/close",
+      "POST /api/v1/planner/normalize",
+      "GET /api/v1/size-charts?include_archived=1",
+      "GET /api/v1/team/members",
+      "GET /api/v1/updates?app_version=1.1.8%20beta",
+    ]);
+    expect(seen[1].body).toBeUndefined();
+    expect(seen[2].body).toBe("{}");
+    expect(seen.every((r) => r.type === "application/json")).toBe(true);
+  });
+
+  it("rejects a non-2xx reply with the core's code and message", async () => {
+    globalThis.fetch = (async () =>
+      new Response('{"error":{"code":"validation","message":"validation error: bad"}}', { status: 400 })) as typeof fetch;
+    await expect(apiOps.seasons()).rejects.toMatchObject({ code: "validation", message: "validation error: bad" });
+  });
+});
+
+describe("setup status", () => {
+  const record: OnboardingRecord = {
+    mode: "ai",
+    targetCountry: "Bangladesh",
+    seasonName: "Eid 2027",
+    showroomDate: "",
+    mix: { men: 50, women: 30, kids: 20 },
+    completedAt: "2026-01-01T00:00:00.000Z",
+  };
+  it.each([
+    [null, [], 0, 0],
+    [{ ...record, mix: undefined as unknown as OnboardingRecord["mix"] }, [], 1, 33],
+    [record, [{ id: 1, name: "Old", status: "archived" }], 2, 67],
+    [record, [{ id: 1, name: "Eid", status: "active" }], 3, 100],
+  ])("counts the steps done", (onboarding, seasons, done, pct) => {
+    const status = setupStatus(onboarding as OnboardingRecord | null, seasons as SeasonRecord[]);
+    expect([status.done, status.total, status.pct]).toEqual([done, 3, pct]);
+    expect(status.steps.map((s) => s.label)).toEqual(["Onboarding completed", "First season created", "Category mix set"]);
+  });
+});
+
+describe("active season", () => {
+  const s = (id: number, status: string): SeasonRecord => ({ id, name: `S${id}`, status });
+  it.each([
+    ["keeps a chosen active season", [s(1, "active"), s(2, "active")], 2, 2],
+    ["moves off an archived choice to the first active", [s(1, "archived"), s(2, "active")], 1, 2],
+    ["takes the first active when nothing is chosen", [s(1, "archived"), s(2, "active")], null, 2],
+    ["keeps any listed season when none is active", [s(1, "archived"), s(2, "archived")], 2, 2],
+    ["takes the first season when the choice is not listed", [s(1, "archived")], 9, 1],
+    ["leaves the choice with no seasons", [], 4, 4],
+  ])("%s", (_name, list, chosen, expected) => {
+    expect(settleActiveSeason(list as SeasonRecord[], chosen as number | null)).toBe(expected);
+  });
+});
+
+describe("save a copy names", () => {
+  it("offers the default name, else the path's last part, else a fixed name", () => {
+    expect(offeredName("/w/exports/a.pdf", "Invoice.pdf")).toBe("Invoice.pdf");
+    expect(offeredName("C:\\w\\exports\\b.zip")).toBe("b.zip");
+    expect(offeredName("/w/exports/")).toBe("Orvanta-file");
+  });
+  it("filters by an extension of 1 to 5 characters only", () => {
+    expect(saveFilterExtension("Backup.zip")).toBe("zip");
+    expect(saveFilterExtension("notes.markdown")).toBeNull();
+    expect(saveFilterExtension("README")).toBeNull();
+  });
+});

@@ -1,0 +1,54 @@
+// Remembered choices in the web view's local storage, every key under "lmr.".
+
+function storage(): Storage | undefined {
+  try {
+    return typeof localStorage === "undefined" ? undefined : localStorage;
+  } catch {
+    return undefined;
+  }
+}
+
+// The stored JSON value, or the fallback when the key is missing, empty or not JSON.
+export function readStored<T>(key: string, fallback: T): T {
+  const text = storage()?.getItem(key);
+  if (text === null || text === undefined || text === "") return fallback;
+  try {
+    return JSON.parse(text) as T;
+  } catch {
+    return fallback;
+  }
+}
+
+export function writeStored(key: string, value: unknown): void {
+  try {
+    storage()?.setItem(key, JSON.stringify(value));
+  } catch {
+    // a full or refused storage loses the remembered choice only
+  }
+}
+
+export function readText(key: string): string | null {
+  return storage()?.getItem(key) ?? null;
+}
+
+export function writeText(key: string, value: string): void {
+  try {
+    storage()?.setItem(key, value);
+  } catch {
+    // as above
+  }
+}
+
+export const ACTOR_KEY = "lmr.lab.actorId";
+
+// The remembered acting user: a positive whole number, else none.
+export function readStoredActorId(): number | null {
+  const text = readText(ACTOR_KEY);
+  if (text === null || !/^\d+$/.test(text.trim())) return null;
+  const id = Number(text.trim());
+  return Number.isSafeInteger(id) && id > 0 ? id : null;
+}
+
+export function writeStoredActorId(id: number | null): void {
+  if (id !== null) writeText(ACTOR_KEY, String(id));
+}
