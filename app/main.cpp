@@ -1,8 +1,56 @@
-// The desktop program. The window, the web view and the set-up hook arrive with
-// the desktop layer; until then it only says what it is.
-#include <cstdio>
+// The desktop program: set-up hook, background threads, the window and its
+// main loop. LOOMARIS_SELF_TEST=1 quits once the page has answered through the
+// command bridge (used by the smoke test).
+#include <gtk/gtk.h>
 
-int main() {
-  std::fprintf(stderr, "Loomaris: the desktop window is not built yet; use loomaris-api.\n");
+#include <cstdlib>
+#include <iostream>
+
+#include "commands/commands.hpp"
+#include "setup/app_paths.hpp"
+#include "setup/setup_app.hpp"
+#include "shell/launcher.hpp"
+#include "shell/window.hpp"
+#include "sidecar/engine_process.hpp"
+#include "sidecar/supervisor.hpp"
+
+using namespace loomaris;
+
+namespace {
+
+void on_exit(gpointer data) {
+  auto* state = static_cast<app::AppState*>(data);
+  if (state->sidecar) sidecar::shut_down_sidecar(*state->sidecar);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gtk_init(&argc, &argv);
+
+  app::AppState state;
+  try {
+    app::SetupOptions options;
+    options.resolve_workspace = app::resolve_workspace_dir;
+    options.program_dir = sidecar::program_dir();
+    state = app::setup_app(options);
+    app::start_background_threads(state);
+  } catch (const std::exception& e) {
+    std::cerr << "Loomaris could not start: " << e.what() << '\n';
+    return 1;
+  }
+
+  app::CommandContext context;
+  context.resolve_workspace = app::resolve_workspace_dir;
+  context.core = state.core;
+  context.sidecar = state.sidecar;
+  context.launcher = std::make_shared<app::GioLauncher>();
+
+  app::WindowOptions window_options;
+  window_options.workspace_dir = state.workspace_dir;
+  const char* self_test = std::getenv("LOOMARIS_SELF_TEST");
+  window_options.self_test = self_test && std::string(self_test) == "1";
+  app::create_main_window(&context, window_options, on_exit, &state);
+  gtk_main();
   return 0;
 }

@@ -6,7 +6,7 @@
 
 #include "api/core_error.hpp"
 #include "api/dates.hpp"
-#include "text/unicode.hpp"
+#include "text/lossy_utf8.hpp"
 
 namespace loomaris::workspace {
 
@@ -30,26 +30,7 @@ std::string compact_utc_stamp(int64_t seconds) {
   return out;
 }
 
-std::string name_to_text(std::string_view raw) {
-  std::string out;
-  size_t pos = 0;
-  while (pos < raw.size()) {
-    auto b0 = static_cast<unsigned char>(raw[pos]);
-    size_t len = b0 < 0x80             ? 1
-                 : (b0 & 0xE0) == 0xC0 ? 2
-                 : (b0 & 0xF0) == 0xE0 ? 3
-                 : (b0 & 0xF8) == 0xF0 ? 4
-                                       : 0;
-    if (len != 0 && pos + len <= raw.size() && text::is_valid_utf8(raw.substr(pos, len))) {
-      out.append(raw.substr(pos, len));
-      pos += len;
-    } else {
-      text::append_utf8(out, U'\uFFFD');
-      ++pos;
-    }
-  }
-  return out;
-}
+std::string name_to_text(std::string_view raw) { return text::to_utf8_lossy(raw); }
 
 namespace {
 

@@ -1,0 +1,55 @@
+// The commands that the interface in the web view may call, behind one
+// dispatch_command that needs no window (the shell runs the dialogs itself).
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "api/core_state.hpp"
+#include "json/json.hpp"
+#include "sidecar/sidecar_state.hpp"
+
+namespace loomaris::app {
+
+struct CommandResult {
+  bool ok = true;
+  Json value;         // the result when ok
+  std::string error;  // the error text otherwise
+
+  static CommandResult success(Json v) { return {true, std::move(v), {}}; }
+  static CommandResult failure(std::string text) { return {false, Json(), std::move(text)}; }
+};
+
+// Hands a file or a link to the desktop's default handler. Returns the
+// system's error text when it could not be started.
+class Launcher {
+ public:
+  virtual ~Launcher() = default;
+  virtual std::optional<std::string> open_file(const std::string& path) = 0;
+  virtual std::optional<std::string> open_url(const std::string& url) = 0;
+};
+
+struct CommandContext {
+  // Resolves the workspace folder as the set-up hook does; throws with the reason.
+  std::function<std::filesystem::path()> resolve_workspace;
+  std::shared_ptr<api::SharedCore> core;
+  std::shared_ptr<sidecar::SidecarState> sidecar;
+  std::shared_ptr<Launcher> launcher;
+};
+
+// The program's own five commands.
+bool is_app_command(const std::string& name);
+// The shell's dialog commands (run by the shell, on the window).
+bool is_dialog_command(const std::string& name);
+// Everything the page may call: the five, the two dialogs and the path commands.
+bool is_bridge_command(const std::string& name);
+
+// Runs one command other than the dialogs. `args` is the JSON object of named
+// arguments; a missing or ill-typed required argument is refused before the
+// command runs. `api_call` blocks until it holds the core lock.
+CommandResult dispatch_command(CommandContext& context, const std::string& name, const Json& args);
+
+}  // namespace loomaris::app

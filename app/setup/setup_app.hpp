@@ -1,0 +1,41 @@
+// The set-up hook: turns an empty or existing workspace folder into a running
+// core, and starts the background threads.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "api/core_state.hpp"
+#include "sidecar/sidecar_state.hpp"
+
+namespace loomaris::app {
+
+struct SetupOptions {
+  // Resolves the workspace folder; throws std::exception with the reason.
+  std::function<std::filesystem::path()> resolve_workspace;
+  // The folder of the running program (where a model manifest may lie), if known.
+  std::optional<std::filesystem::path> program_dir;
+};
+
+// What the hook leaves behind for the shell's commands.
+struct AppState {
+  std::filesystem::path workspace_dir;
+  std::shared_ptr<api::SharedCore> core;
+  std::shared_ptr<sidecar::SidecarState> sidecar;
+};
+
+inline constexpr const char* kManifestFileName = "models-manifest.json";
+
+// Workspace folder; staged restore, pre-migration copy, database and schema
+// (workspace::open_workspace), core state with the HTTPS service transport,
+// model library folder, manifest lookup, models folder and engine state.
+// Throws (CoreError or std::exception) when start-up must stop.
+AppState setup_app(const SetupOptions& options);
+
+// The background threads (detached, for the life of the process). Throws
+// std::system_error when a thread cannot be started.
+void start_background_threads(const AppState& state);
+
+}  // namespace loomaris::app
