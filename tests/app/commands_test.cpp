@@ -1,0 +1,198 @@
+// The commands of the bridge, without a window: checks, messages and results.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "commands/asset_scope.hpp"
+#include "commands/commands.hpp"
+#include "support/workspace_fixture.hpp"
+#include "workspace/open_workspace.hpp"
+
+namespace fs = std::filesystem;
+using namespace loomaris;
+
+namespace {
+
+class FakeLauncher : public app::Launcher {
+ public:
+  std::optional<std::string> open_file(const std::string& path) override {
+    opened.push_back(path);
+    return fail;
+  }
+  std::optional<std::string> open_url(const std::string& url) override {
+    opened.push_back(url);
+    return fail;
+  }
+  std::vector<std::string> opened;
+  std::optional<std::string> fail;
+};
+
+void write(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+struct Fixture {
+  Fixture() {
+    workspace = dir.path() / "ws";
+    fs::create_directories(workspace);
+    ctx.resolve_workspace = [this] { return workspace; };
+    ctx.launcher = launcher;
+  }
+  app::CommandResult run(const std::string& name, Json args) {
+    return app::dispatch_command(ctx, name, args);
+  }
+  loomaris::testing::TempDir dir;
+  fs::path workspace;
+  std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>();
+  app::CommandContext ctx;
+};
+
+const char* kOutside = "only files created by Orvanta in its workspace can be saved this way";
+
+}  // namespace
+
+TEST(CopyExportFile, ChecksAndMessages) {
+  Fixture f;
+  write(f.workspace / "exports/a.pdf", "pdf");
+  write(f.dir.path() / "outside.pdf", "x");
+  fs::create_directory_symlink(f.dir.path(), f.workspace / "link");
+  struct Case {
+    std::string source;
+    std::string error;
+  } cases[] = {
+      {(f.workspace / "missing.pdf").string(), "the created file could not be found in the workspace"},
+      {(f.dir.path() / "outside.pdf").string(), kOutside},
+      {(f.workspace / "../outside.pdf").string(), kOutside},
+      {(f.workspace / "link/outside.pdf").string(), kOutside},
+  };
+  for (const auto& c : cases) {
+    auto r = f.run("copy_export_file", {{"sourcePath", c.source}, {"destPath", (f.dir.path() / "d").string()}});
+    EXPECT_FALSE(r.ok) << c.source;
+    EXPECT_EQ(r.error, c.error) << c.source;
+  }
+  std::string dest = (f.dir.path() / "new/folder/copy.pdf").string();
+  auto ok = f.run("copy_export_file", {{"sourcePath", (f.workspace / "exports/a.pdf").string()}, {"destPath", dest}});
+  ASSERT_TRUE(ok.ok) << ok.error;
+  EXPECT_EQ(ok.value, dest);
+  write(f.workspace / "exports/a.pdf", "newer");
+  ASSERT_TRUE(f.run("copy_export_file", {{"sourcePath", (f.workspace / "exports/a.pdf").string()}, {"destPath", dest}}).ok);
+  std::ifstream in(dest);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "newer");
+
+  f.ctx.resolve_workspace = []() -> fs::path { throw std::runtime_error("no home"); };
+  EXPECT_EQ(f.run("copy_export_file", {{"sourcePath", "/x"}, {"destPath", "/y"}}).error,
+            "workspace folder unavailable: no home");
+  EXPECT_EQ(f.run("copy_export_file", {{"sourcePath", 5}, {"destPath", "/y"}}).ok, false);
+}
+
+TEST(OpenExportFile, ChecksAndMessages) {
+  Fixture f;
+  const char* kNotDoc = "only documents (PDF, ZIP, image, text) can be opened from Orvanta";
+  write(f.dir.path() / "Report Final.PDF", "x");
+  write(f.dir.path() / "photo.JPEG", "x");
+  write(f.dir.path() / "q\"uote.pdf", "x");
+  struct Case {
+    std::string path;
+    std::string error;  // empty: opened
+  } cases[] = {
+      {(f.dir.path() / "Report Final.PDF").string(), ""},
+      {(f.dir.path() / "photo.JPEG").string(), ""},
+      {(f.dir.path() / "noext").string(), kNotDoc},
+      {(f.dir.path() / ".pdf").string(), kNotDoc},
+      {(f.dir.path() / "a.tar.gz").string(), kNotDoc},
+      {(f.dir.path() / "setup.exe").string(), kNotDoc},
+      {(f.dir.path() / "..").string(), kNotDoc},
+      {(f.dir.path() / "q\"uote.pdf").string(), "that file path cannot be opened safely"},
+      {(f.dir.path() / "gone.pdf").string(), "that file no longer exists at the saved location"},
+  };
+  for (const auto& c : cases) {
+    f.launcher->opened.clear();
+    auto r = f.run("open_export_file", {{"path", c.path}});
+    if (c.error.empty()) {
+      EXPECT_TRUE(r.ok) << c.path << ": " << r.error;
+      EXPECT_TRUE(r.value.is_null());
+      EXPECT_EQ(f.launcher->opened, std::vector<std::string>{c.path});
+    } else {
+      EXPECT_EQ(r.error, c.error) << c.path;
+      EXPECT_TRUE(f.launcher->opened.empty()) << c.path;
+    }
+  }
+  f.launcher->fail = "no viewer";
+  EXPECT_EQ(f.run("open_export_file", {{"path", (f.dir.path() / "photo.JPEG").string()}}).error,
+            "could not open the file in its viewer: no viewer");
+}
+
+TEST(OpenExternalUrl, ChecksAndMessages) {
+  Fixture f;
+  const char* kOnlyHttps = "only https links can be opened from Orvanta";
+  struct Case {
+    std::string url;
+    bool ok;
+  } cases[] = {
+      {"https://example.com/a?b=c", true}, {"http://example.com", false}, {"HTTPS://example.com", false},
+      {"https://exa mple.com", false},     {"https://a.com/\t", false},   {"https://a.com/\n", false},
+      {"https://a.com/\xC2\xA0", false},   {"https://a.com/\xE3\x80\x80", false},
+      {"https://a.com/\"", false},         {"ftp://a.com", false},
+  };
+  for (const auto& c : cases) {
+    f.launcher->opened.clear();
+    auto r = f.run("open_external_url", {{"url", c.url}});
+    EXPECT_EQ(r.ok, c.ok) << c.url;
+    if (!c.ok) {
+      EXPECT_EQ(r.error, kOnlyHttps) << c.url;
+    }
+    EXPECT_EQ(f.launcher->opened.size(), c.ok ? 1u : 0u) << c.url;
+  }
+  f.launcher->fail = "no browser";
+  EXPECT_EQ(f.run("open_external_url", {{"url", "https://a.com"}}).error,
+            "could not open the link in your browser: no browser");
+}
+
+TEST(ApiCall, RepliesAndFailureTexts) {
+  Fixture f;
+  f.ctx.core = std::make_shared<api::SharedCore>(workspace::open_workspace(f.workspace));
+  auto r = f.run("api_call", {{"method", "GET"}, {"path", "/api/v1/nothing-here"}});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error, "{\"code\":\"not_found\",\"message\":\"unknown route: GET /api/v1/nothing-here\"}");
+  auto with_null_body = f.run("api_call", {{"method", "GET"}, {"path", "/api/v1/nothing-here"}, {"body", nullptr}});
+  EXPECT_EQ(with_null_body.error, r.error);
+  EXPECT_EQ(f.run("api_call", {{"path", "/api/v1/x"}}).ok, false);
+  auto status = f.run("sidecar_status", Json::object());
+  ASSERT_TRUE(status.ok);
+  EXPECT_EQ(status.value, (Json{{"last_error", nullptr}, {"restarts", 0}, {"running", false}}));
+}
+
+TEST(Bridge, OnlyTheGrantedCommandsAreCallable) {
+  Fixture f;
+  for (const char* name : {"plugin:dialog|message", "plugin:window|close", "exec", "plugin:dialog|ask"}) {
+    EXPECT_FALSE(app::is_bridge_command(name)) << name;
+    EXPECT_EQ(f.run(name, Json::object()).error, std::string("command ") + name + " not found");
+  }
+  for (const char* name : {"api_call", "plugin:dialog|open", "plugin:dialog|save", "plugin:path|join",
+                           "plugin:path|is_absolute", "plugin:path|resolve_directory"}) {
+    EXPECT_TRUE(app::is_bridge_command(name)) << name;
+  }
+  EXPECT_EQ(f.run("plugin:path|join", {{"paths", {"/a/b", "../c", "d.txt"}}}).value, "/a/c/d.txt");
+  EXPECT_EQ(f.run("plugin:path|basename", {{"path", "/a/b.pdf"}, {"ext", ".pdf"}}).value, "b");
+  EXPECT_EQ(f.run("plugin:path|extname", {{"path", "/a/b.tar.gz"}}).value, "gz");
+  EXPECT_EQ(f.run("plugin:path|dirname", {{"path", "/a/b/c.pdf"}}).value, "/a/b");
+  EXPECT_EQ(f.run("plugin:path|is_absolute", {{"path", "a/b"}}).value, false);
+  EXPECT_EQ(f.run("plugin:path|resolve_directory", {{"directory", "appData"}}).value, f.workspace.string());
+}
+
+TEST(AssetScope, OnlyFilesDirectlyInsideGenerations) {
+  Fixture f;
+  write(f.workspace / "generations/img.png", "png");
+  write(f.workspace / "generations/sub/deep.png", "png");
+  write(f.workspace / "loomaris.db", "db");
+  fs::create_symlink(f.workspace / "loomaris.db", f.workspace / "generations/link.png");
+  EXPECT_TRUE(app::generation_file_in_scope(f.workspace, (f.workspace / "generations/img.png").string()));
+  for (const char* rel : {"generations/sub/deep.png", "loomaris.db", "generations/link.png",
+                          "generations/../loomaris.db", "generations", "generations/none.png"}) {
+    EXPECT_FALSE(app::generation_file_in_scope(f.workspace, (f.workspace / rel).string())) << rel;
+  }
+  EXPECT_EQ(app::media_type_for("/assets/index-x.js"), "text/javascript");
+  EXPECT_EQ(app::media_type_for("/index.html"), "text/html");
+  EXPECT_EQ(app::media_type_for("/a/swatch.JPG"), "image/jpeg");
+}

@@ -1,0 +1,138 @@
+// The set-up hook on temporary workspaces, and the real program in a virtual
+// X display.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "json/strict_reader.hpp"
+#include "service/http_transport.hpp"
+#include "setup/setup_app.hpp"
+#include "support/workspace_fixture.hpp"
+
+namespace fs = std::filesystem;
+using namespace loomaris;
+
+namespace {
+
+void write(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+app::AppState start(const fs::path& ws, std::optional<fs::path> program_dir = std::nullopt) {
+  app::SetupOptions options;
+  options.resolve_workspace = [ws] { return ws; };
+  options.program_dir = program_dir;
+  return app::setup_app(options);
+}
+
+size_t count_entries(const fs::path& p) {
+  std::error_code ec;
+  if (!fs::exists(p, ec)) return 0;
+  return static_cast<size_t>(std::distance(fs::directory_iterator(p), fs::directory_iterator()));
+}
+
+}  // namespace
+
+TEST(SetupHook, FirstAndSecondStart) {
+  loomaris::testing::TempDir dir;
+  fs::path ws = dir.path() / "data/com.brenholt.loomaris";
+  {
+    app::AppState state = start(ws);
+    EXPECT_TRUE(fs::is_regular_file(ws / "loomaris.db"));
+    EXPECT_TRUE(fs::is_directory(ws / "models"));
+    EXPECT_FALSE(fs::exists(ws / "loomaris.db.pre-v2-backup"));
+    EXPECT_EQ(state.sidecar->models_dir, ws / "models");
+    EXPECT_FALSE(state.sidecar->manifest_path);
+    state.core->with_lock([&](api::CoreState& core) {
+      EXPECT_EQ(core.workspace_dir, ws);
+      EXPECT_EQ(core.models->folder(), ws);
+      EXPECT_NE(dynamic_cast<service::HttpServiceTransport*>(core.service.get()), nullptr);
+      return 0;
+    });
+  }
+  app::AppState again = start(ws);
+  EXPECT_EQ(count_entries(ws / "backups"), 0u);
+}
+
+TEST(SetupHook, ManifestBesideTheProgramWinsAndAFolderIsNone) {
+  loomaris::testing::TempDir dir;
+  fs::path ws = dir.path() / "ws";
+  fs::path prog = dir.path() / "bin";
+  fs::create_directories(prog / "models-manifest.json");  // a folder is no manifest
+  write(ws / "models-manifest.json", "{}");
+  EXPECT_EQ(start(ws, prog).sidecar->manifest_path, ws / "models-manifest.json");
+  fs::remove(prog / "models-manifest.json");
+  write(prog / "models-manifest.json", "{}");
+  EXPECT_EQ(start(ws, prog).sidecar->manifest_path, prog / "models-manifest.json");
+}
+
+TEST(SetupHook, StagedRestoreAppliedIncompleteAndFailing) {
+  loomaris::testing::TempDir dir;
+  fs::path ws = dir.path() / "ws";
+  { start(ws); }
+  write(ws / "notes.txt", "live");
+
+  // Incomplete: a marker without a staged database changes nothing.
+  write(ws / "pending-restore/marker.json", "{\"source_file\":\"b.zip\"}");
+  { start(ws); }
+  EXPECT_EQ(count_entries(ws / "backups"), 0u);
+  EXPECT_TRUE(fs::exists(ws / "pending-restore/marker.json"));
+
+  // Failing half-way: the staged database cannot be moved in (it is a folder);
+  // the staged file that was already moved goes back.
+  fs::create_directories(ws / "pending-restore/loomaris.db/x");
+  write(ws / "pending-restore/files/notes.txt", "restored");
+  { start(ws); }
+  EXPECT_EQ(read(ws / "notes.txt"), "live");
+  EXPECT_EQ(read(ws / "pending-restore/files/notes.txt"), "restored");
+  EXPECT_TRUE(fs::exists(ws / "pending-restore/marker.json"));
+
+  // Applied: a real database file staged.
+  fs::remove_all(ws / "pending-restore/loomaris.db");
+  fs::copy_file(ws / "loomaris.db", ws / "pending-restore/loomaris.db");
+  { start(ws); }
+  EXPECT_EQ(read(ws / "notes.txt"), "restored");
+  EXPECT_FALSE(fs::exists(ws / "pending-restore"));
+  bool found_safety = false;
+  for (const auto& e : fs::directory_iterator(ws / "backups")) {
+    if (!fs::exists(e.path() / "files/notes.txt") || read(e.path() / "files/notes.txt") != "live") continue;
+    found_safety = true;
+    EXPECT_EQ(json::parse_strict(read(e.path() / "safety.json"))["before_restoring"], "b.zip");
+  }
+  EXPECT_TRUE(found_safety);
+}
+
+TEST(DesktopProgram, AnswersThroughTheBridgeUnderXvfb) {
+  int status = 0;
+  loomaris::testing::run_command("command -v xvfb-run >/dev/null", &status);
+  if (status != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  loomaris::testing::TempDir dir;
+  std::string engine = std::string(LOOMARIS_SOURCE_DIR) + "/tests/standins/ai_engine.py";
+  std::string cmd = "cd " + loomaris::testing::shell_quote(dir.path().string()) +
+                    " && XDG_DATA_HOME=" + loomaris::testing::shell_quote((dir.path() / "data").string()) +
+                    " LOOMARIS_SIDECAR=" + loomaris::testing::shell_quote(engine) +
+                    " LOOMARIS_SELF_TEST=1 WEBKIT_DISABLE_COMPOSITING_MODE=1"
+                    " timeout 90 xvfb-run -a " +
+                    loomaris::testing::shell_quote(std::string(LOOMARIS_BIN_DIR) + "/loomaris") + " 2>/dev/null";
+  std::string out = loomaris::testing::run_command(cmd, &status);
+  EXPECT_EQ(status, 0) << out;
+  size_t at = out.find("self-test: ");
+  ASSERT_NE(at, std::string::npos) << out;
+  std::string line = out.substr(at + 11, out.find('\n', at) - at - 11);
+  Json result = json::parse_strict(line);
+  EXPECT_EQ(result["title"], "Loomaris");
+  // The core answered (an unknown route until the meta route exists).
+  EXPECT_TRUE(result["api"]["ok"].get<bool>() ||
+              result["api"]["error"].get<std::string>().find("\"code\"") != std::string::npos)
+      << line;
+  EXPECT_EQ(result["refused"]["ok"], false);
+  EXPECT_EQ(result["refused"]["error"], "command plugin:dialog|message not found");
+  EXPECT_TRUE(result["status"]["ok"].get<bool>());
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "data/com.brenholt.loomaris/loomaris.db"));
+}
