@@ -9,6 +9,8 @@ import sys
 def main():
     if len(sys.argv) != 4:
         sys.exit("usage: embed_files.py FOLDER OUTPUT.cpp BROTLI")
+    if not os.path.isfile(os.path.join(sys.argv[1], "index.html")):
+        sys.exit("embed_files.py: no index.html in " + sys.argv[1])
     folder, output, brotli = sys.argv[1:]
     files = []
     for root, dirs, names in os.walk(folder):
