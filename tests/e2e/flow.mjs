@@ -83,7 +83,17 @@ async function step(name, body) {
   }
 }
 
-const shot = (name) => page.screenshot({ path: path.join(shots, `${name}.png`), fullPage: true });
+// The shell scrolls inside its content column: the window is grown to the
+// column's height for the picture, then put back.
+async function shot(name) {
+  const height = await page.evaluate(() => {
+    const column = document.querySelector(".main-column");
+    return column ? column.scrollHeight : document.documentElement.scrollHeight;
+  });
+  await page.setViewportSize({ width: 1280, height: Math.max(800, Math.min(height, 4000)) });
+  await page.screenshot({ path: path.join(shots, `${name}.png`) });
+  await page.setViewportSize({ width: 1280, height: 800 });
+}
 const text = (content, options = {}) => page.getByText(content, { exact: false, ...options });
 const expectVisible = async (locator) => locator.first().waitFor({ state: "visible" });
 const button = (name) => page.getByRole("button", { name, exact: true });
@@ -174,9 +184,9 @@ try {
       assert((await shareOf("Men's").inputValue()) === "60", "Men's share is not 60");
       assert((await shareOf("Women's").inputValue()) === "30", "Women's share is not 30");
       assert((await shareOf("Kids").inputValue()) === "10", "Kids share is not 10");
-      await page.getByLabel("Unit target (pieces)").fill("lots");
+      await page.getByLabel("Unit target (pieces)").fill("-5");
       await button("Save season facts").click();
-      // a number field keeps no letters, so an empty target saves as none
+      await expectVisible(text("The unit target must be a number of pieces, 0 or more."));
       await page.getByLabel("Unit target (pieces)").fill("1000");
       await button("Save season facts").click();
       await expectVisible(text("Season plan saved."));

@@ -3,7 +3,7 @@ import { invoke } from "./core";
 
 // Well-known folders, as the host names them.
 export const BaseDirectory = {
-  AppData: "app-data",
+  AppData: "appData",
   Download: "download",
   Document: "document",
   Home: "home",

@@ -1,5 +1,5 @@
 // The one request function through which every screen reaches the core.
-import { bridgeHandler } from "../bridge/handler";
+import { desktopBridge } from "../bridge/handler";
 
 export type Method = "GET" | "POST" | "PUT" | "DELETE";
 export type Body = Record<string, unknown>;
@@ -14,7 +14,7 @@ export class ApiError extends Error {
 }
 
 export function isDesktopShell(): boolean {
-  return bridgeHandler() !== undefined;
+  return desktopBridge() !== undefined;
 }
 
 type Invoke = <T>(name: string, args?: Record<string, unknown>) => Promise<T>;

@@ -183,3 +183,44 @@ describe("save a copy names", () => {
     expect(saveFilterExtension("README")).toBeNull();
   });
 });
+
+describe("inside the desktop program", () => {
+  it("calls api_call with the full path, leaves an absent body out and maps refusals", async () => {
+    const calls: { name: string; args: Record<string, unknown> }[] = [];
+    const replies: (() => Promise<unknown>)[] = [
+      async () => ({ seasons: [] }),
+      async () => {
+        throw new Error('{"code":"forbidden","message":"forbidden: not yours"}');
+      },
+      async () => {
+        throw "API error 500";
+      },
+    ];
+    (globalThis as { window?: unknown }).window = {
+      __LOOMARIS__: {
+        invoke: (name: string, args: Record<string, unknown>) => {
+          calls.push({ name, args });
+          return replies.shift()!();
+        },
+        convertFileSrc: (p: string) => p,
+      },
+    };
+    try {
+      await expect(apiOps.seasons()).resolves.toEqual({ seasons: [] });
+      await expect(apiOps.createSeason({ name: "Eid" })).rejects.toMatchObject({
+        code: "forbidden",
+        message: "forbidden: not yours",
+      });
+      const plain = await apiOps.closeSeason(3).catch((error: ApiError) => error);
+      expect(plain).toBeInstanceOf(ApiError);
+      expect([plain.code, plain.message]).toEqual([undefined, "API error 500"]);
+      expect(calls).toEqual([
+        { name: "api_call", args: { method: "GET", path: "/api/v1/seasons" } },
+        { name: "api_call", args: { method: "POST", path: "/api/v1/seasons", body: { name: "Eid" } } },
+        { name: "api_call", args: { method: "POST", path: "/api/v1/seasons/3/close" } },
+      ]);
+    } finally {
+      delete (globalThis as { window?: unknown }).window;
+    }
+  });
+});
