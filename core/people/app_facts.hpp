@@ -1,0 +1,22 @@
+// What the interface is talking to: the product, the API version, the
+// edition's country pack and the installation's machine identifier.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "api/api_reply.hpp"
+#include "api/core_state.hpp"
+
+namespace loomaris::people {
+
+// The built-in country pack of this edition: compact JSON text, 1,164 bytes.
+std::string_view country_pack_text();
+
+// "LMR-XXXX-XXXX-XXXX", made once per workspace database and kept in app_settings.
+std::string get_or_create_machine_id(api::CoreState& core);
+
+// GET /meta
+api::ApiReply handle_get_meta(api::CoreState& core);
+
+}  // namespace loomaris::people

@@ -1,0 +1,43 @@
+// The area guards: each names the acting user, loads it and asks user_can
+// whether it may perform its area's action. A guard with an optional actor lets
+// a request without one through; with a required actor it refuses it.
+//
+// Body guards read actor_id from the request body themselves and throw an
+// api::Refusal worded as their area says (403 "forbidden", or 400 "validation"
+// for a missing required actor). Actor-id guards take the id the caller read
+// with api::actor_id_of and throw a CoreError (forbidden or validation).
+// Both throw CoreError::not_found("user", id) for an id that names no user.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "db/sqlite.hpp"
+#include "json/json.hpp"
+#include "people/user.hpp"
+
+namespace loomaris::people {
+
+// Body guards.
+std::optional<User> check_tech_pack_edit(db::Connection& db, const std::optional<Json>& body);
+User check_tech_pack_approve(db::Connection& db, const std::optional<Json>& body);
+User check_rfq_send(db::Connection& db, const std::optional<Json>& body);
+std::optional<User> check_costing_edit(db::Connection& db, const std::optional<Json>& body);
+std::optional<User> check_team_roster_edit(db::Connection& db, const std::optional<Json>& body);
+void check_backup_ceo(db::Connection& db, const std::optional<Json>& body);
+
+std::optional<User> check_tech_pack_edit(db::Connection& db, const Json& body);
+User check_tech_pack_approve(db::Connection& db, const Json& body);
+User check_rfq_send(db::Connection& db, const Json& body);
+std::optional<User> check_costing_edit(db::Connection& db, const Json& body);
+std::optional<User> check_team_roster_edit(db::Connection& db, const Json& body);
+void check_backup_ceo(db::Connection& db, const Json& body);
+
+// Actor-id guards.
+std::optional<User> check_size_chart_edit(db::Connection& db, std::optional<int64_t> actor_id);
+std::optional<User> check_orders_edit(db::Connection& db, std::optional<int64_t> actor_id);
+std::optional<User> check_social_edit(db::Connection& db, std::optional<int64_t> actor_id);
+User check_social_approve(db::Connection& db, std::optional<int64_t> actor_id);
+User check_marketing_approve(db::Connection& db, std::optional<int64_t> actor_id);
+
+}  // namespace loomaris::people

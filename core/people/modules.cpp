@@ -1,0 +1,92 @@
+#include "people/modules.hpp"
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "api/request.hpp"
+#include "people/user.hpp"
+
+namespace loomaris::people {
+
+namespace {
+
+// (area name, module key), in the order the module list shows them.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kModules = {{
+    {"marketing", "marketing"},
+    {"social", "social-media"},
+    {"orders", "orders-sales"},
+    {"production", "production"},
+    {"vendors", "vendor-programme"},
+    {"team-hiring", "team-hiring"},
+    {"rnd", "rnd-lab"},
+}};
+
+bool is_module_key(std::string_view key) {
+  for (const auto& entry : kModules) {
+    if (entry.second == key) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool read_module_switched_off(db::Connection& db, std::string_view module_key) {
+  db::Statement st = db.cached("SELECT switched_off FROM module_settings WHERE key = ?1");
+  st.bind(1, module_key);
+  if (!st.step()) return false;
+  return st.get_int64(0) != 0;
+}
+
+void require_module_on(api::CoreState& core, std::string_view area) {
+  for (const auto& [name, key] : kModules) {
+    if (name != area) continue;
+    if (read_module_switched_off(core.db, key)) {
+      throw api::Refusal(403, "module_switched_off",
+                         std::string(key) +
+                             " is switched off for this workspace. Switch it back on from the "
+                             "Modules screen — your data is kept, and switching off is not a "
+                             "cancellation.");
+    }
+    return;
+  }
+}
+
+api::ApiReply handle_get_modules(api::CoreState& core) {
+  Json list = Json::array();
+  for (const auto& entry : kModules) {
+    bool off = read_module_switched_off(core.db, entry.second);
+    Json item = Json::object();
+    item["key"] = std::string(entry.second);
+    item["switched_off"] = off;
+    item["state"] = off ? "module_switched_off" : "active";
+    list.push_back(std::move(item));
+  }
+  Json out = Json::object();
+  out["modules"] = std::move(list);
+  return api::ok_reply(std::move(out));
+}
+
+api::ApiReply handle_post_modules_toggle(api::CoreState& core, std::string_view key,
+                                         std::optional<Json> body) {
+  const Json& object = api::require_body_object(body);
+  if (auto actor = api::json_get_i64(object, "actor_id")) {
+    auto user = get_user(core.db, *actor);
+    if (!user) throw api::CoreError::not_found("user", *actor);
+    if (!user->is_ceo || user->disabled) {
+      throw api::Refusal(403, "forbidden", "switching a module on or off is the CEO's action");
+    }
+  }
+  auto off_it = object.find("off");
+  bool off = off_it != object.end() && off_it->is_boolean() && off_it->get<bool>();
+  if (!is_module_key(key)) {
+    throw api::Refusal(404, "not_found", "unknown module: " + std::string(key));
+  }
+  core.db.execute(
+      "INSERT INTO module_settings (key, switched_off) VALUES (?1, ?2) "
+      "ON CONFLICT(key) DO UPDATE SET switched_off = excluded.switched_off",
+      key, int64_t{off ? 1 : 0});
+  return handle_get_modules(core);
+}
+
+}  // namespace loomaris::people

@@ -1,0 +1,32 @@
+// The one permission decision: what a user may do, by module and action, from
+// the user's flags and role alone.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "api/api_reply.hpp"
+#include "api/core_error.hpp"
+#include "api/core_state.hpp"
+#include "people/user.hpp"
+
+namespace loomaris::people {
+
+// Pure; never fails. Unknown actions (any other spelling included) are a no.
+bool user_can(const User& user, std::string_view module, std::string_view action);
+
+// No id gives none; an unknown id throws not_found; a disabled user throws
+// forbidden "a disabled user cannot perform actions" after its audit row.
+std::optional<User> load_acting_user(db::Connection& db, std::optional<int64_t> actor_id);
+
+// Writes the permission.denied row (its failure ignored) and returns the
+// forbidden error for the caller to throw.
+api::CoreError deny_with_audit(db::Connection& db, std::optional<int64_t> user_id,
+                               const std::string& message);
+
+// GET /users/me/can?actor=&module=&verb=
+api::ApiReply handle_get_users_me_can(api::CoreState& core, std::string_view raw_query);
+
+}  // namespace loomaris::people

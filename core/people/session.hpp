@@ -1,0 +1,39 @@
+// Workspace sign-in: the setting, the single session row, signing in and out,
+// and changing one's own password.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "api/api_reply.hpp"
+#include "api/core_state.hpp"
+#include "json/json.hpp"
+#include "people/user.hpp"
+
+namespace loomaris::people {
+
+struct WorkspaceSession {
+  User user;
+  std::string token;  // 64 lowercase hex digits; handed out once, never compared
+  std::string created_at;
+};
+
+// On exactly when app_settings "session.enabled" holds "1".
+bool read_sign_in_setting(db::Connection& db);
+
+// The session with its user, or none. A session whose user is gone or disabled
+// is ended here.
+std::optional<WorkspaceSession> load_session_user(db::Connection& db);
+
+// Checks the credentials and writes the session and its audit rows.
+WorkspaceSession sign_in(db::Connection& db, std::string_view username, std::string_view password);
+
+api::ApiReply handle_post_session_login(api::CoreState& core, std::optional<Json> body);
+api::ApiReply handle_post_session_logout(api::CoreState& core);
+api::ApiReply handle_post_session_enable_or_disable(api::CoreState& core, std::optional<Json> body,
+                                                    bool turn_on);
+api::ApiReply handle_post_session_change_password(api::CoreState& core, std::optional<Json> body);
+api::ApiReply handle_get_session_me(api::CoreState& core);
+
+}  // namespace loomaris::people

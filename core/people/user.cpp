@@ -1,0 +1,89 @@
+#include "people/user.hpp"
+
+#include "text/unicode.hpp"
+
+namespace loomaris::people {
+
+namespace {
+
+const std::string kUserColumns =
+    "id, username, role, password_hash, must_change, disabled, is_ceo, created_at";
+
+User read_user_row(const db::Statement& row) {
+  User user;
+  user.id = row.get_int64(0);
+  user.username = row.get_text(1);
+  user.role = row.get_text(2);
+  user.password_hash = row.get_text(3);
+  user.must_change = row.get_int64(4) != 0;
+  user.disabled = row.get_int64(5) != 0;
+  user.is_ceo = row.get_int64(6) != 0;
+  user.created_at = row.get_text(7);
+  return user;
+}
+
+}  // namespace
+
+const std::vector<std::string>& role_names() {
+  static const std::vector<std::string> names = {
+      "CEO",          "Project Manager",   "Designer",   "Pattern Master", "Merchandiser",
+      "Marketer",     "Warehouse Manager", "Accountant", "Showroom Staff", "Viewer"};
+  return names;
+}
+
+std::string role_list_text() {
+  std::string out;
+  for (const auto& name : role_names()) {
+    if (!out.empty()) out += ", ";
+    out += name;
+  }
+  return out;
+}
+
+std::optional<std::string> parse_role(std::string_view text) {
+  std::string_view trimmed = text::trim_unicode_ws(text);
+  if (text::ascii_iequals(trimmed, "pm")) return std::string("Project Manager");
+  for (const auto& name : role_names()) {
+    if (text::ascii_iequals(trimmed, name)) return name;
+  }
+  return std::nullopt;
+}
+
+Json user_to_json(const User& user) {
+  Json out = Json::object();
+  out["id"] = user.id;
+  out["username"] = user.username;
+  out["role"] = user.role;
+  out["must_change"] = user.must_change;
+  out["disabled"] = user.disabled;
+  out["is_ceo"] = user.is_ceo;
+  out["created_at"] = user.created_at;
+  return out;
+}
+
+std::optional<User> get_user(db::Connection& db, int64_t id) {
+  db::Statement st = db.cached("SELECT " + kUserColumns + " FROM users WHERE id = ?1");
+  st.bind(1, id);
+  if (!st.step()) return std::nullopt;
+  return read_user_row(st);
+}
+
+std::optional<User> get_user_by_username(db::Connection& db, std::string_view username) {
+  db::Statement st = db.cached("SELECT " + kUserColumns + " FROM users WHERE username = ?1");
+  st.bind(1, username);
+  if (!st.step()) return std::nullopt;
+  return read_user_row(st);
+}
+
+std::vector<User> list_users(db::Connection& db) {
+  db::Statement st = db.cached("SELECT " + kUserColumns + " FROM users ORDER BY id");
+  std::vector<User> users;
+  while (st.step()) users.push_back(read_user_row(st));
+  return users;
+}
+
+int64_t count_ceo_accounts(db::Connection& db) {
+  return db.query_int64("SELECT count(*) FROM users WHERE is_ceo = 1");
+}
+
+}  // namespace loomaris::people
