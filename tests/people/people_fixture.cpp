@@ -1,0 +1,31 @@
+#include "people_fixture.hpp"
+
+#include "people/passwords.hpp"
+
+namespace loomaris::testing {
+
+int64_t add_user(TestWorkspace& ws, const NewUser& user) {
+  std::string hash = user.password.empty() ? std::string("not-a-phc-string")
+                                           : people::hash_password(user.password);
+  ws.core().db.execute(
+      "INSERT INTO users (username, role, password_hash, must_change, disabled, is_ceo) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+      user.username, user.role, hash, user.must_change, user.disabled, user.is_ceo);
+  return ws.core().db.last_insert_rowid();
+}
+
+int64_t count_rows(TestWorkspace& ws, const std::string& sql) {
+  return ws.core().db.query_int64(sql);
+}
+
+std::string error_code(const api::ApiReply& reply) {
+  if (!reply.body.is_object() || !reply.body.contains("error")) return "";
+  return reply.body["error"].value("code", "");
+}
+
+std::string error_message(const api::ApiReply& reply) {
+  if (!reply.body.is_object() || !reply.body.contains("error")) return "";
+  return reply.body["error"].value("message", "");
+}
+
+}  // namespace loomaris::testing

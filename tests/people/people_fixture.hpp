@@ -1,0 +1,32 @@
+// Users put straight into a test workspace, and small reply checks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "api/api_reply.hpp"
+#include "support/workspace_fixture.hpp"
+
+namespace loomaris::testing {
+
+struct NewUser {
+  std::string username;
+  std::string role;
+  bool is_ceo = false;
+  bool disabled = false;
+  bool must_change = false;
+  std::string password;  // empty: a placeholder hash that never verifies
+};
+
+// Inserts the row directly (no audit, no permission check); returns its id.
+int64_t add_user(TestWorkspace& ws, const NewUser& user);
+
+int64_t count_rows(TestWorkspace& ws, const std::string& sql);
+
+// The error code and message of a refusal reply ("" when the body has none).
+std::string error_code(const api::ApiReply& reply);
+std::string error_message(const api::ApiReply& reply);
+
+}  // namespace loomaris::testing
