@@ -109,7 +109,10 @@ std::optional<std::string> sniff_board_mime(const std::vector<uint8_t>& bytes) {
 }
 
 fs::path board_folder(const fs::path& workspace_dir) {
-  return (fs::absolute(workspace_dir) / "board").lexically_normal();
+  std::error_code ec;
+  fs::path absolute = fs::absolute(workspace_dir, ec);
+  if (ec) absolute = workspace_dir;
+  return (absolute / "board").lexically_normal();
 }
 
 std::optional<fs::path> board_file_of(const std::optional<fs::path>& workspace_dir,
