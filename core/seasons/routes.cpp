@@ -4,6 +4,7 @@
 #include "seasons/range_plan.hpp"
 #include "seasons/season_close.hpp"
 #include "seasons/seasons.hpp"
+#include "seasons/size_charts.hpp"
 #include "seasons/studio_board.hpp"
 #include "seasons/styles.hpp"
 
@@ -35,6 +36,13 @@ std::optional<api::ApiReply> route_seasons(api::CoreState& core, api::Route& r) 
   } else if (area == "planner") {
     if (r.is("POST", {"planner", "normalize"})) return handle_post_planner_normalize(core);
     if (r.is("GET", {"planner", "plan"})) return handle_get_planner_plan(core, r.raw_query);
+  } else if (area == "size-charts") {
+    if (r.is("GET", {"size-charts"})) return handle_get_size_charts(core, r.raw_query);
+    if (r.is("POST", {"size-charts"})) return handle_post_size_charts(core, r.take_body());
+    if (r.is("GET", {"size-charts", "{}"})) return handle_get_size_charts_item(core, r.seg(1));
+    if (r.is("PUT", {"size-charts", "{}"})) {
+      return handle_put_size_charts(core, r.seg(1), r.take_body());
+    }
   } else if (area == "studio") {
     if (r.is("GET", {"studio", "board"})) return handle_get_studio_board(core, r.raw_query);
     if (r.is("POST", {"studio", "board"})) return handle_post_studio_board(core, r.take_body());

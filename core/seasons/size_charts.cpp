@@ -1,0 +1,272 @@
+#include "seasons/size_charts.hpp"
+
+#include "api/request.hpp"
+#include "json/canonical_writer.hpp"
+#include "json/strict_reader.hpp"
+#include "people/guards.hpp"
+#include "text/number_text.hpp"
+#include "text/unicode.hpp"
+
+namespace loomaris::seasons {
+
+namespace {
+
+Json opt_json(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
+
+std::vector<std::string> stored_sizes(const std::optional<std::string>& text) {
+  if (!text) return {};
+  auto value = json::try_parse_strict(*text);
+  if (!value || !value->is_array()) return {};
+  std::vector<std::string> out;
+  for (const auto& item : *value) {
+    if (!item.is_string()) return {};
+    out.push_back(item.get<std::string>());
+  }
+  return out;
+}
+
+Json stored_value(const std::optional<std::string>& text) {
+  return text ? api::parse_json_text(*text) : Json(nullptr);
+}
+
+std::string sizes_text(const std::vector<std::string>& sizes) {
+  Json array = Json::array();
+  for (const auto& s : sizes) array.push_back(s);
+  return json::to_compact(array);
+}
+
+std::optional<std::string> text_member(const Json& body, const char* key) {
+  return api::json_get_string(body, key);
+}
+
+// A member that can clear its column: absent leaves it, a text sets it, any
+// other value clears it.
+struct TextEdit {
+  bool present = false;
+  std::optional<std::string> value;
+};
+
+TextEdit text_edit(const Json& body, const char* key) {
+  TextEdit edit;
+  if (auto it = body.find(key); it != body.end()) {
+    edit.present = true;
+    if (it->is_string()) edit.value = it->get<std::string>();
+  }
+  return edit;
+}
+
+struct SizeChartPatch {
+  std::optional<std::string> name;
+  bool category_present = false;
+  std::optional<int64_t> category_id;
+  std::optional<std::string> unit;
+  std::optional<std::vector<std::string>> sizes;
+  std::optional<Json> poms;
+  std::optional<Json> ratios;
+  TextEdit guide_id;
+  TextEdit guide_name;
+  TextEdit country;
+  std::optional<bool> archived;
+};
+
+SizeChartPatch read_patch(const Json& body) {
+  SizeChartPatch p;
+  if (auto it = body.find("name"); it != body.end()) {
+    if (!it->is_string()) throw api::validation_refusal("field 'name' must be a string");
+    p.name = it->get<std::string>();
+  }
+  if (auto it = body.find("category_id"); it != body.end()) {
+    p.category_present = true;
+    p.category_id = json::as_i64(*it);
+  }
+  p.unit = text_member(body, "unit");
+  if (body.contains("sizes")) p.sizes = read_sizes_field(body);
+  if (auto it = body.find("poms"); it != body.end()) p.poms = *it;
+  if (auto it = body.find("ratios"); it != body.end()) p.ratios = *it;
+  p.guide_id = text_edit(body, "guide_id");
+  p.guide_name = text_edit(body, "guide_name");
+  p.country = text_edit(body, "country");
+  if (auto it = body.find("archived"); it != body.end() && it->is_boolean()) {
+    p.archived = it->get<bool>();
+  }
+  return p;
+}
+
+}  // namespace
+
+SizeChart map_size_charts_row(const db::Statement& row) {
+  SizeChart c;
+  c.id = row.get_int64(0);
+  c.name = row.get_text(1);
+  c.category_id = row.get_opt_int64(2);
+  c.unit = row.get_text(3);
+  c.sizes = stored_sizes(row.get_opt_text(4));
+  c.poms = stored_value(row.get_opt_text(5));
+  c.ratios = stored_value(row.get_opt_text(6));
+  c.guide_id = row.get_opt_text(7);
+  c.guide_name = row.get_opt_text(8);
+  c.country = row.get_opt_text(9);
+  c.version = row.get_int64(10);
+  c.updated_at = row.get_text(11);
+  c.archived = row.get_int64(12) != 0;
+  return c;
+}
+
+std::optional<SizeChart> query_size_chart(db::Connection& db, int64_t id) {
+  auto st = db.cached(std::string("SELECT ") + kSizeChartColumns + " FROM size_charts WHERE id = ?1");
+  st.bind(1, id);
+  if (!st.step()) return std::nullopt;
+  return map_size_charts_row(st);
+}
+
+SizeChart get_size_chart(db::Connection& db, int64_t id) {
+  auto chart = query_size_chart(db, id);
+  if (!chart) throw api::CoreError::not_found("size chart", id);
+  return std::move(*chart);
+}
+
+Json size_chart_to_json(const SizeChart& c) {
+  Json j = Json::object();
+  j["id"] = c.id;
+  j["name"] = c.name;
+  j["category_id"] = c.category_id ? Json(*c.category_id) : Json(nullptr);
+  j["unit"] = c.unit;
+  j["sizes"] = c.sizes;
+  j["poms"] = c.poms;
+  j["ratios"] = c.ratios;
+  j["guide_id"] = opt_json(c.guide_id);
+  j["guide_name"] = opt_json(c.guide_name);
+  j["country"] = opt_json(c.country);
+  j["version"] = c.version;
+  j["updated_at"] = c.updated_at;
+  j["archived"] = c.archived;
+  return j;
+}
+
+void validate_size_labels(const std::vector<std::string>& labels) {
+  if (labels.empty()) throw api::CoreError::validation("a size chart needs at least one size label");
+  for (const auto& label : labels) {
+    if (text::is_blank(label)) throw api::CoreError::validation("size labels must not be blank");
+  }
+}
+
+std::vector<std::string> read_sizes_field(const Json& body) {
+  auto it = body.find("sizes");
+  if (it == body.end()) throw api::validation_refusal("missing field: sizes");
+  auto bad = [] { return api::validation_refusal("field 'sizes' must be an array of strings"); };
+  if (!it->is_array()) throw bad();
+  std::vector<std::string> out;
+  for (const auto& item : *it) {
+    if (!item.is_string()) throw bad();
+    out.push_back(item.get<std::string>());
+  }
+  return out;
+}
+
+api::ApiReply handle_post_size_charts(api::CoreState& core, const std::optional<Json>& body) {
+  const Json& obj = api::require_body_object(body);
+  people::check_size_chart_edit(core.db, api::actor_id_of(body));
+  std::string name = api::require_text_field(obj, "name");
+  std::vector<std::string> sizes = read_sizes_field(obj);
+  auto category_id = api::json_get_i64(obj, "category_id");
+  std::string unit = text_member(obj, "unit").value_or(default_measurement_unit());
+  Json poms = obj.contains("poms") ? obj.at("poms") : Json::array();
+  Json ratios = obj.contains("ratios") ? obj.at("ratios") : Json::object();
+  auto guide_id = text_member(obj, "guide_id");
+  auto guide_name = text_member(obj, "guide_name");
+  auto country = text_member(obj, "country");
+  validate_size_labels(sizes);
+
+  core.db.execute(
+      "INSERT INTO size_charts (name, category_id, unit, sizes_json, poms_json, ratios_json, "
+      "guide_id, guide_name, country, version, updated_at) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 1, datetime('now'))",
+      name, category_id, unit, sizes_text(sizes), json::to_compact(poms), json::to_compact(ratios),
+      guide_id, guide_name, country);
+  auto chart = query_size_chart(core.db, core.db.last_insert_rowid());
+  if (!chart) return api::error_reply(500, "internal", "size chart vanished after create");
+  return api::ApiReply{201, size_chart_to_json(*chart)};
+}
+
+api::ApiReply handle_put_size_charts(api::CoreState& core, std::string_view id_segment,
+                                     const std::optional<Json>& body) {
+  int64_t id = api::parse_path_id(id_segment);
+  const Json& obj = api::require_body_object(body);
+  people::check_size_chart_edit(core.db, api::actor_id_of(body));
+  SizeChartPatch p = read_patch(obj);
+  if (!query_size_chart(core.db, id)) throw api::CoreError::not_found("size chart", id);
+
+  // All checks first, then every write and the version raise together: a
+  // refused edit changes nothing.
+  if (p.name && text::is_blank(*p.name)) throw api::CoreError::validation("chart name is required");
+  if (p.sizes) validate_size_labels(*p.sizes);
+
+  auto& db = core.db;
+  db::Transaction tx(db);
+  if (p.name) db.execute("UPDATE size_charts SET name = ?1 WHERE id = ?2", *p.name, id);
+  if (p.category_present) {
+    db.execute("UPDATE size_charts SET category_id = ?1 WHERE id = ?2", p.category_id, id);
+  }
+  if (p.unit) db.execute("UPDATE size_charts SET unit = ?1 WHERE id = ?2", *p.unit, id);
+  if (p.sizes) {
+    db.execute("UPDATE size_charts SET sizes_json = ?1 WHERE id = ?2", sizes_text(*p.sizes), id);
+  }
+  if (p.poms) {
+    db.execute("UPDATE size_charts SET poms_json = ?1 WHERE id = ?2", json::to_compact(*p.poms), id);
+  }
+  if (p.ratios) {
+    db.execute("UPDATE size_charts SET ratios_json = ?1 WHERE id = ?2", json::to_compact(*p.ratios),
+               id);
+  }
+  if (p.guide_id.present) {
+    db.execute("UPDATE size_charts SET guide_id = ?1 WHERE id = ?2", p.guide_id.value, id);
+  }
+  if (p.guide_name.present) {
+    db.execute("UPDATE size_charts SET guide_name = ?1 WHERE id = ?2", p.guide_name.value, id);
+  }
+  if (p.country.present) {
+    db.execute("UPDATE size_charts SET country = ?1 WHERE id = ?2", p.country.value, id);
+  }
+  if (p.archived) {
+    db.execute("UPDATE size_charts SET archived = ?1 WHERE id = ?2", *p.archived ? 1 : 0, id);
+  }
+  db.execute(
+      "UPDATE size_charts SET version = version + 1, updated_at = datetime('now') WHERE id = ?1",
+      id);
+  tx.commit();
+  return api::ok_reply(size_chart_to_json(get_size_chart(db, id)));
+}
+
+api::ApiReply handle_get_size_charts(api::CoreState& core, std::string_view raw_query) {
+  std::optional<int64_t> category;
+  if (auto raw = api::query_param(raw_query, "category")) {
+    category = text::parse_i64(*raw);
+    if (!category) {
+      throw api::validation_refusal("invalid category filter: " + text::quote_value(*raw));
+    }
+  }
+  auto archived_param = api::query_param(raw_query, "include_archived");
+  bool include_archived = archived_param && (*archived_param == "true" || *archived_param == "1");
+  auto guide = api::query_param(raw_query, "guide");
+
+  auto st = category ? core.db.cached(std::string("SELECT ") + kSizeChartColumns +
+                                      " FROM size_charts WHERE category_id = ?1 ORDER BY id")
+                     : core.db.cached(std::string("SELECT ") + kSizeChartColumns +
+                                      " FROM size_charts ORDER BY id");
+  if (category) st.bind(1, *category);
+  Json list = Json::array();
+  while (st.step()) {
+    SizeChart chart = map_size_charts_row(st);
+    if (chart.archived && !include_archived) continue;
+    if (guide && chart.guide_id != *guide) continue;
+    list.push_back(size_chart_to_json(chart));
+  }
+  return api::ok_reply(Json{{"size_charts", std::move(list)}});
+}
+
+api::ApiReply handle_get_size_charts_item(api::CoreState& core, std::string_view id_segment) {
+  int64_t id = api::parse_path_id(id_segment);
+  return api::ok_reply(size_chart_to_json(get_size_chart(core.db, id)));
+}
+
+}  // namespace loomaris::seasons

@@ -1,0 +1,58 @@
+// Size charts: editable, versioned grids of size labels, graded points of
+// measure and production ratios. Every edit raises the version, because tech
+// packs take a chart over by its version.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/api_reply.hpp"
+#include "api/core_state.hpp"
+#include "db/sqlite.hpp"
+#include "json/json.hpp"
+
+namespace loomaris::seasons {
+
+struct SizeChart {
+  int64_t id = 0;
+  std::string name;
+  std::optional<int64_t> category_id;
+  std::string unit;
+  std::vector<std::string> sizes;
+  Json poms;
+  Json ratios;
+  std::optional<std::string> guide_id;
+  std::optional<std::string> guide_name;
+  std::optional<std::string> country;
+  int64_t version = 1;
+  std::string updated_at;
+  bool archived = false;
+};
+
+inline constexpr const char* kSizeChartColumns =
+    "id, name, category_id, unit, sizes_json, poms_json, ratios_json, guide_id, guide_name, "
+    "country, version, updated_at, archived";
+
+SizeChart map_size_charts_row(const db::Statement& row);
+std::optional<SizeChart> query_size_chart(db::Connection& db, int64_t id);
+// Not found for "size chart" when there is no such chart.
+SizeChart get_size_chart(db::Connection& db, int64_t id);
+Json size_chart_to_json(const SizeChart& chart);
+
+// At least one label, none blank after trimming (a Validation error otherwise).
+void validate_size_labels(const std::vector<std::string>& labels);
+// The body's `sizes` as texts; refuses a missing member or one that is not an
+// array of texts.
+std::vector<std::string> read_sizes_field(const Json& body);
+inline const char* default_measurement_unit() { return "in"; }
+
+api::ApiReply handle_post_size_charts(api::CoreState& core, const std::optional<Json>& body);
+api::ApiReply handle_put_size_charts(api::CoreState& core, std::string_view id_segment,
+                                     const std::optional<Json>& body);
+api::ApiReply handle_get_size_charts(api::CoreState& core, std::string_view raw_query);
+api::ApiReply handle_get_size_charts_item(api::CoreState& core, std::string_view id_segment);
+
+}  // namespace loomaris::seasons
