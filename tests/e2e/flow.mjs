@@ -116,6 +116,9 @@ function assert(condition, message) {
 }
 
 const only = args.only ?? "all";
+// Groups of steps left out, for routes a build does not carry yet:
+// "size-charts", "people" (accounts, modules, sign-in) and "roster".
+const skipped = new Set((args.skip ?? "").split(",").filter(Boolean));
 
 try {
   await step("onboarding wizard opens on a fresh workspace", async () => {
@@ -207,7 +210,7 @@ try {
       await shot("05-season-planner");
     });
 
-    await step("size charts: create a chart, add a row, save a new version", async () => {
+    if (!skipped.has("size-charts")) await step("size charts: create a chart, add a row, save a new version", async () => {
       await nav("Size Charts").click();
       await expectVisible(text("No workspace users yet — actions run in workspace mode."));
       await page.getByLabel("Name", { exact: true }).fill("Women Kurti BD");
@@ -230,92 +233,98 @@ try {
       await shot("06-size-charts");
     });
 
-    let ceoId = null;
-    await step("team: the CEO account, a designer, a salary band and a roster entry", async () => {
-      await nav("Team & Hiring").click();
-      await expectVisible(text("No accounts yet — create the CEO account below to begin"));
-      assert(await page.getByLabel("Role", { exact: true }).isDisabled(), "role not fixed while there are no users");
-      await page.getByLabel("New username").fill("owner");
-      await page.getByLabel("Temporary password (8+ characters)").fill("short12");
-      assert(await button("Create account").isDisabled(), "7 characters accepted");
-      await page.getByLabel("Temporary password (8+ characters)").fill("ownerpass1");
-      await button("Create account").click();
-      await expectVisible(text("Account created ✓"));
-      await expectVisible(text("Can manage users · Can edit the roster"));
-      await page.getByLabel("New username").fill("rina");
-      await page.getByLabel("Role", { exact: true }).selectOption("Designer");
-      await page.getByLabel("Temporary password (8+ characters)").fill("temppass1");
-      await button("Create account").click();
-      await expectVisible(page.locator('tr[data-user="rina"]', { hasText: "must change password" }));
-      await page.getByLabel("Band name").fill("B1");
-      await page.getByLabel("Monthly figure").fill("25000");
-      await button("Add band").click();
-      await expectVisible(text("Salary band added ✓"));
-      await expectVisible(page.locator("td", { hasText: "25,000.00 BDT" }));
-      await page.getByLabel("Name", { exact: true }).fill("Rina Akter");
-      await page.getByLabel("Designation").fill("Designer");
-      await page.getByLabel("Salary band").selectOption("B1");
-      await page.getByLabel("Salary / month").fill("30000");
-      await page.getByLabel("Joining date").fill("2026-01-01");
-      await page.getByLabel("Login (optional)").selectOption({ label: "rina — Designer" });
-      await button("Add person").click();
-      await expectVisible(text("Added to the roster ✓"));
-      const row = page.locator('tr[data-member="Rina Akter"]');
-      await expectVisible(row.getByText("30,000.00 BDT"));
-      await expectVisible(row.getByText("2026-04-01"));
-      await expectVisible(row.getByText("rina", { exact: true }));
-      await shot("07-team-hiring");
-      const users = await api("GET", "/users");
-      ceoId = users.body.users.find((user) => user.is_ceo).id;
-    });
+    if (!skipped.has("people")) {
+      let ceoId = null;
+      await step("team: the CEO account and a designer with a temporary password", async () => {
+        await nav("Team & Hiring").click();
+        await expectVisible(text("No accounts yet — create the CEO account below to begin"));
+        assert(await page.getByLabel("Role", { exact: true }).isDisabled(), "role not fixed while there are no users");
+        await page.getByLabel("New username").fill("owner");
+        await page.getByLabel("Temporary password (8+ characters)").fill("short12");
+        assert(await button("Create account").isDisabled(), "7 characters accepted");
+        await page.getByLabel("Temporary password (8+ characters)").fill("ownerpass1");
+        await button("Create account").click();
+        await expectVisible(text("Account created ✓"));
+        await expectVisible(text("Can manage users · Can edit the roster"));
+        await page.getByLabel("New username").fill("rina");
+        await page.getByLabel("Role", { exact: true }).selectOption("Designer");
+        await page.getByLabel("Temporary password (8+ characters)").fill("temppass1");
+        await button("Create account").click();
+        await expectVisible(page.locator('tr[data-user="rina"]', { hasText: "must change password" }));
+        await shot("07-team-accounts");
+        const users = await api("GET", "/users");
+        ceoId = users.body.users.find((user) => user.is_ceo).id;
+      });
 
-    await step("modules: the CEO switches Marketing off and on again", async () => {
-      await nav("Modules").click();
-      const card = page.locator('[data-module="marketing"]');
-      await expectVisible(card.getByText("Active"));
-      await card.getByRole("button", { name: "Turn off" }).click();
-      await expectVisible(card.getByText("Switched off"));
-      await shot("08-modules");
-      await card.getByRole("button", { name: "Turn on" }).click();
-      await expectVisible(card.getByText("Active"));
-    });
+      if (!skipped.has("roster")) await step("team: a salary band and a roster entry with probation", async () => {
+        await page.getByLabel("Band name").fill("B1");
+        await page.getByLabel("Monthly figure").fill("25000");
+        await button("Add band").click();
+        await expectVisible(text("Salary band added ✓"));
+        await expectVisible(page.locator("td", { hasText: "25,000.00 BDT" }));
+        await page.getByLabel("Name", { exact: true }).fill("Rina Akter");
+        await page.getByLabel("Designation").fill("Designer");
+        await page.getByLabel("Salary band").selectOption("B1");
+        await page.getByLabel("Salary / month").fill("30000");
+        await page.getByLabel("Joining date").fill("2026-01-01");
+        await page.getByLabel("Login (optional)").selectOption({ label: "rina — Designer" });
+        await button("Add person").click();
+        await expectVisible(text("Added to the roster ✓"));
+        const row = page.locator('tr[data-member="Rina Akter"]');
+        await expectVisible(row.getByText("30,000.00 BDT"));
+        await expectVisible(row.getByText("2026-04-01"));
+        await expectVisible(row.getByText("rina", { exact: true }));
+        await shot("08-team-roster");
+      });
 
-    await step("with sign-in on, the sign-in screen guards every screen", async () => {
-      const enabled = await api("POST", "/session/enable", { actor_id: ceoId });
-      assert(enabled.status === 200, `session/enable answered ${enabled.status}`);
-      await page.reload();
-      await expectVisible(text("Sign in to this workspace."));
-      assert((await page.locator(".sidebar").count()) === 0, "the shell is reachable while signed out");
-      await page.getByLabel("Username").fill("   ");
-      await page.getByLabel("Password").fill("x");
-      assert(await button("Sign in").isDisabled(), "a blank user name enables Sign in");
-      await page.getByLabel("Username").fill(" rina ");
-      await page.getByLabel("Password").fill("wrongpass");
-      await button("Sign in").click();
-      await expectVisible(text("unauthorized: wrong username or password"));
-      await shot("09-sign-in");
-    });
+      await step("modules: the CEO switches Marketing off and on again", async () => {
+        await nav("Modules").click();
+        const card = page.locator('[data-module="marketing"]');
+        await expectVisible(card.getByText("Active"));
+        await card.getByRole("button", { name: "Turn off" }).click();
+        await expectVisible(card.getByText("Switched off"));
+        await shot("09-modules");
+        await card.getByRole("button", { name: "Turn on" }).click();
+        await expectVisible(card.getByText("Active"));
+      });
 
-    await step("a temporary password leads to the forced change, then the shell", async () => {
-      await page.getByLabel("Password").fill("temppass1");
-      await button("Sign in").click();
-      await expectVisible(text("Welcome, rina. Your account uses a temporary password"));
-      await page.getByLabel("New password").fill("rinapass9");
-      await page.getByLabel("Type it again").fill("rinapass0");
-      await button("Set password and continue").click();
-      await expectVisible(text("The two passwords do not match."));
-      await shot("10-password-change");
-      await page.getByLabel("Type it again").fill("rinapass9");
-      await button("Set password and continue").click();
-      await expectVisible(page.locator(".user-chip", { hasText: "rina · Designer" }));
-      await expectVisible(page.locator(".avatar", { hasText: "RI" }));
-      await shot("11-signed-in");
-    });
+      await step("with sign-in on, the sign-in screen guards every screen", async () => {
+        const enabled = await api("POST", "/session/enable", { actor_id: ceoId });
+        assert(enabled.status === 200, `session/enable answered ${enabled.status}`);
+        await page.reload();
+        await expectVisible(text("Sign in to this workspace."));
+        assert((await page.locator(".sidebar").count()) === 0, "the shell is reachable while signed out");
+        await page.getByLabel("Username").fill("   ");
+        await page.getByLabel("Password").fill("x");
+        assert(await button("Sign in").isDisabled(), "a blank user name enables Sign in");
+        await page.getByLabel("Username").fill(" rina ");
+        await page.getByLabel("Password").fill("wrongpass");
+        await button("Sign in").click();
+        await expectVisible(text("unauthorized: wrong username or password"));
+        await shot("10-sign-in");
+      });
 
-    await step("signing out returns to the sign-in screen", async () => {
-      await button("Sign out").click();
-      await expectVisible(text("Sign in to this workspace."));
-    });
+      await step("a temporary password leads to the forced change, then the shell", async () => {
+        await page.getByLabel("Password").fill("temppass1");
+        await button("Sign in").click();
+        await expectVisible(text("Welcome, rina. Your account uses a temporary password"));
+        await page.getByLabel("New password").fill("rinapass9");
+        await page.getByLabel("Type it again").fill("rinapass0");
+        await button("Set password and continue").click();
+        await expectVisible(text("The two passwords do not match."));
+        await shot("11-password-change");
+        await page.getByLabel("Type it again").fill("rinapass9");
+        await button("Set password and continue").click();
+        await expectVisible(page.locator(".user-chip", { hasText: "rina · Designer" }));
+        await expectVisible(page.locator(".avatar", { hasText: "RI" }));
+        await shot("12-signed-in");
+      });
+
+      await step("signing out returns to the sign-in screen", async () => {
+        await button("Sign out").click();
+        await expectVisible(text("Sign in to this workspace."));
+      });
+    }
   }
 
   await step("no script errors on the page", async () => {
