@@ -229,6 +229,13 @@ try {
       await button("Save as version 2").click();
       await expectVisible(text("Saved — “Women Kurti BD” is now version 2."));
       await expectVisible(button("Save as version 3"));
+      const stored = (await api("GET", "/size-charts")).body.size_charts[0];
+      assert(JSON.stringify(stored.sizes) === '["S","M","L"]', `sizes stored as ${JSON.stringify(stored.sizes)}`);
+      assert(
+        JSON.stringify(stored.poms[0].values) === '{"L":"44 1/2","M":42.5,"S":40}',
+        `values stored as ${JSON.stringify(stored.poms[0].values)}`,
+      );
+      assert(JSON.stringify(stored.ratios) === '{"M":2}', `ratios stored as ${JSON.stringify(stored.ratios)}`);
       await expectVisible(page.locator(".chart-row", { hasText: "LX Size Guide · S, M, L · in" }));
       await shot("06-size-charts");
     });
