@@ -1,6 +1,7 @@
 #include "support/workspace_fixture.hpp"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +12,21 @@
 
 namespace loomaris::testing {
 
+namespace {
+
+// Memory-backed when the machine has it: a new workspace's schema is many
+// small transactions, and their syncs to disk dominate the suites' time.
+std::filesystem::path temp_root() {
+  std::error_code ec;
+  const std::filesystem::path shm = "/dev/shm";
+  if (std::filesystem::is_directory(shm, ec) && access(shm.c_str(), W_OK) == 0) return shm;
+  return std::filesystem::temp_directory_path();
+}
+
+}  // namespace
+
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "loomaris-test-XXXXXX").string();
+  std::string pattern = (temp_root() / "loomaris-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
