@@ -4,6 +4,7 @@
 #include "people/modules.hpp"
 #include "people/permissions.hpp"
 #include "people/session.hpp"
+#include "people/team.hpp"
 #include "people/user_management.hpp"
 
 namespace loomaris::people {
@@ -44,6 +45,21 @@ std::optional<api::ApiReply> route_session(api::CoreState& core, api::Route& r) 
   return std::nullopt;
 }
 
+std::optional<api::ApiReply> route_team(api::CoreState& core, api::Route& r) {
+  if (r.is("GET", {"team", "members"})) return handle_get_team_members(core, r.raw_query);
+  if (r.is("POST", {"team", "members"})) return handle_post_team_members(core, r.take_body());
+  if (r.is("PUT", {"team", "members", "{}"})) {
+    return handle_put_team_members(core, r.seg(2), r.take_body());
+  }
+  if (r.is("GET", {"team", "pay-grants"})) return handle_get_team_pay_grants(core);
+  if (r.is("PUT", {"team", "pay-grants", "{}"})) {
+    return handle_put_team_pay_grants(core, r.seg(2), r.take_body());
+  }
+  if (r.is("GET", {"team", "role-bands"})) return handle_get_team_role_bands(core);
+  if (r.is("POST", {"team", "role-bands"})) return handle_post_team_role_bands(core, r.take_body());
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<api::ApiReply> route_people(api::CoreState& core, api::Route& r) {
@@ -51,6 +67,7 @@ std::optional<api::ApiReply> route_people(api::CoreState& core, api::Route& r) {
   std::string_view area = r.segments[0];
   if (area == "users") return route_users(core, r);
   if (area == "session") return route_session(core, r);
+  if (area == "team") return route_team(core, r);
   if (r.is("GET", {"meta"})) return handle_get_meta(core);
   if (r.is("GET", {"modules"})) return handle_get_modules(core);
   if (r.is("POST", {"modules", "{}", "toggle"})) {

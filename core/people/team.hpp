@@ -1,0 +1,69 @@
+// The staff roster, its salary bands, and who may see pay.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "api/api_reply.hpp"
+#include "api/core_state.hpp"
+#include "json/json.hpp"
+#include "people/user.hpp"
+
+namespace loomaris::people {
+
+struct TeamMember {
+  int64_t id = 0;
+  std::string display_name;
+  std::string designation;
+  std::string band;
+  std::optional<int64_t> salary_minor;
+  std::optional<std::string> currency;
+  std::optional<std::string> joined_date;
+  bool designer_assignable = false;
+  int64_t designs_count = 0;
+  std::optional<int64_t> user_id;
+  std::string status;
+  std::string created_at;
+};
+
+struct TeamMemberInput {
+  std::string display_name;
+  std::string designation;
+  std::string band;
+  std::optional<int64_t> salary_minor;
+  std::optional<std::string> currency;
+  std::optional<std::string> joined_date;
+  bool designer_assignable = false;
+  int64_t designs_count = 0;
+  std::optional<int64_t> user_id;
+  std::string status = "active";
+};
+
+std::optional<TeamMember> get_team_member(db::Connection& db, int64_t id);
+// Without pay visibility the salary and its currency are left out.
+Json team_member_to_json(const TeamMember& member, bool pay_visible);
+TeamMemberInput read_team_member_input(const Json& body);
+// The trimmed name, designation and band, or a validation / not-found error.
+std::tuple<std::string, std::string, std::string> validate_team_member(db::Connection& db,
+                                                                       const TeamMemberInput& in);
+std::optional<std::string> trim_joined_date(const std::optional<std::string>& date);
+
+// No acting user: visible. The CEO: visible. A Project Manager: with a grant.
+bool can_view_team_pay(api::CoreState& core, const std::optional<User>& viewer);
+bool read_pay_visibility_grant(db::Connection& db, int64_t user_id);
+void set_pay_visibility_grant(db::Connection& db, const User& actor, int64_t user_id, bool visible);
+
+api::ApiReply handle_get_team_members(api::CoreState& core, std::string_view raw_query);
+api::ApiReply handle_post_team_members(api::CoreState& core, std::optional<Json> body);
+api::ApiReply handle_put_team_members(api::CoreState& core, std::string_view id,
+                                      std::optional<Json> body);
+api::ApiReply handle_get_team_role_bands(api::CoreState& core);
+api::ApiReply handle_post_team_role_bands(api::CoreState& core, std::optional<Json> body);
+api::ApiReply handle_get_team_pay_grants(api::CoreState& core);
+api::ApiReply handle_put_team_pay_grants(api::CoreState& core, std::string_view id,
+                                         std::optional<Json> body);
+
+}  // namespace loomaris::people
