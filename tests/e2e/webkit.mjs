@@ -1,0 +1,150 @@
+// The same interface in WebKitGTK, the engine of the desktop window: Debian's
+// MiniBrowser driven through WebKitWebDriver against loomaris-devserver, run
+// under Xvfb. Onboarding, the shell and the planner, checked on the page.
+//
+//   xvfb-run node webkit.mjs --devserver PATH --screenshots DIR
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync, mkdirSync, existsSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+
+const args = Object.fromEntries(
+  process.argv.slice(2).reduce((pairs, value, index, all) => {
+    if (value.startsWith("--")) pairs.push([value.slice(2), all[index + 1]]);
+    return pairs;
+  }, []),
+);
+const miniBrowser = ["/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser", "/usr/libexec/webkit2gtk-4.1/MiniBrowser"].find(
+  (candidate) => existsSync(candidate),
+);
+if (!miniBrowser) throw new Error("WebKitGTK's MiniBrowser is not installed");
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const shots = path.resolve(args.screenshots);
+mkdirSync(shots, { recursive: true });
+const workspace = mkdtempSync(path.join(tmpdir(), "loomaris-webkit-"));
+
+const server = spawn(args.devserver, [path.join(workspace, "ws"), "0"], { stdio: ["ignore", "pipe", "inherit"] });
+const base = await new Promise((resolve, reject) => {
+  let seen = "";
+  server.stdout.on("data", (chunk) => {
+    seen += chunk;
+    const match = seen.match(/http:\/\/127\.0\.0\.1:\d+\//);
+    if (match) resolve(match[0]);
+  });
+  server.on("exit", (code) => reject(new Error(`devserver exited with ${code}`)));
+});
+const driverPort = 20000 + (process.pid % 20000);
+const driver = spawn("WebKitWebDriver", [`--port=${driverPort}`], { stdio: ["ignore", "ignore", "inherit"] });
+const root = `http://127.0.0.1:${driverPort}`;
+
+async function call(method, route, body) {
+  const response = await fetch(root + route, {
+    method,
+    headers: { "Content-Type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const reply = await response.json();
+  if (reply.value && reply.value.error) throw new Error(`${route}: ${reply.value.error} ${reply.value.message}`);
+  return reply.value;
+}
+
+let session = null;
+for (let attempt = 0; attempt < 50 && !session; attempt++) {
+  try {
+    session = await call("POST", "/session", {
+      capabilities: {
+        alwaysMatch: { "webkitgtk:browserOptions": { binary: miniBrowser, args: ["--automation", "--geometry=1280x800"] } },
+      },
+    });
+  } catch {
+    await sleep(200);
+  }
+}
+if (!session) throw new Error("WebKitWebDriver did not start a session");
+const S = `/session/${session.sessionId}`;
+const find = async (css) => Object.values(await call("POST", `${S}/element`, { using: "css selector", value: css }))[0];
+const click = async (css) => call("POST", `${S}/element/${await find(css)}/click`, {});
+const type = async (css, text) => call("POST", `${S}/element/${await find(css)}/value`, { text });
+const script = (source, values = []) => call("POST", `${S}/execute/sync`, { script: source, args: values });
+const pageText = () => script("return document.body.innerText");
+const shot = async (name) =>
+  writeFileSync(path.join(shots, `webkit-${name}.png`), Buffer.from(await call("GET", `${S}/screenshot`), "base64"));
+// Sliders and WebKit's segmented date field take no typed keys from the
+// driver: their value is set the way a person's input would leave it.
+const setValue = (css, value) =>
+  script(
+    `const el = document.querySelector(arguments[0]);
+     Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), "value").set.call(el, arguments[1]);
+     el.dispatchEvent(new Event("input", { bubbles: true }));
+     el.dispatchEvent(new Event("change", { bubbles: true }));`,
+    [css, value],
+  );
+async function waitForText(wanted) {
+  for (let i = 0; i < 40; i++) {
+    if ((await pageText()).includes(wanted)) return;
+    await sleep(150);
+  }
+  throw new Error(`the page never showed: ${wanted}`);
+}
+
+let passed = 0;
+let failed = 0;
+let stopped = false;
+async function step(name, body) {
+  if (stopped) return;
+  try {
+    await body();
+    passed += 1;
+    console.log(`ok   ${name}`);
+  } catch (error) {
+    failed += 1;
+    stopped = true;
+    console.log(`FAIL ${name}\n     ${String(error?.message ?? error)}`);
+    await shot(`failed-${name.replace(/\W+/g, "-")}`).catch(() => {});
+  }
+}
+
+const next = () => click(".flow-actions .btn.olive");
+try {
+  await step("onboarding in WebKitGTK", async () => {
+    await call("POST", `${S}/url`, { url: base });
+    await waitForText("Welcome to Loomaris");
+    await next();
+    await click('#target-market option[value="Bangladesh"]');
+    await next();
+    await type("#onboarding-season", "Eid 2027");
+    await setValue("#onboarding-date", "2027-02-20");
+    await next();
+    await setValue("#mix-men", "50");
+    await setValue("#mix-women", "30");
+    await setValue("#mix-kids", "10");
+    await waitForText("Total: 90% — must total 100%");
+    await click(".mix-total .btn");
+    await waitForText("Total: 100% ✓");
+    await next();
+    await waitForText("Target market Bangladesh · Showroom Product Display (Tentative) 2027-02-20");
+    await waitForText("mix 60/30/10 (Men's/Women's/Kids).");
+    await shot("onboarding");
+    await next();
+    await waitForText("Setup status");
+    await waitForText("Done ✓");
+  });
+
+  await step("the planner in WebKitGTK", async () => {
+    await click('.nav-item[data-screen="season-planner"]');
+    await waitForText("Production mix");
+    await type("#planner-target", "1000");
+    await click(".card.narrow .btn.olive");
+    await waitForText("Season plan saved.");
+    await waitForText("Mix totals 100% · Allocated 1,000 of 1,000 pieces");
+    await waitForText("2027-01-30");
+    await shot("planner");
+  });
+} finally {
+  await call("DELETE", S).catch(() => {});
+  driver.kill("SIGTERM");
+  server.kill("SIGTERM");
+  rmSync(workspace, { recursive: true, force: true });
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 && passed > 0 ? 0 : 1);
