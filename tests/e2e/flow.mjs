@@ -3,7 +3,7 @@
 // flow a person takes and checks each step on the page, with a screenshot of
 // each screen.
 //
-//   node flow.mjs --devserver PATH --ui UI_DIR --screenshots DIR [--only smoke]
+//   node flow.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import { spawn, execFileSync } from "node:child_process";
 import { createRequire } from "node:module";
 import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
@@ -115,10 +115,6 @@ function assert(condition, message) {
   if (!condition) throw new Error(message);
 }
 
-const only = args.only ?? "all";
-// Groups of steps left out, for routes a build does not carry yet:
-// "size-charts", "people" (accounts, modules, sign-in) and "roster".
-const skipped = new Set((args.skip ?? "").split(",").filter(Boolean));
 
 try {
   await step("onboarding wizard opens on a fresh workspace", async () => {
@@ -168,171 +164,167 @@ try {
     await shot("03-shell");
   });
 
-  if (only !== "smoke") {
-    await step("seasons screen lists the season made by onboarding", async () => {
-      await nav("Seasons").click();
-      const row = page.locator(".season-row", { hasText: "Eid 2027" });
-      await expectVisible(row);
-      await expectVisible(row.getByText("Eid · showroom 2027-02-20"));
-      await expectVisible(row.locator(".pill.active", { hasText: "active" }));
-      await expectVisible(row.getByRole("button", { name: "Close season" }));
-      await shot("04-seasons");
-    });
+  await step("seasons screen lists the season made by onboarding", async () => {
+    await nav("Seasons").click();
+    const row = page.locator(".season-row", { hasText: "Eid 2027" });
+    await expectVisible(row);
+    await expectVisible(row.getByText("Eid · showroom 2027-02-20"));
+    await expectVisible(row.locator(".pill.active", { hasText: "active" }));
+    await expectVisible(row.getByRole("button", { name: "Close season" }));
+    await shot("04-seasons");
+  });
 
-    await step("planner: the onboarding mix, facts, allocation, a style and the timeline", async () => {
-      await nav("Season Planner").click();
-      await page.locator("#planner-season option", { hasText: "Eid 2027 (Eid) — active" }).waitFor({ state: "attached" });
-      const shareOf = (name) => page.getByLabel(`Share for ${name}`);
-      await expectVisible(shareOf("Men's"));
-      assert((await shareOf("Men's").inputValue()) === "60", "Men's share is not 60");
-      assert((await shareOf("Women's").inputValue()) === "30", "Women's share is not 30");
-      assert((await shareOf("Kids").inputValue()) === "10", "Kids share is not 10");
-      await page.getByLabel("Unit target (pieces)").fill("-5");
-      await button("Save season facts").click();
-      await expectVisible(text("The unit target must be a number of pieces, 0 or more."));
-      await page.getByLabel("Unit target (pieces)").fill("1000");
-      await button("Save season facts").click();
-      await expectVisible(text("Season plan saved."));
-      await expectVisible(text("Mix totals 100% · Allocated 1,000 of 1,000 pieces · 0 styles this season"));
-      await expectVisible(page.locator('tr[data-category="Men\'s"] td', { hasText: "600" }));
-      await expectVisible(page.locator(".timeline-row", { hasText: "Fabric in" }).getByText("2027-01-30"));
-      await expectVisible(text("Social posting starts 2027-02-06"));
-      await shareOf("Kids").fill("150");
-      await button("Save mix").click();
-      await expectVisible(text("Share for Kids must be between 0 and 100."));
-      await shareOf("Kids").fill("10");
-      await page.getByLabel("Style code").fill("LX-TEE-001");
-      await page.getByLabel("Style name").fill("Purple Neck Tee Shirt");
-      await button("Create style").click();
-      await expectVisible(text("Style created ✓"));
-      await expectVisible(text("Styles this season (1)"));
-      await expectVisible(text("LX-TEE-001 — Purple Neck Tee Shirt"));
-      await shot("05-season-planner");
-    });
+  await step("planner: the onboarding mix, facts, allocation, a style and the timeline", async () => {
+    await nav("Season Planner").click();
+    await page.locator("#planner-season option", { hasText: "Eid 2027 (Eid) — active" }).waitFor({ state: "attached" });
+    const shareOf = (name) => page.getByLabel(`Share for ${name}`);
+    await expectVisible(shareOf("Men's"));
+    assert((await shareOf("Men's").inputValue()) === "60", "Men's share is not 60");
+    assert((await shareOf("Women's").inputValue()) === "30", "Women's share is not 30");
+    assert((await shareOf("Kids").inputValue()) === "10", "Kids share is not 10");
+    await page.getByLabel("Unit target (pieces)").fill("-5");
+    await button("Save season facts").click();
+    await expectVisible(text("The unit target must be a number of pieces, 0 or more."));
+    await page.getByLabel("Unit target (pieces)").fill("1000");
+    await button("Save season facts").click();
+    await expectVisible(text("Season plan saved."));
+    await expectVisible(text("Mix totals 100% · Allocated 1,000 of 1,000 pieces · 0 styles this season"));
+    await expectVisible(page.locator('tr[data-category="Men\'s"] td', { hasText: "600" }));
+    await expectVisible(page.locator(".timeline-row", { hasText: "Fabric in" }).getByText("2027-01-30"));
+    await expectVisible(text("Social posting starts 2027-02-06"));
+    await shareOf("Kids").fill("150");
+    await button("Save mix").click();
+    await expectVisible(text("Share for Kids must be between 0 and 100."));
+    await shareOf("Kids").fill("10");
+    await page.getByLabel("Style code").fill("LX-TEE-001");
+    await page.getByLabel("Style name").fill("Purple Neck Tee Shirt");
+    await button("Create style").click();
+    await expectVisible(text("Style created ✓"));
+    await expectVisible(text("Styles this season (1)"));
+    await expectVisible(text("LX-TEE-001 — Purple Neck Tee Shirt"));
+    await shot("05-season-planner");
+  });
 
-    if (!skipped.has("size-charts")) await step("size charts: create a chart, add a row, save a new version", async () => {
-      await nav("Size Charts").click();
-      await expectVisible(text("No workspace users yet — actions run in workspace mode."));
-      await page.getByLabel("Name", { exact: true }).fill("Women Kurti BD");
-      await page.getByLabel("Sizes (comma separated)").fill("S, , M,, L");
-      await page.getByLabel("Guide it comes from (optional)").fill("LX Size Guide");
-      await button("Create chart").click();
-      await expectVisible(text("Chart “Women Kurti BD” created at version 1."));
-      await expectVisible(text("Women Kurti BD — version 1"));
-      await button("Add measurement row").click();
-      await page.getByLabel("code 1").fill("A");
-      await page.getByLabel("name 1").fill("Chest");
-      await page.getByLabel("S 1").fill("40");
-      await page.getByLabel("M 1").fill("42.5");
-      await page.getByLabel("L 1").fill("44 1/2");
-      await page.getByLabel("Ratio M").fill("2");
-      await button("Save as version 2").click();
-      await expectVisible(text("Saved — “Women Kurti BD” is now version 2."));
-      await expectVisible(button("Save as version 3"));
-      const stored = (await api("GET", "/size-charts")).body.size_charts[0];
-      assert(JSON.stringify(stored.sizes) === '["S","M","L"]', `sizes stored as ${JSON.stringify(stored.sizes)}`);
-      assert(
-        JSON.stringify(stored.poms[0].values) === '{"L":"44 1/2","M":42.5,"S":40}',
-        `values stored as ${JSON.stringify(stored.poms[0].values)}`,
-      );
-      assert(JSON.stringify(stored.ratios) === '{"M":2}', `ratios stored as ${JSON.stringify(stored.ratios)}`);
-      await expectVisible(page.locator(".chart-row", { hasText: "LX Size Guide · S, M, L · in" }));
-      await shot("06-size-charts");
-    });
+  await step("size charts: create a chart, add a row, save a new version", async () => {
+    await nav("Size Charts").click();
+    await expectVisible(text("No workspace users yet — actions run in workspace mode."));
+    await page.getByLabel("Name", { exact: true }).fill("Women Kurti BD");
+    await page.getByLabel("Sizes (comma separated)").fill("S, , M,, L");
+    await page.getByLabel("Guide it comes from (optional)").fill("LX Size Guide");
+    await button("Create chart").click();
+    await expectVisible(text("Chart “Women Kurti BD” created at version 1."));
+    await expectVisible(text("Women Kurti BD — version 1"));
+    await button("Add measurement row").click();
+    await page.getByLabel("code 1").fill("A");
+    await page.getByLabel("name 1").fill("Chest");
+    await page.getByLabel("S 1").fill("40");
+    await page.getByLabel("M 1").fill("42.5");
+    await page.getByLabel("L 1").fill("44 1/2");
+    await page.getByLabel("Ratio M").fill("2");
+    await button("Save as version 2").click();
+    await expectVisible(text("Saved — “Women Kurti BD” is now version 2."));
+    await expectVisible(button("Save as version 3"));
+    const stored = (await api("GET", "/size-charts")).body.size_charts[0];
+    assert(JSON.stringify(stored.sizes) === '["S","M","L"]', `sizes stored as ${JSON.stringify(stored.sizes)}`);
+    assert(
+      JSON.stringify(stored.poms[0].values) === '{"L":"44 1/2","M":42.5,"S":40}',
+      `values stored as ${JSON.stringify(stored.poms[0].values)}`,
+    );
+    assert(JSON.stringify(stored.ratios) === '{"M":2}', `ratios stored as ${JSON.stringify(stored.ratios)}`);
+    await expectVisible(page.locator(".chart-row", { hasText: "LX Size Guide · S, M, L · in" }));
+    await shot("06-size-charts");
+  });
 
-    if (!skipped.has("people")) {
-      let ceoId = null;
-      await step("team: the CEO account and a designer with a temporary password", async () => {
-        await nav("Team & Hiring").click();
-        await expectVisible(text("No accounts yet — create the CEO account below to begin"));
-        assert(await page.getByLabel("Role", { exact: true }).isDisabled(), "role not fixed while there are no users");
-        await page.getByLabel("New username").fill("owner");
-        await page.getByLabel("Temporary password (8+ characters)").fill("short12");
-        assert(await button("Create account").isDisabled(), "7 characters accepted");
-        await page.getByLabel("Temporary password (8+ characters)").fill("ownerpass1");
-        await button("Create account").click();
-        await expectVisible(text("Account created ✓"));
-        await expectVisible(text("Can manage users · Can edit the roster"));
-        await page.getByLabel("New username").fill("rina");
-        await page.getByLabel("Role", { exact: true }).selectOption("Designer");
-        await page.getByLabel("Temporary password (8+ characters)").fill("temppass1");
-        await button("Create account").click();
-        await expectVisible(page.locator('tr[data-user="rina"]', { hasText: "must change password" }));
-        await shot("07-team-accounts");
-        const users = await api("GET", "/users");
-        ceoId = users.body.users.find((user) => user.is_ceo).id;
-      });
+  let ceoId = null;
+  await step("team: the CEO account and a designer with a temporary password", async () => {
+    await nav("Team & Hiring").click();
+    await expectVisible(text("No accounts yet — create the CEO account below to begin"));
+    assert(await page.getByLabel("Role", { exact: true }).isDisabled(), "role not fixed while there are no users");
+    await page.getByLabel("New username").fill("owner");
+    await page.getByLabel("Temporary password (8+ characters)").fill("short12");
+    assert(await button("Create account").isDisabled(), "7 characters accepted");
+    await page.getByLabel("Temporary password (8+ characters)").fill("ownerpass1");
+    await button("Create account").click();
+    await expectVisible(text("Account created ✓"));
+    await expectVisible(text("Can manage users · Can edit the roster"));
+    await page.getByLabel("New username").fill("rina");
+    await page.getByLabel("Role", { exact: true }).selectOption("Designer");
+    await page.getByLabel("Temporary password (8+ characters)").fill("temppass1");
+    await button("Create account").click();
+    await expectVisible(page.locator('tr[data-user="rina"]', { hasText: "must change password" }));
+    await shot("07-team-accounts");
+    const users = await api("GET", "/users");
+    ceoId = users.body.users.find((user) => user.is_ceo).id;
+  });
 
-      if (!skipped.has("roster")) await step("team: a salary band and a roster entry with probation", async () => {
-        await page.getByLabel("Band name").fill("B1");
-        await page.getByLabel("Monthly figure").fill("25000");
-        await button("Add band").click();
-        await expectVisible(text("Salary band added ✓"));
-        await expectVisible(page.locator("td", { hasText: "25,000.00 BDT" }));
-        await page.getByLabel("Name", { exact: true }).fill("Rina Akter");
-        await page.getByLabel("Designation").fill("Designer");
-        await page.getByLabel("Salary band").selectOption("B1");
-        await page.getByLabel("Salary / month").fill("30000");
-        await page.getByLabel("Joining date").fill("2026-01-01");
-        await page.getByLabel("Login (optional)").selectOption({ label: "rina — Designer" });
-        await button("Add person").click();
-        await expectVisible(text("Added to the roster ✓"));
-        const row = page.locator('tr[data-member="Rina Akter"]');
-        await expectVisible(row.getByText("30,000.00 BDT"));
-        await expectVisible(row.getByText("2026-04-01"));
-        await expectVisible(row.getByText("rina", { exact: true }));
-        await shot("08-team-roster");
-      });
+  await step("team: a salary band and a roster entry with probation", async () => {
+    await page.getByLabel("Band name").fill("B1");
+    await page.getByLabel("Monthly figure").fill("25000");
+    await button("Add band").click();
+    await expectVisible(text("Salary band added ✓"));
+    await expectVisible(page.locator("td", { hasText: "25,000.00 BDT" }));
+    await page.getByLabel("Name", { exact: true }).fill("Rina Akter");
+    await page.getByLabel("Designation").fill("Designer");
+    await page.getByLabel("Salary band").selectOption("B1");
+    await page.getByLabel("Salary / month").fill("30000");
+    await page.getByLabel("Joining date").fill("2026-01-01");
+    await page.getByLabel("Login (optional)").selectOption({ label: "rina — Designer" });
+    await button("Add person").click();
+    await expectVisible(text("Added to the roster ✓"));
+    const row = page.locator('tr[data-member="Rina Akter"]');
+    await expectVisible(row.getByText("30,000.00 BDT"));
+    await expectVisible(row.getByText("2026-04-01"));
+    await expectVisible(row.getByText("rina", { exact: true }));
+    await shot("08-team-roster");
+  });
 
-      await step("modules: the CEO switches Marketing off and on again", async () => {
-        await nav("Modules").click();
-        const card = page.locator('[data-module="marketing"]');
-        await expectVisible(card.getByText("Active"));
-        await card.getByRole("button", { name: "Turn off" }).click();
-        await expectVisible(card.getByText("Switched off"));
-        await shot("09-modules");
-        await card.getByRole("button", { name: "Turn on" }).click();
-        await expectVisible(card.getByText("Active"));
-      });
+  await step("modules: the CEO switches Marketing off and on again", async () => {
+    await nav("Modules").click();
+    const card = page.locator('[data-module="marketing"]');
+    await expectVisible(card.getByText("Active"));
+    await card.getByRole("button", { name: "Turn off" }).click();
+    await expectVisible(card.getByText("Switched off"));
+    await shot("09-modules");
+    await card.getByRole("button", { name: "Turn on" }).click();
+    await expectVisible(card.getByText("Active"));
+  });
 
-      await step("with sign-in on, the sign-in screen guards every screen", async () => {
-        const enabled = await api("POST", "/session/enable", { actor_id: ceoId });
-        assert(enabled.status === 200, `session/enable answered ${enabled.status}`);
-        await page.reload();
-        await expectVisible(text("Sign in to this workspace."));
-        assert((await page.locator(".sidebar").count()) === 0, "the shell is reachable while signed out");
-        await page.getByLabel("Username").fill("   ");
-        await page.getByLabel("Password").fill("x");
-        assert(await button("Sign in").isDisabled(), "a blank user name enables Sign in");
-        await page.getByLabel("Username").fill(" rina ");
-        await page.getByLabel("Password").fill("wrongpass");
-        await button("Sign in").click();
-        await expectVisible(text("unauthorized: wrong username or password"));
-        await shot("10-sign-in");
-      });
+  await step("with sign-in on, the sign-in screen guards every screen", async () => {
+    const enabled = await api("POST", "/session/enable", { actor_id: ceoId });
+    assert(enabled.status === 200, `session/enable answered ${enabled.status}`);
+    await page.reload();
+    await expectVisible(text("Sign in to this workspace."));
+    assert((await page.locator(".sidebar").count()) === 0, "the shell is reachable while signed out");
+    await page.getByLabel("Username").fill("   ");
+    await page.getByLabel("Password").fill("x");
+    assert(await button("Sign in").isDisabled(), "a blank user name enables Sign in");
+    await page.getByLabel("Username").fill(" rina ");
+    await page.getByLabel("Password").fill("wrongpass");
+    await button("Sign in").click();
+    await expectVisible(text("unauthorized: wrong username or password"));
+    await shot("10-sign-in");
+  });
 
-      await step("a temporary password leads to the forced change, then the shell", async () => {
-        await page.getByLabel("Password").fill("temppass1");
-        await button("Sign in").click();
-        await expectVisible(text("Welcome, rina. Your account uses a temporary password"));
-        await page.getByLabel("New password").fill("rinapass9");
-        await page.getByLabel("Type it again").fill("rinapass0");
-        await button("Set password and continue").click();
-        await expectVisible(text("The two passwords do not match."));
-        await shot("11-password-change");
-        await page.getByLabel("Type it again").fill("rinapass9");
-        await button("Set password and continue").click();
-        await expectVisible(page.locator(".user-chip", { hasText: "rina · Designer" }));
-        await expectVisible(page.locator(".avatar", { hasText: "RI" }));
-        await shot("12-signed-in");
-      });
+  await step("a temporary password leads to the forced change, then the shell", async () => {
+    await page.getByLabel("Password").fill("temppass1");
+    await button("Sign in").click();
+    await expectVisible(text("Welcome, rina. Your account uses a temporary password"));
+    await page.getByLabel("New password").fill("rinapass9");
+    await page.getByLabel("Type it again").fill("rinapass0");
+    await button("Set password and continue").click();
+    await expectVisible(text("The two passwords do not match."));
+    await shot("11-password-change");
+    await page.getByLabel("Type it again").fill("rinapass9");
+    await button("Set password and continue").click();
+    await expectVisible(page.locator(".user-chip", { hasText: "rina · Designer" }));
+    await expectVisible(page.locator(".avatar", { hasText: "RI" }));
+    await shot("12-signed-in");
+  });
 
-      await step("signing out returns to the sign-in screen", async () => {
-        await button("Sign out").click();
-        await expectVisible(text("Sign in to this workspace."));
-      });
-    }
-  }
+  await step("signing out returns to the sign-in screen", async () => {
+    await button("Sign out").click();
+    await expectVisible(text("Sign in to this workspace."));
+  });
 
   await step("no script errors on the page", async () => {
     assert(pageErrors.length === 0, pageErrors.join("\n"));
