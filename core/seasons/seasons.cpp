@@ -9,7 +9,7 @@ namespace loomaris::seasons {
 
 namespace {
 
-Json opt_json(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
+Json opt_json(std::optional<std::string>&& v) { return v ? Json(std::move(*v)) : Json(nullptr); }
 
 // An edit's member: absent leaves the column, present sets it (NULL unless the
 // member has the wanted type).
@@ -54,36 +54,38 @@ Season map_seasons_row(const db::Statement& row) {
 }
 
 std::optional<Season> get_season(db::Connection& db, int64_t id) {
-  auto st = db.cached(std::string("SELECT ") + kSeasonColumns + " FROM seasons WHERE id = ?1");
+  static const std::string sql = std::string("SELECT ") + kSeasonColumns + " FROM seasons WHERE id = ?1";
+  auto st = db.cached(sql);
   st.bind(1, id);
   if (!st.step()) return std::nullopt;
   return map_seasons_row(st);
 }
 
 std::vector<Season> list_seasons(db::Connection& db) {
-  auto st = db.cached(std::string("SELECT ") + kSeasonColumns + " FROM seasons ORDER BY id");
+  static const std::string sql = std::string("SELECT ") + kSeasonColumns + " FROM seasons ORDER BY id";
+  auto st = db.cached(sql);
   std::vector<Season> out;
   while (st.step()) out.push_back(map_seasons_row(st));
   return out;
 }
 
-Json season_to_json(const Season& s) {
+Json season_to_json(Season s) {
   Json j = Json::object();
   j["id"] = s.id;
-  j["name"] = s.name;
-  j["kind"] = s.kind;
-  j["showroom_date"] = opt_json(s.showroom_date);
-  j["status"] = s.status;
-  j["snapshot_json"] = opt_json(s.snapshot_json);
-  j["created_at"] = s.created_at;
-  j["target_market"] = opt_json(s.target_market);
+  j["name"] = std::move(s.name);
+  j["kind"] = std::move(s.kind);
+  j["showroom_date"] = opt_json(std::move(s.showroom_date));
+  j["status"] = std::move(s.status);
+  j["snapshot_json"] = opt_json(std::move(s.snapshot_json));
+  j["created_at"] = std::move(s.created_at);
+  j["target_market"] = opt_json(std::move(s.target_market));
   j["unit_target"] = s.unit_target ? Json(*s.unit_target) : Json(nullptr);
   return j;
 }
 
 api::ApiReply handle_get_seasons(api::CoreState& core) {
   Json list = Json::array();
-  for (const auto& s : list_seasons(core.db)) list.push_back(season_to_json(s));
+  for (auto& s : list_seasons(core.db)) list.push_back(season_to_json(std::move(s)));
   return api::ok_reply(Json{{"seasons", std::move(list)}});
 }
 

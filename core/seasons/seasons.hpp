@@ -34,7 +34,7 @@ Season map_seasons_row(const db::Statement& row);
 std::optional<Season> get_season(db::Connection& db, int64_t id);
 // All seasons, archived ones included, ascending id.
 std::vector<Season> list_seasons(db::Connection& db);
-Json season_to_json(const Season& season);
+Json season_to_json(Season season);
 
 api::ApiReply handle_get_seasons(api::CoreState& core);
 api::ApiReply handle_post_seasons(api::CoreState& core, const std::optional<Json>& body);

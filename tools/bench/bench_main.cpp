@@ -125,8 +125,7 @@ void BM_RouteGetSeasons(benchmark::State& state) {
       state.SkipWithError("GET /seasons is not answered in this build");
       break;
     }
-    std::string text = json::to_compact(reply.body);
-    benchmark::DoNotOptimize(text);
+    benchmark::DoNotOptimize(reply);
   }
 }
 BENCHMARK(BM_RouteGetSeasons);
@@ -142,13 +141,27 @@ void BM_RawSeasonsQuery(benchmark::State& state) {
     size_t cells = 0;
     while (st.step()) {
       for (int c = 0; c < st.column_count(); ++c) {
-        if (st.column_type(c) == db::ColumnType::Text) cells += st.get_text(c).size();
+        switch (st.column_type(c)) {
+          case db::ColumnType::Text: cells += st.get_text(c).size(); break;
+          case db::ColumnType::Integer: cells += static_cast<size_t>(st.get_int64(c)); break;
+          default: break;
+        }
       }
     }
     benchmark::DoNotOptimize(cells);
   }
 }
 BENCHMARK(BM_RawSeasonsQuery);
+
+// The router's own share: prefix, gate and every area's matcher, then 404.
+void BM_RouterUnknownRoute(benchmark::State& state) {
+  api::CoreState& core = bench_workspace();
+  for (auto _ : state) {
+    api::ApiReply reply = api::route_api_request(core, "GET", "/api/v1/zzz/1/x", std::nullopt);
+    benchmark::DoNotOptimize(reply);
+  }
+}
+BENCHMARK(BM_RouterUnknownRoute);
 
 }  // namespace
 
