@@ -202,6 +202,19 @@ try {
     await expectVisible(text("Style created ✓"));
     await expectVisible(text("Styles this season (1)"));
     await expectVisible(text("LX-TEE-001 — Purple Neck Tee Shirt"));
+    // Names from the core are shown as text, never run as markup.
+    const markup = '<img src="x" onerror="window.__ranMarkup = true"><b>Bold</b>';
+    await page.getByLabel("Style code").fill("LX-TEE-002");
+    await page.getByLabel("Style name").fill(markup);
+    await button("Create style").click();
+    await expectVisible(text(`LX-TEE-002 — ${markup}`));
+    assert((await page.locator(".style-list img, .style-list b").count()) === 0, "a style name became markup");
+    assert((await page.evaluate(() => window.__ranMarkup)) === undefined, "a style name ran as script");
+    await page.getByLabel("Style code").fill("LX-TEE-001");
+    await page.getByLabel("Style name").fill("Again");
+    await button("Create style").click();
+    await expectVisible(page.locator(".error", { hasText: /conflict|already|exists/i }));
+    assert((await page.getByLabel("Style code").inputValue()) === "LX-TEE-001", "the refused form lost its input");
     await shot("05-season-planner");
   });
 
