@@ -12,7 +12,9 @@ GateOutcome pass(std::optional<Json> body) {
   return GateOutcome(std::in_place_index<0>, std::move(body));
 }
 
-GateOutcome refuse(ApiReply reply) { return GateOutcome(std::in_place_index<1>, std::move(reply)); }
+GateOutcome refuse(ApiReply reply) {
+  return GateOutcome(std::in_place_index<1>, std::move(reply));
+}
 
 }  // namespace
 

@@ -18,7 +18,9 @@ constexpr std::string_view kCountryPack =
 
 }  // namespace
 
-std::string_view country_pack_text() { return kCountryPack; }
+std::string_view country_pack_text() {
+  return kCountryPack;
+}
 
 std::string get_or_create_machine_id(api::CoreState& core) {
   db::Statement st = core.db.cached("SELECT value FROM app_settings WHERE key = 'machine_id'");
@@ -36,7 +38,8 @@ std::string get_or_create_machine_id(api::CoreState& core) {
     char c = hex[i];
     digits += (c >= 'a' && c <= 'f') ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  std::string id = "LMR-" + digits.substr(0, 4) + "-" + digits.substr(4, 4) + "-" + digits.substr(8, 4);
+  std::string id =
+      "LMR-" + digits.substr(0, 4) + "-" + digits.substr(4, 4) + "-" + digits.substr(8, 4);
   core.db.execute("INSERT INTO app_settings (key, value) VALUES ('machine_id', ?1)", id);
   return id;
 }

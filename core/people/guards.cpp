@@ -74,7 +74,9 @@ std::optional<User> run_actor_guard(db::Connection& db, std::optional<int64_t> a
   return user;
 }
 
-const Json* body_ptr(const std::optional<Json>& body) { return body ? &*body : nullptr; }
+const Json* body_ptr(const std::optional<Json>& body) {
+  return body ? &*body : nullptr;
+}
 
 const GuardRule kTechPackEdit{
     "tech_packs", "edit", nullptr,
@@ -144,7 +146,9 @@ std::optional<User> check_costing_edit(db::Connection& db, const Json& body) {
 std::optional<User> check_team_roster_edit(db::Connection& db, const Json& body) {
   return run_body_guard(db, &body, kTeamRosterEdit);
 }
-void check_backup_ceo(db::Connection& db, const Json& body) { run_backup_guard(db, &body); }
+void check_backup_ceo(db::Connection& db, const Json& body) {
+  run_backup_guard(db, &body);
+}
 
 std::optional<User> check_tech_pack_edit(db::Connection& db, const std::optional<Json>& body) {
   return run_body_guard(db, body_ptr(body), kTechPackEdit);

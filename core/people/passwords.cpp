@@ -98,10 +98,14 @@ std::optional<ParsedHash> parse_phc(std::string_view stored) {
   // algorithm, [version], parameters, salt, output
   if (parts.size() != 4 && parts.size() != 5) return std::nullopt;
   ParsedHash parsed;
-  if (parts[0] == "argon2id") parsed.type = Argon2_id;
-  else if (parts[0] == "argon2i") parsed.type = Argon2_i;
-  else if (parts[0] == "argon2d") parsed.type = Argon2_d;
-  else return std::nullopt;
+  if (parts[0] == "argon2id")
+    parsed.type = Argon2_id;
+  else if (parts[0] == "argon2i")
+    parsed.type = Argon2_i;
+  else if (parts[0] == "argon2d")
+    parsed.type = Argon2_d;
+  else
+    return std::nullopt;
   size_t next = 1;
   parsed.version = ARGON2_VERSION_10;
   if (parts.size() == 5) {
@@ -139,9 +143,9 @@ std::string hash_password_with_salt(std::string_view password, const std::vector
   size_t length = argon2_encodedlen(kPasses, kMemoryKiB, kLanes, static_cast<uint32_t>(salt.size()),
                                     kHashBytes, Argon2_id);
   std::string encoded(length, '\0');
-  int rc = argon2id_hash_encoded(kPasses, kMemoryKiB, kLanes, password.data(), password.size(),
-                                 salt.data(), salt.size(), kHashBytes, encoded.data(),
-                                 encoded.size());
+  int rc =
+      argon2id_hash_encoded(kPasses, kMemoryKiB, kLanes, password.data(), password.size(),
+                            salt.data(), salt.size(), kHashBytes, encoded.data(), encoded.size());
   if (rc != ARGON2_OK) {
     throw api::CoreError::validation(std::string("could not hash password: ") +
                                      argon2_error_message(rc));
@@ -164,10 +168,10 @@ bool verify_password(std::string_view stored, std::string_view password) {
   auto parsed = parse_phc(stored);
   if (!parsed) return false;
   std::vector<uint8_t> computed(parsed->output.size());
-  int rc = argon2_hash(parsed->passes, parsed->memory, parsed->lanes, password.data(),
-                       password.size(), parsed->salt.data(), parsed->salt.size(), computed.data(),
-                       computed.size(), nullptr, 0, parsed->type,
-                       static_cast<argon2_version>(parsed->version));
+  int rc =
+      argon2_hash(parsed->passes, parsed->memory, parsed->lanes, password.data(), password.size(),
+                  parsed->salt.data(), parsed->salt.size(), computed.data(), computed.size(),
+                  nullptr, 0, parsed->type, static_cast<argon2_version>(parsed->version));
   if (rc != ARGON2_OK) return false;
   // Compares the whole length whatever differs first.
   return CRYPTO_memcmp(computed.data(), parsed->output.data(), computed.size()) == 0;

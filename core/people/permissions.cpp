@@ -13,8 +13,8 @@ namespace loomaris::people {
 namespace {
 
 constexpr std::array<std::string_view, 11> kActions = {
-    "view",     "edit",      "erase",     "delete",    "approve",  "restore",
-    "edit_ceo", "transfer",  "view_pay",  "create_pm", "manage_pm"};
+    "view",     "edit",     "erase",    "delete",    "approve",  "restore",
+    "edit_ceo", "transfer", "view_pay", "create_pm", "manage_pm"};
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kCeoOnlyPairs = {{
     {"users", "create_pm"},
@@ -98,7 +98,8 @@ std::optional<User> load_acting_user(db::Connection& db, std::optional<int64_t> 
   if (!actor_id) return std::nullopt;
   auto user = get_user(db, *actor_id);
   if (!user) throw api::CoreError::not_found("user", *actor_id);
-  if (user->disabled) throw deny_with_audit(db, *actor_id, "a disabled user cannot perform actions");
+  if (user->disabled)
+    throw deny_with_audit(db, *actor_id, "a disabled user cannot perform actions");
   return user;
 }
 

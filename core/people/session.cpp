@@ -13,12 +13,15 @@ namespace {
 
 const char* const kWrongCredentials = "wrong username or password";
 
-void end_session(db::Connection& db) { db.execute("DELETE FROM workspace_session WHERE id = 1"); }
+void end_session(db::Connection& db) {
+  db.execute("DELETE FROM workspace_session WHERE id = 1");
+}
 
 }  // namespace
 
 bool read_sign_in_setting(db::Connection& db) {
-  auto value = db.query_opt_text("SELECT value FROM app_settings WHERE key = ?1", "session.enabled");
+  auto value =
+      db.query_opt_text("SELECT value FROM app_settings WHERE key = ?1", "session.enabled");
   return value && *value == "1";
 }
 
@@ -38,8 +41,7 @@ std::optional<WorkspaceSession> load_session_user(db::Connection& db) {
   return WorkspaceSession{std::move(*user), std::move(token), std::move(created_at)};
 }
 
-WorkspaceSession sign_in(db::Connection& db, std::string_view username,
-                         std::string_view password) {
+WorkspaceSession sign_in(db::Connection& db, std::string_view username, std::string_view password) {
   auto user = get_user_by_username(db, text::trim_unicode_ws(username));
   if (!user) {
     insert_audit_log_text_opt(db, std::nullopt, "session.login_failed",
@@ -131,17 +133,16 @@ api::ApiReply handle_post_session_enable_or_disable(api::CoreState& core, std::o
       "INSERT INTO app_settings (key, value) VALUES (?1, ?2) "
       "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
       "session.enabled", turn_on ? "1" : "0");
-  insert_audit_log_text(core.db, actor.id, turn_on ? "session.enable" : "session.disable",
-                        actor.username + (turn_on ? " enabled" : " disabled") +
-                            " workspace sign-in");
+  insert_audit_log_text(
+      core.db, actor.id, turn_on ? "session.enable" : "session.disable",
+      actor.username + (turn_on ? " enabled" : " disabled") + " workspace sign-in");
   if (!turn_on) end_session(core.db);
   Json out = Json::object();
   out["enabled"] = turn_on;
   return api::ok_reply(std::move(out));
 }
 
-api::ApiReply handle_post_session_change_password(api::CoreState& core,
-                                                  std::optional<Json> body) {
+api::ApiReply handle_post_session_change_password(api::CoreState& core, std::optional<Json> body) {
   auto session = load_session_user(core.db);
   if (!session) {
     throw api::Refusal(401, "unauthorized",

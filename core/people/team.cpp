@@ -68,7 +68,9 @@ api::ApiReply member_reply(api::CoreState& core, int64_t id, const std::optional
   return api::ApiReply{status, team_member_to_json(require_member(core.db, id), visible)};
 }
 
-std::string grant_key(int64_t user_id) { return "team.pay_visible." + text::int_to_text(user_id); }
+std::string grant_key(int64_t user_id) {
+  return "team.pay_visible." + text::int_to_text(user_id);
+}
 
 }  // namespace
 
@@ -154,7 +156,8 @@ std::optional<std::string> trim_joined_date(const std::optional<std::string>& da
 }
 
 bool read_pay_visibility_grant(db::Connection& db, int64_t user_id) {
-  auto value = db.query_opt_text("SELECT value FROM app_settings WHERE key = ?1", grant_key(user_id));
+  auto value =
+      db.query_opt_text("SELECT value FROM app_settings WHERE key = ?1", grant_key(user_id));
   return value && *value == "1";
 }
 

@@ -26,8 +26,8 @@ User read_user_row(const db::Statement& row) {
 
 const std::vector<std::string>& role_names() {
   static const std::vector<std::string> names = {
-      "CEO",          "Project Manager",   "Designer",   "Pattern Master", "Merchandiser",
-      "Marketer",     "Warehouse Manager", "Accountant", "Showroom Staff", "Viewer"};
+      "CEO",      "Project Manager",   "Designer",   "Pattern Master", "Merchandiser",
+      "Marketer", "Warehouse Manager", "Accountant", "Showroom Staff", "Viewer"};
   return names;
 }
 

@@ -70,8 +70,8 @@ api::ApiReply handle_post_users(api::CoreState& core, std::optional<Json> body) 
   std::string role_sent = api::require_text_field(object, "role");
   std::string password = api::require_text_field(object, "password");
   auto must_change_it = object.find("must_change");
-  bool must_change = must_change_it != object.end() && must_change_it->is_boolean() &&
-                     must_change_it->get<bool>();
+  bool must_change =
+      must_change_it != object.end() && must_change_it->is_boolean() && must_change_it->get<bool>();
   auto actor_id = api::json_get_i64(object, "actor_id");
 
   std::string username(text::trim_unicode_ws(username_sent));
@@ -116,7 +116,8 @@ api::ApiReply handle_put_users(api::CoreState& core, std::string_view id_text,
   std::string role = parse_role_or_refuse(role_sent);
   User target = require_target(core.db, id);
   auto actor = load_acting_user(core.db, actor_id);
-  if (target.is_ceo) throw deny_with_audit(core.db, actor_id, "the CEO account's role cannot change");
+  if (target.is_ceo)
+    throw deny_with_audit(core.db, actor_id, "the CEO account's role cannot change");
   if (role == "CEO") throw deny_with_audit(core.db, actor_id, "the CEO role cannot be granted");
   if (role == kProjectManager || target.role == kProjectManager) {
     check_user_management(core.db, actor, "manage_pm",
@@ -145,9 +146,9 @@ api::ApiReply handle_post_users_enable_or_disable(api::CoreState& core, std::str
     check_user_management(core.db, actor, "edit", actor ? edit_refusal(*actor) : std::string());
   }
   core.db.execute("UPDATE users SET disabled = ?1 WHERE id = ?2", disabled, id);
-  insert_audit_log_text(core.db, actor->id, disabled ? "user.disable" : "user.enable",
-                        std::string(disabled ? "disabled" : "enabled") + " user " +
-                            target.username);
+  insert_audit_log_text(
+      core.db, actor->id, disabled ? "user.disable" : "user.enable",
+      std::string(disabled ? "disabled" : "enabled") + " user " + target.username);
   return reply_user(core.db, id);
 }
 

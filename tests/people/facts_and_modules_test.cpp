@@ -30,8 +30,10 @@ TEST(CountryPack, ExactBytes) {
   std::fclose(f);
   std::string out = run_command(
       "python3 -c \"import json,sys; d=json.load(open(sys.argv[1],encoding='utf-8')); "
-      "print(d['currency']['symbol']==chr(0x9F3), d['tax']['vat_pct'], len(d['holidays']['entries']), "
-      "json.dumps(d,sort_keys=True,separators=(',',':'),ensure_ascii=False).encode()==open(sys.argv[1],'rb').read())\" " +
+      "print(d['currency']['symbol']==chr(0x9F3), d['tax']['vat_pct'], "
+      "len(d['holidays']['entries']), "
+      "json.dumps(d,sort_keys=True,separators=(',',':'),ensure_ascii=False).encode()==open(sys."
+      "argv[1],'rb').read())\" " +
       shell_quote(path));
   EXPECT_EQ(out, "True 15 7 True\n");
 }
@@ -43,11 +45,12 @@ TEST(Meta, RepliesWithTheFactsAndOneMachineId) {
   EXPECT_EQ(r.body["app"], "Loomaris");
   EXPECT_EQ(r.body["api_version"], "v1");
   const Json& country = r.body["country"];
-  EXPECT_EQ(json::to_compact(country),
-            R"({"country_code":"BD","country_name":"Bangladesh","currency":{"code":"BDT","decimals":0,)"
-            R"("grouping":"international","lakh_shorthand":false,"symbol":"৳"},"edition_name":)"
-            R"("Bangladesh Edition","languages":["en","bn"],"units":{"dual_unit":"cm",)"
-            R"("measurement":"in","weight":"kg"},"vat_pct":15})");
+  EXPECT_EQ(
+      json::to_compact(country),
+      R"({"country_code":"BD","country_name":"Bangladesh","currency":{"code":"BDT","decimals":0,)"
+      R"("grouping":"international","lakh_shorthand":false,"symbol":"৳"},"edition_name":)"
+      R"("Bangladesh Edition","languages":["en","bn"],"units":{"dual_unit":"cm",)"
+      R"("measurement":"in","weight":"kg"},"vat_pct":15})");
   EXPECT_EQ(r.body.size(), 4u);
   std::string id = r.body["machine_id"];
   EXPECT_TRUE(std::regex_match(id, std::regex("^LMR-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}$"))) << id;
@@ -71,7 +74,8 @@ TEST(Modules, SwitchesAndTheGate) {
     EXPECT_EQ(m["switched_off"], false);
     EXPECT_EQ(m["state"], "active");
   }
-  EXPECT_EQ(keys, "marketing social-media orders-sales production vendor-programme team-hiring rnd-lab ");
+  EXPECT_EQ(keys,
+            "marketing social-media orders-sales production vendor-programme team-hiring rnd-lab ");
 
   auto toggle = [&](const std::string& key, const std::string& body) {
     return ws.call("POST", "/api/v1/modules/" + key + "/toggle", json::parse_strict(body));

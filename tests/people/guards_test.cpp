@@ -45,12 +45,13 @@ struct GuardCase {
   const char* viewer_denial;  // for user "vic" (Viewer)
 };
 
-std::optional<int64_t> actor_of(const std::optional<Json>& body) { return api::actor_id_of(body); }
+std::optional<int64_t> actor_of(const std::optional<Json>& body) {
+  return api::actor_id_of(body);
+}
 
 const std::vector<GuardCase>& guard_cases() {
   static const std::vector<GuardCase> cases = {
-      {"tech_pack_edit",
-       [](auto& db, auto& b) { people::check_tech_pack_edit(db, b); }, nullptr,
+      {"tech_pack_edit", [](auto& db, auto& b) { people::check_tech_pack_edit(db, b); }, nullptr,
        "vic (Viewer) cannot edit a tech pack — editing belongs to the CEO, Project Manager, "
        "Designer and Pattern Master"},
       {"tech_pack_approve", [](auto& db, auto& b) { people::check_tech_pack_approve(db, b); },
@@ -66,8 +67,8 @@ const std::vector<GuardCase>& guard_cases() {
        nullptr, "this account cannot edit the team roster"},
       {"backup_ceo", [](auto& db, auto& b) { people::check_backup_ceo(db, b); }, nullptr,
        "backup, restore and the support bundle are the CEO's actions"},
-      {"size_chart_edit",
-       [](auto& db, auto& b) { people::check_size_chart_edit(db, actor_of(b)); }, nullptr,
+      {"size_chart_edit", [](auto& db, auto& b) { people::check_size_chart_edit(db, actor_of(b)); },
+       nullptr,
        "forbidden: vic (Viewer) cannot edit size charts — the size guide is kept by the CEO and "
        "the Project Manager; other roles can view it but not change it"},
       {"orders_edit", [](auto& db, auto& b) { people::check_orders_edit(db, actor_of(b)); },
@@ -78,8 +79,7 @@ const std::vector<GuardCase>& guard_cases() {
        nullptr,
        "forbidden: vic (Viewer) cannot edit social posts — the core grants social edits to the "
        "CEO, the Project Manager and the Marketer"},
-      {"social_approve",
-       [](auto& db, auto& b) { people::check_social_approve(db, actor_of(b)); },
+      {"social_approve", [](auto& db, auto& b) { people::check_social_approve(db, actor_of(b)); },
        "validation error: field 'actor_id' is required: only the CEO and the Project Manager can "
        "approve social posts",
        "forbidden: vic (Viewer) cannot approve social posts — approval is CEO and Project Manager "

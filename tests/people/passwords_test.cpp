@@ -25,7 +25,9 @@ std::string argon2_tool(const std::string& password, const std::string& salt,
   return out;
 }
 
-std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> bytes_of(const std::string& text) {
+  return {text.begin(), text.end()};
+}
 
 }  // namespace
 
@@ -74,7 +76,8 @@ TEST(Passwords, DamagedStoredTextsNeverMatch) {
   for (const std::string& stored :
        {std::string(), std::string("not-a-phc-string"), std::string("$argon2id$"), flipped,
         other_alg, good.substr(0, good.size() - 1) + "!", good + "$extra",
-        std::string("$argon2id$v=19$m=19456,t=2$c29tZXNhbHRzb21lc2FsdA$") + good.substr(good.rfind('$') + 1)}) {
+        std::string("$argon2id$v=19$m=19456,t=2$c29tZXNhbHRzb21lc2FsdA$") +
+            good.substr(good.rfind('$') + 1)}) {
     EXPECT_FALSE(people::verify_password(stored, pw)) << stored;
   }
   EXPECT_TRUE(people::verify_password(good, pw));

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "json/strict_reader.hpp"
 #include "people/permissions.hpp"
 #include "people_fixture.hpp"
 #include "text/number_text.hpp"
-#include "json/strict_reader.hpp"
 
 using namespace loomaris;
 using namespace loomaris::testing;
@@ -17,19 +17,20 @@ using people::User;
 namespace {
 
 const std::vector<std::string> kModules = {
-    "users",    "audit",    "backup",     "account",  "workspace",    "ownership", "dashboard",
-    "ai_studio", "samples", "tech_packs", "product_flow", "tna",     "vendors",   "orders",
-    "sourcing", "production", "marketing", "social",  "rnd",          "budget",    "accounting",
-    "dues",     "training", "sales",      "warehouse", "stock",       "dispatch",  "team",
-    "costing",  "size_charts", "no_such_module"};
+    "users",         "audit",     "backup",     "account",    "workspace",    "ownership",
+    "dashboard",     "ai_studio", "samples",    "tech_packs", "product_flow", "tna",
+    "vendors",       "orders",    "sourcing",   "production", "marketing",    "social",
+    "rnd",           "budget",    "accounting", "dues",       "training",     "sales",
+    "warehouse",     "stock",     "dispatch",   "team",       "costing",      "size_charts",
+    "no_such_module"};
 
-const std::vector<std::string> kActions = {"view",     "edit",     "erase",    "delete",
-                                           "approve",  "restore",  "edit_ceo", "transfer",
+const std::vector<std::string> kActions = {"view",     "edit",      "erase",    "delete",
+                                           "approve",  "restore",   "edit_ceo", "transfer",
                                            "view_pay", "create_pm", "manage_pm"};
 
 const std::set<std::pair<std::string, std::string>> kCeoOnly = {
-    {"users", "create_pm"}, {"users", "edit_ceo"}, {"users", "manage_pm"},
-    {"audit", "erase"},     {"account", "delete"}, {"backup", "restore"},
+    {"users", "create_pm"},  {"users", "edit_ceo"},    {"users", "manage_pm"},
+    {"audit", "erase"},      {"account", "delete"},    {"backup", "restore"},
     {"workspace", "delete"}, {"ownership", "transfer"}};
 
 // The modules each role may change (every action but view, approve and view_pay).
@@ -115,13 +116,14 @@ TEST(UsersMeCan, AnswersFromTheQuery) {
   auto r = ws.call("GET", "/api/v1/users/me/can?actor=+" + d + "&module=tech_packs&verb=edit");
   ASSERT_EQ(r.status, 200);
   EXPECT_EQ(r.body, json::parse_strict(R"({"actor_id":)" + d +
-                                R"(,"can":true,"module":"tech_packs","verb":"edit"})"));
+                                       R"(,"can":true,"module":"tech_packs","verb":"edit"})"));
 
   r = ws.call("GET", "/api/v1/users/me/can?module=tech%5Fpacks&verb=edit&actor=" + d);
   EXPECT_EQ(r.body["can"], false);
   EXPECT_EQ(r.body["module"], "tech%5Fpacks");
 
-  r = ws.call("GET", "/api/v1/users/me/can?actor=" + text::int_to_text(gone) + "&module=users&verb=view");
+  r = ws.call("GET",
+              "/api/v1/users/me/can?actor=" + text::int_to_text(gone) + "&module=users&verb=view");
   ASSERT_EQ(r.status, 200);
   EXPECT_EQ(r.body["can"], false);
 
@@ -149,9 +151,10 @@ TEST(LoadActingUser, DisabledUserIsRefusedWithOneAuditRow) {
   } catch (const api::CoreError& e) {
     EXPECT_EQ(e.display(), "forbidden: a disabled user cannot perform actions");
   }
-  EXPECT_EQ(count_rows(ws, "SELECT count(*) FROM audit_log WHERE action = 'permission.denied' AND "
-                           "detail = 'a disabled user cannot perform actions' AND user_id = " +
-                               text::int_to_text(gone)),
+  EXPECT_EQ(count_rows(ws,
+                       "SELECT count(*) FROM audit_log WHERE action = 'permission.denied' AND "
+                       "detail = 'a disabled user cannot perform actions' AND user_id = " +
+                           text::int_to_text(gone)),
             1);
   EXPECT_EQ(count_rows(ws, "SELECT count(*) FROM audit_log"), 1);
   try {

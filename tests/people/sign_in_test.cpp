@@ -23,7 +23,9 @@ using namespace loomaris::testing;
 
 namespace {
 
-Json parse(const char* text) { return json::parse_strict(text); }
+Json parse(const char* text) {
+  return json::parse_strict(text);
+}
 
 class Gate : public ::testing::Test {
  protected:
@@ -49,7 +51,9 @@ class Gate : public ::testing::Test {
 const std::optional<Json>* passed(const api::GateOutcome& o) {
   return std::get_if<std::optional<Json>>(&o);
 }
-const api::ApiReply* refused(const api::GateOutcome& o) { return std::get_if<api::ApiReply>(&o); }
+const api::ApiReply* refused(const api::GateOutcome& o) {
+  return std::get_if<api::ApiReply>(&o);
+}
 
 }  // namespace
 
@@ -128,7 +132,8 @@ TEST_F(Gate, StampsTheSignedInUserAsActor) {
       {parse("{}"), stamped},
       {parse(("{\"actor_id\":" + v + ",\"x\":[1]}").c_str()),
        parse(("{\"actor_id\":" + v + ",\"x\":[1]}").c_str())},
-      {parse(R"({"actor_id":"1","name":"a"})"), parse(("{\"actor_id\":" + v + ",\"name\":\"a\"}").c_str())},
+      {parse(R"({"actor_id":"1","name":"a"})"),
+       parse(("{\"actor_id\":" + v + ",\"name\":\"a\"}").c_str())},
       {parse(R"({"actor_id":1.5})"), stamped},
       {parse(R"({"actor_id":null})"), stamped},
       {parse(R"({"actor_id":1e3})"), stamped},
@@ -139,7 +144,8 @@ TEST_F(Gate, StampsTheSignedInUserAsActor) {
     ASSERT_TRUE(passed(out)) << (c.body ? json::to_compact(*c.body) : "none");
     EXPECT_EQ(json::to_compact(**passed(out)), json::to_compact(c.expected));
   }
-  auto out = gate("PUT", {"seasons", "1"}, parse(("{\"actor_id\":" + text::int_to_text(ceo) + "}").c_str()));
+  auto out = gate("PUT", {"seasons", "1"},
+                  parse(("{\"actor_id\":" + text::int_to_text(ceo) + "}").c_str()));
   ASSERT_TRUE(refused(out));
   EXPECT_EQ(refused(out)->status, 403);
   EXPECT_EQ(error_code(*refused(out)), "forbidden");
@@ -203,7 +209,8 @@ TEST(SignInDriver, RoundTripsWithSignInOnAndOff) {
   auto body = [](const char* text) { return std::optional<Json>(json::parse_strict(text)); };
   // Users 1 (the CEO) and 2 (a Designer with a temporary password).
   std::vector<Step> steps = {
-      {"POST", "/api/v1/users", body(R"({"username":"chief","password":"ceo-pass-1","role":"ceo"})")},
+      {"POST", "/api/v1/users",
+       body(R"({"username":"chief","password":"ceo-pass-1","role":"ceo"})")},
       {"POST", "/api/v1/session/login", body(R"({"username":"chief","password":"ceo-pass-1"})")},
       {"POST", "/api/v1/session/enable", body(R"({"actor_id":1})")},
       {"POST", "/api/v1/team/role-bands", body(R"({"name":"A","salary_minor":1})")},
@@ -245,10 +252,10 @@ TEST(SignInDriver, RoundTripsWithSignInOnAndOff) {
   std::string in_path = (dir.path() / "in.jsonl").string();
   std::ofstream(in_path) << input;
   int status = -1;
-  std::string out = run_command(std::string(LOOMARIS_BIN_DIR) + "/loomaris-api " +
-                                    shell_quote((dir.path() / "ws").string()) + " < " +
-                                    shell_quote(in_path),
-                                &status);
+  std::string out =
+      run_command(std::string(LOOMARIS_BIN_DIR) + "/loomaris-api " +
+                      shell_quote((dir.path() / "ws").string()) + " < " + shell_quote(in_path),
+                  &status);
   ASSERT_EQ(status, 0);
   std::vector<Json> replies;
   std::istringstream lines(out);
@@ -259,7 +266,8 @@ TEST(SignInDriver, RoundTripsWithSignInOnAndOff) {
 
   EXPECT_EQ(st(0), 201);
   EXPECT_EQ(st(1), 409);
-  EXPECT_EQ(msg(1), "sign-in is not enabled on this workspace — the CEO can turn it on in Settings");
+  EXPECT_EQ(msg(1),
+            "sign-in is not enabled on this workspace — the CEO can turn it on in Settings");
   EXPECT_EQ(st(2), 200);
   EXPECT_EQ(replies[2]["body"], json::parse_strict(R"({"enabled":true})"));
   EXPECT_EQ(st(3), 401);
@@ -292,15 +300,18 @@ TEST(SignInDriver, RoundTripsWithSignInOnAndOff) {
   EXPECT_EQ(st(20), 200);
   EXPECT_EQ(replies[20]["body"]["disabled"], true);
   EXPECT_EQ(st(22), 403);
-  EXPECT_EQ(msg(22), "forbidden: this account is disabled — ask the CEO to re-enable it before signing in");
+  EXPECT_EQ(msg(22),
+            "forbidden: this account is disabled — ask the CEO to re-enable it before signing in");
   EXPECT_EQ(st(24), 200);
-  EXPECT_EQ(replies[25]["body"], json::parse_strict(R"({"enabled":false,"must_change":false,"user":null})"));
+  EXPECT_EQ(replies[25]["body"],
+            json::parse_strict(R"({"enabled":false,"must_change":false,"user":null})"));
   EXPECT_EQ(st(26), 201);  // sign-in off again: no session needed
 
   // The audit trail, read with the sqlite3 shell; no secret in it.
   std::string db = shell_quote((dir.path() / "ws" / "loomaris.db").string());
-  std::string audit = run_command(
-      "sqlite3 " + db + " \"SELECT ifnull(user_id,'-'), action, detail FROM audit_log ORDER BY id\"");
+  std::string audit =
+      run_command("sqlite3 " + db +
+                  " \"SELECT ifnull(user_id,'-'), action, detail FROM audit_log ORDER BY id\"");
   EXPECT_EQ(audit,
             "1|user.create|created user chief with role CEO\n"
             "1|session.enable|chief enabled workspace sign-in\n"

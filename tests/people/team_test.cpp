@@ -12,8 +12,12 @@ using namespace loomaris::testing;
 
 namespace {
 
-Json body(const std::string& text) { return json::parse_strict(text); }
-std::string id(int64_t v) { return text::int_to_text(v); }
+Json body(const std::string& text) {
+  return json::parse_strict(text);
+}
+std::string id(int64_t v) {
+  return text::int_to_text(v);
+}
 
 class Team : public ::testing::Test {
  protected:
@@ -28,11 +32,12 @@ class Team : public ::testing::Test {
                       body(R"({"name":" Senior ","salary_minor":90000,"currency":"BDT"})"))
                   .status,
               201);
-    ASSERT_EQ(ws.call("POST", "/api/v1/team/members",
-                      body(R"({"display_name":"Rina","designation":"Cutter","band":"Senior",)"
-                           R"("salary_minor":55000,"currency":"BDT","joined_date":"2025-01-01T09:30"})"))
-                  .status,
-              201);
+    ASSERT_EQ(
+        ws.call("POST", "/api/v1/team/members",
+                body(R"({"display_name":"Rina","designation":"Cutter","band":"Senior",)"
+                     R"("salary_minor":55000,"currency":"BDT","joined_date":"2025-01-01T09:30"})"))
+            .status,
+        201);
   }
   Json list(const std::string& query = "") {
     auto r = ws.call("GET", "/api/v1/team/members" + query);
@@ -69,9 +74,10 @@ TEST_F(Team, PayVisibilityPerRoleAndGrant) {
   auto r = grant(pm, true, pm);
   EXPECT_EQ(r.status, 403);
   EXPECT_EQ(error_message(r), "forbidden: only the CEO can grant pay visibility");
-  EXPECT_EQ(count_rows(ws, "SELECT count(*) FROM audit_log WHERE action = 'permission.denied' AND "
-                           "detail = 'pay-visibility grants are the CEO''s to give' AND user_id = " +
-                               id(pm)),
+  EXPECT_EQ(count_rows(ws,
+                       "SELECT count(*) FROM audit_log WHERE action = 'permission.denied' AND "
+                       "detail = 'pay-visibility grants are the CEO''s to give' AND user_id = " +
+                           id(pm)),
             1);
   r = grant(pm, true, ceo);
   ASSERT_EQ(r.status, 200);
@@ -81,7 +87,8 @@ TEST_F(Team, PayVisibilityPerRoleAndGrant) {
   EXPECT_FALSE(sees_pay("?actor=" + id(merch)));
   EXPECT_EQ(grant(pm, false, ceo).status, 200);
   EXPECT_FALSE(sees_pay("?actor=" + id(pm)));
-  EXPECT_EQ(count_rows(ws, "SELECT count(*) FROM audit_log WHERE action = 'team.pay_visibility'"), 3);
+  EXPECT_EQ(count_rows(ws, "SELECT count(*) FROM audit_log WHERE action = 'team.pay_visibility'"),
+            3);
 
   Json grants = ws.call("GET", "/api/v1/team/pay-grants").body["grants"];
   ASSERT_EQ(grants.size(), 4u);
@@ -95,8 +102,10 @@ TEST_F(Team, PayVisibilityPerRoleAndGrant) {
   }
   EXPECT_EQ(ws.call("GET", "/api/v1/team/members?actor=999").status, 404);
   r = ws.call("PUT", "/api/v1/team/pay-grants/" + id(pm), body(R"({"visible":true})"));
-  EXPECT_EQ(error_message(r), "field 'actor_id' is required: only the CEO can grant pay visibility");
-  r = ws.call("PUT", "/api/v1/team/pay-grants/" + id(pm), body(R"({"visible":1,"actor_id":)" + id(ceo) + "}"));
+  EXPECT_EQ(error_message(r),
+            "field 'actor_id' is required: only the CEO can grant pay visibility");
+  r = ws.call("PUT", "/api/v1/team/pay-grants/" + id(pm),
+              body(R"({"visible":1,"actor_id":)" + id(ceo) + "}"));
   EXPECT_EQ(error_message(r), "missing or non-boolean field: visible");
 }
 
@@ -112,7 +121,9 @@ TEST_F(Team, SignedInViewerDecidesPay) {
 }
 
 TEST_F(Team, MemberChecksAndEdits) {
-  auto post = [&](const std::string& b) { return ws.call("POST", "/api/v1/team/members", body(b)); };
+  auto post = [&](const std::string& b) {
+    return ws.call("POST", "/api/v1/team/members", body(b));
+  };
   EXPECT_EQ(error_message(post(R"({"designation":"x","band":"Senior"})")),
             "validation error: a team member needs a name");
   EXPECT_EQ(error_message(post(R"({"display_name":"a","band":"Senior"})")),
@@ -123,19 +134,26 @@ TEST_F(Team, MemberChecksAndEdits) {
   EXPECT_EQ(error_message(post(R"({"display_name":"a","designation":"x","band":"Jun\"ior"})")),
             "validation error: salary band \"Jun\\\"ior\" does not exist — add it to the role-band "
             "table first");
-  EXPECT_EQ(error_message(post(R"({"display_name":"a","designation":"x","band":"Senior","salary_minor":-1})")),
+  EXPECT_EQ(error_message(post(
+                R"({"display_name":"a","designation":"x","band":"Senior","salary_minor":-1})")),
             "validation error: a salary figure cannot be negative");
-  EXPECT_EQ(error_message(post(R"({"display_name":"a","designation":"x","band":"Senior","joined_date":"2025-13-01"})")),
-            "validation error: joining date \"2025-13-01\" is not a date (YYYY-MM-DD)");
-  EXPECT_EQ(post(R"({"display_name":"a","designation":"x","band":"Senior","user_id":999})").status, 404);
-  EXPECT_EQ(error_message(post(R"({"display_name":"a","designation":"x","band":"Senior","status":"gone"})")),
+  EXPECT_EQ(
+      error_message(post(
+          R"({"display_name":"a","designation":"x","band":"Senior","joined_date":"2025-13-01"})")),
+      "validation error: joining date \"2025-13-01\" is not a date (YYYY-MM-DD)");
+  EXPECT_EQ(post(R"({"display_name":"a","designation":"x","band":"Senior","user_id":999})").status,
+            404);
+  EXPECT_EQ(error_message(
+                post(R"({"display_name":"a","designation":"x","band":"Senior","status":"gone"})")),
             "validation error: status must be \"active\" or \"left\", got \"gone\"");
-  auto r = post(R"({"display_name":"b","designation":"x","band":"Senior","joined_date":"2024-12-15","actor_id":)" +
-                id(designer) + "}");
+  auto r = post(
+      R"({"display_name":"b","designation":"x","band":"Senior","joined_date":"2024-12-15","actor_id":)" +
+      id(designer) + "}");
   EXPECT_EQ(r.status, 403);
   EXPECT_EQ(error_message(r), "this account cannot edit the team roster");
-  r = post(R"({"display_name":"b","designation":"x","band":"Senior","joined_date":"2024-12-15","actor_id":)" +
-           id(pm) + "}");
+  r = post(
+      R"({"display_name":"b","designation":"x","band":"Senior","joined_date":"2024-12-15","actor_id":)" +
+      id(pm) + "}");
   ASSERT_EQ(r.status, 201);
   EXPECT_EQ(r.body["probation_ends"], "2025-03-15");
   EXPECT_FALSE(r.body.contains("salary_minor"));  // the Project Manager has no grant
@@ -149,23 +167,29 @@ TEST_F(Team, MemberChecksAndEdits) {
   EXPECT_EQ(r.body["currency"], "BDT");
   EXPECT_EQ(r.body["joined_date"], nullptr);
   EXPECT_EQ(r.body["probation_ends"], nullptr);
-  r = ws.call("PUT", "/api/v1/team/members/" + id(rina),
-              body(R"({"display_name":"Rina","designation":"Head cutter","band":"Senior","salary_minor":null,"status":"left"})"));
+  r = ws.call(
+      "PUT", "/api/v1/team/members/" + id(rina),
+      body(
+          R"({"display_name":"Rina","designation":"Head cutter","band":"Senior","salary_minor":null,"status":"left"})"));
   EXPECT_EQ(r.body["salary_minor"], nullptr);
   EXPECT_EQ(r.body["currency"], "BDT");
   EXPECT_EQ(r.body["status"], "left");
-  r = ws.call("PUT", "/api/v1/team/members/999", body(R"({"display_name":"a","designation":"x","band":"Senior"})"));
+  r = ws.call("PUT", "/api/v1/team/members/999",
+              body(R"({"display_name":"a","designation":"x","band":"Senior"})"));
   EXPECT_EQ(error_message(r), "team member not found: id 999");
 
   // Bands.
   r = ws.call("POST", "/api/v1/team/role-bands", body(R"({"name":"Senior ","salary_minor":1})"));
   EXPECT_EQ(r.status, 409);
   EXPECT_EQ(error_message(r), "conflict: a salary band named \"Senior\" already exists");
-  EXPECT_EQ(error_message(ws.call("POST", "/api/v1/team/role-bands", body(R"({"name":"J","salary_minor":-5})"))),
+  EXPECT_EQ(error_message(ws.call("POST", "/api/v1/team/role-bands",
+                                  body(R"({"name":"J","salary_minor":-5})"))),
             "validation error: a salary band's figure cannot be negative");
-  EXPECT_EQ(error_message(ws.call("POST", "/api/v1/team/role-bands", body(R"({"name":"J","salary_minor":"5"})"))),
+  EXPECT_EQ(error_message(ws.call("POST", "/api/v1/team/role-bands",
+                                  body(R"({"name":"J","salary_minor":"5"})"))),
             "missing or non-integer field: salary_minor");
-  r = ws.call("POST", "/api/v1/team/role-bands", body(R"({"name":"Junior","salary_minor":40000,"sort_order":-1})"));
+  r = ws.call("POST", "/api/v1/team/role-bands",
+              body(R"({"name":"Junior","salary_minor":40000,"sort_order":-1})"));
   ASSERT_EQ(r.status, 201);
   EXPECT_EQ(r.body["currency"], nullptr);
   Json bands = ws.call("GET", "/api/v1/team/role-bands").body["role_bands"];

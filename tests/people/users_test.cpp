@@ -12,8 +12,12 @@ using namespace loomaris::testing;
 
 namespace {
 
-Json body(const std::string& text) { return json::parse_strict(text); }
-std::string id(int64_t v) { return text::int_to_text(v); }
+Json body(const std::string& text) {
+  return json::parse_strict(text);
+}
+std::string id(int64_t v) {
+  return text::int_to_text(v);
+}
 
 class Users : public ::testing::Test {
  protected:
@@ -49,9 +53,10 @@ TEST(UsersBootstrap, FirstCeoThenNoSecond) {
   EXPECT_EQ(r.body["username"], "chief");
   EXPECT_FALSE(r.body.contains("password_hash"));
   int64_t new_id = r.body["id"];
-  EXPECT_EQ(count_rows(ws, "SELECT count(*) FROM audit_log WHERE action = 'user.create' AND "
-                           "user_id = " + id(new_id) +
-                           " AND detail = 'created user chief with role CEO'"),
+  EXPECT_EQ(count_rows(ws,
+                       "SELECT count(*) FROM audit_log WHERE action = 'user.create' AND "
+                       "user_id = " +
+                           id(new_id) + " AND detail = 'created user chief with role CEO'"),
             1);
   r = ws.call("POST", "/api/v1/users",
               body(R"({"username":"second","password":"ceo-pass-1","role":"CEO"})"));
@@ -90,9 +95,11 @@ TEST_F(Users, CreateReadingRules) {
   EXPECT_EQ(r.body["error"]["code"], "conflict");
   EXPECT_EQ(create("Sam", "Viewer", pm).status, 201);
 
-  r = ws.call("POST", "/api/v1/users",
-              body(R"({"username":"m","password":"long-enough","role":"PM","must_change":"yes","actor_id":)" +
-                   id(ceo) + "}"));
+  r = ws.call(
+      "POST", "/api/v1/users",
+      body(
+          R"({"username":"m","password":"long-enough","role":"PM","must_change":"yes","actor_id":)" +
+          id(ceo) + "}"));
   EXPECT_EQ(r.status, 201);
   EXPECT_EQ(r.body["role"], "Project Manager");
   EXPECT_EQ(r.body["must_change"], false);
@@ -117,14 +124,16 @@ TEST_F(Users, WhoMayChangeWhom) {
   };
   denied(put_role(designer, "Project Manager", pm),
          "only the CEO can grant or change the Project Manager role");
-  denied(put_role(pm2, "Designer", pm), "only the CEO can grant or change the Project Manager role");
+  denied(put_role(pm2, "Designer", pm),
+         "only the CEO can grant or change the Project Manager role");
   denied(put_role(ceo, "Designer", ceo), "the CEO account's role cannot change");
   denied(put_role(designer, "CEO", ceo), "the CEO role cannot be granted");
   r = put_role(designer, "marketer", pm);
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.body["role"], "Marketer");
-  EXPECT_EQ(count_rows(ws, "SELECT count(*) FROM audit_log WHERE action = 'user.change_role' AND "
-                           "detail = 'dana role Designer -> Marketer'"),
+  EXPECT_EQ(count_rows(ws,
+                       "SELECT count(*) FROM audit_log WHERE action = 'user.change_role' AND "
+                       "detail = 'dana role Designer -> Marketer'"),
             1);
 
   auto flag = [&](int64_t target, const char* what, int64_t actor) {
