@@ -1,0 +1,15 @@
+// The backup archives lying in the workspace's backups folder, newest first,
+// with the facts of their manifests.
+#pragma once
+
+#include <filesystem>
+
+#include "json/json.hpp"
+
+namespace loomaris::workspace {
+
+// {"backups": [items]}; a missing folder gives an empty list. Throws
+// CoreError::io when the folder exists but cannot be listed.
+Json list_backups(const std::filesystem::path& workspace);
+
+}  // namespace loomaris::workspace
