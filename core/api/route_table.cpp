@@ -3,6 +3,7 @@
 #include "api/router.hpp"
 #include "people/routes.hpp"
 #include "seasons/routes.hpp"
+#include "workspace/routes.hpp"
 
 namespace loomaris::api {
 
@@ -10,6 +11,7 @@ const std::vector<AreaMatcher>& area_matchers() {
   static const std::vector<AreaMatcher> matchers = {
       seasons::route_seasons,
       people::route_people,
+      workspace::route_workspace,
   };
   return matchers;
 }

@@ -272,8 +272,10 @@ ServiceResult<ServiceReply> HttpServiceTransport::post_bytes(const std::string& 
   return to_reply(run(limits_, {"POST", url, &bytes, content_type}));
 }
 
+// A HEAD asks whether that very address exists (the update probes): a redirect
+// is answered as its own status, never followed.
 ServiceResult<uint16_t> HttpServiceTransport::head(const std::string& url) {
-  Outcome out = run(limits_, {"HEAD", url, nullptr, {}});
+  Outcome out = perform(limits_, {"HEAD", url, nullptr, {}});
   if (out.failure) return ServiceError::unreachable(*out.failure);
   return static_cast<uint16_t>(out.status);
 }

@@ -6,6 +6,7 @@
 #include "api/digest.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
+#include "people/session.hpp"
 #include "workspace/backup.hpp"
 #include "workspace/error_scrub.hpp"
 #include "workspace/file_bytes.hpp"
@@ -118,13 +119,6 @@ Json create_support_bundle(db::Connection& db, const fs::path& workspace,
     while (st.step())
       audit.push_back({{"action", st.get_text(0)}, {"created_at", opt_text(st, 1)}});
   }
-  bool session_enabled = false;
-  {
-    db::Statement st = db.prepare("SELECT value FROM app_settings WHERE key = 'session.enabled'");
-    session_enabled =
-        st.step() && st.column_type(0) == db::ColumnType::Text && st.get_text(0) == "1";
-  }
-
   const std::string generated_at = now_iso8601();
   Json report = {
       {"format", "loomaris-support"},
@@ -138,7 +132,7 @@ Json create_support_bundle(db::Connection& db, const fs::path& workspace,
       {"workspace", {{"schema_version", read_schema_version(db)}}},
       {"machine_id", machine_id},
       {"models", scrubbed_model_status(model_status)},
-      {"session_enabled", session_enabled},
+      {"session_enabled", people::read_sign_in_setting(db)},
       {"jobs_recent", recent_jobs_json(db)},
       {"dispatch_recent", recent_outbox_json(db)},
       {"audit_recent", audit},

@@ -95,6 +95,10 @@ TEST(HttpTransport, RequestsAndReplies) {
   auto head = t.head(server().base + "/err");
   ASSERT_TRUE(std::holds_alternative<uint16_t>(head));
   EXPECT_EQ(std::get<uint16_t>(head), 404);
+  // A HEAD never follows a redirect: the probe learns the redirect's own status.
+  head = t.head(server().base + "/redirect?to=" + percent_encode(server().base + "/ok"));
+  ASSERT_TRUE(std::holds_alternative<uint16_t>(head));
+  EXPECT_EQ(std::get<uint16_t>(head), 302);
 }
 
 TEST(HttpTransport, BodySizeLimit) {

@@ -1,0 +1,200 @@
+#include "workspace/update_check.hpp"
+
+#include <limits>
+
+#include "api/core_error.hpp"
+#include "text/number_text.hpp"
+#include "text/unicode.hpp"
+#include "workspace/file_walk.hpp"
+#include "workspace/restore_files.hpp"
+
+#ifndef LOOMARIS_DOWNLOAD_HOST
+#define LOOMARIS_DOWNLOAD_HOST "downloads.loomaris.invalid"
+#endif
+
+namespace loomaris::workspace {
+
+namespace {
+
+constexpr int64_t kThrottleSecs = 21'600;
+constexpr uint64_t kLastPatch = 50;
+
+// A part of a version: an optional "+", then digits only, within 64 bits.
+std::optional<uint64_t> parse_part(std::string_view part) {
+  return text::parse_u64(part, true);
+}
+
+}  // namespace
+
+std::string version_text(const VersionTriple& v) {
+  return text::uint_to_text(v.major) + "." + text::uint_to_text(v.minor) + "." +
+         text::uint_to_text(v.patch);
+}
+
+std::optional<VersionTriple> parse_version_numbers(std::string_view raw) {
+  std::string_view t = text::trim_unicode_ws(raw);
+  while (!t.empty() && t.front() == 'v') t.remove_prefix(1);
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (true) {
+    size_t dot = t.find('.', start);
+    parts.push_back(t.substr(start, dot == std::string_view::npos ? t.npos : dot - start));
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  if (parts.size() != 2 && parts.size() != 3) return std::nullopt;
+  VersionTriple v;
+  std::optional<uint64_t> major = parse_part(parts[0]), minor = parse_part(parts[1]);
+  if (!major || !minor) return std::nullopt;
+  v.major = *major;
+  v.minor = *minor;
+  if (parts.size() == 3) {
+    std::optional<uint64_t> patch = parse_part(parts[2]);
+    if (!patch) return std::nullopt;
+    v.patch = *patch;
+  }
+  return v;
+}
+
+std::string installer_url(const VersionTriple& v) {
+  return std::string("https://") + LOOMARIS_DOWNLOAD_HOST + "/Loomaris-Setup-" + version_text(v) +
+         ".exe";
+}
+
+std::vector<VersionTriple> collect_indexed_pairs(uint64_t major, uint64_t minor, uint64_t first,
+                                                 uint64_t last) {
+  std::vector<VersionTriple> out;
+  for (uint64_t p = first; p <= last; ++p) {
+    out.push_back({major, minor, p});
+    if (p == std::numeric_limits<uint64_t>::max()) break;
+  }
+  return out;
+}
+
+std::optional<std::string> get_app_setting(db::Connection& db, std::string_view key) {
+  try {
+    db::Statement st = db.cached("SELECT value FROM app_settings WHERE key = ?1");
+    st.bind(1, key);
+    if (!st.step() || st.column_type(0) != db::ColumnType::Text) return std::nullopt;
+    return st.get_text(0);
+  } catch (const api::CoreError&) {
+    return std::nullopt;
+  }
+}
+
+void set_app_setting(db::Connection& db, std::string_view key, std::string_view value) {
+  db::Statement st = db.cached(
+      "INSERT INTO app_settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value "
+      "= excluded.value");
+  st.bind(1, key);
+  st.bind(2, value);
+  st.run();
+}
+
+ProbeOutcome probe_installer_url(service::ServiceTransport* transport,
+                                 const VersionTriple& version) {
+  if (!transport) return ProbeOutcome::Unreachable;
+  service::ServiceResult<uint16_t> reply = transport->head(installer_url(version));
+  if (const uint16_t* status = std::get_if<uint16_t>(&reply)) {
+    return *status == 200 ? ProbeOutcome::Found : ProbeOutcome::Missing;
+  }
+  return ProbeOutcome::Unreachable;
+}
+
+Json build_update_state(db::Connection& db, const std::string& current) {
+  const std::optional<VersionTriple> parsed = parse_version_numbers(current);
+  const std::optional<std::string> stored_current = get_app_setting(db, "update.current");
+  const std::optional<std::string> stored_available = get_app_setting(db, "update.available");
+  const std::optional<std::string> last_ok = get_app_setting(db, "update.last_ok_at");
+  std::optional<VersionTriple> available;
+  if (stored_current && *stored_current == current && stored_available) {
+    available = parse_version_numbers(*stored_available);
+  }
+  Json state = {{"available", nullptr},
+                {"current", current},
+                {"download_url", nullptr},
+                {"last_checked_at", last_ok ? Json(*last_ok) : Json(nullptr)},
+                {"status", "unknown"}};
+  if (!parsed) return state;
+  if (available && *available > *parsed) {
+    state["status"] = "update_available";
+    state["available"] = version_text(*available);
+    state["download_url"] = installer_url(*available);
+  } else if (last_ok) {
+    state["status"] = "up_to_date";
+  }
+  return state;
+}
+
+Json run_update_check(db::Connection& db, service::ServiceTransport* transport,
+                      const std::string& version, bool force, const UpdateProbeBudget& budget) {
+  const std::optional<VersionTriple> current = parse_version_numbers(version);
+  if (!current) return build_update_state(db, version);
+
+  const int64_t now = unix_now_secs();
+  const int64_t last_attempt =
+      text::parse_i64(get_app_setting(db, "update.last_attempt_at").value_or("")).value_or(0);
+  if (!force && now - last_attempt < kThrottleSecs) return build_update_state(db, version);
+  set_app_setting(db, "update.last_attempt_at", text::int_to_text(now));
+
+  const VersionTriple& v = *current;
+  std::vector<std::vector<VersionTriple>> runs;
+  runs.push_back(v.patch >= kLastPatch
+                     ? std::vector<VersionTriple>{}
+                     : collect_indexed_pairs(v.major, v.minor, v.patch + 1, kLastPatch));
+  for (uint64_t i = 1; i <= 6; ++i)
+    runs.push_back(collect_indexed_pairs(v.major, v.minor + i, 0, kLastPatch));
+  runs.push_back(collect_indexed_pairs(v.major + 1, 0, 0, kLastPatch));
+  runs.push_back(collect_indexed_pairs(v.major + 2, 0, 0, kLastPatch));
+
+  const auto deadline = budget.clock() + budget.total;
+  std::optional<VersionTriple> newest;
+  for (const std::vector<VersionTriple>& run : runs) {
+    for (const VersionTriple& candidate : run) {
+      if (budget.clock() >= deadline) return build_update_state(db, version);
+      ProbeOutcome outcome = probe_installer_url(transport, candidate);
+      if (outcome == ProbeOutcome::Unreachable) return build_update_state(db, version);
+      if (outcome == ProbeOutcome::Missing) break;
+      newest = candidate;
+    }
+  }
+  set_app_setting(db, "update.available", newest ? version_text(*newest) : "");
+  set_app_setting(db, "update.current", version);
+  set_app_setting(db, "update.last_ok_at", now_iso8601());
+  return build_update_state(db, version);
+}
+
+api::ApiReply handle_post_updates_check(api::CoreState& core, const std::optional<Json>& body) {
+  std::string version = "unknown";
+  bool force = false;
+  if (body) {
+    if (!body->is_object()) throw api::validation_refusal("request body must be a JSON object");
+    auto it = body->find("app_version");
+    if (it != body->end() && it->is_string() &&
+        !text::is_blank(it->get_ref<const std::string&>())) {
+      version = it->get<std::string>();
+    }
+    auto f = body->find("force");
+    if (f != body->end() && f->is_boolean()) force = f->get<bool>();
+  }
+  return api::ok_reply(run_update_check(core.db, core.service.get(), version, force));
+}
+
+api::ApiReply handle_get_updates(api::CoreState& core, std::string_view raw_query) {
+  std::string version;
+  size_t start = 0;
+  while (start <= raw_query.size()) {
+    size_t amp = raw_query.find('&', start);
+    std::string_view part =
+        raw_query.substr(start, amp == std::string_view::npos ? raw_query.npos : amp - start);
+    if (part.rfind("app_version=", 0) == 0) {
+      version = std::string(part.substr(12));
+      break;
+    }
+    if (amp == std::string_view::npos) break;
+    start = amp + 1;
+  }
+  return api::ok_reply(build_update_state(core.db, version));
+}
+
+}  // namespace loomaris::workspace

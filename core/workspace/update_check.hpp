@@ -1,0 +1,61 @@
+// The update check: bodiless HEAD probes for installer files of candidate
+// versions on the maker's download host, the outcome kept in app_settings.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/api_reply.hpp"
+#include "api/core_state.hpp"
+#include "db/sqlite.hpp"
+#include "json/json.hpp"
+#include "service/transport.hpp"
+
+namespace loomaris::workspace {
+
+struct VersionTriple {
+  uint64_t major = 0, minor = 0, patch = 0;
+  auto operator<=>(const VersionTriple&) const = default;
+};
+
+std::string version_text(const VersionTriple& v);
+std::optional<VersionTriple> parse_version_numbers(std::string_view text);
+// "https://{host}/Loomaris-Setup-{version}.exe"
+std::string installer_url(const VersionTriple& v);
+std::vector<VersionTriple> collect_indexed_pairs(uint64_t major, uint64_t minor,
+                                                 uint64_t first_patch, uint64_t last_patch);
+
+std::optional<std::string> get_app_setting(db::Connection& db, std::string_view key);
+void set_app_setting(db::Connection& db, std::string_view key, std::string_view value);
+
+enum class ProbeOutcome { Found, Missing, Unreachable };
+ProbeOutcome probe_installer_url(service::ServiceTransport* transport,
+                                 const VersionTriple& version);
+
+// The reply object for the running version text.
+Json build_update_state(db::Connection& db, const std::string& current);
+
+// How long the probes of one check may take together, and the clock that
+// measures it. The check holds the core lock, so it gives up (as unreachable)
+// rather than keep every other request waiting.
+struct UpdateProbeBudget {
+  std::chrono::milliseconds total{30'000};
+  std::function<std::chrono::steady_clock::time_point()> clock = [] {
+    return std::chrono::steady_clock::now();
+  };
+};
+
+// The check behind POST /updates/check, after the body is read.
+Json run_update_check(db::Connection& db, service::ServiceTransport* transport,
+                      const std::string& version, bool force, const UpdateProbeBudget& budget = {});
+
+api::ApiReply handle_post_updates_check(api::CoreState& core, const std::optional<Json>& body);
+api::ApiReply handle_get_updates(api::CoreState& core, std::string_view raw_query);
+
+}  // namespace loomaris::workspace
