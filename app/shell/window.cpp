@@ -99,7 +99,10 @@ const settle = (p) => p.then((v) => ({ ok: true, value: v }), (e) => ({ ok: fals
 const api = await settle(bridge.invoke("api_call", { method: "GET", path: "/api/v1/meta" }));
 const status = await settle(bridge.invoke("sidecar_status", {}));
 const refused = await settle(bridge.invoke("plugin:dialog|message", { message: "x" }));
-return JSON.stringify({ api, status, refused, title: document.title });
+// How many self-tests this profile has seen before: proves local storage lasts.
+const storage = localStorage.getItem("loomaris.self-test-runs");
+localStorage.setItem("loomaris.self-test-runs", String(Number(storage || 0) + 1));
+return JSON.stringify({ api, status, refused, storage, title: document.title });
 )JS";
 
 void on_self_test_done(GObject* view, GAsyncResult* result, gpointer user) {

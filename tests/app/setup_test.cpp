@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
 #include "service/http_transport.hpp"
 #include "setup/setup_app.hpp"
@@ -108,14 +109,13 @@ TEST(SetupHook, StagedRestoreAppliedIncompleteAndFailing) {
   EXPECT_TRUE(found_safety);
 }
 
-TEST(DesktopProgram, AnswersThroughTheBridgeUnderXvfb) {
+// Starts the real program under Xvfb in self-test mode on the data folder
+// `data` and returns the JSON it printed after the page answered through the bridge.
+Json run_self_test(const fs::path& data) {
   int status = 0;
-  loomaris::testing::run_command("command -v xvfb-run >/dev/null", &status);
-  if (status != 0) GTEST_SKIP() << "xvfb-run is not installed";
-  loomaris::testing::TempDir dir;
   std::string engine = std::string(LOOMARIS_SOURCE_DIR) + "/tests/standins/ai_engine.py";
-  std::string cmd = "cd " + loomaris::testing::shell_quote(dir.path().string()) +
-                    " && XDG_DATA_HOME=" + loomaris::testing::shell_quote((dir.path() / "data").string()) +
+  std::string cmd = "cd " + loomaris::testing::shell_quote(data.parent_path().string()) +
+                    " && XDG_DATA_HOME=" + loomaris::testing::shell_quote(data.string()) +
                     " LOOMARIS_SIDECAR=" + loomaris::testing::shell_quote(engine) +
                     " LOOMARIS_SELF_TEST=1 WEBKIT_DISABLE_COMPOSITING_MODE=1"
                     " timeout 90 xvfb-run -a " +
@@ -123,16 +123,39 @@ TEST(DesktopProgram, AnswersThroughTheBridgeUnderXvfb) {
   std::string out = loomaris::testing::run_command(cmd, &status);
   EXPECT_EQ(status, 0) << out;
   size_t at = out.find("self-test: ");
-  ASSERT_NE(at, std::string::npos) << out;
-  std::string line = out.substr(at + 11, out.find('\n', at) - at - 11);
-  Json result = json::parse_strict(line);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << out;
+    return Json::object();
+  }
+  return json::parse_strict(out.substr(at + 11, out.find('\n', at) - at - 11));
+}
+
+bool have_xvfb() {
+  int status = 0;
+  loomaris::testing::run_command("command -v xvfb-run >/dev/null", &status);
+  return status == 0;
+}
+
+TEST(DesktopProgram, AnswersThroughTheBridgeUnderXvfb) {
+  if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  loomaris::testing::TempDir dir;
+  Json result = run_self_test(dir.path() / "data");
   EXPECT_EQ(result["title"], "Loomaris");
   // The core answered (an unknown route until the meta route exists).
   EXPECT_TRUE(result["api"]["ok"].get<bool>() ||
               result["api"]["error"].get<std::string>().find("\"code\"") != std::string::npos)
-      << line;
+      << json::to_compact(result);
   EXPECT_EQ(result["refused"]["ok"], false);
   EXPECT_EQ(result["refused"]["error"], "command plugin:dialog|message not found");
   EXPECT_TRUE(result["status"]["ok"].get<bool>());
   EXPECT_TRUE(fs::is_regular_file(dir.path() / "data/com.brenholt.loomaris/loomaris.db"));
+}
+
+// The interface keeps its settings (sign-in choice, onboarding done) in local
+// storage, so it must outlast a restart of the program.
+TEST(DesktopProgram, LocalStorageSurvivesARestart) {
+  if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  loomaris::testing::TempDir dir;
+  EXPECT_TRUE(run_self_test(dir.path() / "data")["storage"].is_null());
+  EXPECT_EQ(run_self_test(dir.path() / "data")["storage"], "1");
 }
