@@ -15,6 +15,7 @@ import { ModulesScreen } from "../screens/ModulesScreen";
 import { SizeChartsScreen } from "../screens/SizeChartsScreen";
 import { TeamHiringScreen } from "../screens/TeamHiringScreen";
 import { PendingScreen } from "../screens/PendingScreen";
+import { SettingsScreen } from "../screens/SettingsScreen";
 
 export type Mode = "ai" | "human";
 
@@ -165,6 +166,8 @@ function renderScreen(screen: string, context: ScreenContext) {
       return <SizeChartsScreen />;
     case "team-hiring":
       return <TeamHiringScreen />;
+    case "settings":
+      return <SettingsScreen />;
     default:
       return <PendingScreen name={headerTitle(screen) === "Loomaris" ? screenLabel(screen) : headerTitle(screen)} />;
   }

@@ -1,0 +1,424 @@
+// Settings: the CEO's workspace switches — sign-in, backup and restore, app
+// updates and the support bundle. The core does the work; this screen asks.
+import { useEffect, useState } from "react";
+import { apiOps } from "../shell/apiOps";
+import { formatBytes } from "../shell/format";
+import { messageOf, openExternalLink } from "../shell/files";
+import { SaveCopyButtons } from "../shell/SaveCopyButtons";
+import { APP_VERSION } from "../shell/screens";
+import { listOf } from "../shell/seasons";
+import { useSession, type SessionState, type UserRecord } from "../shell/session";
+
+export interface BackupItem {
+  file_name: string;
+  valid?: boolean;
+  created_at?: unknown;
+  app_version?: unknown;
+  bytes?: unknown;
+}
+
+export interface RestoreMarker {
+  backup_created_at?: unknown;
+  source_file?: unknown;
+}
+
+export interface UpdateState {
+  available?: string | null;
+  current?: string;
+  download_url?: string | null;
+  last_checked_at?: string | null;
+  status?: string;
+}
+
+interface SavedFile {
+  path?: string;
+  bytes?: number;
+}
+
+type Action = "" | "backup" | "restore" | "updates" | "bundle";
+
+// Who acts on this screen: the signed-in user, else the CEO account; the CEO
+// flag when the signed-in user is the CEO, or sign-in is off and a CEO exists.
+export function actingOn(session: SessionState | null, users: UserRecord[]): { actorId: number | null; isCeo: boolean } {
+  const ceo = users.find((user) => user.is_ceo === true) ?? null;
+  const signedIn = session?.user ?? null;
+  const actorId = signedIn ? signedIn.id : ceo ? ceo.id : null;
+  const isCeo = signedIn ? signedIn.is_ceo === true : !session?.enabled && ceo !== null;
+  return { actorId, isCeo };
+}
+
+// The body with `actor_id` when there is an acting user; the key is left out otherwise.
+export function withActor(actorId: number | null, body: Record<string, unknown> = {}): Record<string, unknown> {
+  return actorId === null ? { ...body } : { ...body, actor_id: actorId };
+}
+
+export function waitingFrom(marker: RestoreMarker): string {
+  const created = marker.backup_created_at;
+  if (typeof created === "string" && created !== "") return created;
+  return typeof marker.source_file === "string" ? marker.source_file : "";
+}
+
+export function backupHint(item: BackupItem): string {
+  const size = formatBytes(item.bytes);
+  if (item.valid !== true) return `cannot be read · ${size}`;
+  const created = typeof item.created_at === "string" ? item.created_at : "";
+  const version = typeof item.app_version === "string" ? item.app_version : "?";
+  return `${created} · app ${version} · ${size}`;
+}
+
+export function SettingsScreen() {
+  const { state: session, refresh, signOut } = useSession();
+  const [users, setUsers] = useState<UserRecord[]>([]);
+  const [error, setError] = useState("");
+  const [busy, setBusy] = useState(false);
+
+  useEffect(() => {
+    apiOps
+      .users()
+      .then((reply) => setUsers(listOf<UserRecord>(reply, "users")))
+      .catch(() => {});
+  }, []);
+
+  const head = (
+    <div className="page-head">
+      <h2>Settings</h2>
+      <p>Workspace switches.</p>
+    </div>
+  );
+  if (!session) {
+    return (
+      <div>
+        {head}
+        <div className="card">Loading…</div>
+      </div>
+    );
+  }
+
+  const ceo = users.find((user) => user.is_ceo === true) ?? null;
+  const signedIn = session.user;
+  const { actorId, isCeo } = actingOn(session, users);
+
+  const flip = async (on: boolean) => {
+    setBusy(true);
+    setError("");
+    try {
+      if (on) await apiOps.sessionEnable({ actor_id: ceo?.id });
+      else await apiOps.sessionDisable({});
+      await refresh();
+    } catch (failure) {
+      setError(messageOf(failure));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <div>
+      {head}
+      <div className="card">
+        <h3>Workspace sign-in</h3>
+        {session.enabled ? (
+          <>
+            <p>
+              <b>Sign-in is on.</b>{" "}
+              {signedIn ? `You are signed in as ${signedIn.username} (${signedIn.role}).` : "Nobody is signed in."}
+            </p>
+            <p>
+              The signed-in person is the actor on every change — approvals, sends and edits carry their name. Turning
+              sign-in off returns the workspace to acting by name only, and ends the current session.
+            </p>
+            <div className="row">
+              {signedIn && (
+                <button className="btn" disabled={busy} onClick={() => void signOutNow()}>
+                  Sign out
+                </button>
+              )}
+              {signedIn?.is_ceo === true ? (
+                <button className="btn ghost" disabled={busy} onClick={() => void flip(false)}>
+                  {busy ? "Turning off…" : "Turn off sign-in (CEO)"}
+                </button>
+              ) : (
+                <span className="hint">Only the CEO can turn sign-in off.</span>
+              )}
+            </div>
+          </>
+        ) : (
+          <>
+            <p>
+              <b>Sign-in is off</b> — anyone using this PC can act as any user by name. Work is recorded against whichever
+              name is picked in the “Acting as” menus, and nothing checks that the person at the keyboard is who they
+              picked.
+            </p>
+            <p>
+              Turn sign-in on and everyone starts the app with their own username and password. The app then records the
+              signed-in person as the actor on everything they do — approvals, sends and changes carry a name the business
+              can stand behind.
+            </p>
+            {ceo ? (
+              <div className="row">
+                <button className="btn olive" disabled={busy} onClick={() => void flip(true)}>
+                  {busy ? "Turning on…" : "Turn on sign-in"}
+                </button>
+                <span className="hint">
+                  You will be asked to sign in as the CEO ({ceo.username}) right after turning this on.
+                </span>
+              </div>
+            ) : (
+              <p className="hint">
+                There is no CEO account yet — create one in Team &amp; Hiring first; only the CEO can turn sign-in on.
+              </p>
+            )}
+          </>
+        )}
+        {error && <p className="error">{error}</p>}
+      </div>
+      <BackupRestorePanel actorId={actorId} isCeo={isCeo} />
+    </div>
+  );
+
+  async function signOutNow() {
+    setBusy(true);
+    try {
+      await signOut();
+    } finally {
+      setBusy(false);
+    }
+  }
+}
+
+export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null; isCeo: boolean }) {
+  const [backups, setBackups] = useState<BackupItem[]>([]);
+  const [pending, setPending] = useState<RestoreMarker | null>(null);
+  const [lastBackup, setLastBackup] = useState<SavedFile | null>(null);
+  const [confirming, setConfirming] = useState("");
+  const [update, setUpdate] = useState<UpdateState | null>(null);
+  const [bundle, setBundle] = useState<SavedFile | null>(null);
+  const [error, setError] = useState("");
+  const [running, setRunning] = useState<Action>("");
+
+  const reload = async () => {
+    try {
+      const [list, restore, state] = await Promise.all([
+        apiOps.backups(),
+        apiOps.pendingRestore(),
+        apiOps.updateState(APP_VERSION),
+      ]);
+      setBackups(listOf<BackupItem>(list, "backups"));
+      setPending((restore?.pending ?? null) as RestoreMarker | null);
+      setUpdate((state ?? null) as UpdateState | null);
+    } catch {
+      // the previous values stay
+    }
+  };
+
+  useEffect(() => {
+    void reload();
+  }, []);
+
+  const run = async (action: Action, work: () => Promise<void>) => {
+    setRunning(action);
+    setError("");
+    try {
+      await work();
+    } catch (failure) {
+      setError(messageOf(failure));
+    } finally {
+      setRunning("");
+    }
+  };
+
+  const anyRunning = running !== "";
+  const backUp = () =>
+    run("backup", async () => {
+      const reply = await apiOps.createBackup(withActor(actorId, { app_version: APP_VERSION }));
+      setLastBackup((reply?.backup ?? null) as SavedFile | null);
+      await reload();
+    });
+  const importBackup = () =>
+    run("restore", async () => {
+      const dialog = await import("../bridge/dialog");
+      const chosen = await dialog.open({
+        multiple: false,
+        directory: false,
+        title: "Choose a Orvanta backup file",
+        filters: [{ name: "Orvanta backup", extensions: ["zip"] }],
+      });
+      if (typeof chosen !== "string" || chosen === "") return;
+      await apiOps.importRestore(withActor(actorId, { path: chosen }));
+      await reload();
+    });
+  const stage = (fileName: string) =>
+    run("restore", async () => {
+      await apiOps.stageRestore(withActor(actorId, { file_name: fileName }));
+      setConfirming("");
+      await reload();
+    });
+  const cancelRestore = () =>
+    run("restore", async () => {
+      await apiOps.cancelRestore(withActor(actorId));
+      await reload();
+    });
+  const checkNow = () =>
+    run("updates", async () => {
+      setUpdate((await apiOps.checkUpdates(withActor(actorId, { app_version: APP_VERSION, force: true }))) as UpdateState);
+    });
+  const makeBundle = () =>
+    run("bundle", async () => {
+      const reply = await apiOps.createSupportBundle(withActor(actorId, { app_version: APP_VERSION }));
+      setBundle((reply?.bundle ?? null) as SavedFile | null);
+    });
+
+  return (
+    <>
+      <div className="card" data-card="backup">
+        <h3>Backup &amp; restore</h3>
+        <p>
+          A backup is one file holding your whole workspace — styles, tech packs, orders, stock, vendors and the files you
+          have exported. Keep a copy somewhere safe (a USB drive or your cloud folder) and a broken or replaced PC stops
+          being a disaster.
+        </p>
+        <p>The AI model packs are not part of a backup: they are large, and they are downloaded again on a new PC.</p>
+        {pending ? (
+          <div className="row">
+            <p>
+              <b>A restore is waiting.</b> The backup from {waitingFrom(pending)} will replace this workspace the next
+              time the app starts — quit and reopen Orvanta to finish it. Before anything is replaced, the app keeps a
+              safety copy of the workspace as it is now, in the same backups folder.
+            </p>
+            <button className="btn ghost" disabled={anyRunning} onClick={() => void cancelRestore()}>
+              {running === "restore" ? "Cancelling…" : "Cancel the restore"}
+            </button>
+          </div>
+        ) : (
+          <>
+            <div className="row">
+              <button className="btn olive" disabled={anyRunning || !isCeo} onClick={() => void backUp()}>
+                {running === "backup" ? "Backing up…" : "Back up now"}
+              </button>
+              <button className="btn ghost" disabled={anyRunning || !isCeo} onClick={() => void importBackup()}>
+                {running === "restore" ? "Checking the file…" : "Restore from a backup file…"}
+              </button>
+            </div>
+            <p className="hint">
+              Replaced PC? Choose the backup file from your USB drive or cloud folder — it is checked before anything is
+              staged, and the restore itself still happens at the next app start with a safety copy taken first.
+            </p>
+            {!isCeo && <p className="hint">Only the CEO can back up or restore the workspace.</p>}
+            {lastBackup?.path && (
+              <p className="hint">
+                Saved: {lastBackup.path} ({formatBytes(lastBackup.bytes)}) <SaveCopyButtons path={lastBackup.path} />
+              </p>
+            )}
+            {backups.length > 0 && (
+              <>
+                {backups.map((item) => (
+                  <div className="row backup-row" key={item.file_name} data-backup={item.file_name}>
+                    <div>
+                      <div>{item.file_name}</div>
+                      <div className="hint">{backupHint(item)}</div>
+                    </div>
+                    {confirming === item.file_name ? (
+                      <span>
+                        <button className="btn olive small" disabled={anyRunning} onClick={() => void stage(item.file_name)}>
+                          {running === "restore" ? "Staging…" : "Yes — restore this backup"}
+                        </button>
+                        <button className="btn ghost small" onClick={() => setConfirming("")}>
+                          Keep current workspace
+                        </button>
+                      </span>
+                    ) : (
+                      <button
+                        className="btn ghost small"
+                        disabled={anyRunning || !isCeo}
+                        onClick={() => setConfirming(item.file_name)}
+                      >
+                        Restore…
+                      </button>
+                    )}
+                  </div>
+                ))}
+                <p className="hint">
+                  Restoring never happens silently: you confirm here, and the replacement itself happens when the app next
+                  starts, with a safety copy taken first.
+                </p>
+              </>
+            )}
+          </>
+        )}
+      </div>
+
+      <div className="card" data-card="updates">
+        <h3>App updates</h3>
+        <p>
+          This PC runs Orvanta <b>{APP_VERSION}</b>. The app checks for a newer version a few times a day when the
+          internet is available — AI runs 100% locally; operations connect when internet is available. Checking never
+          downloads or installs anything by itself: if a new version is ready, you download the installer here and run it
+          when it suits you.
+        </p>
+        <UpdateLine update={update} />
+        <button className="btn" disabled={anyRunning} onClick={() => void checkNow()}>
+          {running === "updates" ? "Checking…" : "Check now"}
+        </button>
+      </div>
+
+      <div className="card" data-card="support">
+        <h3>Support bundle</h3>
+        <p>
+          If something goes wrong, support may ask for this file. It holds diagnostics only: the app and system versions,
+          which modules are on, and the recent outcomes of jobs and vendor sends. It never contains your styles, orders,
+          customers, vendors, messages or passwords — it is safe to email.
+        </p>
+        <button className="btn" disabled={anyRunning || !isCeo} onClick={() => void makeBundle()}>
+          {running === "bundle" ? "Preparing…" : "Create support bundle"}
+        </button>
+        {!isCeo && <p className="hint">Only the CEO can create a support bundle.</p>}
+        {bundle?.path && (
+          <p className="hint">
+            Saved: {bundle.path} ({formatBytes(bundle.bytes)}) — attach this file to your message to support.{" "}
+            <SaveCopyButtons path={bundle.path} />
+          </p>
+        )}
+      </div>
+
+      {error !== "" && (
+        <div className="card">
+          <p className="error">{error}</p>
+        </div>
+      )}
+    </>
+  );
+}
+
+function UpdateLine({ update }: { update: UpdateState | null }) {
+  if (update?.status === "update_available") {
+    return (
+      <p>
+        <b>Version {update.available} is available.</b>{" "}
+        {update.download_url ? (
+          <button
+            className="btn small"
+            onClick={() => void openExternalLink(update.download_url as string).catch(() => {})}
+          >
+            Download the {update.available} installer
+          </button>
+        ) : (
+          "Ask Brenholt support for the installer link."
+        )}
+      </p>
+    );
+  }
+  if (update?.status === "up_to_date") {
+    return (
+      <p>
+        No newer version was found in the last check
+        {update.last_checked_at ? ` (checked ${update.last_checked_at})` : ""}.
+      </p>
+    );
+  }
+  return (
+    <p>
+      No completed check yet — the app may be offline, or it has not checked since it started. A failed check is never
+      reported as “up to date”.
+    </p>
+  );
+}
