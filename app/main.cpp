@@ -3,6 +3,7 @@
 // command bridge (used by the smoke test).
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -52,5 +53,17 @@ int main(int argc, char** argv) {
   window_options.self_test = self_test && std::string(self_test) == "1";
   app::create_main_window(&context, window_options, on_exit, &state);
   gtk_main();
-  return 0;
+  // The background threads are detached and run until the process ends: the
+  // destructors of the state they use must not run under them. Let a request in
+  // flight finish (it holds the core lock), then end without destructors; every
+  // change is already committed to the database.
+  std::fflush(nullptr);
+  if (state.core) {
+    try {
+      state.core->with_lock([](api::CoreState&) -> int { std::_Exit(0); });
+    } catch (...) {
+      // A poisoned lock: nothing is in flight.
+    }
+  }
+  std::_Exit(0);
 }

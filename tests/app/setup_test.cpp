@@ -118,7 +118,7 @@ Json run_self_test(const fs::path& data) {
                     " && XDG_DATA_HOME=" + loomaris::testing::shell_quote(data.string()) +
                     " LOOMARIS_SIDECAR=" + loomaris::testing::shell_quote(engine) +
                     " LOOMARIS_SELF_TEST=1 WEBKIT_DISABLE_COMPOSITING_MODE=1"
-                    " timeout 90 xvfb-run -a " +
+                    " timeout 90 " + std::string(LOOMARIS_SOURCE_DIR) + "/tests/support/with_xvfb.sh " +
                     loomaris::testing::shell_quote(std::string(LOOMARIS_BIN_DIR) + "/loomaris") + " 2>/dev/null";
   std::string out = loomaris::testing::run_command(cmd, &status);
   EXPECT_EQ(status, 0) << out;
@@ -132,12 +132,12 @@ Json run_self_test(const fs::path& data) {
 
 bool have_xvfb() {
   int status = 0;
-  loomaris::testing::run_command("command -v xvfb-run >/dev/null", &status);
+  loomaris::testing::run_command("command -v Xvfb >/dev/null", &status);
   return status == 0;
 }
 
 TEST(DesktopProgram, AnswersThroughTheBridgeUnderXvfb) {
-  if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  if (!have_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
   loomaris::testing::TempDir dir;
   Json result = run_self_test(dir.path() / "data");
   EXPECT_EQ(result["title"], "Loomaris");
@@ -154,7 +154,7 @@ TEST(DesktopProgram, AnswersThroughTheBridgeUnderXvfb) {
 // The interface keeps its settings (sign-in choice, onboarding done) in local
 // storage, so it must outlast a restart of the program.
 TEST(DesktopProgram, LocalStorageSurvivesARestart) {
-  if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  if (!have_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
   loomaris::testing::TempDir dir;
   EXPECT_TRUE(run_self_test(dir.path() / "data")["storage"].is_null());
   EXPECT_EQ(run_self_test(dir.path() / "data")["storage"], "1");
