@@ -1,5 +1,6 @@
 #include "api/router.hpp"
 
+#include "ai/model_pack_status.hpp"
 #include "api/sign_in_gate.hpp"
 
 namespace loomaris::api {
@@ -53,6 +54,8 @@ ApiReply route_api_request(CoreState& core, std::string_view method, std::string
     if (auto* refusal = std::get_if<ApiReply>(&gate)) return std::move(*refusal);
     route.body = std::move(std::get<0>(gate));
 
+    // The one route without a handler: the model library's status, whatever the query and body.
+    if (route.is("GET", {"models"})) return ok_reply(ai::model_pack_status(*core.models));
     for (AreaMatcher matcher : area_matchers()) {
       if (auto reply = matcher(core, route)) return std::move(*reply);
     }

@@ -32,6 +32,16 @@ TEST(Router, UnknownRouteNamesMethodAndPathAsReceived) {
   }
 }
 
+TEST(Router, ModelsStatusIsAnsweredByTheRouterItself) {
+  TestWorkspace ws;
+  auto plain = ws.call("GET", "/api/v1/models");
+  auto with_extras = ws.call("GET", "/api/v1//models/?x=1", Json{{"ignored", true}});
+  EXPECT_EQ(plain.status, 200);
+  EXPECT_TRUE(plain.body.is_object());
+  EXPECT_EQ(json::to_compact(plain.body), json::to_compact(with_extras.body));
+  EXPECT_EQ(ws.call("GET", "/api/v1/models/x").status, 404);
+}
+
 TEST(Router, SplitPathDropsEmptySegments) {
   using V = std::vector<std::string_view>;
   EXPECT_EQ(api::split_path_segments("/api/v1/seasons"), (V{"api", "v1", "seasons"}));
