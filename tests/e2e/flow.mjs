@@ -61,7 +61,7 @@ const browser = await chromium.launch({
 });
 const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
 const page = await context.newPage();
-page.setDefaultTimeout(8000);
+page.setDefaultTimeout(30000);
 const pageErrors = [];
 page.on("pageerror", (error) => pageErrors.push(String(error)));
 
@@ -147,11 +147,12 @@ try {
     await expectVisible(text("mix 60/30/10 (Men's/Women's/Kids)."));
     await shot("02-onboarding-summary");
     await button("Enter Loomaris").click();
+    // The shell can show before the model status is known; once it is, an
+    // incomplete pack brings up the model manager, which lets one go on.
     const later = button("Download later — generation stays off until the pack is complete");
-    await Promise.race([
-      later.waitFor({ state: "visible" }).then(() => later.click()),
-      page.locator(".sidebar").waitFor({ state: "visible" }),
-    ]);
+    const banner = text("AI models aren't downloaded yet");
+    await later.or(banner).first().waitFor({ state: "visible" });
+    if (await later.isVisible()) await later.click();
     await expectVisible(page.locator(".sidebar"));
   });
 

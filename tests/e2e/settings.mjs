@@ -46,7 +46,7 @@ const shots = path.resolve(args.screenshots);
 mkdirSync(shots, { recursive: true });
 const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ["--disable-gpu", "--no-first-run"] });
 const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
-page.setDefaultTimeout(8000);
+page.setDefaultTimeout(30000);
 const pageErrors = [];
 page.on("pageerror", (error) => pageErrors.push(String(error)));
 // Onboarding done and the model download put off, so the shell opens at once.

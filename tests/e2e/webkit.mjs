@@ -62,6 +62,8 @@ for (let attempt = 0; attempt < 50 && !session; attempt++) {
 }
 if (!session) throw new Error("WebKitWebDriver did not start a session");
 const S = `/session/${session.sessionId}`;
+// Elements that a step brings up may take a moment to appear.
+await call("POST", `${S}/timeouts`, { implicit: 15000 });
 const find = async (css) => Object.values(await call("POST", `${S}/element`, { using: "css selector", value: css }))[0];
 const click = async (css) => call("POST", `${S}/element/${await find(css)}/click`, {});
 const type = async (css, text) => call("POST", `${S}/element/${await find(css)}/value`, { text });
@@ -79,8 +81,10 @@ const setValue = (css, value) =>
      el.dispatchEvent(new Event("change", { bubbles: true }));`,
     [css, value],
   );
+// Generous deadlines: the suites run side by side and a loaded machine is slow.
 async function waitForText(wanted) {
-  for (let i = 0; i < 40; i++) {
+  const deadline = Date.now() + 30000;
+  while (Date.now() < deadline) {
     if ((await pageText()).includes(wanted)) return;
     await sleep(150);
   }
@@ -126,6 +130,19 @@ try {
     await waitForText("mix 60/30/10 (Men's/Women's/Kids).");
     await shot("onboarding");
     await next();
+    // The shell can show before the model status is known; once it is, an
+    // incomplete pack brings up the model manager, which lets one go on.
+    const deadline = Date.now() + 30000;
+    let text = "";
+    while (Date.now() < deadline && !text.includes("Download later") && !text.includes("AI models aren't downloaded yet")) {
+      await sleep(150);
+      text = await pageText();
+    }
+    if (text.includes("Download later")) {
+      await script(
+        `[...document.querySelectorAll("button")].find((b) => b.textContent.startsWith("Download later")).click();`,
+      );
+    }
     await waitForText("Setup status");
     await waitForText("Done ✓");
   });
