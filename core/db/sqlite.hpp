@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -144,6 +145,27 @@ class Connection {
     st.bind_all(args...);
     if (!st.step()) return std::nullopt;
     return st.get_opt_text(0);
+  }
+
+  // The first row of a query turned into a record by `map` (a function of the
+  // statement standing on the row), or none when there is no row.
+  template <typename Map, typename... Args>
+  auto query_row(const std::string& sql, Map&& map, const Args&... args)
+      -> std::optional<std::invoke_result_t<Map&, const Statement&>> {
+    Statement st = cached(sql);
+    st.bind_all(args...);
+    if (!st.step()) return std::nullopt;
+    return map(static_cast<const Statement&>(st));
+  }
+  // Every row of a query, each turned into a record by `map`, in order.
+  template <typename Map, typename... Args>
+  auto query_rows(const std::string& sql, Map&& map, const Args&... args)
+      -> std::vector<std::invoke_result_t<Map&, const Statement&>> {
+    Statement st = cached(sql);
+    st.bind_all(args...);
+    std::vector<std::invoke_result_t<Map&, const Statement&>> out;
+    while (st.step()) out.push_back(map(static_cast<const Statement&>(st)));
+    return out;
   }
 
   int64_t last_insert_rowid() const;

@@ -75,10 +75,8 @@ std::string grant_key(int64_t user_id) {
 }  // namespace
 
 std::optional<TeamMember> get_team_member(db::Connection& db, int64_t id) {
-  db::Statement st = db.cached("SELECT " + kMemberColumns + " FROM team_members WHERE id = ?1");
-  st.bind(1, id);
-  if (!st.step()) return std::nullopt;
-  return map_team_members_row(st);
+  static const std::string sql = "SELECT " + kMemberColumns + " FROM team_members WHERE id = ?1";
+  return db.query_row(sql, map_team_members_row, id);
 }
 
 Json team_member_to_json(const TeamMember& m, bool pay_visible) {

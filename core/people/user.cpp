@@ -62,24 +62,18 @@ Json user_to_json(const User& user) {
 }
 
 std::optional<User> get_user(db::Connection& db, int64_t id) {
-  db::Statement st = db.cached("SELECT " + kUserColumns + " FROM users WHERE id = ?1");
-  st.bind(1, id);
-  if (!st.step()) return std::nullopt;
-  return read_user_row(st);
+  static const std::string sql = "SELECT " + kUserColumns + " FROM users WHERE id = ?1";
+  return db.query_row(sql, read_user_row, id);
 }
 
 std::optional<User> get_user_by_username(db::Connection& db, std::string_view username) {
-  db::Statement st = db.cached("SELECT " + kUserColumns + " FROM users WHERE username = ?1");
-  st.bind(1, username);
-  if (!st.step()) return std::nullopt;
-  return read_user_row(st);
+  static const std::string sql = "SELECT " + kUserColumns + " FROM users WHERE username = ?1";
+  return db.query_row(sql, read_user_row, username);
 }
 
 std::vector<User> list_users(db::Connection& db) {
-  db::Statement st = db.cached("SELECT " + kUserColumns + " FROM users ORDER BY id");
-  std::vector<User> users;
-  while (st.step()) users.push_back(read_user_row(st));
-  return users;
+  static const std::string sql = "SELECT " + kUserColumns + " FROM users ORDER BY id";
+  return db.query_rows(sql, read_user_row);
 }
 
 int64_t count_ceo_accounts(db::Connection& db) {

@@ -17,17 +17,15 @@ Category map_categories_row(const db::Statement& row) {
 }
 
 std::optional<Category> get_category(db::Connection& db, int64_t id) {
-  auto st = db.cached(std::string("SELECT ") + kCategoryColumns + " FROM categories WHERE id = ?1");
-  st.bind(1, id);
-  if (!st.step()) return std::nullopt;
-  return map_categories_row(st);
+  static const std::string sql =
+      std::string("SELECT ") + kCategoryColumns + " FROM categories WHERE id = ?1";
+  return db.query_row(sql, map_categories_row, id);
 }
 
 std::vector<Category> list_categories(db::Connection& db) {
-  auto st = db.cached(std::string("SELECT ") + kCategoryColumns + " FROM categories ORDER BY id");
-  std::vector<Category> out;
-  while (st.step()) out.push_back(map_categories_row(st));
-  return out;
+  static const std::string sql =
+      std::string("SELECT ") + kCategoryColumns + " FROM categories ORDER BY id";
+  return db.query_rows(sql, map_categories_row);
 }
 
 std::vector<std::reference_wrapper<const Category>> select_active_top_categories(

@@ -55,18 +55,12 @@ Season map_seasons_row(const db::Statement& row) {
 
 std::optional<Season> get_season(db::Connection& db, int64_t id) {
   static const std::string sql = std::string("SELECT ") + kSeasonColumns + " FROM seasons WHERE id = ?1";
-  auto st = db.cached(sql);
-  st.bind(1, id);
-  if (!st.step()) return std::nullopt;
-  return map_seasons_row(st);
+  return db.query_row(sql, map_seasons_row, id);
 }
 
 std::vector<Season> list_seasons(db::Connection& db) {
   static const std::string sql = std::string("SELECT ") + kSeasonColumns + " FROM seasons ORDER BY id";
-  auto st = db.cached(sql);
-  std::vector<Season> out;
-  while (st.step()) out.push_back(map_seasons_row(st));
-  return out;
+  return db.query_rows(sql, map_seasons_row);
 }
 
 Json season_to_json(Season s) {

@@ -113,10 +113,9 @@ SizeChart map_size_charts_row(const db::Statement& row) {
 }
 
 std::optional<SizeChart> query_size_chart(db::Connection& db, int64_t id) {
-  auto st = db.cached(std::string("SELECT ") + kSizeChartColumns + " FROM size_charts WHERE id = ?1");
-  st.bind(1, id);
-  if (!st.step()) return std::nullopt;
-  return map_size_charts_row(st);
+  static const std::string sql =
+      std::string("SELECT ") + kSizeChartColumns + " FROM size_charts WHERE id = ?1";
+  return db.query_row(sql, map_size_charts_row, id);
 }
 
 SizeChart get_size_chart(db::Connection& db, int64_t id) {

@@ -27,19 +27,14 @@ Style map_styles_row(const db::Statement& row) {
 }
 
 std::optional<Style> get_style(db::Connection& db, int64_t id) {
-  auto st = db.cached(std::string("SELECT ") + kStyleColumns + " FROM styles WHERE id = ?1");
-  st.bind(1, id);
-  if (!st.step()) return std::nullopt;
-  return map_styles_row(st);
+  static const std::string sql = std::string("SELECT ") + kStyleColumns + " FROM styles WHERE id = ?1";
+  return db.query_row(sql, map_styles_row, id);
 }
 
 std::vector<Style> list_styles_by_season(db::Connection& db, int64_t season_id) {
-  auto st = db.cached(std::string("SELECT ") + kStyleColumns +
-                      " FROM styles WHERE season_id = ?1 ORDER BY id");
-  st.bind(1, season_id);
-  std::vector<Style> out;
-  while (st.step()) out.push_back(map_styles_row(st));
-  return out;
+  static const std::string sql =
+      std::string("SELECT ") + kStyleColumns + " FROM styles WHERE season_id = ?1 ORDER BY id";
+  return db.query_rows(sql, map_styles_row, season_id);
 }
 
 int64_t insert_style(db::Connection& db, const NewStyle& s) {
