@@ -1,5 +1,7 @@
 #include "people_fixture.hpp"
 
+#include "json/strict_reader.hpp"
+#include "text/number_text.hpp"
 #include "people/passwords.hpp"
 
 namespace loomaris::testing {
@@ -27,5 +29,9 @@ std::string error_message(const api::ApiReply& reply) {
   if (!reply.body.is_object() || !reply.body.contains("error")) return "";
   return reply.body["error"].value("message", "");
 }
+
+Json body(const std::string& text) { return json::parse_strict(text); }
+
+std::string id(int64_t value) { return text::int_to_text(value); }
 
 }  // namespace loomaris::testing

@@ -25,6 +25,10 @@ int64_t add_user(TestWorkspace& ws, const NewUser& user);
 
 int64_t count_rows(TestWorkspace& ws, const std::string& sql);
 
+// A JSON body from its text; an id as a path segment.
+Json body(const std::string& text);
+std::string id(int64_t value);
+
 // The error code and message of a refusal reply ("" when the body has none).
 std::string error_code(const api::ApiReply& reply);
 std::string error_message(const api::ApiReply& reply);

@@ -12,12 +12,6 @@ using namespace loomaris::testing;
 
 namespace {
 
-Json body(const std::string& text) {
-  return json::parse_strict(text);
-}
-std::string id(int64_t v) {
-  return text::int_to_text(v);
-}
 
 class Team : public ::testing::Test {
  protected:
