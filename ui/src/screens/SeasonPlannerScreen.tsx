@@ -1,6 +1,7 @@
 // The planner of one season: facts, the workspace category mix with its exact
 // allocation, the season's styles and the back-tracked launch timeline.
 import { useEffect, useState } from "react";
+import { useAction } from "../shell/actions";
 import { apiOps } from "../shell/apiOps";
 import { messageOf } from "../shell/files";
 import { formatCount } from "../shell/format";
@@ -79,9 +80,8 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
   const [newParent, setNewParent] = useState("");
   const [styleCode, setStyleCode] = useState("");
   const [styleName, setStyleName] = useState("");
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, setError, run: act } = useAction();
   const [notice, setNotice] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
 
   const loadSeasons = async () => {
     try {
@@ -139,17 +139,6 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [chosen]);
 
-  const act = async (work: () => Promise<void>) => {
-    setError(null);
-    setBusy(true);
-    try {
-      await work();
-    } catch (failure) {
-      setError(messageOf(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
 
   const saveFacts = () =>
     act(async () => {

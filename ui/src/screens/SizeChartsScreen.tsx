@@ -1,5 +1,6 @@
 // The size guide: graded measurement templates, edited as new versions.
 import { useEffect, useMemo, useState, type FormEvent } from "react";
+import { useAction } from "../shell/actions";
 import { apiOps } from "../shell/apiOps";
 import { ActingUserPanel, useActingUser, useUsers, withActor } from "../shell/acting";
 import { messageOf } from "../shell/files";
@@ -117,8 +118,7 @@ export function SizeChartsScreen() {
   const [newUnit, setNewUnit] = useState("in");
   const [newSizes, setNewSizes] = useState("S, M, L, XL, XXL");
   const [newGuide, setNewGuide] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, setError, run } = useAction();
   const [notice, setNotice] = useState<string | null>(null);
 
   const actingUser = users.find((user) => user.id === actor) ?? null;
@@ -153,17 +153,6 @@ export function SizeChartsScreen() {
   }, [charts]);
   const listed = charts.filter((entry) => guide === "" || guideKey(entry) === guide);
 
-  const run = async (work: () => Promise<void>) => {
-    setError(null);
-    setBusy(true);
-    try {
-      await work();
-    } catch (failure) {
-      setError(messageOf(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
 
   const draftSizes = draft ? splitSizes(draft.sizes) : [];
 

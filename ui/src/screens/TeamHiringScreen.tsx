@@ -1,6 +1,7 @@
 // Accounts and roles, and the HR roster behind them: salary bands, people,
 // probation and the CEO's pay-visibility grants.
 import { useEffect, useState } from "react";
+import { useStatusAction } from "../shell/actions";
 import { apiOps } from "../shell/apiOps";
 import { userLabel, withActor } from "../shell/acting";
 import { messageOf } from "../shell/files";
@@ -238,26 +239,11 @@ function AccountsCard({ users, actor, actingUser, canManage, reload }: AccountsP
   const [roleChoices, setRoleChoices] = useState<Record<number, string>>({});
   const [resetFor, setResetFor] = useState<number | null>(null);
   const [resetText, setResetText] = useState("");
-  const [status, setStatus] = useState("");
-  const [busy, setBusy] = useState(false);
+  const { busy, status, run } = useStatusAction(() => reload());
   const hasCeo = users.some((user) => user.is_ceo);
   const noUsers = users.length === 0;
   const newRole = noUsers ? "CEO" : role;
 
-  const run = async (work: () => Promise<unknown>, success: string, after?: () => void) => {
-    setBusy(true);
-    setStatus("");
-    try {
-      await work();
-      setStatus(success);
-      after?.();
-      await reload();
-    } catch (failure) {
-      setStatus(`⚠ ${messageOf(failure)}`);
-    } finally {
-      setBusy(false);
-    }
-  };
 
   const create = () =>
     run(
@@ -470,8 +456,7 @@ function RosterCard({ users, actor, actingUser, canRoster }: RosterProps) {
   const [bandCurrency, setBandCurrency] = useState("BDT");
   const [form, setForm] = useState<MemberForm>(emptyMember);
   const [editing, setEditing] = useState<number | null>(null);
-  const [status, setStatus] = useState("");
-  const [busy, setBusy] = useState(false);
+  const { busy, status, setStatus, run } = useStatusAction(() => load());
 
   const load = async () => {
     try {
@@ -494,20 +479,6 @@ function RosterCard({ users, actor, actingUser, canRoster }: RosterProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [actor]);
 
-  const run = async (work: () => Promise<unknown>, success: string, after?: () => void) => {
-    setBusy(true);
-    setStatus("");
-    try {
-      await work();
-      setStatus(success);
-      after?.();
-      await load();
-    } catch (failure) {
-      setStatus(`⚠ ${messageOf(failure)}`);
-    } finally {
-      setBusy(false);
-    }
-  };
 
   const addBand = () =>
     run(
