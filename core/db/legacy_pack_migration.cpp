@@ -240,10 +240,15 @@ void migrate_pack(Connection& db, const LegacyPackRow& row) {
 
   std::optional<std::string> chart_name;
   std::optional<int64_t> chart_version;
+  // The version row references its chart, so a chart row that is gone (removed
+  // while foreign keys were not enforced) would fail the move at every start:
+  // such a version keeps the chart's id in its snapshot only.
+  std::optional<int64_t> version_chart_id;
   if (row.chart_id) {
     Statement chart = db.cached("SELECT name, version FROM size_charts WHERE id = ?1");
     chart.bind(1, *row.chart_id);
     if (chart.step()) {
+      version_chart_id = row.chart_id;
       chart_name = chart.get_opt_text(0);
       chart_version = chart.get_opt_int64(1);
     }
@@ -256,7 +261,7 @@ void migrate_pack(Connection& db, const LegacyPackRow& row) {
       "source, chart_id, chart_version, chart_name, size_set_json, snapshot_json, snapshot_hash, "
       "change_summary) VALUES (?1, 1, 'v1', ?2, ?3, ?4, ?5, ?6, ?7, '{}', '', "
       "'Migrated from the Phase 0 pack record')",
-      row.id, row.status, row.source, row.chart_id, chart_version, chart_name,
+      row.id, row.status, row.source, version_chart_id, chart_version, chart_name,
       json::to_compact(size_set));
   int64_t version_id = db.last_insert_rowid();
 

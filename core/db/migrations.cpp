@@ -161,7 +161,14 @@ void take_pre_v2_copy(const std::filesystem::path& db_path) {
   // The target is bound, not spliced into the statement text.
   Statement vacuum = db.prepare("VACUUM INTO ?1");
   vacuum.bind(1, copy.string());
-  vacuum.run();
+  try {
+    vacuum.run();
+  } catch (...) {
+    // A copy cut short (a full disk) would otherwise stand in for a complete
+    // one at the next start, and the migration would go ahead without it.
+    std::filesystem::remove(copy, ec);
+    throw;
+  }
 }
 
 void ensure_columns(Connection& db, const std::string& table, const ColumnList& columns) {

@@ -255,17 +255,27 @@ TEST(Migration, LegacyDocumentsAreReadAsDescribed) {
   }
 }
 
-TEST(Migration, MissingStyleRowGivesNullStyle) {
+// Rows left dangling while foreign keys were off: the pack still moves. A
+// missing chart stays in the snapshot only, since the version row may not
+// reference it; otherwise the move would fail at every start.
+TEST(Migration, MissingStyleOrChartRowStillMoves) {
   TempDir tmp;
   std::filesystem::path db = db_file(tmp.path());
   make_v1(db,
           "PRAGMA foreign_keys = OFF;"
-          "INSERT INTO tech_packs (id, style_id) VALUES (1, 99);");
+          "INSERT INTO tech_packs (id, style_id) VALUES (1, 99);"
+          "INSERT INTO tech_packs (id, style_id, chart_id) VALUES (2, 99, 42);");
   open_once(tmp.path());
+  EXPECT_EQ(sqlite_shell(db, "SELECT value FROM schema_meta"), "2\n");
   EXPECT_EQ(sqlite_shell(db,
-                         "SELECT version_label, json_type(snapshot_json, '$.style'), "
-                         "json_type(snapshot_json, '$.chart') FROM tech_pack_versions"),
-            "v1|null|null\n");
+                         "SELECT tech_pack_id, version_label, json_type(snapshot_json, '$.style'), "
+                         "json_extract(snapshot_json, '$.chart'), quote(chart_id), "
+                         "quote(chart_version), quote(chart_name) FROM tech_pack_versions "
+                         "ORDER BY id"),
+            "1|v1|null||NULL|NULL|NULL\n"
+            "2|v1|null|{\"id\":42,\"name\":null,\"version\":null}|NULL|NULL|NULL\n");
+  EXPECT_EQ(sqlite_shell(db, "SELECT current_version_id, chart_id FROM tech_packs ORDER BY id"),
+            "1|\n2|42\n");
 }
 
 // The probe reads by id: the index on (tech_pack_id, version_no) would hand out
@@ -341,6 +351,23 @@ TEST(Migration, PreMigrationCopyIsTakenOnceAndSafely) {
     make_v1(db_file(dir), "");
     open_once(dir);
     EXPECT_EQ(sqlite_shell(backup_of(db_file(dir)), "SELECT value FROM schema_meta"), "1\n");
+  }
+  {
+    // A copy cut short (the file size limit stands in for a full disk) stops the
+    // start and leaves no file behind, so the next start takes a whole copy.
+    TempDir tmp;
+    std::filesystem::path db = db_file(tmp.path());
+    make_v1(db, "INSERT INTO app_settings VALUES ('filler', hex(randomblob(100000)));");
+    std::string before = dump(db);
+    int status = 0;
+    testing::run_command("trap '' XFSZ; ulimit -f 64; echo '' | " + std::string(LOOMARIS_BIN_DIR) +
+                             "/loomaris-api " + testing::shell_quote(tmp.path().string()) + " 2>&1",
+                         &status);
+    EXPECT_NE(status, 0);
+    EXPECT_FALSE(std::filesystem::exists(backup_of(db)));
+    EXPECT_EQ(sqlite_shell(db, "SELECT value FROM schema_meta"), "1\n");
+    open_once(tmp.path());
+    EXPECT_TRUE(dump(backup_of(db)) == before) << "the copy is not the whole database";
   }
   {
     // A file that is not a database stops the start with SQLite's error and stays as it is.
