@@ -27,22 +27,6 @@ bool in(const char* const (&list)[N], const std::string& name) {
   return false;
 }
 
-// The failure text of a non-2xx reply: the error object as compact JSON when
-// its code and message are strings, else its message, else "API error {status}".
-std::string api_error_text(const api::ApiReply& reply) {
-  if (reply.body.is_object()) {
-    auto e = reply.body.find("error");
-    if (e != reply.body.end() && e->is_object()) {
-      auto code = e->find("code");
-      auto message = e->find("message");
-      bool has_message = message != e->end() && message->is_string();
-      if (has_message && code != e->end() && code->is_string()) return json::to_compact(*e);
-      if (has_message) return message->get<std::string>();
-    }
-  }
-  return "API error " + text::uint_to_text(reply.status);
-}
-
 CommandResult api_call(CommandContext& context, const std::string& method, const std::string& path,
                        std::optional<Json> body) {
   if (!context.core) return CommandResult::failure("the core is not ready");
@@ -50,7 +34,7 @@ CommandResult api_call(CommandContext& context, const std::string& method, const
     return context.core->with_lock([&](api::CoreState& core) {
       api::ApiReply reply = api::route_api_request(core, method, path, std::move(body));
       if (reply.status >= 200 && reply.status <= 299) return CommandResult::success(std::move(reply.body));
-      return CommandResult::failure(api_error_text(reply));
+      return CommandResult::failure(api_failure_text(reply));
     });
   } catch (const api::PoisonedLock& e) {
     return CommandResult::failure(e.what());
@@ -72,6 +56,20 @@ CommandResult bad_arg(const std::string& name, const char* key) {
 }
 
 }  // namespace
+
+std::string api_failure_text(const api::ApiReply& reply) {
+  if (reply.body.is_object()) {
+    auto e = reply.body.find("error");
+    if (e != reply.body.end() && e->is_object()) {
+      auto code = e->find("code");
+      auto message = e->find("message");
+      bool has_message = message != e->end() && message->is_string();
+      if (has_message && code != e->end() && code->is_string()) return json::to_compact(*e);
+      if (has_message) return message->get<std::string>();
+    }
+  }
+  return "API error " + text::uint_to_text(reply.status);
+}
 
 bool is_app_command(const std::string& name) { return in(kAppCommands, name); }
 bool is_dialog_command(const std::string& name) { return in(kDialogCommands, name); }

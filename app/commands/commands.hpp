@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "api/api_reply.hpp"
 #include "api/core_state.hpp"
 #include "json/json.hpp"
 #include "sidecar/sidecar_state.hpp"
@@ -39,6 +40,10 @@ struct CommandContext {
   std::shared_ptr<sidecar::SidecarState> sidecar;
   std::shared_ptr<Launcher> launcher;
 };
+
+// The failure text of a non-2xx reply: the error object as compact JSON when
+// its code and message are strings, else its message, else "API error {status}".
+std::string api_failure_text(const api::ApiReply& reply);
 
 // The program's own five commands.
 bool is_app_command(const std::string& name);

@@ -93,9 +93,12 @@ void read_sidecar_output(std::shared_ptr<PendingReplies> pending, int fd,
     ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    buffered.append(chunk, static_cast<size_t>(n));
+    // Only the new bytes can hold a line end: a long line gathered over many
+    // reads is not searched again from its start each time.
     size_t start = 0;
-    for (size_t nl = buffered.find('\n', start); nl != std::string::npos;
+    size_t from = buffered.size();
+    buffered.append(chunk, static_cast<size_t>(n));
+    for (size_t nl = buffered.find('\n', from); nl != std::string::npos;
          nl = buffered.find('\n', start)) {
       route_line(*pending, std::string_view(buffered).substr(start, nl - start), state.get());
       start = nl + 1;

@@ -42,6 +42,25 @@ TEST(Router, ModelsStatusIsAnsweredByTheRouterItself) {
   EXPECT_EQ(ws.call("GET", "/api/v1/models/x").status, 404);
 }
 
+TEST(Router, SlashesAreSeparatorsAndTheRawQueryIsCutAtTheFirstQuestionMark) {
+  TestWorkspace ws;
+  auto plain = ws.call("GET", "/api/v1/seasons");
+  ASSERT_EQ(plain.status, 200);
+  for (const char* path : {"/api/v1/seasons/", "api/v1/seasons", "//api//v1///seasons"}) {
+    auto reply = ws.call("GET", path);
+    EXPECT_EQ(reply.status, 200) << path;
+    EXPECT_EQ(json::to_compact(reply.body), json::to_compact(plain.body)) << path;
+  }
+  // The handler reads "season=1?x": the value "1?x" is no id.
+  auto cut = ws.call("GET", "/api/v1/styles?season=1?x");
+  EXPECT_EQ(cut.status, 400);
+  EXPECT_EQ(cut.body["error"]["message"], "query parameter 'season' must be an id");
+  // An empty raw query: the handler finds no parameter at all.
+  auto empty = ws.call("GET", "/api/v1/styles?");
+  EXPECT_EQ(empty.status, 400);
+  EXPECT_EQ(empty.body["error"]["message"], "query parameter 'season' is required");
+}
+
 TEST(Router, SplitPathDropsEmptySegments) {
   using V = std::vector<std::string_view>;
   EXPECT_EQ(api::split_path_segments("/api/v1/seasons"), (V{"api", "v1", "seasons"}));

@@ -5,6 +5,7 @@
 
 #include "commands/asset_scope.hpp"
 #include "commands/commands.hpp"
+#include "json/strict_reader.hpp"
 #include "support/workspace_fixture.hpp"
 #include "workspace/open_workspace.hpp"
 
@@ -161,6 +162,27 @@ TEST(ApiCall, RepliesAndFailureTexts) {
   auto status = f.run("sidecar_status", Json::object());
   ASSERT_TRUE(status.ok);
   EXPECT_EQ(status.value, (Json{{"last_error", nullptr}, {"restarts", 0}, {"running", false}}));
+}
+
+TEST(ApiCall, FailureTextOfEachReplyShape) {
+  struct Case {
+    uint16_t status;
+    const char* body;
+    const char* text;
+  } cases[] = {
+      {404, R"({"error":{"message":"m","code":"c","extra":1}})", R"({"code":"c","extra":1,"message":"m"})"},
+      {409, R"({"error":{"message":"taken","code":7}})", "taken"},
+      {400, R"({"error":{"message":"only the message"}})", "only the message"},
+      {500, R"({"error":{"code":"c"}})", "API error 500"},
+      {503, R"({"error":"down"})", "API error 503"},
+      {418, R"({"message":"not inside error"})", "API error 418"},
+      {502, R"(["error"])", "API error 502"},
+      {401, "null", "API error 401"},
+  };
+  for (const auto& c : cases) {
+    api::ApiReply reply{c.status, json::parse_strict(c.body)};
+    EXPECT_EQ(app::api_failure_text(reply), c.text) << c.body;
+  }
 }
 
 TEST(Bridge, OnlyTheGrantedCommandsAreCallable) {

@@ -1,9 +1,12 @@
 // The engine line protocol and the supervisor, against the stand-in engine.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "json/strict_reader.hpp"
@@ -214,4 +217,31 @@ TEST(EngineLookup, WhereTheEngineIsFound) {
   auto beside = sidecar::find_engine(std::nullopt, deep);
   EXPECT_EQ(beside.kind, Kind::Executable);
   EXPECT_EQ(beside.path, deep / "ai_engine");
+}
+
+// The reader alone, over a pipe: a line longer than many reads, a line ending
+// in a carriage return and line feed, and a last line without a line feed.
+TEST(EngineProtocol, ReaderGathersLongLinesAndReadsTheLastOne) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  auto pending = std::make_shared<sidecar::PendingReplies>();
+  std::vector<std::future<Json>> answers;
+  for (uint64_t id : {1, 2, 3}) answers.push_back(pending->waiting[id].get_future());
+  std::thread reader(sidecar::read_sidecar_output, pending, fds[0], nullptr);
+
+  const std::string big(3'000'000, 'x');
+  const std::string lines = "{\"id\":1,\"result\":\"" + big + "\"}\n{\"id\":2,\"result\":2}\r\n{\"id\":3}";
+  for (size_t at = 0; at < lines.size(); at += 65536) {
+    std::string_view part = std::string_view(lines).substr(at, 65536);
+    if (write(fds[1], part.data(), part.size()) != static_cast<ssize_t>(part.size())) {
+      ADD_FAILURE() << "write failed";
+      break;
+    }
+  }
+  close(fds[1]);
+  reader.join();
+  ASSERT_EQ(answers[0].wait_for(0ms), std::future_status::ready);
+  EXPECT_EQ(answers[0].get()["result"].get<std::string>().size(), big.size());
+  EXPECT_EQ(answers[1].get()["result"], 2);
+  EXPECT_EQ(answers[2].get(), (Json{{"id", 3}}));
 }
