@@ -41,6 +41,15 @@ std::optional<WorkspaceSession> load_session_user(db::Connection& db) {
   return WorkspaceSession{std::move(*user), std::move(token), std::move(created_at)};
 }
 
+void require_current_password(db::Connection& db, const User& user, const Json& body) {
+  std::string current = api::require_text_field(body, "current_password");
+  if (!verify_password(user.password_hash, current)) {
+    throw deny_with_audit(db, user.id,
+                          "the current password is wrong — enter the password you signed in "
+                          "with to set a new one");
+  }
+}
+
 WorkspaceSession sign_in(db::Connection& db, std::string_view username, std::string_view password) {
   auto user = get_user_by_username(db, text::trim_unicode_ws(username));
   if (!user) {
@@ -158,14 +167,7 @@ api::ApiReply handle_post_session_change_password(api::CoreState& core, std::opt
   }
   // A temporary password is replaced without the old one; otherwise the person
   // at the machine must know the current password, as at a sign-in.
-  if (!user->must_change) {
-    std::string current = api::require_text_field(object, "current_password");
-    if (!verify_password(user->password_hash, current)) {
-      throw deny_with_audit(core.db, user->id,
-                            "the current password is wrong — enter the password you signed in "
-                            "with to set a new one");
-    }
-  }
+  if (!user->must_change) require_current_password(core.db, *user, object);
   std::string hash = hash_password(new_password);
   core.db.execute("UPDATE users SET password_hash = ?1, must_change = 0 WHERE id = ?2", hash,
                   user->id);

@@ -29,6 +29,10 @@ std::optional<WorkspaceSession> load_session_user(db::Connection& db);
 // Checks the credentials and writes the session and its audit rows.
 WorkspaceSession sign_in(db::Connection& db, std::string_view username, std::string_view password);
 
+// The password the user signed in with, from the body's `current_password`,
+// verified like a sign-in; a wrong one is refused through deny_with_audit.
+void require_current_password(db::Connection& db, const User& user, const Json& body);
+
 api::ApiReply handle_post_session_login(api::CoreState& core, std::optional<Json> body);
 api::ApiReply handle_post_session_logout(api::CoreState& core);
 api::ApiReply handle_post_session_enable_or_disable(api::CoreState& core, std::optional<Json> body,

@@ -6,6 +6,7 @@
 #include "people/audit.hpp"
 #include "people/passwords.hpp"
 #include "people/permissions.hpp"
+#include "people/session.hpp"
 #include "people/user.hpp"
 #include "text/unicode.hpp"
 
@@ -161,7 +162,11 @@ api::ApiReply handle_post_users_reset_password(api::CoreState& core, std::string
   check_password_rule(password);
   User target = require_target(core.db, id);
   auto actor = load_acting_user(core.db, actor_id);
-  if (!(actor && actor->id == target.id)) {
+  if (actor && actor->id == target.id) {
+    // With sign-in on the actor is whoever sits at the signed-in machine: a
+    // reset of one's own password must not take the account over unasked.
+    if (read_sign_in_setting(core.db)) require_current_password(core.db, *actor, object);
+  } else {
     if (target.is_ceo) {
       check_user_management(core.db, actor, "edit_ceo",
                             "the CEO account's password cannot be changed by anyone else");

@@ -337,3 +337,38 @@ TEST(SignInDriver, RoundTripsWithSignInOnAndOff) {
   }
   EXPECT_EQ(run_command("sqlite3 " + db + " \"SELECT count(*) FROM workspace_session\""), "0\n");
 }
+
+// With sign-in on, resetting one's own password is no way round the current password.
+TEST_F(Gate, OwnPasswordResetWhileSignedInNeedsTheCurrentPassword) {
+  int64_t dana = add_user(ws, {"dana", "Designer", false, false, false, "dana-pass-1"});
+  sign_in_on();
+  session_for(dana);
+  auto reset = [&](const std::string& extra) {
+    return ws.call("POST", "/api/v1/users/" + id(dana) + "/reset-password",
+                   body(R"({"password":"taken-over")" + extra + "}"));
+  };
+  struct Case {
+    std::string extra;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"", 400, "missing or empty field: current_password"},
+      {R"(,"current_password":"wrong-pass")", 403,
+       "forbidden: the current password is wrong — enter the password you signed in with to set "
+       "a new one"},
+      {R"(,"current_password":"dana-pass-1")", 200, ""},
+  };
+  for (const auto& c : cases) {
+    auto r = reset(c.extra);
+    EXPECT_EQ(r.status, c.status) << c.extra;
+    EXPECT_EQ(error_message(r), c.message) << c.extra;
+  }
+  EXPECT_EQ(count_rows(ws,
+                       "SELECT count(*) FROM audit_log WHERE action = 'permission.denied' AND "
+                       "user_id = " +
+                           id(dana)),
+            1);
+  EXPECT_EQ(count_rows(ws, "SELECT count(*) FROM audit_log WHERE action = 'user.reset_password'"),
+            1);
+}
