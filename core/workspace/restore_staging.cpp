@@ -76,8 +76,13 @@ void check_staged_database(const fs::path& staging, const fs::path& db_path) {
   std::optional<int64_t> version;
   try {
     db::Statement st = staged.prepare("SELECT value FROM schema_meta WHERE key = 'schema_version'");
-    if (st.step() && st.column_type(0) == db::ColumnType::Text)
-      version = text::parse_i64(st.get_text(0));
+    // The value's text: an integer stored as such reads as its decimal.
+    if (st.step()) {
+      if (st.column_type(0) == db::ColumnType::Text)
+        version = text::parse_i64(st.get_text(0));
+      else if (st.column_type(0) == db::ColumnType::Integer)
+        version = st.get_int64(0);
+    }
   } catch (const api::CoreError&) {
     version.reset();
   }

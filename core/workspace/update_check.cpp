@@ -134,7 +134,8 @@ Json run_update_check(db::Connection& db, service::ServiceTransport* transport,
   const int64_t now = unix_now_secs();
   const int64_t last_attempt =
       text::parse_i64(get_app_setting(db, "update.last_attempt_at").value_or("")).value_or(0);
-  if (!force && now - last_attempt < kThrottleSecs) return build_update_state(db, version);
+  // now - last < throttle, written so that no stored value can overflow it.
+  if (!force && last_attempt > now - kThrottleSecs) return build_update_state(db, version);
   set_app_setting(db, "update.last_attempt_at", text::int_to_text(now));
 
   const VersionTriple& v = *current;

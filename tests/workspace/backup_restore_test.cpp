@@ -229,7 +229,17 @@ TEST(StageRestore, RefusesDamagedOrMismatchedDatabasesAndClearsTheStaging) {
     EXPECT_EQ(stage_error(ws.path(), backup_archive(kManifest, c.sql)), c.error) << c.sql;
     EXPECT_FALSE(fs::exists(ws.path() / "pending-restore")) << c.sql;
   }
-  // A database that says 1 under a manifest saying 2 is accepted.
+  // An integer 3 stored without text affinity is still too new.
+  EXPECT_EQ(stage_error(ws.path(), backup_archive(kManifest,
+                                                  "CREATE TABLE schema_meta (key TEXT, value);"
+                                                  "INSERT INTO schema_meta VALUES ('schema_version', 3);")),
+            mismatch);
+  // A database that says 1 under a manifest saying 2 is accepted, and so is
+  // one whose version is stored as the integer 2.
+  EXPECT_EQ(stage_error(ws.path(), backup_archive(kManifest,
+                                                  "CREATE TABLE schema_meta (key TEXT, value);"
+                                                  "INSERT INTO schema_meta VALUES ('schema_version', 2);")),
+            "");
   EXPECT_EQ(
       stage_error(ws.path(),
                   backup_archive(kManifest,

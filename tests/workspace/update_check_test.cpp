@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "text/number_text.hpp"
+#include "workspace/file_walk.hpp"
 #include "workspace/update_check.hpp"
 #include "workspace_test_util.hpp"
 
@@ -99,6 +101,29 @@ TEST(UpdateCheck, WalksTheNineRuns) {
   EXPECT_EQ(u.host->probed.size(), 9u);
   EXPECT_EQ(state["status"], "up_to_date");
   EXPECT_EQ(u.setting("update.available"), "");
+}
+
+// The stored attempt time decides whether an unforced check probes; an odd or
+// extreme value (a restored workspace may carry one) never blocks checks.
+TEST(UpdateCheck, ThrottleReadsTheStoredAttemptTime) {
+  const int64_t now = unix_now_secs();
+  struct Case {
+    std::string stored;
+    bool probes;
+  };
+  const std::vector<Case> cases = {
+      {text::int_to_text(now - 60), false},
+      {text::int_to_text(now + 3600), false},  // a clock set back: still within the throttle
+      {text::int_to_text(now - 21'700), true},
+      {"-9223372036854775808", true},
+      {"not a number", true},
+  };
+  for (const Case& c : cases) {
+    UpdateWorkspace u;
+    set_app_setting(u.ws.core().db, "update.last_attempt_at", c.stored);
+    u.check(Json{{"app_version", "1.1.8"}});
+    EXPECT_EQ(!u.host->probed.empty(), c.probes) << c.stored;
+  }
 }
 
 TEST(UpdateCheck, StoredOutcomeBelongsToTheVersionText) {
