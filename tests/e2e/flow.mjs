@@ -193,6 +193,21 @@ try {
     await expectVisible(page.locator('tr[data-category="Men\'s"] td', { hasText: "600" }));
     await expectVisible(page.locator(".timeline-row", { hasText: "Fabric in" }).getByText("2027-01-30"));
     await expectVisible(text("Social posting starts 2027-02-06"));
+    // Text that is no number reads as an empty number field: it must be refused,
+    // not sent as "no target" or as a share of 0.
+    const unitTarget = page.getByLabel("Unit target (pieces)");
+    await unitTarget.fill("");
+    await unitTarget.pressSequentially("e");
+    await button("Save season facts").click();
+    await expectVisible(text("The unit target must be a number of pieces, 0 or more."));
+    await expectVisible(text("Allocated 1,000 of 1,000 pieces"));
+    await unitTarget.fill("1000");
+    await shareOf("Kids").fill("");
+    await shareOf("Kids").pressSequentially("e");
+    await button("Save mix").click();
+    await expectVisible(text("Share for Kids must be between 0 and 100."));
+    assert((await text("Mix saved — pieces re-allocated exactly.").count()) === 0, "a share of no number was saved");
+    await expectVisible(page.locator('tr[data-category="Kids"] td', { hasText: "100" }));
     await shareOf("Kids").fill("150");
     await button("Save mix").click();
     await expectVisible(text("Share for Kids must be between 0 and 100."));

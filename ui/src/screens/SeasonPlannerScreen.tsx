@@ -1,6 +1,6 @@
 // The planner of one season: facts, the workspace category mix with its exact
 // allocation, the season's styles and the back-tracked launch timeline.
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useAction } from "../shell/actions";
 import { apiOps } from "../shell/apiOps";
 import { messageOf } from "../shell/files";
@@ -48,18 +48,26 @@ export function settlePlannerChoice(list: SeasonRecord[], chosen: number | strin
 }
 
 // A share text as a number: empty is 0; null when not a number or out of 0..100.
-export function parseShare(text: string): number | null {
+// A number field holding text that is no number reads as empty, so the field's
+// own verdict (`badInput`) is weighed too.
+export function parseShare(text: string, badInput = false): number | null {
+  if (badInput) return null;
   const value = text.trim() === "" ? 0 : Number(text);
   if (!Number.isFinite(value) || value < 0 || value > 100) return null;
   return value;
 }
 
 // The unit target text: undefined when invalid, null when empty.
-export function parseUnitTarget(text: string): number | null | undefined {
+export function parseUnitTarget(text: string, badInput = false): number | null | undefined {
+  if (badInput) return undefined;
   if (text.trim() === "") return null;
   const value = Number(text);
   if (!Number.isFinite(value) || value < 0) return undefined;
   return value;
+}
+
+function isBadInput(input: HTMLInputElement | null | undefined): boolean {
+  return input?.validity?.badInput === true;
 }
 
 interface Props {
@@ -76,6 +84,9 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
   const [unitTarget, setUnitTarget] = useState("");
   const [market, setMarket] = useState("");
   const [shares, setShares] = useState<Record<number, string>>({});
+  // The number fields themselves, asked at save time whether their text is a number.
+  const unitInput = useRef<HTMLInputElement | null>(null);
+  const shareInputs = useRef<Record<number, HTMLInputElement | null>>({});
   const [newCategory, setNewCategory] = useState("");
   const [newParent, setNewParent] = useState("");
   const [styleCode, setStyleCode] = useState("");
@@ -142,7 +153,7 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
 
   const saveFacts = () =>
     act(async () => {
-      const target = parseUnitTarget(unitTarget);
+      const target = parseUnitTarget(unitTarget, isBadInput(unitInput.current));
       if (target === undefined) {
         setError("The unit target must be a number of pieces, 0 or more.");
         return;
@@ -160,7 +171,7 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
   const saveMix = () =>
     act(async () => {
       for (const row of plan?.mix ?? []) {
-        const value = parseShare(shares[row.category.id] ?? "");
+        const value = parseShare(shares[row.category.id] ?? "", isBadInput(shareInputs.current[row.category.id]));
         if (value === null) {
           setError(`Share for ${row.category.name} must be between 0 and 100.`);
           return;
@@ -260,6 +271,7 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
                   min={0}
                   placeholder="e.g. 120000"
                   value={unitTarget}
+                  ref={unitInput}
                   onChange={(event) => setUnitTarget(event.target.value)}
                 />
               </div>
@@ -312,6 +324,9 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
                         step={0.5}
                         style={{ width: 76 }}
                         value={shares[row.category.id] ?? ""}
+                        ref={(input) => {
+                          shareInputs.current[row.category.id] = input;
+                        }}
                         onChange={(event) => setShares({ ...shares, [row.category.id]: event.target.value })}
                       />
                     </td>

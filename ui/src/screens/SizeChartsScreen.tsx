@@ -83,6 +83,21 @@ export function rowsForSave(rows: PomRow[], originalSizes: string[], sizes: stri
     });
 }
 
+// The row with one cell typed: every value it holds stays (those of sizes no
+// longer listed too), older `vals` move into `values` by the chart's sizes.
+export function withCell(row: PomRow, chartSizes: string[], size: string, text: string): PomRow {
+  const values: Record<string, Cell> = { ...(row.values ?? {}) };
+  chartSizes.forEach((known) => {
+    if (known in values) return;
+    const value = rowValue(row, chartSizes, known);
+    if (value !== "") values[known] = value;
+  });
+  values[size] = text;
+  const { vals: _vals, ...rest } = row;
+  void _vals;
+  return { ...rest, values };
+}
+
 export function ratiosForSave(ratios: Record<string, string>, sizes: string[]): Record<string, number> {
   const out: Record<string, number> = {};
   for (const size of sizes) {
@@ -221,16 +236,10 @@ export function SizeChartsScreen() {
 
   const setCell = (index: number, size: string, text: string) => {
     if (!draft || !chart) return;
-    const row = draft.poms[index];
-    const values: Record<string, Cell> = {};
-    for (const known of new Set([...chart.sizes, ...draftSizes])) {
-      const value = rowValue(row, chart.sizes, known);
-      if (value !== "") values[known] = value;
-    }
-    values[size] = text;
-    const { vals: _vals, ...rest } = row;
-    void _vals;
-    setDraft({ ...draft, poms: draft.poms.map((old, i) => (i === index ? { ...rest, values } : old)) });
+    setDraft({
+      ...draft,
+      poms: draft.poms.map((old, i) => (i === index ? withCell(old, chart.sizes, size, text) : old)),
+    });
   };
 
   const actingName = actingUser?.username ?? "";

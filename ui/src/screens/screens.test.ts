@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { balanceMix, countryList, findTopCategory, seasonKind } from "./OnboardingWizard";
 import { parseShare, parseUnitTarget, settlePlannerChoice } from "./SeasonPlannerScreen";
-import { ratiosForSave, rowsForSave, splitSizes, type PomRow } from "./SizeChartsScreen";
+import { ratiosForSave, rowsForSave, splitSizes, withCell, type PomRow } from "./SizeChartsScreen";
 import { chooseActor, memberBody } from "./TeamHiringScreen";
 
 describe("onboarding", () => {
@@ -44,6 +44,9 @@ describe("season planner", () => {
     expect(parseUnitTarget("120000")).toBe(120000);
     expect(parseUnitTarget("lots")).toBeUndefined();
     expect(parseUnitTarget("-5")).toBeUndefined();
+    // A number field whose text is no number reports "" and badInput.
+    expect(parseShare("", true)).toBeNull();
+    expect(parseUnitTarget("", true)).toBeUndefined();
   });
   it("keeps a listed choice, else the first active, else the first season", () => {
     const list = [
@@ -71,6 +74,12 @@ describe("size chart saving", () => {
       { code: "A", name: "Chest", method: "", grade: "1", values: { S: 42.5, M: "42 1/2" } },
       { code: "B", name: "Length", values: { S: 27, L: 29 } },
     ]);
+  });
+  it("keeps the values of a size dropped from the size text while another cell is typed", () => {
+    const typed = withCell({ code: "A", name: "Chest", values: { S: 40, XL: "48" } }, ["S", "M"], "M", "42");
+    expect(typed.values).toEqual({ S: 40, XL: "48", M: "42" });
+    const old = withCell({ code: "B", name: "Length", vals: [27, 28] }, ["S", "M"], "S", "26");
+    expect(old).toEqual({ code: "B", name: "Length", values: { S: "26", M: "28" } });
   });
   it("sends only ratios that read as numbers, for listed sizes", () => {
     expect(ratiosForSave({ S: "1", M: "", L: "x", XL: "2" }, ["S", "M", "L"])).toEqual({ S: 1 });

@@ -52,8 +52,7 @@ export function errorFromHttpReply(status: number, reply: unknown): ApiError {
     const error = (reply as Record<string, unknown>).error;
     if (error && typeof error === "object") {
       const record = error as Record<string, unknown>;
-      const message = textOf(record.message);
-      if (message) return new ApiError(textOf(record.code), message);
+      return new ApiError(textOf(record.code), textOf(record.message) || `API ${status}`);
     }
   }
   return new ApiError(undefined, `API ${status}`);

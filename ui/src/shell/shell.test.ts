@@ -95,6 +95,8 @@ describe("ApiError mapping", () => {
     expect([error.code, error.message]).toEqual(["conflict", "conflict: code taken"]);
     const bare = errorFromHttpReply(502, null);
     expect([bare.code, bare.message]).toEqual([undefined, "API 502"]);
+    const codeOnly = errorFromHttpReply(403, { error: { code: "forbidden" } });
+    expect([codeOnly.code, codeOnly.message]).toEqual(["forbidden", "API 403"]);
   });
 });
 
