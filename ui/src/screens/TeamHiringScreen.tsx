@@ -218,7 +218,14 @@ export function TeamHiringScreen() {
         )}
       </div>
 
-      <AccountsCard users={users} actor={actor} actingUser={actingUser} canManage={canManage} reload={loadUsers} />
+      <AccountsCard
+        users={users}
+        actor={actor}
+        actingUser={actingUser}
+        canManage={canManage}
+        signInOn={state?.enabled === true}
+        reload={loadUsers}
+      />
       <RosterCard users={users} actor={actor} actingUser={actingUser} canRoster={canRoster} />
     </div>
   );
@@ -229,16 +236,19 @@ interface AccountsProps {
   actor: number | null;
   actingUser: UserRecord | null;
   canManage: boolean;
+  // While signed in, resetting one's own password asks for the current one.
+  signInOn: boolean;
   reload: () => Promise<void>;
 }
 
-function AccountsCard({ users, actor, actingUser, canManage, reload }: AccountsProps) {
+function AccountsCard({ users, actor, actingUser, canManage, signInOn, reload }: AccountsProps) {
   const [username, setUsername] = useState("");
   const [role, setRole] = useState("Designer");
   const [password, setPassword] = useState("");
   const [roleChoices, setRoleChoices] = useState<Record<number, string>>({});
   const [resetFor, setResetFor] = useState<number | null>(null);
   const [resetText, setResetText] = useState("");
+  const [resetCurrent, setResetCurrent] = useState("");
   const { busy, status, run } = useStatusAction(() => reload());
   const hasCeo = users.some((user) => user.is_ceo);
   const noUsers = users.length === 0;
@@ -332,6 +342,16 @@ function AccountsCard({ users, actor, actingUser, canManage, reload }: AccountsP
                       <span className="hint">Only the CEO can change the CEO's password</span>
                     ) : resetFor === user.id ? (
                       <>
+                        {signInOn && actor === user.id && (
+                          <>
+                            <input
+                              type="password"
+                              placeholder="Current password"
+                              value={resetCurrent}
+                              onChange={(event) => setResetCurrent(event.target.value)}
+                            />{" "}
+                          </>
+                        )}
                         <input
                           type="password"
                           placeholder="New temporary password"
@@ -343,11 +363,21 @@ function AccountsCard({ users, actor, actingUser, canManage, reload }: AccountsP
                           disabled={!canManage || busy || resetText.length < 8}
                           onClick={() =>
                             void run(
-                              () => apiOps.resetUserPassword(user.id, withActor({ password: resetText }, actor)),
+                              () =>
+                                apiOps.resetUserPassword(
+                                  user.id,
+                                  withActor(
+                                    signInOn && actor === user.id
+                                      ? { password: resetText, current_password: resetCurrent }
+                                      : { password: resetText },
+                                    actor,
+                                  ),
+                                ),
                               `Password reset for ${user.username} ✓ — it must be changed at next sign-in`,
                               () => {
                                 setResetFor(null);
                                 setResetText("");
+                                setResetCurrent("");
                               },
                             )
                           }
@@ -362,6 +392,7 @@ function AccountsCard({ users, actor, actingUser, canManage, reload }: AccountsP
                         onClick={() => {
                           setResetFor(user.id);
                           setResetText("");
+                          setResetCurrent("");
                         }}
                       >
                         Reset password
