@@ -1,30 +1,23 @@
 // The two full-page steps of workspace sign-in: the sign-in form and the
 // forced change of a temporary password.
 import { useState, type FormEvent } from "react";
+import { useAction } from "../shell/actions";
 import { apiOps } from "../shell/apiOps";
-import { messageOf } from "../shell/files";
 import type { UserRecord } from "../shell/session";
 
 export function SignInScreen({ onSignedIn }: { onSignedIn: () => Promise<void> | void }) {
   const [username, setUsername] = useState("");
   const [password, setPassword] = useState("");
-  const [error, setError] = useState<string | null>(null);
-  const [running, setRunning] = useState(false);
+  const { busy: running, error, run } = useAction();
   const ready = username.trim() !== "" && password !== "" && !running;
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
     if (!ready) return;
-    setError(null);
-    setRunning(true);
-    try {
+    await run(async () => {
       await apiOps.sessionLogin({ username: username.trim(), password });
       await onSignedIn();
-    } catch (failure) {
-      setError(messageOf(failure));
-    } finally {
-      setRunning(false);
-    }
+    });
   };
 
   return (
@@ -69,8 +62,7 @@ export function SignInScreen({ onSignedIn }: { onSignedIn: () => Promise<void> |
 export function PasswordChangeScreen({ user, onChanged }: { user: UserRecord; onChanged: () => Promise<void> | void }) {
   const [first, setFirst] = useState("");
   const [second, setSecond] = useState("");
-  const [error, setError] = useState<string | null>(null);
-  const [running, setRunning] = useState(false);
+  const { busy: running, error, setError, run } = useAction();
   const ready = first.length >= 8 && second !== "" && !running;
 
   const submit = async (event: FormEvent) => {
@@ -80,16 +72,10 @@ export function PasswordChangeScreen({ user, onChanged }: { user: UserRecord; on
       setError("The two passwords do not match.");
       return;
     }
-    setError(null);
-    setRunning(true);
-    try {
+    await run(async () => {
       await apiOps.sessionChangePassword({ new_password: first });
       await onChanged();
-    } catch (failure) {
-      setError(messageOf(failure));
-    } finally {
-      setRunning(false);
-    }
+    });
   };
 
   return (
