@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   std::fflush(nullptr);
   if (state.core) {
     try {
-      state.core->with_lock([](api::CoreState&) -> int { std::_Exit(0); });
+      state.core->with_lock([](CoreState&) -> int { std::_Exit(0); });
     } catch (...) {
       // A poisoned lock: nothing is in flight.
     }

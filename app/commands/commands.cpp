@@ -1,9 +1,10 @@
 #include "commands/commands.hpp"
 
-#include "api/router.hpp"
+#include "api/core_call.hpp"
 #include "commands/file_commands.hpp"
 #include "commands/path_commands.hpp"
 #include "json/canonical_writer.hpp"
+#include "json/reply_body.hpp"
 #include "sidecar/sidecar_state.hpp"
 #include "text/number_text.hpp"
 
@@ -15,9 +16,9 @@ const char* const kAppCommands[] = {"api_call", "copy_export_file", "open_export
                                     "open_external_url", "sidecar_status"};
 const char* const kDialogCommands[] = {"plugin:dialog|open", "plugin:dialog|save"};
 const char* const kPathCommands[] = {"plugin:path|resolve_directory", "plugin:path|resolve",
-                                     "plugin:path|normalize", "plugin:path|join",
-                                     "plugin:path|dirname", "plugin:path|extname",
-                                     "plugin:path|basename", "plugin:path|is_absolute"};
+                                     "plugin:path|normalize",         "plugin:path|join",
+                                     "plugin:path|dirname",           "plugin:path|extname",
+                                     "plugin:path|basename",          "plugin:path|is_absolute"};
 
 template <size_t N>
 bool in(const char* const (&list)[N], const std::string& name) {
@@ -30,18 +31,16 @@ bool in(const char* const (&list)[N], const std::string& name) {
 CommandResult api_call(CommandContext& context, const std::string& method, const std::string& path,
                        std::optional<Json> body) {
   if (!context.core) return CommandResult::failure("the core is not ready");
-  try {
-    return context.core->with_lock([&](api::CoreState& core) {
-      api::ApiReply reply = api::route_api_request(core, method, path, std::move(body));
-      if (reply.status >= 200 && reply.status <= 299) return CommandResult::success(std::move(reply.body));
-      return CommandResult::failure(api_failure_text(reply));
-    });
-  } catch (const api::PoisonedLock& e) {
-    return CommandResult::failure(e.what());
-  } catch (const std::exception& e) {
-    // The lock is now poisoned; the interface sees why once.
-    return CommandResult::failure(e.what());
+  api::CallOutcome outcome = api::call_core(*context.core, method, path, std::move(body));
+  // A poisoned lock: the interface sees the first failure's own text once, then the mark.
+  if (auto* failure = std::get_if<api::LockFailure>(&outcome)) {
+    return CommandResult::failure(std::move(failure->message));
   }
+  ApiReply& reply = std::get<ApiReply>(outcome);
+  if (reply.status < 200 || reply.status > 299)
+    return CommandResult::failure(api_failure_text(reply));
+  if (reply.has_body_text()) return CommandResult::success_text(std::move(reply.body_text));
+  return CommandResult::success(std::move(reply.body));
 }
 
 std::optional<std::string> text_arg(const Json& args, const char* key) {
@@ -57,7 +56,7 @@ CommandResult bad_arg(const std::string& name, const char* key) {
 
 }  // namespace
 
-std::string api_failure_text(const api::ApiReply& reply) {
+std::string api_failure_text(const ApiReply& reply) {
   if (reply.body.is_object()) {
     auto e = reply.body.find("error");
     if (e != reply.body.end() && e->is_object()) {
@@ -71,13 +70,18 @@ std::string api_failure_text(const api::ApiReply& reply) {
   return "API error " + text::uint_to_text(reply.status);
 }
 
-bool is_app_command(const std::string& name) { return in(kAppCommands, name); }
-bool is_dialog_command(const std::string& name) { return in(kDialogCommands, name); }
+bool is_app_command(const std::string& name) {
+  return in(kAppCommands, name);
+}
+bool is_dialog_command(const std::string& name) {
+  return in(kDialogCommands, name);
+}
 bool is_bridge_command(const std::string& name) {
   return is_app_command(name) || is_dialog_command(name) || in(kPathCommands, name);
 }
 
-CommandResult dispatch_command(CommandContext& context, const std::string& name, const Json& raw_args) {
+CommandResult dispatch_command(CommandContext& context, const std::string& name,
+                               const Json& raw_args) {
   if (!is_bridge_command(name) || is_dialog_command(name)) {
     return CommandResult::failure("command " + name + " not found");
   }
@@ -86,7 +90,8 @@ CommandResult dispatch_command(CommandContext& context, const std::string& name,
 
   if (name == "sidecar_status") {
     if (!context.sidecar) {
-      return CommandResult::success(Json{{"last_error", Json()}, {"restarts", 0}, {"running", false}});
+      return CommandResult::success(
+          Json{{"last_error", Json()}, {"restarts", 0}, {"running", false}});
     }
     return CommandResult::success(sidecar::sidecar_status_json(*context.sidecar));
   }

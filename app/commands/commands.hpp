@@ -8,20 +8,24 @@
 #include <optional>
 #include <string>
 
-#include "api/api_reply.hpp"
-#include "api/core_state.hpp"
-#include "json/json.hpp"
+#include "base/api_reply.hpp"
+#include "base/json_value.hpp"
+#include "frame/core_state.hpp"
 #include "sidecar/sidecar_state.hpp"
 
 namespace loomaris::app {
 
 struct CommandResult {
   bool ok = true;
-  Json value;         // the result when ok
-  std::string error;  // the error text otherwise
+  Json value;              // the result when ok, unless value_text holds it
+  std::string value_text;  // the result as canonical JSON text, when the core wrote it so
+  std::string error;       // the error text otherwise
 
-  static CommandResult success(Json v) { return {true, std::move(v), {}}; }
-  static CommandResult failure(std::string text) { return {false, Json(), std::move(text)}; }
+  static CommandResult success(Json v) { return {true, std::move(v), {}, {}}; }
+  static CommandResult success_text(std::string canonical_json) {
+    return {true, Json(), std::move(canonical_json), {}};
+  }
+  static CommandResult failure(std::string text) { return {false, Json(), {}, std::move(text)}; }
 };
 
 // Hands a file or a link to the desktop's default handler. Returns the
@@ -36,14 +40,14 @@ class Launcher {
 struct CommandContext {
   // Resolves the workspace folder as the set-up hook does; throws with the reason.
   std::function<std::filesystem::path()> resolve_workspace;
-  std::shared_ptr<api::SharedCore> core;
+  std::shared_ptr<SharedCore> core;
   std::shared_ptr<sidecar::SidecarState> sidecar;
   std::shared_ptr<Launcher> launcher;
 };
 
 // The failure text of a non-2xx reply: the error object as compact JSON when
 // its code and message are strings, else its message, else "API error {status}".
-std::string api_failure_text(const api::ApiReply& reply);
+std::string api_failure_text(const ApiReply& reply);
 
 // The program's own five commands.
 bool is_app_command(const std::string& name);

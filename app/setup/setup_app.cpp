@@ -3,7 +3,7 @@
 #include <system_error>
 #include <thread>
 
-#include "api/core_error.hpp"
+#include "base/core_error.hpp"
 #include "service/http_transport.hpp"
 #include "sidecar/supervisor.hpp"
 #include "workspace/open_workspace.hpp"
@@ -33,20 +33,20 @@ AppState setup_app(const SetupOptions& options) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
-    throw api::CoreError::io("cannot create the workspace folder " + folder.string() + ": " +
-                             ec.message());
+    throw CoreError::io("cannot create the workspace folder " + folder.string() + ": " +
+                        ec.message());
   }
 
   // The staged restore (its outcome goes to the standard error stream), the
   // pre-migration copy, the database with foreign keys on and the schema.
-  api::CoreState core = workspace::open_workspace(folder);
+  CoreState core = workspace::open_workspace(folder);
   core.service = std::make_shared<service::HttpServiceTransport>();
   core.models->set_folder(folder);
   core.workspace_dir = folder;
 
   AppState state;
   state.workspace_dir = folder;
-  state.core = std::make_shared<api::SharedCore>(std::move(core));
+  state.core = std::make_shared<SharedCore>(std::move(core));
 
   std::optional<fs::path> manifest = find_manifest(options.program_dir, folder);
   fs::create_directories(folder / "models", ec);  // a failure shows in the model download later

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "api/core_state.hpp"
+#include "frame/core_state.hpp"
 #include "sidecar/sidecar_state.hpp"
 
 namespace loomaris::app {
@@ -22,7 +22,7 @@ struct SetupOptions {
 // What the hook leaves behind for the shell's commands.
 struct AppState {
   std::filesystem::path workspace_dir;
-  std::shared_ptr<api::SharedCore> core;
+  std::shared_ptr<SharedCore> core;
   std::shared_ptr<sidecar::SidecarState> sidecar;
 };
 

@@ -43,7 +43,8 @@ struct PendingReply {
 
 void send_reply(WebKitScriptMessageReply* reply, JSCContext* js, const CommandResult& result) {
   if (result.ok) {
-    std::string text = json::to_compact(result.value);
+    std::string text =
+        result.value_text.empty() ? json::to_compact(result.value) : result.value_text;
     JSCValue* value = jsc_value_new_from_json(js, text.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
@@ -77,7 +78,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   if (!args.is_object()) args = Json::object();
 
   if (!is_bridge_command(name)) {
-    webkit_script_message_reply_return_error_message(reply, ("command " + name + " not found").c_str());
+    webkit_script_message_reply_return_error_message(reply,
+                                                     ("command " + name + " not found").c_str());
     return TRUE;
   }
   if (is_dialog_command(name)) {
@@ -111,15 +113,14 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 void install_command_bridge(WebKitUserContentManager* manager, CommandContext* context,
                             GtkWindow* parent) {
   auto* bridge = new Bridge{context, parent};
-  g_signal_connect_data(manager, "script-message-with-reply-received::loomaris",
-                        G_CALLBACK(on_message), bridge,
-                        [](gpointer data, GClosure*) { delete static_cast<Bridge*>(data); },
-                        GConnectFlags(0));
+  g_signal_connect_data(
+      manager, "script-message-with-reply-received::loomaris", G_CALLBACK(on_message), bridge,
+      [](gpointer data, GClosure*) { delete static_cast<Bridge*>(data); }, GConnectFlags(0));
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName,
                                                                          nullptr);
-  WebKitUserScript* script = webkit_user_script_new(
-      kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "json/json.hpp"
+#include "base/json_value.hpp"
 #include "sidecar/sidecar_state.hpp"
 
 namespace loomaris::sidecar {

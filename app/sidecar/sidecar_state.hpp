@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "json/json.hpp"
+#include "base/json_value.hpp"
 
 namespace loomaris::sidecar {
 

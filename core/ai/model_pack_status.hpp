@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ai/model_library.hpp"
-#include "json/json.hpp"
+#include "base/json_value.hpp"
 
 namespace loomaris::ai {
 

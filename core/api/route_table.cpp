@@ -1,5 +1,6 @@
-// The areas of the request API, each with its own hand-written matcher. No two
-// routes of the table match the same request, so the order does not matter.
+// The route table: the one place that knows every area. No two rows match the
+// same request (a test walks every pair), so the order does not matter.
+#include "ai/routes.hpp"
 #include "api/router.hpp"
 #include "people/routes.hpp"
 #include "seasons/routes.hpp"
@@ -7,13 +8,22 @@
 
 namespace loomaris::api {
 
-const std::vector<AreaMatcher>& area_matchers() {
-  static const std::vector<AreaMatcher> matchers = {
-      seasons::route_seasons,
-      people::route_people,
-      workspace::route_workspace,
-  };
-  return matchers;
+namespace {
+
+std::vector<RouteArea> gather() {
+  std::vector<RouteArea> all;
+  for (auto areas : {people::route_areas(), seasons::route_areas(), workspace::route_areas(),
+                     ai::route_areas()}) {
+    all.insert(all.end(), areas.begin(), areas.end());
+  }
+  return all;
+}
+
+}  // namespace
+
+std::span<const RouteArea> route_areas() {
+  static const std::vector<RouteArea> areas = gather();
+  return areas;
 }
 
 }  // namespace loomaris::api

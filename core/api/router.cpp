@@ -1,20 +1,8 @@
 #include "api/router.hpp"
 
-#include "ai/model_pack_status.hpp"
 #include "api/sign_in_gate.hpp"
 
 namespace loomaris::api {
-
-bool Route::is(std::string_view wanted_method,
-               std::initializer_list<std::string_view> pattern) const {
-  if (method != wanted_method || segments.size() != pattern.size()) return false;
-  size_t i = 0;
-  for (std::string_view part : pattern) {
-    if (part != "{}" && segments[i] != part) return false;
-    ++i;
-  }
-  return true;
-}
 
 std::vector<std::string_view> split_path_segments(std::string_view route_path) {
   std::vector<std::string_view> segments;
@@ -28,11 +16,47 @@ std::vector<std::string_view> split_path_segments(std::string_view route_path) {
   return segments;
 }
 
+bool pattern_matches(std::string_view pattern, const std::vector<std::string_view>& rest) {
+  size_t index = 0;
+  size_t start = 0;
+  while (start <= pattern.size()) {
+    size_t slash = pattern.find('/', start);
+    if (slash == std::string_view::npos) slash = pattern.size();
+    std::string_view part = pattern.substr(start, slash - start);
+    if (index >= rest.size()) return false;
+    if (part != "{}" && rest[index] != part) return false;
+    ++index;
+    start = slash + 1;
+  }
+  return index == rest.size();
+}
+
+const RouteArea* find_route_area(const std::vector<std::string_view>& rest) {
+  if (rest.empty()) return nullptr;
+  for (const RouteArea& area : route_areas()) {
+    if (area.prefix == rest[0]) return &area;
+  }
+  return nullptr;
+}
+
+SignInRule sign_in_rule_for(const std::vector<std::string_view>& rest) {
+  const RouteArea* area = find_route_area(rest);
+  return area ? area->sign_in : SignInRule::ActorRequired;
+}
+
 namespace {
 
 ApiReply not_found(std::string_view method, std::string_view path) {
   return error_reply(404, "not_found",
                      "unknown route: " + std::string(method) + " " + std::string(path));
+}
+
+const RouteRow* find_row(const RouteArea& area, std::string_view method,
+                         const std::vector<std::string_view>& rest) {
+  for (const RouteRow& row : area.rows) {
+    if (row.method == method && pattern_matches(row.pattern, rest)) return &row;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -41,30 +65,27 @@ ApiReply route_api_request(CoreState& core, std::string_view method, std::string
                            std::optional<Json> body) {
   size_t question = path.find('?');
   std::string_view route_path = path.substr(0, question);
-  Route route;
-  route.method = method;
-  route.raw_query = question == std::string_view::npos ? std::string_view() : path.substr(question + 1);
+  RouteRequest request;
+  request.raw_query =
+      question == std::string_view::npos ? std::string_view() : path.substr(question + 1);
 
   auto all = split_path_segments(route_path);
   if (all.size() < 2 || all[0] != "api" || all[1] != "v1") return not_found(method, path);
-  route.segments.assign(all.begin() + 2, all.end());
+  request.segments.assign(all.begin() + 2, all.end());
 
+  const RouteArea* area = find_route_area(request.segments);
   try {
-    GateOutcome gate = check_api_auth(core, method, route.segments, std::move(body));
+    GateOutcome gate = check_api_auth(
+        core, method, area ? area->sign_in : SignInRule::ActorRequired, std::move(body));
     if (auto* refusal = std::get_if<ApiReply>(&gate)) return std::move(*refusal);
-    route.body = std::move(std::get<0>(gate));
-
-    // The one route without a handler: the model library's status, whatever the query and body.
-    if (route.is("GET", {"models"})) return ok_reply(ai::model_pack_status(*core.models));
-    for (AreaMatcher matcher : area_matchers()) {
-      if (auto reply = matcher(core, route)) return std::move(*reply);
-    }
+    if (!area) return not_found(method, path);
+    const RouteRow* row = find_row(*area, method, request.segments);
+    if (!row) return not_found(method, path);
+    request.body = std::move(std::get<0>(gate));
+    return row->handler(core, request);
   } catch (const CoreError& error) {
     return error_to_reply(error);
-  } catch (Refusal& refusal) {
-    return refusal.take_reply();
   }
-  return not_found(method, path);
 }
 
 }  // namespace loomaris::api

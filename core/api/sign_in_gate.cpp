@@ -1,6 +1,7 @@
 #include "api/sign_in_gate.hpp"
 
-#include "api/request.hpp"
+#include "base/request_readers.hpp"
+#include "json/stored_json.hpp"
 #include "people/session.hpp"
 #include "text/number_text.hpp"
 
@@ -18,15 +19,15 @@ GateOutcome refuse(ApiReply reply) {
 
 }  // namespace
 
-GateOutcome check_api_auth(CoreState& core, std::string_view method,
-                           const std::vector<std::string_view>& rest, std::optional<Json> body) {
+GateOutcome check_api_auth(CoreState& core, std::string_view method, SignInRule rule,
+                           std::optional<Json> body) {
   if (method == "GET") return pass(std::move(body));
-  if (!rest.empty() && rest[0] == "session") return pass(std::move(body));
+  if (rule == SignInRule::SignInRequests) return pass(std::move(body));
 
   std::optional<people::WorkspaceSession> session;
   try {
     if (!people::read_sign_in_setting(core.db)) return pass(std::move(body));
-    if (!rest.empty() && (rest[0] == "models" || rest[0] == "bridge")) return pass(std::move(body));
+    if (rule == SignInRule::NoActorNeeded) return pass(std::move(body));
     session = people::load_session_user(core.db);
   } catch (const CoreError& error) {
     return refuse(error_to_reply(error));
@@ -53,7 +54,7 @@ GateOutcome check_api_auth(CoreState& core, std::string_view method,
   if (!body->is_object()) {
     return refuse(error_reply(400, "validation", "request body must be a JSON object"));
   }
-  if (auto named = json_get_i64(*body, "actor_id"); named && *named != user.id) {
+  if (auto named = json::get_i64(*body, "actor_id"); named && *named != user.id) {
     return refuse(error_reply(403, "forbidden",
                               "this request names user " + text::int_to_text(*named) +
                                   " as the actor, but " + user.username +

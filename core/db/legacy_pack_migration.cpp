@@ -5,10 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "api/digest.hpp"
-#include "api/request.hpp"
+#include "base/digest.hpp"
+#include "base/json_value.hpp"
+#include "base/request_readers.hpp"
 #include "json/canonical_writer.hpp"
-#include "json/json.hpp"
+#include "json/stored_json.hpp"
 #include "text/unicode.hpp"
 
 namespace loomaris::db {
@@ -46,7 +47,7 @@ const Json* member(const Json& object, const char* name) {
 }
 
 std::vector<std::string> strings_of(const Json& array) {
-  return api::collect_json_strings(std::vector<Json>(array.begin(), array.end()));
+  return json::collect_strings(std::vector<Json>(array.begin(), array.end()));
 }
 
 // Pairs labels with numbers by position; a non-number leaves a gap. A label
@@ -66,7 +67,7 @@ std::vector<std::pair<std::string, double>> zip_sizes_with_numbers(
 }
 
 std::vector<std::string> size_list_of(const LegacyPackRow& row, const Json& doc) {
-  Json set = api::parse_json_text(row.size_set_json);
+  Json set = json::parse_text(row.size_set_json);
   if (set.is_array()) {
     std::vector<std::string> labels = strings_of(set);
     if (!labels.empty()) return labels;
@@ -223,7 +224,7 @@ Json style_object(Connection& db, int64_t style_id) {
 }
 
 void migrate_pack(Connection& db, const LegacyPackRow& row) {
-  Json doc = api::parse_json_text(row.pack_json);
+  Json doc = json::parse_text(row.pack_json);
   std::vector<std::string> sizes = size_list_of(row, doc);
   std::string base_size = sizes.empty() ? std::string() : sizes[sizes.size() / 2];
   std::vector<MigratedPom> poms = migrated_poms(doc, sizes);
@@ -344,7 +345,7 @@ void migrate_pack(Connection& db, const LegacyPackRow& row) {
 
   std::string snapshot_text = json::to_compact(snapshot);
   db.execute("UPDATE tech_pack_versions SET snapshot_json = ?1, snapshot_hash = ?2 WHERE id = ?3",
-             snapshot_text, api::sha256_hex(snapshot_text), version_id);
+             snapshot_text, sha256_hex(snapshot_text), version_id);
   point_pack_at(db, row.id, version_id);
 
   std::vector<std::pair<int64_t, std::string>> revisions;

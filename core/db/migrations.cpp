@@ -213,11 +213,11 @@ void migrate_tech_pack_columns(Connection& db) {
 void run_schema(Connection& db) {
   if (!has_schema_meta(db)) db.exec(schema::kBaseScript);
   std::optional<std::string> version = read_schema_version(db);
-  if (!version) throw api::CoreError::sql("schema_meta has no schema_version row");
+  if (!version) throw CoreError::sql("schema_meta has no schema_version row");
   if (*version == "1") {
     migrate_v1_to_v2(db);
   } else if (*version != "2") {
-    throw api::CoreError::unsupported_schema_version(*version);
+    throw CoreError::unsupported_schema_version(*version);
   }
   // Every start, in this order; each statement commits by itself, and each step
   // only adds what is missing.

@@ -9,8 +9,6 @@
 
 namespace loomaris::db {
 
-using api::CoreError;
-
 CoreError sqlite_error(sqlite3* db, int rc) {
   const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   int code = db ? sqlite3_extended_errcode(db) : rc;
@@ -63,8 +61,8 @@ Statement& Statement::bind(int index, double value) {
   return *this;
 }
 Statement& Statement::bind(int index, std::string_view value) {
-  check_bind(sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT,
-                                 SQLITE_UTF8));
+  check_bind(
+      sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
   return *this;
 }
 Statement& Statement::bind(int index, const Blob& value) {
@@ -97,15 +95,22 @@ void Statement::reset() {
 
 ColumnType Statement::column_type(int column) const {
   switch (sqlite3_column_type(stmt_, column)) {
-    case SQLITE_INTEGER: return ColumnType::Integer;
-    case SQLITE_FLOAT: return ColumnType::Real;
-    case SQLITE_TEXT: return ColumnType::Text;
-    case SQLITE_BLOB: return ColumnType::Blob;
-    default: return ColumnType::Null;
+    case SQLITE_INTEGER:
+      return ColumnType::Integer;
+    case SQLITE_FLOAT:
+      return ColumnType::Real;
+    case SQLITE_TEXT:
+      return ColumnType::Text;
+    case SQLITE_BLOB:
+      return ColumnType::Blob;
+    default:
+      return ColumnType::Null;
   }
 }
 
-int Statement::column_count() const { return sqlite3_column_count(stmt_); }
+int Statement::column_count() const {
+  return sqlite3_column_count(stmt_);
+}
 
 std::string Statement::column_name(int column) const {
   const char* name = sqlite3_column_name(stmt_, column);
@@ -115,8 +120,8 @@ std::string Statement::column_name(int column) const {
 void Statement::fail_column(int column, const char* wanted) const {
   static const char* names[] = {"INTEGER", "REAL", "TEXT", "BLOB", "NULL"};
   throw CoreError::sql("column " + text::int_to_text(column) + " (" + column_name(column) +
-                       ") holds " + names[static_cast<int>(column_type(column))] +
-                       ", expected " + wanted);
+                       ") holds " + names[static_cast<int>(column_type(column))] + ", expected " +
+                       wanted);
 }
 
 int64_t Statement::get_int64(int column) const {
@@ -168,9 +173,8 @@ std::optional<Blob> Statement::get_opt_blob(int column) const {
 
 Connection Connection::open(const std::filesystem::path& path) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc = sqlite3_open_v2(
+      path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     CoreError error = sqlite_error(db, rc);
     sqlite3_close(db);
@@ -182,7 +186,9 @@ Connection Connection::open(const std::filesystem::path& path) {
   return connection;
 }
 
-Connection Connection::open_in_memory() { return open(":memory:"); }
+Connection Connection::open_in_memory() {
+  return open(":memory:");
+}
 
 Connection Connection::open_plain(const std::filesystem::path& path) {
   sqlite3* db = nullptr;
@@ -213,7 +219,9 @@ Connection& Connection::operator=(Connection&& other) noexcept {
   return *this;
 }
 
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+  close();
+}
 
 void Connection::close() {
   for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
@@ -256,11 +264,19 @@ Statement Connection::cached(const std::string& sql) {
   return Statement(db_, stmt, false);
 }
 
-void Connection::throw_no_row() { throw CoreError::sql("Query returned no rows"); }
+void Connection::throw_no_row() {
+  throw CoreError::sql("Query returned no rows");
+}
 
-int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
-int64_t Connection::changes() const { return sqlite3_changes64(db_); }
-bool Connection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
+int64_t Connection::last_insert_rowid() const {
+  return sqlite3_last_insert_rowid(db_);
+}
+int64_t Connection::changes() const {
+  return sqlite3_changes64(db_);
+}
+bool Connection::in_transaction() const {
+  return sqlite3_get_autocommit(db_) == 0;
+}
 
 bool Connection::table_exists(std::string_view name) {
   Statement st = cached("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");

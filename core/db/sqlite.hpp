@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "api/core_error.hpp"
+#include "base/core_error.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -42,10 +42,14 @@ class Statement {
   // Binding, by parameter number (1-based, the n of ?n).
   Statement& bind(int index, int64_t value);
   Statement& bind(int index, int value) { return bind(index, static_cast<int64_t>(value)); }
-  Statement& bind(int index, bool value) { return bind(index, static_cast<int64_t>(value ? 1 : 0)); }
+  Statement& bind(int index, bool value) {
+    return bind(index, static_cast<int64_t>(value ? 1 : 0));
+  }
   Statement& bind(int index, double value);
   Statement& bind(int index, std::string_view value);
-  Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+  Statement& bind(int index, const std::string& value) {
+    return bind(index, std::string_view(value));
+  }
   Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
   Statement& bind(int index, const Blob& value);
   Statement& bind(int index, Null);
@@ -202,6 +206,6 @@ class Transaction {
 };
 
 // A CoreError::sql from the connection's last error.
-api::CoreError sqlite_error(sqlite3* db, int rc);
+CoreError sqlite_error(sqlite3* db, int rc);
 
 }  // namespace loomaris::db

@@ -8,7 +8,8 @@
 //   std::string -> text ("a string")      int64_t -> whole number ("i64")
 //   double      -> decimal ("f64")        bool    -> flag ("a boolean")
 //   std::vector<E> -> list ("a sequence") std::optional<E> -> null means none
-//   Json        -> free value             R with `static const RecordDescriptor<R>& descriptor()` -> record
+//   Json        -> free value             R with `static const RecordDescriptor<R>& descriptor()`
+//   -> record
 //
 // A failure is one message, thrown as DecodeError; nothing of a failed read survives.
 #pragma once
@@ -23,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "json/json.hpp"
+#include "base/json_value.hpp"
 
 namespace loomaris::json {
 
@@ -44,7 +45,8 @@ std::string describe_value(const Json& value);
 [[noreturn]] void fail_invalid_type(const Json& value, std::string_view expected);
 [[noreturn]] void fail_invalid_value(const Json& value, std::string_view expected);
 [[noreturn]] void fail_invalid_length(size_t length, std::string_view expected);
-[[noreturn]] void fail_unknown_field(std::string_view name, const std::vector<std::string_view>& fields);
+[[noreturn]] void fail_unknown_field(std::string_view name,
+                                     const std::vector<std::string_view>& fields);
 [[noreturn]] void fail_missing_field(std::string_view name);
 [[noreturn]] void fail_duplicate_field(std::string_view name);
 
@@ -146,8 +148,11 @@ struct Field {
 // A required field.
 template <typename R, typename M>
 Field<R> required(std::string_view name, M R::*member) {
-  return Field<R>{name, Presence::Required, false,
-                  [member](R& r, const Json& v) { r.*member = ValueReader<M>::read(v); }, {}};
+  return Field<R>{name,
+                  Presence::Required,
+                  false,
+                  [member](R& r, const Json& v) { r.*member = ValueReader<M>::read(v); },
+                  {}};
 }
 
 // A field that takes `fallback` when not given (null is still a wrong type).
@@ -161,20 +166,23 @@ Field<R> defaulted(std::string_view name, M R::*member, D fallback) {
 // An optional field (member type std::optional<E>): absent or null mean none.
 // `array_default` says whether a short array may end before it.
 template <typename R, typename E>
-Field<R> optional_field(std::string_view name, std::optional<E> R::*member, bool array_default = true) {
-  return Field<R>{name, Presence::Optional, array_default,
-                  [member](R& r, const Json& v) {
-                    r.*member = ValueReader<std::optional<E>>::read(v);
-                  },
-                  [member](R& r) { r.*member = std::nullopt; }};
+Field<R> optional_field(std::string_view name, std::optional<E> R::*member,
+                        bool array_default = true) {
+  return Field<R>{
+      name, Presence::Optional, array_default,
+      [member](R& r, const Json& v) { r.*member = ValueReader<std::optional<E>>::read(v); },
+      [member](R& r) { r.*member = std::nullopt; }};
 }
 
 // A field read by a reader of its own (a map of sizes, a form of two variants).
 template <typename R, typename M, typename Fn>
 Field<R> custom(std::string_view name, M R::*member, Presence presence, Fn reader,
                 std::optional<M> fallback = std::nullopt) {
-  Field<R> f{name, presence, presence != Presence::Required,
-             [member, reader](R& r, const Json& v) { r.*member = reader(v); }, {}};
+  Field<R> f{name,
+             presence,
+             presence != Presence::Required,
+             [member, reader](R& r, const Json& v) { r.*member = reader(v); },
+             {}};
   if (presence != Presence::Required) {
     f.settle = [member, value = fallback.value_or(M{})](R& r) { r.*member = value; };
   }

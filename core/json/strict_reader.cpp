@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "api/core_error.hpp"
+#include "base/core_error.hpp"
 #include "text/number_text.hpp"
 
 namespace loomaris::json {
@@ -117,7 +117,7 @@ std::optional<Json> try_parse_strict(std::string_view text, std::string* error) 
 Json parse_strict(std::string_view text) {
   std::string error;
   auto value = try_parse_strict(text, &error);
-  if (!value) throw api::CoreError::json(error);
+  if (!value) throw CoreError::json(error);
   return std::move(*value);
 }
 

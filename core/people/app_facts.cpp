@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "api/digest.hpp"
+#include "base/digest.hpp"
 #include "json/strict_reader.hpp"
 #include "text/number_text.hpp"
 
@@ -22,7 +22,7 @@ std::string_view country_pack_text() {
   return kCountryPack;
 }
 
-std::string get_or_create_machine_id(api::CoreState& core) {
+std::string get_or_create_machine_id(CoreState& core) {
   db::Statement st = core.db.cached("SELECT value FROM app_settings WHERE key = 'machine_id'");
   if (st.step()) return st.get_text(0);
   st.reset();
@@ -32,7 +32,7 @@ std::string get_or_create_machine_id(api::CoreState& core) {
   if (nanos < 0) nanos = 0;
   std::string source = "loomaris-machine:" + text::int_to_text(nanos) + ":" +
                        text::int_to_text(static_cast<int64_t>(getpid()));
-  std::string hex = api::sha256_hex(source);
+  std::string hex = sha256_hex(source);
   std::string digits;
   for (size_t i = 0; i < 12; ++i) {
     char c = hex[i];
@@ -44,7 +44,7 @@ std::string get_or_create_machine_id(api::CoreState& core) {
   return id;
 }
 
-api::ApiReply handle_get_meta(api::CoreState& core) {
+ApiReply handle_get_meta(CoreState& core) {
   std::string machine_id = get_or_create_machine_id(core);
   Json pack = json::parse_strict(kCountryPack);
   auto member = [](const Json& object, const char* key) {
@@ -63,7 +63,7 @@ api::ApiReply handle_get_meta(api::CoreState& core) {
   out["api_version"] = "v1";
   out["country"] = std::move(country);
   out["machine_id"] = std::move(machine_id);
-  return api::ok_reply(std::move(out));
+  return ok_reply(std::move(out));
 }
 
 }  // namespace loomaris::people

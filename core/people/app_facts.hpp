@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "api/api_reply.hpp"
-#include "api/core_state.hpp"
+#include "base/api_reply.hpp"
+#include "frame/core_state.hpp"
 
 namespace loomaris::people {
 
@@ -14,9 +14,9 @@ namespace loomaris::people {
 std::string_view country_pack_text();
 
 // "LMR-XXXX-XXXX-XXXX", made once per workspace database and kept in app_settings.
-std::string get_or_create_machine_id(api::CoreState& core);
+std::string get_or_create_machine_id(CoreState& core);
 
 // GET /meta
-api::ApiReply handle_get_meta(api::CoreState& core);
+ApiReply handle_get_meta(CoreState& core);
 
 }  // namespace loomaris::people

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string_view>
 
-#include "api/core_state.hpp"
+#include "base/json_value.hpp"
 #include "db/sqlite.hpp"
-#include "json/json.hpp"
+#include "frame/core_state.hpp"
 
 namespace loomaris::people {
 
@@ -16,7 +16,7 @@ namespace loomaris::people {
 void insert_audit_log(db::Connection& db, std::optional<int64_t> user_id, std::string_view action,
                       const Json& detail);
 // The user id is the body's actor_id when it is a JSON integer that fits; else NULL.
-void insert_audit_log_from_body(api::CoreState& core, const Json& body, std::string_view action,
+void insert_audit_log_from_body(CoreState& core, const Json& body, std::string_view action,
                                 Json detail);
 // The detail text as given; the user id is never NULL.
 void insert_audit_log_text(db::Connection& db, int64_t user_id, std::string_view action,

@@ -3,9 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "api/api_reply.hpp"
-#include "api/core_error.hpp"
-#include "api/request.hpp"
+#include "base/api_reply.hpp"
+#include "base/core_error.hpp"
+#include "base/request_readers.hpp"
+#include "json/stored_json.hpp"
 #include "people/permissions.hpp"
 
 namespace loomaris::people {
@@ -39,24 +40,24 @@ std::string fill_denial(std::string_view denial, const User& user) {
 
 User load_guarded_user(db::Connection& db, int64_t id) {
   auto user = get_user(db, id);
-  if (!user) throw api::CoreError::not_found("user", id);
+  if (!user) throw CoreError::not_found("user", id);
   return std::move(*user);
 }
 
 std::optional<int64_t> body_actor(const Json* body) {
   if (!body) return std::nullopt;
-  return api::json_get_i64(*body, "actor_id");
+  return json::get_i64(*body, "actor_id");
 }
 
 std::optional<User> run_body_guard(db::Connection& db, const Json* body, const GuardRule& rule) {
   auto actor = body_actor(body);
   if (!actor) {
-    if (rule.missing_actor) throw api::validation_refusal(rule.missing_actor);
+    if (rule.missing_actor) throw validation_refusal(rule.missing_actor);
     return std::nullopt;
   }
   User user = load_guarded_user(db, *actor);
   if (!user_can(user, rule.module, rule.action)) {
-    throw api::Refusal(403, "forbidden", fill_denial(rule.denial, user));
+    throw CoreError::refusal(CoreErrorKind::Forbidden, fill_denial(rule.denial, user));
   }
   return user;
 }
@@ -64,12 +65,12 @@ std::optional<User> run_body_guard(db::Connection& db, const Json* body, const G
 std::optional<User> run_actor_guard(db::Connection& db, std::optional<int64_t> actor,
                                     const GuardRule& rule) {
   if (!actor) {
-    if (rule.missing_actor) throw api::CoreError::validation(rule.missing_actor);
+    if (rule.missing_actor) throw CoreError::validation(rule.missing_actor);
     return std::nullopt;
   }
   User user = load_guarded_user(db, *actor);
   if (!user_can(user, rule.module, rule.action)) {
-    throw api::CoreError::forbidden(fill_denial(rule.denial, user));
+    throw CoreError::forbidden(fill_denial(rule.denial, user));
   }
   return user;
 }
@@ -126,7 +127,8 @@ void run_backup_guard(db::Connection& db, const Json* body) {
   auto actor = body_actor(body);
   if (!actor) return;
   User user = load_guarded_user(db, *actor);
-  if (!user.is_ceo || user.disabled) throw api::Refusal(403, "forbidden", kBackupDenial);
+  if (!user.is_ceo || user.disabled)
+    throw CoreError::refusal(CoreErrorKind::Forbidden, kBackupDenial);
 }
 
 }  // namespace

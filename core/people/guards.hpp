@@ -3,17 +3,17 @@
 // a request without one through; with a required actor it refuses it.
 //
 // Body guards read actor_id from the request body themselves and throw an
-// api::Refusal worded as their area says (403 "forbidden", or 400 "validation"
+// Refusal worded as their area says (403 "forbidden", or 400 "validation"
 // for a missing required actor). Actor-id guards take the id the caller read
-// with api::actor_id_of and throw a CoreError (forbidden or validation).
+// with actor_id_of and throw a CoreError (forbidden or validation).
 // Both throw CoreError::not_found("user", id) for an id that names no user.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
+#include "base/json_value.hpp"
 #include "db/sqlite.hpp"
-#include "json/json.hpp"
 #include "people/user.hpp"
 
 namespace loomaris::people {

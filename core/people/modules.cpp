@@ -4,7 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "api/request.hpp"
+#include "base/request_readers.hpp"
+#include "json/stored_json.hpp"
 #include "people/user.hpp"
 
 namespace loomaris::people {
@@ -38,21 +39,23 @@ bool read_module_switched_off(db::Connection& db, std::string_view module_key) {
   return st.get_int64(0) != 0;
 }
 
-void require_module_on(api::CoreState& core, std::string_view area) {
+void require_module_on(CoreState& core, std::string_view area) {
   for (const auto& [name, key] : kModules) {
     if (name != area) continue;
     if (read_module_switched_off(core.db, key)) {
-      throw api::Refusal(403, "module_switched_off",
-                         std::string(key) +
-                             " is switched off for this workspace. Switch it back on from the "
-                             "Modules screen — your data is kept, and switching off is not a "
-                             "cancellation.");
+      throw CoreError::refusal(
+          CoreErrorKind::Forbidden,
+          std::string(key) +
+              " is switched off for this workspace. Switch it back on from the "
+              "Modules screen — your data is kept, and switching off is not a "
+              "cancellation.",
+          "module_switched_off");
     }
     return;
   }
 }
 
-api::ApiReply handle_get_modules(api::CoreState& core) {
+ApiReply handle_get_modules(CoreState& core) {
   Json list = Json::array();
   for (const auto& entry : kModules) {
     bool off = read_module_switched_off(core.db, entry.second);
@@ -64,23 +67,24 @@ api::ApiReply handle_get_modules(api::CoreState& core) {
   }
   Json out = Json::object();
   out["modules"] = std::move(list);
-  return api::ok_reply(std::move(out));
+  return ok_reply(std::move(out));
 }
 
-api::ApiReply handle_post_modules_toggle(api::CoreState& core, std::string_view key,
-                                         std::optional<Json> body) {
-  const Json& object = api::require_body_object(body);
-  if (auto actor = api::json_get_i64(object, "actor_id")) {
+ApiReply handle_post_modules_toggle(CoreState& core, std::string_view key,
+                                    std::optional<Json> body) {
+  const Json& object = require_body_object(body);
+  if (auto actor = json::get_i64(object, "actor_id")) {
     auto user = get_user(core.db, *actor);
-    if (!user) throw api::CoreError::not_found("user", *actor);
+    if (!user) throw CoreError::not_found("user", *actor);
     if (!user->is_ceo || user->disabled) {
-      throw api::Refusal(403, "forbidden", "switching a module on or off is the CEO's action");
+      throw CoreError::refusal(CoreErrorKind::Forbidden,
+                               "switching a module on or off is the CEO's action");
     }
   }
   auto off_it = object.find("off");
   bool off = off_it != object.end() && off_it->is_boolean() && off_it->get<bool>();
   if (!is_module_key(key)) {
-    throw api::Refusal(404, "not_found", "unknown module: " + std::string(key));
+    throw CoreError::refusal(CoreErrorKind::NotFound, "unknown module: " + std::string(key));
   }
   core.db.execute(
       "INSERT INTO module_settings (key, switched_off) VALUES (?1, ?2) "

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "api/core_error.hpp"
-#include "api/digest.hpp"
+#include "base/core_error.hpp"
+#include "base/digest.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
 
@@ -147,8 +147,8 @@ std::string hash_password_with_salt(std::string_view password, const std::vector
       argon2id_hash_encoded(kPasses, kMemoryKiB, kLanes, password.data(), password.size(),
                             salt.data(), salt.size(), kHashBytes, encoded.data(), encoded.size());
   if (rc != ARGON2_OK) {
-    throw api::CoreError::validation(std::string("could not hash password: ") +
-                                     argon2_error_message(rc));
+    throw CoreError::validation(std::string("could not hash password: ") +
+                                argon2_error_message(rc));
   }
   encoded.resize(encoded.find('\0'));
   return encoded;
@@ -157,9 +157,9 @@ std::string hash_password_with_salt(std::string_view password, const std::vector
 std::string hash_password(std::string_view password) {
   std::vector<uint8_t> salt;
   try {
-    salt = api::random_bytes(kSaltBytes);
-  } catch (const api::CoreError& e) {
-    throw api::CoreError::validation("could not hash password: " + e.text());
+    salt = random_bytes(kSaltBytes);
+  } catch (const CoreError& e) {
+    throw CoreError::validation("could not hash password: " + e.text());
   }
   return hash_password_with_salt(password, salt);
 }
@@ -179,7 +179,7 @@ bool verify_password(std::string_view stored, std::string_view password) {
 
 void check_password_rule(std::string_view password) {
   if (text::count_code_points(password) < 8) {
-    throw api::CoreError::validation("password must be at least 8 characters");
+    throw CoreError::validation("password must be at least 8 characters");
   }
 }
 

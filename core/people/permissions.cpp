@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "api/request.hpp"
+#include "base/request_readers.hpp"
 #include "people/audit.hpp"
 #include "text/number_text.hpp"
 
@@ -88,38 +88,38 @@ bool user_can(const User& user, std::string_view module, std::string_view action
   return false;
 }
 
-api::CoreError deny_with_audit(db::Connection& db, std::optional<int64_t> user_id,
-                               const std::string& message) {
+CoreError deny_with_audit(db::Connection& db, std::optional<int64_t> user_id,
+                          const std::string& message) {
   insert_audit_log_text_opt(db, user_id, "permission.denied", message);
-  return api::CoreError::forbidden(message);
+  return CoreError::forbidden(message);
 }
 
 std::optional<User> load_acting_user(db::Connection& db, std::optional<int64_t> actor_id) {
   if (!actor_id) return std::nullopt;
   auto user = get_user(db, *actor_id);
-  if (!user) throw api::CoreError::not_found("user", *actor_id);
+  if (!user) throw CoreError::not_found("user", *actor_id);
   if (user->disabled)
     throw deny_with_audit(db, *actor_id, "a disabled user cannot perform actions");
   return user;
 }
 
-api::ApiReply handle_get_users_me_can(api::CoreState& core, std::string_view raw_query) {
-  auto actor_text = api::query_param(raw_query, "actor");
-  auto module = api::query_param(raw_query, "module");
-  auto verb = api::query_param(raw_query, "verb");
+ApiReply handle_get_users_me_can(CoreState& core, std::string_view raw_query) {
+  auto actor_text = query_param(raw_query, "actor");
+  auto module = query_param(raw_query, "module");
+  auto verb = query_param(raw_query, "verb");
   if (!actor_text || !module || !verb) {
-    throw api::validation_refusal("query parameters 'actor', 'module' and 'verb' are required");
+    throw validation_refusal("query parameters 'actor', 'module' and 'verb' are required");
   }
   auto actor = text::parse_i64(*actor_text);
-  if (!actor) throw api::validation_refusal("query parameter 'actor' must be an id");
+  if (!actor) throw validation_refusal("query parameter 'actor' must be an id");
   auto user = get_user(core.db, *actor);
-  if (!user) throw api::CoreError::not_found("user", *actor);
+  if (!user) throw CoreError::not_found("user", *actor);
   Json out = Json::object();
   out["can"] = user_can(*user, *module, *verb);
   out["actor_id"] = *actor;
   out["module"] = std::string(*module);
   out["verb"] = std::string(*verb);
-  return api::ok_reply(std::move(out));
+  return ok_reply(std::move(out));
 }
 
 }  // namespace loomaris::people

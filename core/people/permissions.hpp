@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "api/api_reply.hpp"
-#include "api/core_error.hpp"
-#include "api/core_state.hpp"
+#include "base/api_reply.hpp"
+#include "base/core_error.hpp"
+#include "frame/core_state.hpp"
 #include "people/user.hpp"
 
 namespace loomaris::people {
@@ -23,10 +23,10 @@ std::optional<User> load_acting_user(db::Connection& db, std::optional<int64_t> 
 
 // Writes the permission.denied row (its failure ignored) and returns the
 // forbidden error for the caller to throw.
-api::CoreError deny_with_audit(db::Connection& db, std::optional<int64_t> user_id,
-                               const std::string& message);
+CoreError deny_with_audit(db::Connection& db, std::optional<int64_t> user_id,
+                          const std::string& message);
 
 // GET /users/me/can?actor=&module=&verb=
-api::ApiReply handle_get_users_me_can(api::CoreState& core, std::string_view raw_query);
+ApiReply handle_get_users_me_can(CoreState& core, std::string_view raw_query);
 
 }  // namespace loomaris::people

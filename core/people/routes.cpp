@@ -11,69 +11,87 @@ namespace loomaris::people {
 
 namespace {
 
-std::optional<api::ApiReply> route_users(api::CoreState& core, api::Route& r) {
-  if (r.is("GET", {"users"})) return handle_get_users(core);
-  if (r.is("POST", {"users"})) return handle_post_users(core, r.take_body());
-  if (r.is("GET", {"users", "me", "can"})) return handle_get_users_me_can(core, r.raw_query);
-  if (r.is("GET", {"users", "{}"})) return handle_get_users_item(core, r.seg(1));
-  if (r.is("PUT", {"users", "{}"})) return handle_put_users(core, r.seg(1), r.take_body());
-  if (r.is("POST", {"users", "{}", "disable"})) {
-    return handle_post_users_enable_or_disable(core, r.seg(1), r.take_body(), true);
-  }
-  if (r.is("POST", {"users", "{}", "enable"})) {
-    return handle_post_users_enable_or_disable(core, r.seg(1), r.take_body(), false);
-  }
-  if (r.is("POST", {"users", "{}", "reset-password"})) {
-    return handle_post_users_reset_password(core, r.seg(1), r.take_body());
-  }
-  return std::nullopt;
-}
+using R = RouteRequest;
 
-std::optional<api::ApiReply> route_session(api::CoreState& core, api::Route& r) {
-  if (r.is("POST", {"session", "change-password"})) {
-    return handle_post_session_change_password(core, r.take_body());
-  }
-  if (r.is("POST", {"session", "disable"})) {
-    return handle_post_session_enable_or_disable(core, r.take_body(), false);
-  }
-  if (r.is("POST", {"session", "enable"})) {
-    return handle_post_session_enable_or_disable(core, r.take_body(), true);
-  }
-  if (r.is("POST", {"session", "login"})) return handle_post_session_login(core, r.take_body());
-  if (r.is("POST", {"session", "logout"})) return handle_post_session_logout(core);
-  if (r.is("GET", {"session", "me"})) return handle_get_session_me(core);
-  return std::nullopt;
-}
+constexpr RouteRow kUsers[] = {
+    {"GET", "users", [](CoreState& c, R&) { return handle_get_users(c); }},
+    {"POST", "users", [](CoreState& c, R& r) { return handle_post_users(c, r.take_body()); }},
+    {"GET", "users/me/can",
+     [](CoreState& c, R& r) { return handle_get_users_me_can(c, r.raw_query); }},
+    {"GET", "users/{}", [](CoreState& c, R& r) { return handle_get_users_item(c, r.seg(1)); }},
+    {"PUT", "users/{}",
+     [](CoreState& c, R& r) { return handle_put_users(c, r.seg(1), r.take_body()); }},
+    {"POST", "users/{}/disable",
+     [](CoreState& c, R& r) {
+       return handle_post_users_enable_or_disable(c, r.seg(1), r.take_body(),
+                                                  AccountSwitch::Disable);
+     }},
+    {"POST", "users/{}/enable",
+     [](CoreState& c, R& r) {
+       return handle_post_users_enable_or_disable(c, r.seg(1), r.take_body(),
+                                                  AccountSwitch::Enable);
+     }},
+    {"POST", "users/{}/reset-password",
+     [](CoreState& c, R& r) {
+       return handle_post_users_reset_password(c, r.seg(1), r.take_body());
+     }},
+};
 
-std::optional<api::ApiReply> route_team(api::CoreState& core, api::Route& r) {
-  if (r.is("GET", {"team", "members"})) return handle_get_team_members(core, r.raw_query);
-  if (r.is("POST", {"team", "members"})) return handle_post_team_members(core, r.take_body());
-  if (r.is("PUT", {"team", "members", "{}"})) {
-    return handle_put_team_members(core, r.seg(2), r.take_body());
-  }
-  if (r.is("GET", {"team", "pay-grants"})) return handle_get_team_pay_grants(core);
-  if (r.is("PUT", {"team", "pay-grants", "{}"})) {
-    return handle_put_team_pay_grants(core, r.seg(2), r.take_body());
-  }
-  if (r.is("GET", {"team", "role-bands"})) return handle_get_team_role_bands(core);
-  if (r.is("POST", {"team", "role-bands"})) return handle_post_team_role_bands(core, r.take_body());
-  return std::nullopt;
-}
+constexpr RouteRow kSession[] = {
+    {"POST", "session/change-password",
+     [](CoreState& c, R& r) { return handle_post_session_change_password(c, r.take_body()); }},
+    {"POST", "session/disable",
+     [](CoreState& c, R& r) {
+       return handle_post_session_enable_or_disable(c, r.take_body(), SignInSwitch::TurnOff);
+     }},
+    {"POST", "session/enable",
+     [](CoreState& c, R& r) {
+       return handle_post_session_enable_or_disable(c, r.take_body(), SignInSwitch::TurnOn);
+     }},
+    {"POST", "session/login",
+     [](CoreState& c, R& r) { return handle_post_session_login(c, r.take_body()); }},
+    {"POST", "session/logout", [](CoreState& c, R&) { return handle_post_session_logout(c); }},
+    {"GET", "session/me", [](CoreState& c, R&) { return handle_get_session_me(c); }},
+};
+
+constexpr RouteRow kTeam[] = {
+    {"GET", "team/members",
+     [](CoreState& c, R& r) { return handle_get_team_members(c, r.raw_query); }},
+    {"POST", "team/members",
+     [](CoreState& c, R& r) { return handle_post_team_members(c, r.take_body()); }},
+    {"PUT", "team/members/{}",
+     [](CoreState& c, R& r) { return handle_put_team_members(c, r.seg(2), r.take_body()); }},
+    {"GET", "team/pay-grants", [](CoreState& c, R&) { return handle_get_team_pay_grants(c); }},
+    {"PUT", "team/pay-grants/{}",
+     [](CoreState& c, R& r) { return handle_put_team_pay_grants(c, r.seg(2), r.take_body()); }},
+    {"GET", "team/role-bands", [](CoreState& c, R&) { return handle_get_team_role_bands(c); }},
+    {"POST", "team/role-bands",
+     [](CoreState& c, R& r) { return handle_post_team_role_bands(c, r.take_body()); }},
+};
+
+constexpr RouteRow kMeta[] = {
+    {"GET", "meta", [](CoreState& c, R&) { return handle_get_meta(c); }},
+};
+
+constexpr RouteRow kModules[] = {
+    {"GET", "modules", [](CoreState& c, R&) { return handle_get_modules(c); }},
+    {"POST", "modules/{}/toggle",
+     [](CoreState& c, R& r) { return handle_post_modules_toggle(c, r.seg(1), r.take_body()); }},
+};
+
+// Every /session request passes the gate: those handlers check for themselves.
+constexpr RouteArea kAreas[] = {
+    {"users", SignInRule::ActorRequired, kUsers},
+    {"session", SignInRule::SignInRequests, kSession},
+    {"team", SignInRule::ActorRequired, kTeam},
+    {"meta", SignInRule::ActorRequired, kMeta},
+    {"modules", SignInRule::ActorRequired, kModules},
+};
 
 }  // namespace
 
-std::optional<api::ApiReply> route_people(api::CoreState& core, api::Route& r) {
-  if (r.segments.empty()) return std::nullopt;
-  std::string_view area = r.segments[0];
-  if (area == "users") return route_users(core, r);
-  if (area == "session") return route_session(core, r);
-  if (area == "team") return route_team(core, r);
-  if (r.is("GET", {"meta"})) return handle_get_meta(core);
-  if (r.is("GET", {"modules"})) return handle_get_modules(core);
-  if (r.is("POST", {"modules", "{}", "toggle"})) {
-    return handle_post_modules_toggle(core, r.seg(1), r.take_body());
-  }
-  return std::nullopt;
+std::span<const RouteArea> route_areas() {
+  return kAreas;
 }
 
 }  // namespace loomaris::people

@@ -1,14 +1,12 @@
-// The people area's routes: /users, /session, /meta, /modules, /team.
+// The request areas of people: /users, /session, /team, /meta and /modules.
 #pragma once
 
-#include <optional>
+#include <span>
 
-#include "api/api_reply.hpp"
-#include "api/core_state.hpp"
-#include "api/router.hpp"
+#include "frame/route_rows.hpp"
 
 namespace loomaris::people {
 
-std::optional<api::ApiReply> route_people(api::CoreState& core, api::Route& route);
+std::span<const RouteArea> route_areas();
 
 }  // namespace loomaris::people

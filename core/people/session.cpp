@@ -1,7 +1,7 @@
 #include "people/session.hpp"
 
-#include "api/digest.hpp"
-#include "api/request.hpp"
+#include "base/digest.hpp"
+#include "base/request_readers.hpp"
 #include "people/audit.hpp"
 #include "people/passwords.hpp"
 #include "people/permissions.hpp"
@@ -42,7 +42,7 @@ std::optional<WorkspaceSession> load_session_user(db::Connection& db) {
 }
 
 void require_current_password(db::Connection& db, const User& user, const Json& body) {
-  std::string current = api::require_text_field(body, "current_password");
+  std::string current = require_text_field(body, "current_password");
   if (!verify_password(user.password_hash, current)) {
     throw deny_with_audit(db, user.id,
                           "the current password is wrong — enter the password you signed in "
@@ -55,21 +55,21 @@ WorkspaceSession sign_in(db::Connection& db, std::string_view username, std::str
   if (!user) {
     insert_audit_log_text_opt(db, std::nullopt, "session.login_failed",
                               "sign-in failed for unknown username " + std::string(username));
-    throw api::CoreError::unauthorized(kWrongCredentials);
+    throw CoreError::unauthorized(kWrongCredentials);
   }
   if (user->disabled) {
     insert_audit_log_text(db, user->id, "session.login_failed",
                           "sign-in refused: " + user->username + " is disabled");
-    throw api::CoreError::forbidden(
+    throw CoreError::forbidden(
         "this account is disabled — ask the CEO to re-enable it before signing in");
   }
   if (!verify_password(user->password_hash, password)) {
     insert_audit_log_text(db, user->id, "session.login_failed",
                           "sign-in failed for " + user->username + " (wrong password)");
-    throw api::CoreError::unauthorized(kWrongCredentials);
+    throw CoreError::unauthorized(kWrongCredentials);
   }
-  auto bytes = api::random_bytes(32);
-  std::string token = api::hex_lower(bytes.data(), bytes.size());
+  auto bytes = random_bytes(32);
+  std::string token = hex_lower(bytes.data(), bytes.size());
   db.execute(
       "INSERT INTO workspace_session (id, user_id, token) VALUES (1, ?1, ?2) "
       "ON CONFLICT(id) DO UPDATE SET user_id = excluded.user_id, token = excluded.token, "
@@ -77,17 +77,17 @@ WorkspaceSession sign_in(db::Connection& db, std::string_view username, std::str
       user->id, token);
   insert_audit_log_text(db, user->id, "session.login", user->username + " signed in");
   auto session = load_session_user(db);
-  if (!session) throw api::CoreError::validation("session vanished after sign-in");
+  if (!session) throw CoreError::validation("session vanished after sign-in");
   return std::move(*session);
 }
 
-api::ApiReply handle_post_session_login(api::CoreState& core, std::optional<Json> body) {
-  const Json& object = api::require_body_object(body);
-  std::string username = api::require_text_field(object, "username");
-  std::string password = api::require_text_field(object, "password");
+ApiReply handle_post_session_login(CoreState& core, std::optional<Json> body) {
+  const Json& object = require_body_object(body);
+  std::string username = require_text_field(object, "username");
+  std::string password = require_text_field(object, "password");
   if (!read_sign_in_setting(core.db)) {
-    throw api::Refusal(
-        409, "conflict",
+    throw CoreError::refusal(
+        CoreErrorKind::Conflict,
         "sign-in is not enabled on this workspace — the CEO can turn it on in Settings");
   }
   WorkspaceSession session = sign_in(core.db, username, password);
@@ -95,10 +95,10 @@ api::ApiReply handle_post_session_login(api::CoreState& core, std::optional<Json
   out["user"] = user_to_json(session.user);
   out["token"] = session.token;
   out["must_change"] = session.user.must_change;
-  return api::ok_reply(std::move(out));
+  return ok_reply(std::move(out));
 }
 
-api::ApiReply handle_post_session_logout(api::CoreState& core) {
+ApiReply handle_post_session_logout(CoreState& core) {
   if (auto session = load_session_user(core.db)) {
     insert_audit_log_text(core.db, session->user.id, "session.logout",
                           session->user.username + " signed out");
@@ -106,37 +106,39 @@ api::ApiReply handle_post_session_logout(api::CoreState& core) {
   end_session(core.db);
   Json out = Json::object();
   out["signed_out"] = true;
-  return api::ok_reply(std::move(out));
+  return ok_reply(std::move(out));
 }
 
-api::ApiReply handle_post_session_enable_or_disable(api::CoreState& core, std::optional<Json> body,
-                                                    bool turn_on) {
-  std::optional<int64_t> named = api::actor_id_of(body);
+ApiReply handle_post_session_enable_or_disable(CoreState& core, std::optional<Json> body,
+                                               SignInSwitch change) {
+  const bool turn_on = change == SignInSwitch::TurnOn;
+  std::optional<int64_t> named = actor_id_of(body);
   User actor;
   if (auto session = load_session_user(core.db)) {
     if (named && *named != session->user.id) {
-      throw api::Refusal(
-          403, "forbidden",
+      throw CoreError::refusal(
+          CoreErrorKind::Forbidden,
           "this request names a different user than the signed-in user — the signed-in user is "
           "the actor");
     }
     actor = std::move(session->user);
   } else {
     if (read_sign_in_setting(core.db)) {
-      throw api::Refusal(
-          401, "unauthorized",
+      throw CoreError::refusal(
+          CoreErrorKind::Unauthorized,
           "sign-in is on for this workspace — sign in as the CEO to change this setting");
     }
     if (!named) {
-      throw api::validation_refusal(
+      throw validation_refusal(
           "field 'actor_id' is required: only the CEO can change the workspace sign-in setting");
     }
     auto user = get_user(core.db, *named);
-    if (!user) throw api::CoreError::not_found("user", *named);
+    if (!user) throw CoreError::not_found("user", *named);
     actor = std::move(*user);
   }
   if (!actor.is_ceo) {
-    throw api::Refusal(403, "forbidden", "only the CEO can turn workspace sign-in on or off");
+    throw CoreError::refusal(CoreErrorKind::Forbidden,
+                             "only the CEO can turn workspace sign-in on or off");
   }
   core.db.execute(
       "INSERT INTO app_settings (key, value) VALUES (?1, ?2) "
@@ -148,20 +150,20 @@ api::ApiReply handle_post_session_enable_or_disable(api::CoreState& core, std::o
   if (!turn_on) end_session(core.db);
   Json out = Json::object();
   out["enabled"] = turn_on;
-  return api::ok_reply(std::move(out));
+  return ok_reply(std::move(out));
 }
 
-api::ApiReply handle_post_session_change_password(api::CoreState& core, std::optional<Json> body) {
+ApiReply handle_post_session_change_password(CoreState& core, std::optional<Json> body) {
   auto session = load_session_user(core.db);
   if (!session) {
-    throw api::Refusal(401, "unauthorized",
-                       "no one is signed in — sign in before changing a password");
+    throw CoreError::refusal(CoreErrorKind::Unauthorized,
+                             "no one is signed in — sign in before changing a password");
   }
-  const Json& object = api::require_body_object(body);
-  std::string new_password = api::require_text_field(object, "new_password");
+  const Json& object = require_body_object(body);
+  std::string new_password = require_text_field(object, "new_password");
   check_password_rule(new_password);
   auto user = get_user(core.db, session->user.id);
-  if (!user) throw api::CoreError::not_found("user", session->user.id);
+  if (!user) throw CoreError::not_found("user", session->user.id);
   if (user->disabled) {
     throw deny_with_audit(core.db, user->id, "a disabled user cannot perform actions");
   }
@@ -176,17 +178,17 @@ api::ApiReply handle_post_session_change_password(api::CoreState& core, std::opt
   Json out = Json::object();
   out["ok"] = true;
   out["must_change"] = false;
-  return api::ok_reply(std::move(out));
+  return ok_reply(std::move(out));
 }
 
-api::ApiReply handle_get_session_me(api::CoreState& core) {
+ApiReply handle_get_session_me(CoreState& core) {
   bool enabled = read_sign_in_setting(core.db);
   auto session = load_session_user(core.db);
   Json out = Json::object();
   out["enabled"] = enabled;
   out["user"] = session ? user_to_json(session->user) : Json(nullptr);
   out["must_change"] = session ? session->user.must_change : false;
-  return api::ok_reply(std::move(out));
+  return ok_reply(std::move(out));
 }
 
 }  // namespace loomaris::people

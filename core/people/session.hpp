@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "api/api_reply.hpp"
-#include "api/core_state.hpp"
-#include "json/json.hpp"
+#include "base/api_reply.hpp"
+#include "base/json_value.hpp"
+#include "frame/core_state.hpp"
 #include "people/user.hpp"
 
 namespace loomaris::people {
@@ -33,11 +33,13 @@ WorkspaceSession sign_in(db::Connection& db, std::string_view username, std::str
 // verified like a sign-in; a wrong one is refused through deny_with_audit.
 void require_current_password(db::Connection& db, const User& user, const Json& body);
 
-api::ApiReply handle_post_session_login(api::CoreState& core, std::optional<Json> body);
-api::ApiReply handle_post_session_logout(api::CoreState& core);
-api::ApiReply handle_post_session_enable_or_disable(api::CoreState& core, std::optional<Json> body,
-                                                    bool turn_on);
-api::ApiReply handle_post_session_change_password(api::CoreState& core, std::optional<Json> body);
-api::ApiReply handle_get_session_me(api::CoreState& core);
+ApiReply handle_post_session_login(CoreState& core, std::optional<Json> body);
+ApiReply handle_post_session_logout(CoreState& core);
+// Whether POST /session/enable or /session/disable was asked.
+enum class SignInSwitch { TurnOff, TurnOn };
+ApiReply handle_post_session_enable_or_disable(CoreState& core, std::optional<Json> body,
+                                               SignInSwitch change);
+ApiReply handle_post_session_change_password(CoreState& core, std::optional<Json> body);
+ApiReply handle_get_session_me(CoreState& core);
 
 }  // namespace loomaris::people

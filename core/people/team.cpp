@@ -1,7 +1,8 @@
 #include "people/team.hpp"
 
-#include "api/dates.hpp"
-#include "api/request.hpp"
+#include "base/dates.hpp"
+#include "base/request_readers.hpp"
+#include "json/stored_json.hpp"
 #include "people/audit.hpp"
 #include "people/guards.hpp"
 #include "people/modules.hpp"
@@ -44,28 +45,28 @@ Json opt_json(const std::optional<T>& value) {
 
 Json probation_ends(const std::optional<std::string>& joined) {
   if (!joined) return nullptr;
-  auto secs = api::parse_iso_datetime_secs(*joined);
+  auto secs = parse_iso_datetime_secs(*joined);
   if (!secs) return nullptr;
   int64_t end = *secs + kProbationSeconds;
   int64_t days = end / 86400;
   if (end % 86400 < 0) --days;
-  return api::format_iso_date(api::civil_from_days(days));
+  return format_iso_date(civil_from_days(days));
 }
 
 std::optional<std::string> string_member(const Json& body, const char* key) {
-  return api::json_get_string(body, key);
+  return json::get_string(body, key);
 }
 
 TeamMember require_member(db::Connection& db, int64_t id) {
   auto member = get_team_member(db, id);
-  if (!member) throw api::CoreError::not_found("team member", id);
+  if (!member) throw CoreError::not_found("team member", id);
   return std::move(*member);
 }
 
-api::ApiReply member_reply(api::CoreState& core, int64_t id, const std::optional<User>& actor,
-                           uint16_t status) {
+ApiReply member_reply(CoreState& core, int64_t id, const std::optional<User>& actor,
+                      uint16_t status) {
   bool visible = can_view_team_pay(core, actor);
-  return api::ApiReply{status, team_member_to_json(require_member(core.db, id), visible)};
+  return ApiReply{status, team_member_to_json(require_member(core.db, id), visible)};
 }
 
 std::string grant_key(int64_t user_id) {
@@ -104,13 +105,13 @@ TeamMemberInput read_team_member_input(const Json& body) {
   in.display_name = string_member(body, "display_name").value_or("");
   in.designation = string_member(body, "designation").value_or("");
   in.band = string_member(body, "band").value_or("");
-  in.salary_minor = api::json_get_i64(body, "salary_minor");
+  in.salary_minor = json::get_i64(body, "salary_minor");
   in.currency = string_member(body, "currency");
   in.joined_date = string_member(body, "joined_date");
   auto flag = body.find("designer_assignable");
   in.designer_assignable = flag != body.end() && flag->is_boolean() && flag->get<bool>();
-  in.designs_count = api::json_get_i64(body, "designs_count").value_or(0);
-  in.user_id = api::json_get_i64(body, "user_id");
+  in.designs_count = json::get_i64(body, "designs_count").value_or(0);
+  in.user_id = json::get_i64(body, "user_id");
   in.status = string_member(body, "status").value_or("active");
   return in;
 }
@@ -120,30 +121,30 @@ std::tuple<std::string, std::string, std::string> validate_team_member(db::Conne
   std::string name(text::trim_unicode_ws(in.display_name));
   std::string designation(text::trim_unicode_ws(in.designation));
   std::string band(text::trim_unicode_ws(in.band));
-  if (name.empty()) throw api::CoreError::validation("a team member needs a name");
-  if (designation.empty()) throw api::CoreError::validation("a team member needs a designation");
+  if (name.empty()) throw CoreError::validation("a team member needs a name");
+  if (designation.empty()) throw CoreError::validation("a team member needs a designation");
   if (band.empty()) {
-    throw api::CoreError::validation(
+    throw CoreError::validation(
         "a designation cannot be saved without a salary band — add the band first, then the "
         "person");
   }
   if (db.query_int64("SELECT count(*) FROM team_role_bands WHERE name = ?1", band) == 0) {
-    throw api::CoreError::validation("salary band " + text::quote_value(band) +
-                                     " does not exist — add it to the role-band table first");
+    throw CoreError::validation("salary band " + text::quote_value(band) +
+                                " does not exist — add it to the role-band table first");
   }
   if (in.salary_minor && *in.salary_minor < 0) {
-    throw api::CoreError::validation("a salary figure cannot be negative");
+    throw CoreError::validation("a salary figure cannot be negative");
   }
-  if (in.joined_date && !api::parse_iso_datetime_secs(*in.joined_date)) {
-    throw api::CoreError::validation("joining date " + text::quote_value(*in.joined_date) +
-                                     " is not a date (YYYY-MM-DD)");
+  if (in.joined_date && !parse_iso_datetime_secs(*in.joined_date)) {
+    throw CoreError::validation("joining date " + text::quote_value(*in.joined_date) +
+                                " is not a date (YYYY-MM-DD)");
   }
   if (in.user_id && !get_user(db, *in.user_id)) {
-    throw api::CoreError::not_found("user", *in.user_id);
+    throw CoreError::not_found("user", *in.user_id);
   }
   if (in.status != "active" && in.status != "left") {
-    throw api::CoreError::validation("status must be \"active\" or \"left\", got " +
-                                     text::quote_value(in.status));
+    throw CoreError::validation("status must be \"active\" or \"left\", got " +
+                                text::quote_value(in.status));
   }
   return {name, designation, band};
 }
@@ -159,7 +160,7 @@ bool read_pay_visibility_grant(db::Connection& db, int64_t user_id) {
   return value && *value == "1";
 }
 
-bool can_view_team_pay(api::CoreState& core, const std::optional<User>& viewer) {
+bool can_view_team_pay(CoreState& core, const std::optional<User>& viewer) {
   if (!viewer) return true;
   if (viewer->disabled) return false;
   if (user_can(*viewer, "team", "view_pay")) return true;
@@ -172,9 +173,9 @@ void set_pay_visibility_grant(db::Connection& db, const User& actor, int64_t use
   if (actor.disabled || !actor.is_ceo) {
     insert_audit_log_text(db, actor.id, "permission.denied",
                           "pay-visibility grants are the CEO's to give");
-    throw api::CoreError::forbidden("only the CEO can grant pay visibility");
+    throw CoreError::forbidden("only the CEO can grant pay visibility");
   }
-  if (!get_user(db, user_id)) throw api::CoreError::not_found("user", user_id);
+  if (!get_user(db, user_id)) throw CoreError::not_found("user", user_id);
   db.execute(
       "INSERT INTO app_settings (key, value) VALUES (?1, ?2) "
       "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
@@ -184,7 +185,7 @@ void set_pay_visibility_grant(db::Connection& db, const User& actor, int64_t use
                             " for user " + text::int_to_text(user_id));
 }
 
-api::ApiReply handle_get_team_members(api::CoreState& core, std::string_view raw_query) {
+ApiReply handle_get_team_members(CoreState& core, std::string_view raw_query) {
   bool visible = false;
   if (read_sign_in_setting(core.db)) {
     if (auto session = load_session_user(core.db)) {
@@ -192,9 +193,9 @@ api::ApiReply handle_get_team_members(api::CoreState& core, std::string_view raw
     }
   } else {
     std::optional<User> viewer;
-    if (auto actor = api::parse_query_id(raw_query, "actor")) {
+    if (auto actor = parse_query_id(raw_query, "actor")) {
       viewer = get_user(core.db, *actor);
-      if (!viewer) throw api::CoreError::not_found("user", *actor);
+      if (!viewer) throw CoreError::not_found("user", *actor);
     }
     visible = can_view_team_pay(core, viewer);
   }
@@ -205,13 +206,13 @@ api::ApiReply handle_get_team_members(api::CoreState& core, std::string_view raw
   Json out = Json::object();
   out["members"] = std::move(members);
   out["pay_visible"] = visible;
-  return api::ok_reply(std::move(out));
+  return ok_reply(std::move(out));
 }
 
-api::ApiReply handle_post_team_members(api::CoreState& core, std::optional<Json> body) {
+ApiReply handle_post_team_members(CoreState& core, std::optional<Json> body) {
   auto actor = check_team_roster_edit(core.db, body);
   require_module_on(core, "team-hiring");
-  const Json& object = api::require_body_object(body);
+  const Json& object = require_body_object(body);
   TeamMemberInput in = read_team_member_input(object);
   auto [name, designation, band] = validate_team_member(core.db, in);
   core.db.execute(
@@ -223,16 +224,16 @@ api::ApiReply handle_post_team_members(api::CoreState& core, std::optional<Json>
   int64_t id = core.db.last_insert_rowid();
   bool visible = can_view_team_pay(core, actor);
   auto created = get_team_member(core.db, id);
-  if (!created) throw api::Refusal(500, "internal", "team member vanished after create");
-  return api::ApiReply{201, team_member_to_json(*created, visible)};
+  if (!created) throw CoreError::refusal(CoreErrorKind::Sql, "team member vanished after create");
+  return ApiReply{201, team_member_to_json(*created, visible), {}};
 }
 
-api::ApiReply handle_put_team_members(api::CoreState& core, std::string_view id_text,
-                                      std::optional<Json> body) {
-  int64_t id = api::parse_path_id(id_text);
+ApiReply handle_put_team_members(CoreState& core, std::string_view id_text,
+                                 std::optional<Json> body) {
+  int64_t id = parse_path_id(id_text);
   auto actor = check_team_roster_edit(core.db, body);
   require_module_on(core, "team-hiring");
-  const Json& object = api::require_body_object(body);
+  const Json& object = require_body_object(body);
   TeamMemberInput in = read_team_member_input(object);
   TeamMember stored = require_member(core.db, id);
   // A PUT carries the whole record, except that an absent salary or currency is kept.
@@ -248,7 +249,7 @@ api::ApiReply handle_put_team_members(api::CoreState& core, std::string_view id_
   return member_reply(core, id, actor, 200);
 }
 
-api::ApiReply handle_get_team_role_bands(api::CoreState& core) {
+ApiReply handle_get_team_role_bands(CoreState& core) {
   db::Statement st = core.db.cached(
       "SELECT id, name, salary_minor, currency, sort_order FROM team_role_bands "
       "ORDER BY sort_order, name");
@@ -264,22 +265,21 @@ api::ApiReply handle_get_team_role_bands(api::CoreState& core) {
   }
   Json out = Json::object();
   out["role_bands"] = std::move(bands);
-  return api::ok_reply(std::move(out));
+  return ok_reply(std::move(out));
 }
 
-api::ApiReply handle_post_team_role_bands(api::CoreState& core, std::optional<Json> body) {
+ApiReply handle_post_team_role_bands(CoreState& core, std::optional<Json> body) {
   check_team_roster_edit(core.db, body);
   require_module_on(core, "team-hiring");
-  const Json& object = api::require_body_object(body);
-  std::string name_sent = api::require_text_field(object, "name");
-  int64_t salary = api::require_int_field(object, "salary_minor");
+  const Json& object = require_body_object(body);
+  std::string name_sent = require_text_field(object, "name");
+  int64_t salary = require_int_field(object, "salary_minor");
   auto currency = string_member(object, "currency");
-  int64_t sort_order = api::json_get_i64(object, "sort_order").value_or(0);
-  if (salary < 0) throw api::CoreError::validation("a salary band's figure cannot be negative");
+  int64_t sort_order = json::get_i64(object, "sort_order").value_or(0);
+  if (salary < 0) throw CoreError::validation("a salary band's figure cannot be negative");
   std::string name(text::trim_unicode_ws(name_sent));
   if (core.db.query_int64("SELECT count(*) FROM team_role_bands WHERE name = ?1", name) > 0) {
-    throw api::CoreError::conflict("a salary band named " + text::quote_value(name) +
-                                   " already exists");
+    throw CoreError::conflict("a salary band named " + text::quote_value(name) + " already exists");
   }
   core.db.execute(
       "INSERT INTO team_role_bands (name, salary_minor, currency, sort_order) "
@@ -291,10 +291,10 @@ api::ApiReply handle_post_team_role_bands(api::CoreState& core, std::optional<Js
   out["salary_minor"] = salary;
   out["currency"] = opt_json(currency);
   out["sort_order"] = sort_order;
-  return api::ApiReply{201, std::move(out)};
+  return ApiReply{201, std::move(out)};
 }
 
-api::ApiReply handle_get_team_pay_grants(api::CoreState& core) {
+ApiReply handle_get_team_pay_grants(CoreState& core) {
   Json grants = Json::array();
   for (const auto& user : list_users(core.db)) {
     Json g = Json::object();
@@ -306,31 +306,30 @@ api::ApiReply handle_get_team_pay_grants(api::CoreState& core) {
   }
   Json out = Json::object();
   out["grants"] = std::move(grants);
-  return api::ok_reply(std::move(out));
+  return ok_reply(std::move(out));
 }
 
-api::ApiReply handle_put_team_pay_grants(api::CoreState& core, std::string_view id_text,
-                                         std::optional<Json> body) {
-  int64_t id = api::parse_path_id(id_text);
-  const Json& object = api::require_body_object(body);
-  auto actor_id = api::json_get_i64(object, "actor_id");
+ApiReply handle_put_team_pay_grants(CoreState& core, std::string_view id_text,
+                                    std::optional<Json> body) {
+  int64_t id = parse_path_id(id_text);
+  const Json& object = require_body_object(body);
+  auto actor_id = json::get_i64(object, "actor_id");
   if (!actor_id) {
-    throw api::validation_refusal(
-        "field 'actor_id' is required: only the CEO can grant pay visibility");
+    throw validation_refusal("field 'actor_id' is required: only the CEO can grant pay visibility");
   }
   auto actor = get_user(core.db, *actor_id);
-  if (!actor) throw api::CoreError::not_found("user", *actor_id);
+  if (!actor) throw CoreError::not_found("user", *actor_id);
   require_module_on(core, "team-hiring");
   auto visible_it = object.find("visible");
   if (visible_it == object.end() || !visible_it->is_boolean()) {
-    throw api::validation_refusal("missing or non-boolean field: visible");
+    throw validation_refusal("missing or non-boolean field: visible");
   }
   bool visible = visible_it->get<bool>();
   set_pay_visibility_grant(core.db, *actor, id, visible);
   Json out = Json::object();
   out["user_id"] = id;
   out["pay_visible"] = visible;
-  return api::ok_reply(std::move(out));
+  return ok_reply(std::move(out));
 }
 
 }  // namespace loomaris::people

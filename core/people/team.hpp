@@ -7,9 +7,9 @@
 #include <string_view>
 #include <tuple>
 
-#include "api/api_reply.hpp"
-#include "api/core_state.hpp"
-#include "json/json.hpp"
+#include "base/api_reply.hpp"
+#include "base/json_value.hpp"
+#include "frame/core_state.hpp"
 #include "people/user.hpp"
 
 namespace loomaris::people {
@@ -52,18 +52,16 @@ std::tuple<std::string, std::string, std::string> validate_team_member(db::Conne
 std::optional<std::string> trim_joined_date(const std::optional<std::string>& date);
 
 // No acting user: visible. The CEO: visible. A Project Manager: with a grant.
-bool can_view_team_pay(api::CoreState& core, const std::optional<User>& viewer);
+bool can_view_team_pay(CoreState& core, const std::optional<User>& viewer);
 bool read_pay_visibility_grant(db::Connection& db, int64_t user_id);
 void set_pay_visibility_grant(db::Connection& db, const User& actor, int64_t user_id, bool visible);
 
-api::ApiReply handle_get_team_members(api::CoreState& core, std::string_view raw_query);
-api::ApiReply handle_post_team_members(api::CoreState& core, std::optional<Json> body);
-api::ApiReply handle_put_team_members(api::CoreState& core, std::string_view id,
-                                      std::optional<Json> body);
-api::ApiReply handle_get_team_role_bands(api::CoreState& core);
-api::ApiReply handle_post_team_role_bands(api::CoreState& core, std::optional<Json> body);
-api::ApiReply handle_get_team_pay_grants(api::CoreState& core);
-api::ApiReply handle_put_team_pay_grants(api::CoreState& core, std::string_view id,
-                                         std::optional<Json> body);
+ApiReply handle_get_team_members(CoreState& core, std::string_view raw_query);
+ApiReply handle_post_team_members(CoreState& core, std::optional<Json> body);
+ApiReply handle_put_team_members(CoreState& core, std::string_view id, std::optional<Json> body);
+ApiReply handle_get_team_role_bands(CoreState& core);
+ApiReply handle_post_team_role_bands(CoreState& core, std::optional<Json> body);
+ApiReply handle_get_team_pay_grants(CoreState& core);
+ApiReply handle_put_team_pay_grants(CoreState& core, std::string_view id, std::optional<Json> body);
 
 }  // namespace loomaris::people

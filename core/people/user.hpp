@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json_value.hpp"
 #include "db/sqlite.hpp"
-#include "json/json.hpp"
 
 namespace loomaris::people {
 

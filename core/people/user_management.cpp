@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "api/request.hpp"
+#include "base/request_readers.hpp"
+#include "json/stored_json.hpp"
 #include "people/audit.hpp"
 #include "people/passwords.hpp"
 #include "people/permissions.hpp"
@@ -18,14 +19,14 @@ const char* const kProjectManager = "Project Manager";
 
 User require_target(db::Connection& db, int64_t id) {
   auto user = get_user(db, id);
-  if (!user) throw api::CoreError::not_found("user", id);
+  if (!user) throw CoreError::not_found("user", id);
   return std::move(*user);
 }
 
 std::string parse_role_or_refuse(const std::string& sent) {
   auto role = parse_role(sent);
   if (!role) {
-    throw api::CoreError::validation("role must be one of " + role_list_text() + ", got " + sent);
+    throw CoreError::validation("role must be one of " + role_list_text() + ", got " + sent);
   }
   return *role;
 }
@@ -35,7 +36,7 @@ std::string parse_role_or_refuse(const std::string& sent) {
 User check_user_management(db::Connection& db, const std::optional<User>& actor,
                            std::string_view action, const std::string& refusal) {
   if (!actor) {
-    throw api::CoreError::validation(
+    throw CoreError::validation(
         "field 'actor_id' is required: name the acting user for changes to users");
   }
   if (!user_can(*actor, "users", action)) throw deny_with_audit(db, actor->id, refusal);
@@ -47,33 +48,33 @@ std::string edit_refusal(const User& actor) {
          ") cannot manage users — managing users belongs to the CEO and the Project Manager";
 }
 
-api::ApiReply reply_user(db::Connection& db, int64_t id, uint16_t status = 200) {
-  return api::ApiReply{status, user_to_json(require_target(db, id))};
+ApiReply reply_user(db::Connection& db, int64_t id, uint16_t status = 200) {
+  return ApiReply{status, user_to_json(require_target(db, id))};
 }
 
 }  // namespace
 
-api::ApiReply handle_get_users(api::CoreState& core) {
+ApiReply handle_get_users(CoreState& core) {
   Json list = Json::array();
   for (const auto& user : list_users(core.db)) list.push_back(user_to_json(user));
   Json out = Json::object();
   out["users"] = std::move(list);
-  return api::ok_reply(std::move(out));
+  return ok_reply(std::move(out));
 }
 
-api::ApiReply handle_get_users_item(api::CoreState& core, std::string_view id_text) {
-  return reply_user(core.db, api::parse_path_id(id_text));
+ApiReply handle_get_users_item(CoreState& core, std::string_view id_text) {
+  return reply_user(core.db, parse_path_id(id_text));
 }
 
-api::ApiReply handle_post_users(api::CoreState& core, std::optional<Json> body) {
-  const Json& object = api::require_body_object(body);
-  std::string username_sent = api::require_text_field(object, "username");
-  std::string role_sent = api::require_text_field(object, "role");
-  std::string password = api::require_text_field(object, "password");
+ApiReply handle_post_users(CoreState& core, std::optional<Json> body) {
+  const Json& object = require_body_object(body);
+  std::string username_sent = require_text_field(object, "username");
+  std::string role_sent = require_text_field(object, "role");
+  std::string password = require_text_field(object, "password");
   auto must_change_it = object.find("must_change");
   bool must_change =
       must_change_it != object.end() && must_change_it->is_boolean() && must_change_it->get<bool>();
-  auto actor_id = api::json_get_i64(object, "actor_id");
+  auto actor_id = json::get_i64(object, "actor_id");
 
   std::string username(text::trim_unicode_ws(username_sent));
   check_password_rule(password);
@@ -87,7 +88,7 @@ api::ApiReply handle_post_users(api::CoreState& core, std::optional<Json> body) 
           "the CEO role cannot be granted; the CEO account is created at bootstrap only");
     }
     if (count_ceo_accounts(core.db) >= 1) {
-      throw api::CoreError::conflict("this workspace already has a CEO account");
+      throw CoreError::conflict("this workspace already has a CEO account");
     }
   } else if (role == kProjectManager) {
     check_user_management(core.db, actor, "create_pm", "only the CEO can create a Project Manager");
@@ -104,16 +105,15 @@ api::ApiReply handle_post_users(api::CoreState& core, std::optional<Json> body) 
   insert_audit_log_text(core.db, actor ? actor->id : new_id, "user.create",
                         "created user " + username + " with role " + role);
   auto created = get_user(core.db, new_id);
-  if (!created) throw api::Refusal(500, "internal", "user vanished after create");
-  return api::ApiReply{201, user_to_json(*created)};
+  if (!created) throw CoreError::refusal(CoreErrorKind::Sql, "user vanished after create");
+  return ApiReply{201, user_to_json(*created), {}};
 }
 
-api::ApiReply handle_put_users(api::CoreState& core, std::string_view id_text,
-                               std::optional<Json> body) {
-  int64_t id = api::parse_path_id(id_text);
-  const Json& object = api::require_body_object(body);
-  std::string role_sent = api::require_text_field(object, "role");
-  auto actor_id = api::json_get_i64(object, "actor_id");
+ApiReply handle_put_users(CoreState& core, std::string_view id_text, std::optional<Json> body) {
+  int64_t id = parse_path_id(id_text);
+  const Json& object = require_body_object(body);
+  std::string role_sent = require_text_field(object, "role");
+  auto actor_id = json::get_i64(object, "actor_id");
   std::string role = parse_role_or_refuse(role_sent);
   User target = require_target(core.db, id);
   auto actor = load_acting_user(core.db, actor_id);
@@ -132,10 +132,11 @@ api::ApiReply handle_put_users(api::CoreState& core, std::string_view id_text,
   return reply_user(core.db, id);
 }
 
-api::ApiReply handle_post_users_enable_or_disable(api::CoreState& core, std::string_view id_text,
-                                                  std::optional<Json> body, bool disabled) {
-  int64_t id = api::parse_path_id(id_text);
-  auto actor_id = api::actor_id_of(body);
+ApiReply handle_post_users_enable_or_disable(CoreState& core, std::string_view id_text,
+                                             std::optional<Json> body, AccountSwitch change) {
+  const bool disabled = change == AccountSwitch::Disable;
+  int64_t id = parse_path_id(id_text);
+  auto actor_id = actor_id_of(body);
   User target = require_target(core.db, id);
   auto actor = load_acting_user(core.db, actor_id);
   if (disabled && target.is_ceo) {
@@ -153,12 +154,12 @@ api::ApiReply handle_post_users_enable_or_disable(api::CoreState& core, std::str
   return reply_user(core.db, id);
 }
 
-api::ApiReply handle_post_users_reset_password(api::CoreState& core, std::string_view id_text,
-                                               std::optional<Json> body) {
-  int64_t id = api::parse_path_id(id_text);
-  const Json& object = api::require_body_object(body);
-  std::string password = api::require_text_field(object, "password");
-  auto actor_id = api::json_get_i64(object, "actor_id");
+ApiReply handle_post_users_reset_password(CoreState& core, std::string_view id_text,
+                                          std::optional<Json> body) {
+  int64_t id = parse_path_id(id_text);
+  const Json& object = require_body_object(body);
+  std::string password = require_text_field(object, "password");
+  auto actor_id = json::get_i64(object, "actor_id");
   check_password_rule(password);
   User target = require_target(core.db, id);
   auto actor = load_acting_user(core.db, actor_id);

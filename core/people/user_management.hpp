@@ -6,19 +6,21 @@
 #include <optional>
 #include <string_view>
 
-#include "api/api_reply.hpp"
-#include "api/core_state.hpp"
-#include "json/json.hpp"
+#include "base/api_reply.hpp"
+#include "base/json_value.hpp"
+#include "frame/core_state.hpp"
 
 namespace loomaris::people {
 
-api::ApiReply handle_get_users(api::CoreState& core);
-api::ApiReply handle_get_users_item(api::CoreState& core, std::string_view id);
-api::ApiReply handle_post_users(api::CoreState& core, std::optional<Json> body);
-api::ApiReply handle_put_users(api::CoreState& core, std::string_view id, std::optional<Json> body);
-api::ApiReply handle_post_users_enable_or_disable(api::CoreState& core, std::string_view id,
-                                                  std::optional<Json> body, bool disabled);
-api::ApiReply handle_post_users_reset_password(api::CoreState& core, std::string_view id,
-                                               std::optional<Json> body);
+ApiReply handle_get_users(CoreState& core);
+ApiReply handle_get_users_item(CoreState& core, std::string_view id);
+ApiReply handle_post_users(CoreState& core, std::optional<Json> body);
+ApiReply handle_put_users(CoreState& core, std::string_view id, std::optional<Json> body);
+// Whether POST /users/{id}/disable or /users/{id}/enable was asked.
+enum class AccountSwitch { Disable, Enable };
+ApiReply handle_post_users_enable_or_disable(CoreState& core, std::string_view id,
+                                             std::optional<Json> body, AccountSwitch change);
+ApiReply handle_post_users_reset_password(CoreState& core, std::string_view id,
+                                          std::optional<Json> body);
 
 }  // namespace loomaris::people

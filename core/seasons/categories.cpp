@@ -1,6 +1,7 @@
 #include "seasons/categories.hpp"
 
-#include "api/request.hpp"
+#include "base/request_readers.hpp"
+#include "json/stored_json.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
 
@@ -51,75 +52,75 @@ namespace {
 
 Category require_category(db::Connection& db, int64_t id) {
   auto c = get_category(db, id);
-  if (!c) throw api::CoreError::not_found("category", id);
+  if (!c) throw CoreError::not_found("category", id);
   return *c;
 }
 
 }  // namespace
 
-api::ApiReply handle_get_categories(api::CoreState& core) {
+ApiReply handle_get_categories(CoreState& core) {
   Json list = Json::array();
   for (const auto& c : list_categories(core.db)) list.push_back(category_to_json(c));
-  return api::ok_reply(Json{{"categories", std::move(list)}});
+  return ok_reply(Json{{"categories", std::move(list)}});
 }
 
-api::ApiReply handle_post_categories(api::CoreState& core, const std::optional<Json>& body) {
-  const Json& obj = api::require_body_object(body);
-  std::string name(text::trim_unicode_ws(api::require_text_field(obj, "name")));
-  auto parent_id = api::json_get_i64(obj, "parent_id");
+ApiReply handle_post_categories(CoreState& core, const std::optional<Json>& body) {
+  const Json& obj = require_body_object(body);
+  std::string name(text::trim_unicode_ws(require_text_field(obj, "name")));
+  auto parent_id = json::get_i64(obj, "parent_id");
   if (parent_id) require_category(core.db, *parent_id);
   core.db.execute("INSERT INTO categories (name, parent_id) VALUES (?1, ?2)", name, parent_id);
   auto created = get_category(core.db, core.db.last_insert_rowid());
-  if (!created) return api::error_reply(500, "internal", "category vanished after create");
-  return api::ApiReply{201, category_to_json(*created)};
+  if (!created) return error_reply(500, "internal", "category vanished after create");
+  return ApiReply{201, category_to_json(*created)};
 }
 
-api::ApiReply handle_get_categories_item(api::CoreState& core, std::string_view id_segment) {
-  int64_t id = api::parse_path_id(id_segment);
-  return api::ok_reply(category_to_json(require_category(core.db, id)));
+ApiReply handle_get_categories_item(CoreState& core, std::string_view id_segment) {
+  int64_t id = parse_path_id(id_segment);
+  return ok_reply(category_to_json(require_category(core.db, id)));
 }
 
-api::ApiReply handle_put_categories(api::CoreState& core, std::string_view id_segment,
-                                    const std::optional<Json>& body) {
-  int64_t id = api::parse_path_id(id_segment);
-  const Json& obj = api::require_body_object(body);
+ApiReply handle_put_categories(CoreState& core, std::string_view id_segment,
+                               const std::optional<Json>& body) {
+  int64_t id = parse_path_id(id_segment);
+  const Json& obj = require_body_object(body);
 
   // Both members are checked before anything is written, and written together,
   // so a refused share never leaves a new name behind.
   std::optional<std::string> name;
   if (auto it = obj.find("name"); it != obj.end()) {
-    if (!it->is_string()) throw api::validation_refusal("field 'name' must be a string");
+    if (!it->is_string()) throw validation_refusal("field 'name' must be a string");
     name = std::string(text::trim_unicode_ws(it->get_ref<const std::string&>()));
-    if (name->empty()) throw api::CoreError::validation("category name must not be empty");
+    if (name->empty()) throw CoreError::validation("category name must not be empty");
   }
   std::optional<double> share;
   if (auto it = obj.find("share_pct"); it != obj.end()) {
-    if (!it->is_number()) throw api::validation_refusal("field 'share_pct' must be a number");
+    if (!it->is_number()) throw validation_refusal("field 'share_pct' must be a number");
     share = it->get<double>();
     if (!(*share >= 0.0 && *share <= 100.0)) {
-      throw api::CoreError::validation("share_pct must be between 0 and 100, got " +
-                                       text::double_to_display_text(*share));
+      throw CoreError::validation("share_pct must be between 0 and 100, got " +
+                                  text::double_to_display_text(*share));
     }
   }
 
   db::Transaction tx(core.db);
   if (name && core.db.execute("UPDATE categories SET name = ?1 WHERE id = ?2", *name, id) == 0) {
-    throw api::CoreError::not_found("category", id);
+    throw CoreError::not_found("category", id);
   }
   if (share &&
       core.db.execute("UPDATE categories SET share_pct = ?1 WHERE id = ?2", *share, id) == 0) {
-    throw api::CoreError::not_found("category", id);
+    throw CoreError::not_found("category", id);
   }
   tx.commit();
-  return api::ok_reply(category_to_json(require_category(core.db, id)));
+  return ok_reply(category_to_json(require_category(core.db, id)));
 }
 
-api::ApiReply handle_post_categories_archive(api::CoreState& core, std::string_view id_segment) {
-  int64_t id = api::parse_path_id(id_segment);
+ApiReply handle_post_categories_archive(CoreState& core, std::string_view id_segment) {
+  int64_t id = parse_path_id(id_segment);
   if (core.db.execute("UPDATE categories SET archived = 1 WHERE id = ?1", id) == 0) {
-    throw api::CoreError::not_found("category", id);
+    throw CoreError::not_found("category", id);
   }
-  return api::ok_reply(category_to_json(require_category(core.db, id)));
+  return ok_reply(category_to_json(require_category(core.db, id)));
 }
 
 }  // namespace loomaris::seasons

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "api/api_reply.hpp"
-#include "api/core_state.hpp"
+#include "base/api_reply.hpp"
+#include "base/json_value.hpp"
 #include "db/sqlite.hpp"
-#include "json/json.hpp"
+#include "frame/core_state.hpp"
 
 namespace loomaris::seasons {
 
@@ -35,11 +35,11 @@ std::vector<std::reference_wrapper<const Category>> select_active_top_categories
     const std::vector<Category>& categories);
 Json category_to_json(const Category& category);
 
-api::ApiReply handle_get_categories(api::CoreState& core);
-api::ApiReply handle_post_categories(api::CoreState& core, const std::optional<Json>& body);
-api::ApiReply handle_get_categories_item(api::CoreState& core, std::string_view id_segment);
-api::ApiReply handle_put_categories(api::CoreState& core, std::string_view id_segment,
-                                    const std::optional<Json>& body);
-api::ApiReply handle_post_categories_archive(api::CoreState& core, std::string_view id_segment);
+ApiReply handle_get_categories(CoreState& core);
+ApiReply handle_post_categories(CoreState& core, const std::optional<Json>& body);
+ApiReply handle_get_categories_item(CoreState& core, std::string_view id_segment);
+ApiReply handle_put_categories(CoreState& core, std::string_view id_segment,
+                               const std::optional<Json>& body);
+ApiReply handle_post_categories_archive(CoreState& core, std::string_view id_segment);
 
 }  // namespace loomaris::seasons

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <numeric>
 
-#include "api/dates.hpp"
-#include "api/request.hpp"
+#include "base/dates.hpp"
+#include "base/request_readers.hpp"
 #include "seasons/seasons.hpp"
 #include "seasons/styles.hpp"
 
@@ -67,7 +67,7 @@ Json launch_timeline(std::string_view showroom_date) {
     if (std::string_view(step.key) == "delivery") {
       date = std::string(showroom_date);
     } else if (step.offset_days) {
-      if (auto moved = api::parse_iso_date(showroom_date, *step.offset_days)) date = *moved;
+      if (auto moved = parse_iso_date(showroom_date, *step.offset_days)) date = *moved;
     }
     rows.push_back(Json{{"key", step.key}, {"label", step.label}, {"date", std::move(date)}});
   }
@@ -75,7 +75,7 @@ Json launch_timeline(std::string_view showroom_date) {
 }
 
 std::optional<std::string> social_start_date(std::string_view showroom_date) {
-  return api::parse_iso_date(showroom_date, -14);
+  return parse_iso_date(showroom_date, -14);
 }
 
 namespace {
@@ -107,7 +107,7 @@ Json category_mix_row(const std::vector<Category>& categories, int64_t parent_id
 
 Json compute_season_plan(db::Connection& db, int64_t season_id) {
   auto season = get_season(db, season_id);
-  if (!season) throw api::CoreError::not_found("season", season_id);
+  if (!season) throw CoreError::not_found("season", season_id);
   auto categories = list_categories(db);
   auto tops = select_active_top_categories(categories);
 
@@ -152,19 +152,19 @@ Json compute_season_plan(db::Connection& db, int64_t season_id) {
   return plan;
 }
 
-api::ApiReply handle_get_planner_plan(api::CoreState& core, std::string_view raw_query) {
+ApiReply handle_get_planner_plan(CoreState& core, std::string_view raw_query) {
   int64_t season_id = require_season_query(raw_query);
-  return api::ok_reply(Json{{"plan", compute_season_plan(core.db, season_id)}});
+  return ok_reply(Json{{"plan", compute_season_plan(core.db, season_id)}});
 }
 
-api::ApiReply handle_post_planner_normalize(api::CoreState& core) {
+ApiReply handle_post_planner_normalize(CoreState& core) {
   auto categories = list_categories(core.db);
   auto tops = select_active_top_categories(categories);
-  if (tops.empty()) throw api::CoreError::validation("there are no categories to normalise yet");
+  if (tops.empty()) throw CoreError::validation("there are no categories to normalise yet");
   double positive = 0;
   for (const Category& c : tops) positive += std::max(c.share_pct, 0.0);
   if (!(positive > 0)) {
-    throw api::CoreError::validation(
+    throw CoreError::validation(
         "give at least one category a share before normalising — the mix is the owner's own "
         "split, built from zero");
   }
@@ -178,7 +178,7 @@ api::ApiReply handle_post_planner_normalize(api::CoreState& core) {
   tx.commit();
   Json list = Json::array();
   for (const auto& c : list_categories(core.db)) list.push_back(category_to_json(c));
-  return api::ok_reply(Json{{"categories", std::move(list)}});
+  return ok_reply(Json{{"categories", std::move(list)}});
 }
 
 }  // namespace loomaris::seasons

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "api/api_reply.hpp"
-#include "api/core_state.hpp"
+#include "base/api_reply.hpp"
+#include "base/json_value.hpp"
 #include "db/sqlite.hpp"
-#include "json/json.hpp"
+#include "frame/core_state.hpp"
 #include "seasons/categories.hpp"
 
 namespace loomaris::seasons {
@@ -57,7 +57,7 @@ Json category_mix_row(const std::vector<Category>& categories, int64_t parent_id
 
 Json compute_season_plan(db::Connection& db, int64_t season_id);
 
-api::ApiReply handle_get_planner_plan(api::CoreState& core, std::string_view raw_query);
-api::ApiReply handle_post_planner_normalize(api::CoreState& core);
+ApiReply handle_get_planner_plan(CoreState& core, std::string_view raw_query);
+ApiReply handle_post_planner_normalize(CoreState& core);
 
 }  // namespace loomaris::seasons

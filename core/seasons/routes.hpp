@@ -1,15 +1,13 @@
-// The routes of seasons, styles, categories, the planner, size charts and the
-// studio board.
+// The request areas of the season layer: /seasons, /styles, /categories,
+// /planner, /size-charts and /studio.
 #pragma once
 
-#include <optional>
+#include <span>
 
-#include "api/api_reply.hpp"
-#include "api/core_state.hpp"
-#include "api/router.hpp"
+#include "frame/route_rows.hpp"
 
 namespace loomaris::seasons {
 
-std::optional<api::ApiReply> route_seasons(api::CoreState& core, api::Route& route);
+std::span<const RouteArea> route_areas();
 
 }  // namespace loomaris::seasons

@@ -1,7 +1,8 @@
 #include "seasons/season_close.hpp"
 
-#include "api/request.hpp"
+#include "base/request_readers.hpp"
 #include "json/canonical_writer.hpp"
+#include "json/stored_json.hpp"
 #include "seasons/seasons.hpp"
 #include "seasons/styles.hpp"
 
@@ -12,7 +13,7 @@ namespace {
 // A stored document as JSON; text that does not parse is null.
 Json stored_json(const db::Statement& row, int column) {
   auto text = row.get_opt_text(column);
-  return text ? api::parse_json_text(*text) : Json(nullptr);
+  return text ? json::parse_text(*text) : Json(nullptr);
 }
 
 Json pack_entries(db::Connection& db, int64_t style_id) {
@@ -38,13 +39,14 @@ Json pack_entries(db::Connection& db, int64_t style_id) {
 
 std::string archive_season(db::Connection& db, int64_t season_id) {
   auto season = get_season(db, season_id);
-  if (!season) throw api::CoreError::not_found("season", season_id);
+  if (!season) throw CoreError::not_found("season", season_id);
   auto closed_at = db.query_opt_text("SELECT datetime('now')");
   if (!closed_at) db::Connection::throw_no_row();
 
   Json styles = Json::array();
   for (const auto& style : list_styles_by_season(db, season_id)) {
-    styles.push_back(Json{{"style", style_to_json(style)}, {"tech_packs", pack_entries(db, style.id)}});
+    styles.push_back(
+        Json{{"style", style_to_json(style)}, {"tech_packs", pack_entries(db, style.id)}});
   }
   Json head = Json::object();
   head["id"] = season->id;
@@ -64,12 +66,12 @@ std::string archive_season(db::Connection& db, int64_t season_id) {
   return text;
 }
 
-api::ApiReply handle_post_seasons_close(api::CoreState& core, std::string_view id_segment) {
-  int64_t id = api::parse_path_id(id_segment);
+ApiReply handle_post_seasons_close(CoreState& core, std::string_view id_segment) {
+  int64_t id = parse_path_id(id_segment);
   archive_season(core.db, id);
   auto season = get_season(core.db, id);
-  if (!season) throw api::CoreError::not_found("season", id);
-  return api::ok_reply(season_to_json(*season));
+  if (!season) throw CoreError::not_found("season", id);
+  return ok_reply(season_to_json(*season));
 }
 
 }  // namespace loomaris::seasons

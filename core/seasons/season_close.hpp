@@ -6,15 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "api/api_reply.hpp"
-#include "api/core_state.hpp"
+#include "base/api_reply.hpp"
 #include "db/sqlite.hpp"
+#include "frame/core_state.hpp"
 
 namespace loomaris::seasons {
 
 // Builds and stores the snapshot (and status "archived"); returns its text.
 std::string archive_season(db::Connection& db, int64_t season_id);
 
-api::ApiReply handle_post_seasons_close(api::CoreState& core, std::string_view id_segment);
+ApiReply handle_post_seasons_close(CoreState& core, std::string_view id_segment);
 
 }  // namespace loomaris::seasons

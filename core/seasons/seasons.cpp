@@ -1,7 +1,8 @@
 #include "seasons/seasons.hpp"
 
-#include "api/dates.hpp"
-#include "api/request.hpp"
+#include "base/dates.hpp"
+#include "base/request_readers.hpp"
+#include "json/stored_json.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
 
@@ -9,7 +10,9 @@ namespace loomaris::seasons {
 
 namespace {
 
-Json opt_json(std::optional<std::string>&& v) { return v ? Json(std::move(*v)) : Json(nullptr); }
+Json opt_json(std::optional<std::string>&& v) {
+  return v ? Json(std::move(*v)) : Json(nullptr);
+}
 
 // An edit's member: absent leaves the column, present sets it (NULL unless the
 // member has the wanted type).
@@ -54,12 +57,14 @@ Season map_seasons_row(const db::Statement& row) {
 }
 
 std::optional<Season> get_season(db::Connection& db, int64_t id) {
-  static const std::string sql = std::string("SELECT ") + kSeasonColumns + " FROM seasons WHERE id = ?1";
+  static const std::string sql =
+      std::string("SELECT ") + kSeasonColumns + " FROM seasons WHERE id = ?1";
   return db.query_row(sql, map_seasons_row, id);
 }
 
 std::vector<Season> list_seasons(db::Connection& db) {
-  static const std::string sql = std::string("SELECT ") + kSeasonColumns + " FROM seasons ORDER BY id";
+  static const std::string sql =
+      std::string("SELECT ") + kSeasonColumns + " FROM seasons ORDER BY id";
   return db.query_rows(sql, map_seasons_row);
 }
 
@@ -77,47 +82,47 @@ Json season_to_json(Season s) {
   return j;
 }
 
-api::ApiReply handle_get_seasons(api::CoreState& core) {
+ApiReply handle_get_seasons(CoreState& core) {
   Json list = Json::array();
   for (auto& s : list_seasons(core.db)) list.push_back(season_to_json(std::move(s)));
-  return api::ok_reply(Json{{"seasons", std::move(list)}});
+  return ok_reply(Json{{"seasons", std::move(list)}});
 }
 
-api::ApiReply handle_post_seasons(api::CoreState& core, const std::optional<Json>& body) {
-  const Json& obj = api::require_body_object(body);
-  std::string name = api::require_text_field(obj, "name");
-  std::string kind = api::json_get_string(obj, "kind").value_or("custom");
-  auto showroom_date = api::json_get_string(obj, "showroom_date");
-  auto target_market = api::json_get_string(obj, "target_market");
+ApiReply handle_post_seasons(CoreState& core, const std::optional<Json>& body) {
+  const Json& obj = require_body_object(body);
+  std::string name = require_text_field(obj, "name");
+  std::string kind = json::get_string(obj, "kind").value_or("custom");
+  auto showroom_date = json::get_string(obj, "showroom_date");
+  auto target_market = json::get_string(obj, "target_market");
   core.db.execute(
       "INSERT INTO seasons (name, kind, showroom_date, target_market) VALUES (?1, ?2, ?3, ?4)",
       name, kind, showroom_date, target_market);
   auto season = get_season(core.db, core.db.last_insert_rowid());
-  if (!season) return api::error_reply(500, "internal", "season vanished after create");
-  return api::ApiReply{201, season_to_json(*season)};
+  if (!season) return error_reply(500, "internal", "season vanished after create");
+  return ApiReply{201, season_to_json(*season)};
 }
 
-api::ApiReply handle_put_seasons(api::CoreState& core, std::string_view id_segment,
-                                 const std::optional<Json>& body) {
-  int64_t id = api::parse_path_id(id_segment);
-  const Json& obj = api::require_body_object(body);
+ApiReply handle_put_seasons(CoreState& core, std::string_view id_segment,
+                            const std::optional<Json>& body) {
+  int64_t id = parse_path_id(id_segment);
+  const Json& obj = require_body_object(body);
   auto showroom_date = text_edit(obj, "showroom_date");
   auto target_market = text_edit(obj, "target_market");
   auto unit_target = int_edit(obj, "unit_target");
-  if (!get_season(core.db, id)) throw api::CoreError::not_found("season", id);
+  if (!get_season(core.db, id)) throw CoreError::not_found("season", id);
 
   // Every check runs before the first write, and the writes go together, so a
   // refused edit leaves the season exactly as it was.
   if (showroom_date.value) {
     const std::string& sent = *showroom_date.value;
-    if (api::parse_iso_date(sent, 0) != sent) {
-      throw api::CoreError::validation("showroom_date must be an ISO date (YYYY-MM-DD), got " +
-                                       text::quote_value(sent));
+    if (parse_iso_date(sent, 0) != sent) {
+      throw CoreError::validation("showroom_date must be an ISO date (YYYY-MM-DD), got " +
+                                  text::quote_value(sent));
     }
   }
   if (unit_target.value && *unit_target.value < 0) {
-    throw api::CoreError::validation("unit_target must be 0 or more, got " +
-                                     text::int_to_text(*unit_target.value));
+    throw CoreError::validation("unit_target must be 0 or more, got " +
+                                text::int_to_text(*unit_target.value));
   }
 
   db::Transaction tx(core.db);
@@ -133,8 +138,12 @@ api::ApiReply handle_put_seasons(api::CoreState& core, std::string_view id_segme
   tx.commit();
 
   auto season = get_season(core.db, id);
-  if (!season) throw api::CoreError::not_found("season", id);
-  return api::ok_reply(season_to_json(*season));
+  if (!season) throw CoreError::not_found("season", id);
+  return ok_reply(season_to_json(*season));
+}
+
+std::optional<int64_t> parse_season_id_query(std::string_view raw_query) {
+  return parse_query_id(raw_query, "season_id");
 }
 
 }  // namespace loomaris::seasons

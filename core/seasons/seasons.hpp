@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "api/api_reply.hpp"
-#include "api/core_state.hpp"
+#include "base/api_reply.hpp"
+#include "base/json_value.hpp"
 #include "db/sqlite.hpp"
-#include "json/json.hpp"
+#include "frame/core_state.hpp"
 
 namespace loomaris::seasons {
 
@@ -35,10 +35,13 @@ std::optional<Season> get_season(db::Connection& db, int64_t id);
 // All seasons, archived ones included, ascending id.
 std::vector<Season> list_seasons(db::Connection& db);
 Json season_to_json(Season season);
+// The `season_id` query parameter of list routes filtered by season, or none.
+// Refusal: "query parameter 'season_id' must be an id".
+std::optional<int64_t> parse_season_id_query(std::string_view raw_query);
 
-api::ApiReply handle_get_seasons(api::CoreState& core);
-api::ApiReply handle_post_seasons(api::CoreState& core, const std::optional<Json>& body);
-api::ApiReply handle_put_seasons(api::CoreState& core, std::string_view id_segment,
-                                 const std::optional<Json>& body);
+ApiReply handle_get_seasons(CoreState& core);
+ApiReply handle_post_seasons(CoreState& core, const std::optional<Json>& body);
+ApiReply handle_put_seasons(CoreState& core, std::string_view id_segment,
+                            const std::optional<Json>& body);
 
 }  // namespace loomaris::seasons

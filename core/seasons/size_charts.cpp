@@ -1,7 +1,8 @@
 #include "seasons/size_charts.hpp"
 
-#include "api/request.hpp"
+#include "base/request_readers.hpp"
 #include "json/canonical_writer.hpp"
+#include "json/stored_json.hpp"
 #include "json/strict_reader.hpp"
 #include "people/guards.hpp"
 #include "text/number_text.hpp"
@@ -11,7 +12,9 @@ namespace loomaris::seasons {
 
 namespace {
 
-Json opt_json(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
+Json opt_json(const std::optional<std::string>& v) {
+  return v ? Json(*v) : Json(nullptr);
+}
 
 std::vector<std::string> stored_sizes(const std::optional<std::string>& text) {
   if (!text) return {};
@@ -26,7 +29,7 @@ std::vector<std::string> stored_sizes(const std::optional<std::string>& text) {
 }
 
 Json stored_value(const std::optional<std::string>& text) {
-  return text ? api::parse_json_text(*text) : Json(nullptr);
+  return text ? json::parse_text(*text) : Json(nullptr);
 }
 
 std::string sizes_text(const std::vector<std::string>& sizes) {
@@ -36,7 +39,7 @@ std::string sizes_text(const std::vector<std::string>& sizes) {
 }
 
 std::optional<std::string> text_member(const Json& body, const char* key) {
-  return api::json_get_string(body, key);
+  return json::get_string(body, key);
 }
 
 // A member that can clear its column: absent leaves it, a text sets it, any
@@ -72,7 +75,7 @@ struct SizeChartPatch {
 SizeChartPatch read_patch(const Json& body) {
   SizeChartPatch p;
   if (auto it = body.find("name"); it != body.end()) {
-    if (!it->is_string()) throw api::validation_refusal("field 'name' must be a string");
+    if (!it->is_string()) throw validation_refusal("field 'name' must be a string");
     p.name = it->get<std::string>();
   }
   if (auto it = body.find("category_id"); it != body.end()) {
@@ -120,7 +123,7 @@ std::optional<SizeChart> query_size_chart(db::Connection& db, int64_t id) {
 
 SizeChart get_size_chart(db::Connection& db, int64_t id) {
   auto chart = query_size_chart(db, id);
-  if (!chart) throw api::CoreError::not_found("size chart", id);
+  if (!chart) throw CoreError::not_found("size chart", id);
   return std::move(*chart);
 }
 
@@ -143,16 +146,16 @@ Json size_chart_to_json(const SizeChart& c) {
 }
 
 void validate_size_labels(const std::vector<std::string>& labels) {
-  if (labels.empty()) throw api::CoreError::validation("a size chart needs at least one size label");
+  if (labels.empty()) throw CoreError::validation("a size chart needs at least one size label");
   for (const auto& label : labels) {
-    if (text::is_blank(label)) throw api::CoreError::validation("size labels must not be blank");
+    if (text::is_blank(label)) throw CoreError::validation("size labels must not be blank");
   }
 }
 
 std::vector<std::string> read_sizes_field(const Json& body) {
   auto it = body.find("sizes");
-  if (it == body.end()) throw api::validation_refusal("missing field: sizes");
-  auto bad = [] { return api::validation_refusal("field 'sizes' must be an array of strings"); };
+  if (it == body.end()) throw validation_refusal("missing field: sizes");
+  auto bad = [] { return validation_refusal("field 'sizes' must be an array of strings"); };
   if (!it->is_array()) throw bad();
   std::vector<std::string> out;
   for (const auto& item : *it) {
@@ -162,12 +165,12 @@ std::vector<std::string> read_sizes_field(const Json& body) {
   return out;
 }
 
-api::ApiReply handle_post_size_charts(api::CoreState& core, const std::optional<Json>& body) {
-  const Json& obj = api::require_body_object(body);
-  people::check_size_chart_edit(core.db, api::actor_id_of(body));
-  std::string name = api::require_text_field(obj, "name");
+ApiReply handle_post_size_charts(CoreState& core, const std::optional<Json>& body) {
+  const Json& obj = require_body_object(body);
+  people::check_size_chart_edit(core.db, actor_id_of(body));
+  std::string name = require_text_field(obj, "name");
   std::vector<std::string> sizes = read_sizes_field(obj);
-  auto category_id = api::json_get_i64(obj, "category_id");
+  auto category_id = json::get_i64(obj, "category_id");
   std::string unit = text_member(obj, "unit").value_or(default_measurement_unit());
   Json poms = obj.contains("poms") ? obj.at("poms") : Json::array();
   Json ratios = obj.contains("ratios") ? obj.at("ratios") : Json::object();
@@ -183,21 +186,21 @@ api::ApiReply handle_post_size_charts(api::CoreState& core, const std::optional<
       name, category_id, unit, sizes_text(sizes), json::to_compact(poms), json::to_compact(ratios),
       guide_id, guide_name, country);
   auto chart = query_size_chart(core.db, core.db.last_insert_rowid());
-  if (!chart) return api::error_reply(500, "internal", "size chart vanished after create");
-  return api::ApiReply{201, size_chart_to_json(*chart)};
+  if (!chart) return error_reply(500, "internal", "size chart vanished after create");
+  return ApiReply{201, size_chart_to_json(*chart)};
 }
 
-api::ApiReply handle_put_size_charts(api::CoreState& core, std::string_view id_segment,
-                                     const std::optional<Json>& body) {
-  int64_t id = api::parse_path_id(id_segment);
-  const Json& obj = api::require_body_object(body);
-  people::check_size_chart_edit(core.db, api::actor_id_of(body));
+ApiReply handle_put_size_charts(CoreState& core, std::string_view id_segment,
+                                const std::optional<Json>& body) {
+  int64_t id = parse_path_id(id_segment);
+  const Json& obj = require_body_object(body);
+  people::check_size_chart_edit(core.db, actor_id_of(body));
   SizeChartPatch p = read_patch(obj);
-  if (!query_size_chart(core.db, id)) throw api::CoreError::not_found("size chart", id);
+  if (!query_size_chart(core.db, id)) throw CoreError::not_found("size chart", id);
 
   // All checks first, then every write and the version raise together: a
   // refused edit changes nothing.
-  if (p.name && text::is_blank(*p.name)) throw api::CoreError::validation("chart name is required");
+  if (p.name && text::is_blank(*p.name)) throw CoreError::validation("chart name is required");
   if (p.sizes) validate_size_labels(*p.sizes);
 
   auto& db = core.db;
@@ -211,7 +214,8 @@ api::ApiReply handle_put_size_charts(api::CoreState& core, std::string_view id_s
     db.execute("UPDATE size_charts SET sizes_json = ?1 WHERE id = ?2", sizes_text(*p.sizes), id);
   }
   if (p.poms) {
-    db.execute("UPDATE size_charts SET poms_json = ?1 WHERE id = ?2", json::to_compact(*p.poms), id);
+    db.execute("UPDATE size_charts SET poms_json = ?1 WHERE id = ?2", json::to_compact(*p.poms),
+               id);
   }
   if (p.ratios) {
     db.execute("UPDATE size_charts SET ratios_json = ?1 WHERE id = ?2", json::to_compact(*p.ratios),
@@ -233,20 +237,20 @@ api::ApiReply handle_put_size_charts(api::CoreState& core, std::string_view id_s
       "UPDATE size_charts SET version = version + 1, updated_at = datetime('now') WHERE id = ?1",
       id);
   tx.commit();
-  return api::ok_reply(size_chart_to_json(get_size_chart(db, id)));
+  return ok_reply(size_chart_to_json(get_size_chart(db, id)));
 }
 
-api::ApiReply handle_get_size_charts(api::CoreState& core, std::string_view raw_query) {
+ApiReply handle_get_size_charts(CoreState& core, std::string_view raw_query) {
   std::optional<int64_t> category;
-  if (auto raw = api::query_param(raw_query, "category")) {
+  if (auto raw = query_param(raw_query, "category")) {
     category = text::parse_i64(*raw);
     if (!category) {
-      throw api::validation_refusal("invalid category filter: " + text::quote_value(*raw));
+      throw validation_refusal("invalid category filter: " + text::quote_value(*raw));
     }
   }
-  auto archived_param = api::query_param(raw_query, "include_archived");
+  auto archived_param = query_param(raw_query, "include_archived");
   bool include_archived = archived_param && (*archived_param == "true" || *archived_param == "1");
-  auto guide = api::query_param(raw_query, "guide");
+  auto guide = query_param(raw_query, "guide");
 
   auto st = category ? core.db.cached(std::string("SELECT ") + kSizeChartColumns +
                                       " FROM size_charts WHERE category_id = ?1 ORDER BY id")
@@ -260,12 +264,12 @@ api::ApiReply handle_get_size_charts(api::CoreState& core, std::string_view raw_
     if (guide && chart.guide_id != *guide) continue;
     list.push_back(size_chart_to_json(chart));
   }
-  return api::ok_reply(Json{{"size_charts", std::move(list)}});
+  return ok_reply(Json{{"size_charts", std::move(list)}});
 }
 
-api::ApiReply handle_get_size_charts_item(api::CoreState& core, std::string_view id_segment) {
-  int64_t id = api::parse_path_id(id_segment);
-  return api::ok_reply(size_chart_to_json(get_size_chart(core.db, id)));
+ApiReply handle_get_size_charts_item(CoreState& core, std::string_view id_segment) {
+  int64_t id = parse_path_id(id_segment);
+  return ok_reply(size_chart_to_json(get_size_chart(core.db, id)));
 }
 
 }  // namespace loomaris::seasons

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "api/api_reply.hpp"
-#include "api/core_state.hpp"
+#include "base/api_reply.hpp"
+#include "base/json_value.hpp"
 #include "db/sqlite.hpp"
-#include "json/json.hpp"
+#include "frame/core_state.hpp"
 
 namespace loomaris::seasons {
 
@@ -47,12 +47,14 @@ void validate_size_labels(const std::vector<std::string>& labels);
 // The body's `sizes` as texts; refuses a missing member or one that is not an
 // array of texts.
 std::vector<std::string> read_sizes_field(const Json& body);
-inline const char* default_measurement_unit() { return "in"; }
+inline const char* default_measurement_unit() {
+  return "in";
+}
 
-api::ApiReply handle_post_size_charts(api::CoreState& core, const std::optional<Json>& body);
-api::ApiReply handle_put_size_charts(api::CoreState& core, std::string_view id_segment,
-                                     const std::optional<Json>& body);
-api::ApiReply handle_get_size_charts(api::CoreState& core, std::string_view raw_query);
-api::ApiReply handle_get_size_charts_item(api::CoreState& core, std::string_view id_segment);
+ApiReply handle_post_size_charts(CoreState& core, const std::optional<Json>& body);
+ApiReply handle_put_size_charts(CoreState& core, std::string_view id_segment,
+                                const std::optional<Json>& body);
+ApiReply handle_get_size_charts(CoreState& core, std::string_view raw_query);
+ApiReply handle_get_size_charts_item(CoreState& core, std::string_view id_segment);
 
 }  // namespace loomaris::seasons

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <system_error>
 
-#include "api/dates.hpp"
-#include "api/request.hpp"
+#include "base/dates.hpp"
+#include "base/request_readers.hpp"
+#include "db/db_clock.hpp"
+#include "json/stored_json.hpp"
 #include "text/base64.hpp"
 #include "text/number_text.hpp"
 
@@ -28,17 +30,19 @@ bool starts_with(const std::vector<uint8_t>& bytes, std::string_view prefix, siz
   return std::memcmp(bytes.data() + at, prefix.data(), prefix.size()) == 0;
 }
 
-std::string error_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+std::string error_text(int err) {
+  return std::error_code(err, std::generic_category()).message();
+}
 
 // "{kind}-{yyyymmddhhmmss}-{bytes}" from the database clock; the stamp is
 // empty when the clock cannot be read.
 std::string file_stem(db::Connection& db, const std::string& kind, size_t bytes) {
   std::string stamp;
   try {
-    for (char c : api::db_now_iso8601(db)) {
+    for (char c : db::db_now_iso8601(db)) {
       if (c != '-' && c != ':' && c != 'T' && c != 'Z') stamp += c;
     }
-  } catch (const api::CoreError&) {
+  } catch (const CoreError&) {
     stamp.clear();
   }
   return kind + "-" + stamp + "-" + text::uint_to_text(bytes);
@@ -59,7 +63,7 @@ fs::path write_new_file(const fs::path& folder, const std::string& stem, const c
     if (!file) {
       int err = errno;
       if (err == EEXIST && n < 100000) continue;
-      throw api::Refusal(500, "internal", "file could not be saved: " + error_text(err));
+      throw CoreError::refusal(CoreErrorKind::Io, "file could not be saved: " + error_text(err));
     }
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     int err = ok ? 0 : errno;
@@ -70,7 +74,7 @@ fs::path write_new_file(const fs::path& folder, const std::string& stem, const c
     if (!ok) {
       std::error_code ignored;
       fs::remove(path, ignored);
-      throw api::Refusal(500, "internal", "file could not be saved: " + error_text(err));
+      throw CoreError::refusal(CoreErrorKind::Io, "file could not be saved: " + error_text(err));
     }
     return path;
   }
@@ -142,42 +146,44 @@ void ensure_studio_board_table(db::Connection& db) {
       "created_at TEXT NOT NULL DEFAULT (datetime('now')))");
 }
 
-api::ApiReply handle_post_studio_board(api::CoreState& core, const std::optional<Json>& body) {
-  const Json& obj = api::require_body_object(body);
+ApiReply handle_post_studio_board(CoreState& core, const std::optional<Json>& body) {
+  const Json& obj = require_body_object(body);
   std::string kind = "reference";
-  if (auto sent = api::json_get_string(obj, "kind")) {
+  if (auto sent = json::get_string(obj, "kind")) {
     if (*sent != "reference" && *sent != "moodboard") {
-      throw api::validation_refusal("kind must be reference or moodboard");
+      throw validation_refusal("kind must be reference or moodboard");
     }
     kind = *sent;
   }
-  std::string name = api::json_get_string(obj, "name").value_or("file");
+  std::string name = json::get_string(obj, "name").value_or("file");
   auto it = obj.find("data_base64");
-  if (it == obj.end() || !it->is_string()) throw api::validation_refusal("data_base64 is required");
+  if (it == obj.end() || !it->is_string()) throw validation_refusal("data_base64 is required");
   auto bytes = text::base64_decode(it->get_ref<const std::string&>());
-  if (!bytes) throw api::validation_refusal("data_base64 is not valid base64");
+  if (!bytes) throw validation_refusal("data_base64 is not valid base64");
   if (bytes->empty() || bytes->size() > kBoardMaxFileBytes) {
-    throw api::validation_refusal("file must be between 1 byte and 20 MB");
+    throw validation_refusal("file must be between 1 byte and 20 MB");
   }
   auto mime = sniff_board_mime(*bytes);
   if (!mime) {
-    throw api::validation_refusal(
-        "only PNG, JPEG, WebP images or PDF files can be saved to the board");
+    throw validation_refusal("only PNG, JPEG, WebP images or PDF files can be saved to the board");
   }
   if (!core.workspace_dir) {
-    throw api::Refusal(500, "internal", "the workspace data directory is not available");
+    throw CoreError::refusal(CoreErrorKind::Io, "the workspace data directory is not available");
   }
   ensure_studio_board_table(core.db);
   fs::path folder = board_folder(*core.workspace_dir);
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) throw api::Refusal(500, "internal", "board folder could not be created: " + ec.message());
+  if (ec)
+    throw CoreError::refusal(CoreErrorKind::Io,
+                             "board folder could not be created: " + ec.message());
 
   fs::path path =
       write_new_file(folder, file_stem(core.db, kind, bytes->size()), extension_of(*mime), *bytes);
   int64_t size = static_cast<int64_t>(bytes->size());
-  core.db.execute("INSERT INTO studio_board (kind, name, path, mime, bytes) VALUES (?1, ?2, ?3, ?4, ?5)",
-                  kind, name, path.string(), *mime, size);
+  core.db.execute(
+      "INSERT INTO studio_board (kind, name, path, mime, bytes) VALUES (?1, ?2, ?3, ?4, ?5)", kind,
+      name, path.string(), *mime, size);
   Json reply = Json::object();
   reply["id"] = core.db.last_insert_rowid();
   reply["kind"] = kind;
@@ -185,12 +191,12 @@ api::ApiReply handle_post_studio_board(api::CoreState& core, const std::optional
   reply["mime"] = *mime;
   reply["bytes"] = size;
   reply["path"] = path.string();
-  return api::ApiReply{201, std::move(reply)};
+  return ApiReply{201, std::move(reply)};
 }
 
-api::ApiReply handle_get_studio_board(api::CoreState& core, std::string_view raw_query) {
+ApiReply handle_get_studio_board(CoreState& core, std::string_view raw_query) {
   ensure_studio_board_table(core.db);
-  auto kind = api::query_param(raw_query, "kind");
+  auto kind = query_param(raw_query, "kind");
   auto st = core.db.cached(
       "SELECT id, kind, name, path, mime, bytes, created_at FROM studio_board ORDER BY id DESC");
   Json files = Json::array();
@@ -220,17 +226,17 @@ api::ApiReply handle_get_studio_board(api::CoreState& core, std::string_view raw
     }
     files.push_back(std::move(entry));
   }
-  return api::ok_reply(Json{{"files", std::move(files)}});
+  return ok_reply(Json{{"files", std::move(files)}});
 }
 
-api::ApiReply handle_delete_studio_board(api::CoreState& core, std::string_view id_segment) {
-  int64_t id = api::parse_path_id(id_segment);
+ApiReply handle_delete_studio_board(CoreState& core, std::string_view id_segment) {
+  int64_t id = parse_path_id(id_segment);
   ensure_studio_board_table(core.db);
   std::string path;
   {
     auto st = core.db.cached("SELECT path FROM studio_board WHERE id = ?1");
     st.bind(1, id);
-    if (!st.step()) throw api::CoreError::not_found("board file", id);
+    if (!st.step()) throw CoreError::not_found("board file", id);
     path = st.get_text(0);
     st.reset();
   }
@@ -241,7 +247,7 @@ api::ApiReply handle_delete_studio_board(api::CoreState& core, std::string_view 
     fs::remove(*file, ignored);
   }
   core.db.execute("DELETE FROM studio_board WHERE id = ?1", id);
-  return api::ok_reply(Json{{"deleted", id}});
+  return ok_reply(Json{{"deleted", id}});
 }
 
 }  // namespace loomaris::seasons

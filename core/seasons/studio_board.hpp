@@ -10,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "api/api_reply.hpp"
-#include "api/core_state.hpp"
+#include "base/api_reply.hpp"
+#include "base/json_value.hpp"
 #include "db/sqlite.hpp"
-#include "json/json.hpp"
+#include "frame/core_state.hpp"
 
 namespace loomaris::seasons {
 
-inline constexpr uint64_t kBoardMaxFileBytes = 20971520;     // 20 MiB
+inline constexpr uint64_t kBoardMaxFileBytes = 20971520;    // 20 MiB
 inline constexpr uint64_t kBoardMaxDataUrlBytes = 3145728;  // 3 MiB
 
 // The media type named by the leading bytes, or none.
@@ -31,8 +31,8 @@ std::optional<std::filesystem::path> board_file_of(
 
 void ensure_studio_board_table(db::Connection& db);
 
-api::ApiReply handle_post_studio_board(api::CoreState& core, const std::optional<Json>& body);
-api::ApiReply handle_get_studio_board(api::CoreState& core, std::string_view raw_query);
-api::ApiReply handle_delete_studio_board(api::CoreState& core, std::string_view id_segment);
+ApiReply handle_post_studio_board(CoreState& core, const std::optional<Json>& body);
+ApiReply handle_get_studio_board(CoreState& core, std::string_view raw_query);
+ApiReply handle_delete_studio_board(CoreState& core, std::string_view id_segment);
 
 }  // namespace loomaris::seasons

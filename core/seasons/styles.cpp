@@ -1,13 +1,16 @@
 #include "seasons/styles.hpp"
 
-#include "api/request.hpp"
+#include "base/request_readers.hpp"
+#include "json/stored_json.hpp"
 #include "text/number_text.hpp"
 
 namespace loomaris::seasons {
 
 namespace {
 
-Json opt_json(const std::optional<int64_t>& v) { return v ? Json(*v) : Json(nullptr); }
+Json opt_json(const std::optional<int64_t>& v) {
+  return v ? Json(*v) : Json(nullptr);
+}
 
 }  // namespace
 
@@ -27,7 +30,8 @@ Style map_styles_row(const db::Statement& row) {
 }
 
 std::optional<Style> get_style(db::Connection& db, int64_t id) {
-  static const std::string sql = std::string("SELECT ") + kStyleColumns + " FROM styles WHERE id = ?1";
+  static const std::string sql =
+      std::string("SELECT ") + kStyleColumns + " FROM styles WHERE id = ?1";
   return db.query_row(sql, map_styles_row, id);
 }
 
@@ -46,7 +50,7 @@ int64_t insert_style(db::Connection& db, const NewStyle& s) {
 }
 
 void set_style_target_price(db::Connection& db, int64_t style_id, double price) {
-  if (!get_style(db, style_id)) throw api::CoreError::not_found("style", style_id);
+  if (!get_style(db, style_id)) throw CoreError::not_found("style", style_id);
   db.execute("UPDATE styles SET target_price = ?1 WHERE id = ?2", price, style_id);
 }
 
@@ -66,43 +70,43 @@ Json style_to_json(const Style& s) {
 }
 
 int64_t require_season_query(std::string_view raw_query) {
-  auto value = api::query_param(raw_query, "season");
-  if (!value) throw api::validation_refusal("query parameter 'season' is required");
+  auto value = query_param(raw_query, "season");
+  if (!value) throw validation_refusal("query parameter 'season' is required");
   auto id = text::parse_i64(*value);
-  if (!id) throw api::validation_refusal("query parameter 'season' must be an id");
+  if (!id) throw validation_refusal("query parameter 'season' must be an id");
   return *id;
 }
 
-api::ApiReply handle_get_styles(api::CoreState& core, std::string_view raw_query) {
+ApiReply handle_get_styles(CoreState& core, std::string_view raw_query) {
   int64_t season_id = require_season_query(raw_query);
   Json list = Json::array();
   for (const auto& s : list_styles_by_season(core.db, season_id)) list.push_back(style_to_json(s));
-  return api::ok_reply(Json{{"styles", std::move(list)}});
+  return ok_reply(Json{{"styles", std::move(list)}});
 }
 
-api::ApiReply handle_post_styles(api::CoreState& core, const std::optional<Json>& body) {
-  const Json& obj = api::require_body_object(body);
+ApiReply handle_post_styles(CoreState& core, const std::optional<Json>& body) {
+  const Json& obj = require_body_object(body);
   NewStyle s;
-  s.season_id = api::require_int_field(obj, "season_id");
-  s.code = api::require_text_field(obj, "code");
-  s.name = api::require_text_field(obj, "name");
-  s.category_id = api::json_get_i64(obj, "category_id");
-  s.moq_per_colour = api::json_get_i64(obj, "moq_per_colour");
-  s.lead_days = api::json_get_i64(obj, "lead_days");
+  s.season_id = require_int_field(obj, "season_id");
+  s.code = require_text_field(obj, "code");
+  s.name = require_text_field(obj, "name");
+  s.category_id = json::get_i64(obj, "category_id");
+  s.moq_per_colour = json::get_i64(obj, "moq_per_colour");
+  s.lead_days = json::get_i64(obj, "lead_days");
   if (auto it = obj.find("target_price"); it != obj.end() && it->is_number()) {
     s.target_price = it->get<double>();
   }
   int64_t id = insert_style(core.db, s);
   auto style = get_style(core.db, id);
-  if (!style) return api::error_reply(500, "internal", "style vanished after create");
-  return api::ApiReply{201, style_to_json(*style)};
+  if (!style) return error_reply(500, "internal", "style vanished after create");
+  return ApiReply{201, style_to_json(*style)};
 }
 
-api::ApiReply handle_get_styles_item(api::CoreState& core, std::string_view id_segment) {
-  int64_t id = api::parse_path_id(id_segment);
+ApiReply handle_get_styles_item(CoreState& core, std::string_view id_segment) {
+  int64_t id = parse_path_id(id_segment);
   auto style = get_style(core.db, id);
-  if (!style) throw api::CoreError::not_found("style", id);
-  return api::ok_reply(style_to_json(*style));
+  if (!style) throw CoreError::not_found("style", id);
+  return ok_reply(style_to_json(*style));
 }
 
 }  // namespace loomaris::seasons

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "api/api_reply.hpp"
-#include "api/core_state.hpp"
+#include "base/api_reply.hpp"
+#include "base/json_value.hpp"
 #include "db/sqlite.hpp"
-#include "json/json.hpp"
+#include "frame/core_state.hpp"
 
 namespace loomaris::seasons {
 
@@ -53,9 +53,9 @@ int64_t insert_style(db::Connection& db, const NewStyle& style);
 void set_style_target_price(db::Connection& db, int64_t style_id, double price);
 Json style_to_json(const Style& style);
 
-api::ApiReply handle_get_styles(api::CoreState& core, std::string_view raw_query);
-api::ApiReply handle_post_styles(api::CoreState& core, const std::optional<Json>& body);
-api::ApiReply handle_get_styles_item(api::CoreState& core, std::string_view id_segment);
+ApiReply handle_get_styles(CoreState& core, std::string_view raw_query);
+ApiReply handle_post_styles(CoreState& core, const std::optional<Json>& body);
+ApiReply handle_get_styles_item(CoreState& core, std::string_view id_segment);
 
 // The `season` query parameter of the season-scoped reads: required, an id.
 int64_t require_season_query(std::string_view raw_query);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "json/json.hpp"
+#include "base/json_value.hpp"
 #include "service/transport.hpp"
 
 namespace loomaris::service {

@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "json/json.hpp"
+#include "base/json_value.hpp"
 
 namespace loomaris::service {
 
@@ -20,9 +20,9 @@ struct ServiceReply {
 struct ServiceError {
   enum class Kind { Unreachable, Api, Protocol };
   Kind kind = Kind::Unreachable;
-  uint16_t status = 0;   // Api only
-  std::string code;      // Api only
-  std::string message;   // Api: the service's message; otherwise the description
+  uint16_t status = 0;  // Api only
+  std::string code;     // Api only
+  std::string message;  // Api: the service's message; otherwise the description
 
   static ServiceError unreachable(std::string description) {
     return {Kind::Unreachable, 0, {}, std::move(description)};
@@ -30,7 +30,9 @@ struct ServiceError {
   static ServiceError api(uint16_t status, std::string code, std::string message) {
     return {Kind::Api, status, std::move(code), std::move(message)};
   }
-  static ServiceError protocol(std::string text) { return {Kind::Protocol, 0, {}, std::move(text)}; }
+  static ServiceError protocol(std::string text) {
+    return {Kind::Protocol, 0, {}, std::move(text)};
+  }
 };
 
 template <typename T>

@@ -4,9 +4,9 @@
 #include <system_error>
 #include <vector>
 
-#include "api/core_error.hpp"
-#include "api/dates.hpp"
-#include "api/digest.hpp"
+#include "base/core_error.hpp"
+#include "base/dates.hpp"
+#include "base/digest.hpp"
 #include "json/canonical_writer.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
@@ -24,8 +24,7 @@ fs::path make_backups_folder(const fs::path& workspace) {
   fs::path dir = workspace / kBackupsDir;
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec)
-    throw api::CoreError::io("cannot create the folder " + dir.string() + ": " + ec.message());
+  if (ec) throw CoreError::io("cannot create the folder " + dir.string() + ": " + ec.message());
   return dir;
 }
 
@@ -87,7 +86,7 @@ Json create_backup(db::Connection& db, const fs::path& workspace, const std::str
   std::error_code ignored;
   fs::remove(snapshot, ignored);
 
-  const std::string created_at = api::format_unix_time_iso(unix_now_secs());
+  const std::string created_at = format_unix_time_iso(unix_now_secs());
   const std::vector<std::string> files = list_workspace_files(workspace);
   Json manifest = {
       {"app_version", app_version}, {"core_version", kCoreVersion},
@@ -119,7 +118,7 @@ Json create_backup(db::Connection& db, const fs::path& workspace, const std::str
       {"includes_models", false},
       {"path", name_to_text(path.native())},
       {"schema_version", manifest["schema_version"]},
-      {"sha256", api::sha256_hex(archive)},
+      {"sha256", sha256_hex(archive)},
   };
 }
 

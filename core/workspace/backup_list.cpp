@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-#include "api/core_error.hpp"
+#include "base/core_error.hpp"
 #include "json/strict_reader.hpp"
 #include "workspace/backup.hpp"
 #include "workspace/file_bytes.hpp"
@@ -33,13 +33,13 @@ void describe(const fs::path& path, Json& item) {
   std::string bytes;
   try {
     bytes = read_file_bytes(path);
-  } catch (const api::CoreError&) {
+  } catch (const CoreError&) {
     return;
   }
   std::vector<ArchiveEntry> entries;
   try {
     entries = open_zip_archive(bytes);
-  } catch (const api::CoreError&) {
+  } catch (const CoreError&) {
     return;
   }
   bytes.clear();
@@ -65,10 +65,10 @@ Json list_backups(const fs::path& workspace) {
   if (!fs::exists(fs::status(dir, ec)) || ec) return Json{{"backups", items}};
 
   fs::directory_iterator it(dir, ec);
-  if (ec) throw api::CoreError::io("cannot list " + dir.string() + ": " + ec.message());
+  if (ec) throw CoreError::io("cannot list " + dir.string() + ": " + ec.message());
   std::vector<Listed> listed;
   for (fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) throw api::CoreError::io("cannot list " + dir.string() + ": " + ec.message());
+    if (ec) throw CoreError::io("cannot list " + dir.string() + ": " + ec.message());
     std::string name = name_to_text(it->path().filename().native());
     if (name.size() > 3 && name.compare(name.size() - 4, 4, ".zip") == 0) {
       listed.push_back({std::move(name), it->path()});

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "json/json.hpp"
+#include "base/json_value.hpp"
 
 namespace loomaris::workspace {
 

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "api/core_error.hpp"
+#include "base/core_error.hpp"
 
 namespace loomaris::workspace {
 
@@ -13,16 +13,16 @@ namespace fs = std::filesystem;
 std::string read_file_bytes(const fs::path& path) {
   std::error_code ec;
   if (fs::is_directory(path, ec)) {
-    throw api::CoreError::io("cannot read " + path.string() + ": " +
-                             std::make_error_code(std::errc::is_a_directory).message());
+    throw CoreError::io("cannot read " + path.string() + ": " +
+                        std::make_error_code(std::errc::is_a_directory).message());
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    throw api::CoreError::io("cannot read " + path.string() + ": " +
-                             std::error_code(errno, std::generic_category()).message());
+    throw CoreError::io("cannot read " + path.string() + ": " +
+                        std::error_code(errno, std::generic_category()).message());
   }
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw api::CoreError::io("cannot read " + path.string());
+  if (in.bad()) throw CoreError::io("cannot read " + path.string());
   return bytes;
 }
 
@@ -36,7 +36,7 @@ void write_file_replacing(const fs::path& path, std::string_view bytes) {
     if (!out) {
       std::error_code ignored;
       fs::remove(temp, ignored);
-      throw api::CoreError::io("cannot write " + path.string());
+      throw CoreError::io("cannot write " + path.string());
     }
   }
   std::error_code ec;
@@ -44,7 +44,7 @@ void write_file_replacing(const fs::path& path, std::string_view bytes) {
   if (ec) {
     std::error_code ignored;
     fs::remove(temp, ignored);
-    throw api::CoreError::io("cannot write " + path.string() + ": " + ec.message());
+    throw CoreError::io("cannot write " + path.string() + ": " + ec.message());
   }
 }
 

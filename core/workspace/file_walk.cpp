@@ -4,8 +4,8 @@
 #include <chrono>
 #include <system_error>
 
-#include "api/core_error.hpp"
-#include "api/dates.hpp"
+#include "base/core_error.hpp"
+#include "base/dates.hpp"
 #include "text/lossy_utf8.hpp"
 
 namespace loomaris::workspace {
@@ -19,7 +19,7 @@ int64_t unix_now_secs() {
 }
 
 std::string compact_utc_stamp(int64_t seconds) {
-  std::string iso = api::format_unix_time_iso(seconds);
+  std::string iso = format_unix_time_iso(seconds);
   std::string out;
   for (char c : iso) {
     bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -30,7 +30,9 @@ std::string compact_utc_stamp(int64_t seconds) {
   return out;
 }
 
-std::string name_to_text(std::string_view raw) { return text::to_utf8_lossy(raw); }
+std::string name_to_text(std::string_view raw) {
+  return text::to_utf8_lossy(raw);
+}
 
 namespace {
 
@@ -52,7 +54,7 @@ bool is_skipped_file_name(std::string_view name) {
 }
 
 [[noreturn]] void throw_io(const std::string& what, const fs::path& p, const std::error_code& ec) {
-  throw api::CoreError::io(what + " " + p.string() + ": " + ec.message());
+  throw CoreError::io(what + " " + p.string() + ": " + ec.message());
 }
 
 }  // namespace

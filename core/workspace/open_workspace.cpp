@@ -8,12 +8,12 @@
 
 namespace loomaris::workspace {
 
-api::CoreState open_workspace(const std::filesystem::path& folder) {
+CoreState open_workspace(const std::filesystem::path& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) {
-    throw api::CoreError::io("cannot create the workspace folder " + folder.string() + ": " +
-                             ec.message());
+    throw CoreError::io("cannot create the workspace folder " + folder.string() + ": " +
+                        ec.message());
   }
   // A restore staged for this start goes in before the database is opened.
   if (std::optional<std::string> line = apply_staged_restore(folder)) {
@@ -23,7 +23,7 @@ api::CoreState open_workspace(const std::filesystem::path& folder) {
   db::take_pre_v2_copy(db_path);
   db::Connection db = db::Connection::open(db_path);
   db::run_schema(db);
-  api::CoreState core = api::new_core_state(std::move(db));
+  CoreState core = new_core_state(std::move(db));
   core.workspace_dir = folder;
   return core;
 }

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "api/core_state.hpp"
+#include "frame/core_state.hpp"
 
 namespace loomaris::workspace {
 
@@ -13,6 +13,6 @@ inline constexpr const char* kDatabaseFileName = "loomaris.db";
 // Creates the folder when missing, opens (or creates) its database with foreign
 // keys on, brings the schema up to date and builds the core state with the
 // folder set. Throws CoreError when any of these fails.
-api::CoreState open_workspace(const std::filesystem::path& folder);
+CoreState open_workspace(const std::filesystem::path& folder);
 
 }  // namespace loomaris::workspace

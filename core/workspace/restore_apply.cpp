@@ -3,7 +3,7 @@
 #include <system_error>
 #include <vector>
 
-#include "api/core_error.hpp"
+#include "base/core_error.hpp"
 #include "json/canonical_writer.hpp"
 #include "text/number_text.hpp"
 #include "workspace/backup.hpp"
@@ -23,8 +23,7 @@ const char* const kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
 void make_folders(const fs::path& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec)
-    throw api::CoreError::io("cannot create the folder " + dir.string() + ": " + ec.message());
+  if (ec) throw CoreError::io("cannot create the folder " + dir.string() + ": " + ec.message());
 }
 
 bool exists_no_follow(const fs::path& p) {
@@ -37,8 +36,8 @@ void copy_into(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
   if (ec)
-    throw api::CoreError::io("cannot copy " + from.string() + " to " + to.string() + ": " +
-                             ec.message());
+    throw CoreError::io("cannot copy " + from.string() + " to " + to.string() + ": " +
+                        ec.message());
 }
 
 fs::path free_safety_dir(const fs::path& backups) {
@@ -63,7 +62,7 @@ class MoveLog {
     for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
       try {
         move_file_replacing(it->to, it->from);
-      } catch (const api::CoreError& e) {
+      } catch (const CoreError& e) {
         if (!first_error) first_error = e.display();
       }
     }
@@ -84,8 +83,8 @@ void put_in_place(MoveLog& log, const fs::path& staged, const fs::path& live,
   std::error_code ec;
   fs::file_status st = fs::symlink_status(live, ec);
   if (fs::is_directory(st)) {
-    throw api::CoreError::io("cannot replace " + live.string() + ": " +
-                             std::make_error_code(std::errc::is_a_directory).message());
+    throw CoreError::io("cannot replace " + live.string() + ": " +
+                        std::make_error_code(std::errc::is_a_directory).message());
   }
   if (fs::exists(st)) log.move(live, aside);
   log.move(staged, live);
@@ -95,7 +94,7 @@ std::string apply(const fs::path& workspace, const Json& marker, MoveLog& log) {
   const fs::path staging = workspace / kPendingRestoreDir;
   const fs::path staged_db = staging / kDatabaseMember;
   if (!fs::is_regular_file(staged_db)) {
-    throw api::CoreError::validation(
+    throw CoreError::validation(
         "the staged restore is incomplete (no database) — nothing was replaced");
   }
   const Json source_file =
@@ -136,8 +135,8 @@ std::string apply(const fs::path& workspace, const Json& marker, MoveLog& log) {
   std::error_code ec;
   fs::remove(staging / kRestoreMarkerFileName, ec);
   if (ec) {
-    throw api::CoreError::io("cannot remove " + (staging / kRestoreMarkerFileName).string() + ": " +
-                             ec.message());
+    throw CoreError::io("cannot remove " + (staging / kRestoreMarkerFileName).string() + ": " +
+                        ec.message());
   }
   fs::remove_all(staging, ec);
 

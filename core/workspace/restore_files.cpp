@@ -4,8 +4,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "api/core_error.hpp"
-#include "api/dates.hpp"
+#include "base/core_error.hpp"
+#include "base/dates.hpp"
 #include "json/strict_reader.hpp"
 #include "workspace/file_walk.hpp"
 
@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void throw_io(const std::string& what, const fs::path& p, const std::error_code& ec) {
-  throw api::CoreError::io(what + " " + p.string() + ": " + ec.message());
+  throw CoreError::io(what + " " + p.string() + ": " + ec.message());
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ void move_file_replacing(const fs::path& source, const fs::path& destination) {
 }
 
 std::string now_iso8601() {
-  return api::format_unix_time_iso(unix_now_secs());
+  return format_unix_time_iso(unix_now_secs());
 }
 
 }  // namespace loomaris::workspace

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <vector>
 
-#include "api/core_error.hpp"
+#include "base/core_error.hpp"
 #include "db/sqlite.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void refuse(const std::string& text) {
-  throw api::CoreError::validation(text);
+  throw CoreError::validation(text);
 }
 
 void remove_staging(const fs::path& staging) {
@@ -83,7 +83,7 @@ void check_staged_database(const fs::path& staging, const fs::path& db_path) {
       else if (st.column_type(0) == db::ColumnType::Integer)
         version = st.get_int64(0);
     }
-  } catch (const api::CoreError&) {
+  } catch (const CoreError&) {
     version.reset();
   }
   if (!version || *version > kAppSchemaVersion) {
@@ -127,11 +127,11 @@ Json stage_restore(const fs::path& workspace, const std::string& source_file,
   std::error_code ec;
   if (fs::exists(fs::symlink_status(staging, ec))) {
     fs::remove_all(staging, ec);
-    if (ec) throw api::CoreError::io("cannot remove " + staging.string() + ": " + ec.message());
+    if (ec) throw CoreError::io("cannot remove " + staging.string() + ": " + ec.message());
   }
   fs::create_directories(staging / "files", ec);
   if (ec)
-    throw api::CoreError::io("cannot create " + (staging / "files").string() + ": " + ec.message());
+    throw CoreError::io("cannot create " + (staging / "files").string() + ": " + ec.message());
   const fs::path db_path = staging / kDatabaseMember;
   write_file_replacing(db_path, db_member->data);
   check_staged_database(staging, db_path);
@@ -152,8 +152,7 @@ Json stage_restore(const fs::path& workspace, const std::string& source_file,
     const fs::path target = staging / "files" / rel;
     fs::create_directories(target.parent_path(), ec);
     if (ec)
-      throw api::CoreError::io("cannot create " + target.parent_path().string() + ": " +
-                               ec.message());
+      throw CoreError::io("cannot create " + target.parent_path().string() + ": " + ec.message());
     write_file_replacing(target, e.data);
   }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "json/json.hpp"
+#include "base/json_value.hpp"
 
 namespace loomaris::workspace {
 

@@ -5,26 +5,40 @@
 
 namespace loomaris::workspace {
 
-std::optional<api::ApiReply> route_workspace(api::CoreState& core, api::Route& route) {
-  if (route.is("GET", {"settings", "backups"})) return handle_get_settings_backups(core);
-  if (route.is("POST", {"settings", "backups"}))
-    return handle_post_settings_backups(core, route.take_body());
-  if (route.is("GET", {"settings", "restore"})) return handle_get_settings_restore(core);
-  if (route.is("POST", {"settings", "restore"}))
-    return handle_post_settings_restore(core, route.take_body());
-  if (route.is("POST", {"settings", "restore", "cancel"})) {
-    return handle_post_settings_restore_cancel(core, route.take_body());
-  }
-  if (route.is("POST", {"settings", "restore", "import"})) {
-    return handle_post_settings_restore_import(core, route.take_body());
-  }
-  if (route.is("POST", {"settings", "support-bundle"})) {
-    return handle_post_settings_support_bundle(core, route.take_body());
-  }
-  if (route.is("GET", {"updates"})) return handle_get_updates(core, route.raw_query);
-  if (route.is("POST", {"updates", "check"}))
-    return handle_post_updates_check(core, route.take_body());
-  return std::nullopt;
+namespace {
+
+using R = RouteRequest;
+
+constexpr RouteRow kSettings[] = {
+    {"GET", "settings/backups", [](CoreState& c, R&) { return handle_get_settings_backups(c); }},
+    {"POST", "settings/backups",
+     [](CoreState& c, R& r) { return handle_post_settings_backups(c, r.take_body()); }},
+    {"GET", "settings/restore", [](CoreState& c, R&) { return handle_get_settings_restore(c); }},
+    {"POST", "settings/restore",
+     [](CoreState& c, R& r) { return handle_post_settings_restore(c, r.take_body()); }},
+    {"POST", "settings/restore/cancel",
+     [](CoreState& c, R& r) { return handle_post_settings_restore_cancel(c, r.take_body()); }},
+    {"POST", "settings/restore/import",
+     [](CoreState& c, R& r) { return handle_post_settings_restore_import(c, r.take_body()); }},
+    {"POST", "settings/support-bundle",
+     [](CoreState& c, R& r) { return handle_post_settings_support_bundle(c, r.take_body()); }},
+};
+
+constexpr RouteRow kUpdates[] = {
+    {"GET", "updates", [](CoreState& c, R& r) { return handle_get_updates(c, r.raw_query); }},
+    {"POST", "updates/check",
+     [](CoreState& c, R& r) { return handle_post_updates_check(c, r.take_body()); }},
+};
+
+constexpr RouteArea kAreas[] = {
+    {"settings", SignInRule::ActorRequired, kSettings},
+    {"updates", SignInRule::ActorRequired, kUpdates},
+};
+
+}  // namespace
+
+std::span<const RouteArea> route_areas() {
+  return kAreas;
 }
 
 }  // namespace loomaris::workspace

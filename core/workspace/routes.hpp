@@ -1,14 +1,13 @@
-// The route table of the workspace areas: /settings and /updates.
+// The request areas of the workspace: /settings (backups, restore, support
+// bundle) and /updates.
 #pragma once
 
-#include <optional>
+#include <span>
 
-#include "api/api_reply.hpp"
-#include "api/core_state.hpp"
-#include "api/router.hpp"
+#include "frame/route_rows.hpp"
 
 namespace loomaris::workspace {
 
-std::optional<api::ApiReply> route_workspace(api::CoreState& core, api::Route& route);
+std::span<const RouteArea> route_areas();
 
 }  // namespace loomaris::workspace

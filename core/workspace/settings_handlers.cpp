@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "ai/model_pack_status.hpp"
-#include "api/core_error.hpp"
+#include "base/core_error.hpp"
 #include "people/audit.hpp"
 #include "people/guards.hpp"
 #include "text/unicode.hpp"
@@ -21,92 +21,89 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path& require_workspace(const api::CoreState& core) {
+const fs::path& require_workspace(const CoreState& core) {
   if (!core.workspace_dir) {
-    throw api::Refusal(
-        400, "workspace_unavailable",
+    throw CoreError::refusal(
+        CoreErrorKind::Validation,
         "this workspace's file location is not set in this build — backup, restore and the "
-        "support bundle are unavailable");
+        "support bundle are unavailable",
+        "workspace_unavailable");
   }
   return *core.workspace_dir;
 }
 
 // The body as an object, then the CEO guard on it.
-const Json& ceo_body(api::CoreState& core, const std::optional<Json>& body) {
-  if (!body || !body->is_object())
-    throw api::validation_refusal("request body must be a JSON object");
+const Json& ceo_body(CoreState& core, const std::optional<Json>& body) {
+  if (!body || !body->is_object()) throw validation_refusal("request body must be a JSON object");
   people::check_backup_ceo(core.db, *body);
   return *body;
 }
 
 std::string required_text(const Json& body, const char* key, const char* refusal) {
   auto it = body.find(key);
-  if (it == body.end() || !it->is_string()) throw api::validation_refusal(refusal);
+  if (it == body.end() || !it->is_string()) throw validation_refusal(refusal);
   return it->get<std::string>();
 }
 
 }  // namespace
 
-api::ApiReply handle_post_settings_backups(api::CoreState& core, const std::optional<Json>& body) {
+ApiReply handle_post_settings_backups(CoreState& core, const std::optional<Json>& body) {
   const Json& b = ceo_body(core, body);
   const fs::path& workspace = require_workspace(core);
   Json result = create_backup(core.db, workspace, app_version_of(b));
   people::insert_audit_log_from_body(
       core, b, "workspace.backup_created",
       Json{{"bytes", result["bytes"]}, {"file_name", result["file_name"]}});
-  return api::ApiReply{201, Json{{"backup", result}}};
+  return ApiReply{201, Json{{"backup", result}}};
 }
 
-api::ApiReply handle_get_settings_backups(api::CoreState& core) {
-  return api::ok_reply(list_backups(require_workspace(core)));
+ApiReply handle_get_settings_backups(CoreState& core) {
+  return ok_reply(list_backups(require_workspace(core)));
 }
 
-api::ApiReply handle_post_settings_support_bundle(api::CoreState& core,
-                                                  const std::optional<Json>& body) {
+ApiReply handle_post_settings_support_bundle(CoreState& core, const std::optional<Json>& body) {
   const Json& b = ceo_body(core, body);
   const fs::path& workspace = require_workspace(core);
   const Json models = ai::model_pack_status(*core.models);
   Json result = create_support_bundle(core.db, workspace, app_version_of(b), models);
   people::insert_audit_log_from_body(core, b, "workspace.support_bundle_created",
                                      Json{{"file_name", result["file_name"]}});
-  return api::ApiReply{201, Json{{"bundle", result}}};
+  return ApiReply{201, Json{{"bundle", result}}};
 }
 
-api::ApiReply handle_post_settings_restore(api::CoreState& core, const std::optional<Json>& body) {
+ApiReply handle_post_settings_restore(CoreState& core, const std::optional<Json>& body) {
   const Json& b = ceo_body(core, body);
   const std::string name = required_text(b, "file_name", "choose a backup file to restore");
   const fs::path& workspace = require_workspace(core);
   if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
       name.find("..") != std::string::npos) {
-    throw api::CoreError::validation("choose a backup from the list — a file name, not a path");
+    throw CoreError::validation("choose a backup from the list — a file name, not a path");
   }
   std::string bytes;
   try {
     bytes = read_file_bytes(workspace / kBackupsDir / name);
-  } catch (const api::CoreError&) {
-    throw api::CoreError::validation("backup file not found: " + name);
+  } catch (const CoreError&) {
+    throw CoreError::validation("backup file not found: " + name);
   }
   Json result = stage_restore(workspace, name, bytes);
   people::insert_audit_log_from_body(core, b, "workspace.restore_staged",
                                      Json{{"file_name", name}});
-  return api::ok_reply(result);
+  return ok_reply(result);
 }
 
-api::ApiReply handle_post_settings_restore_import(api::CoreState& core,
-                                                  const std::optional<Json>& body) {
+ApiReply handle_post_settings_restore_import(CoreState& core, const std::optional<Json>& body) {
   const Json& b = ceo_body(core, body);
   const fs::path path = required_text(b, "path", "choose a backup file to import");
   const fs::path& workspace = require_workspace(core);
   std::error_code ec;
   fs::file_status st = fs::status(path, ec);
   if (ec || !fs::exists(st))
-    throw api::CoreError::validation("that backup file could not be found — pick it again");
-  if (!fs::is_regular_file(st))
-    throw api::CoreError::validation("choose a backup file, not a folder");
+    throw CoreError::validation("that backup file could not be found — pick it again");
+  if (!fs::is_regular_file(st)) throw CoreError::validation("choose a backup file, not a folder");
   uintmax_t size = fs::file_size(path, ec);
-  if (ec) throw api::CoreError::validation("that backup file could not be found — pick it again");
+  if (ec) throw CoreError::validation("that backup file could not be found — pick it again");
   if (size > kMaxImportBytes) {
-    throw api::CoreError::validation(
+    throw CoreError::validation(
         "this backup is larger than 1 GB and cannot be imported here — copy it into the app's "
         "backups folder "
         "and restore it from the list instead");
@@ -115,37 +112,36 @@ api::ApiReply handle_post_settings_restore_import(api::CoreState& core,
       path.has_filename() ? name_to_text(path.filename().native()) : "imported-backup.zip";
   const std::string lower = text::ascii_lower(name);
   if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".zip") != 0) {
-    throw api::CoreError::validation("a Orvanta backup is a .zip file — choose the backup archive");
+    throw CoreError::validation("a Orvanta backup is a .zip file — choose the backup archive");
   }
   std::string bytes;
   try {
     bytes = read_file_bytes(path);
-  } catch (const api::CoreError&) {
-    throw api::CoreError::validation("that backup file could not be read");
+  } catch (const CoreError&) {
+    throw CoreError::validation("that backup file could not be read");
   }
   Json result = stage_restore(workspace, name, bytes);
   people::insert_audit_log_from_body(core, b, "workspace.restore_import_staged",
                                      Json{{"source_file", result["source_file"]}});
-  return api::ok_reply(result);
+  return ok_reply(result);
 }
 
-api::ApiReply handle_post_settings_restore_cancel(api::CoreState& core,
-                                                  const std::optional<Json>& body) {
+ApiReply handle_post_settings_restore_cancel(CoreState& core, const std::optional<Json>& body) {
   const Json& b = ceo_body(core, body);
   const fs::path& workspace = require_workspace(core);
   const fs::path staging = workspace / kPendingRestoreDir;
   std::error_code ec;
   if (fs::exists(fs::symlink_status(staging, ec))) {
     fs::remove_all(staging, ec);
-    if (ec) throw api::CoreError::io("cannot remove " + staging.string() + ": " + ec.message());
+    if (ec) throw CoreError::io("cannot remove " + staging.string() + ": " + ec.message());
   }
   people::insert_audit_log_from_body(core, b, "workspace.restore_cancelled", Json::object());
-  return api::ok_reply(Json{{"pending", nullptr}});
+  return ok_reply(Json{{"pending", nullptr}});
 }
 
-api::ApiReply handle_get_settings_restore(api::CoreState& core) {
+ApiReply handle_get_settings_restore(CoreState& core) {
   std::optional<Json> marker = read_pending_restore_marker(require_workspace(core));
-  return api::ok_reply(Json{{"pending", marker ? *marker : Json(nullptr)}});
+  return ok_reply(Json{{"pending", marker ? *marker : Json(nullptr)}});
 }
 
 }  // namespace loomaris::workspace

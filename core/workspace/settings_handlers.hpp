@@ -5,24 +5,21 @@
 
 #include <optional>
 
-#include "api/api_reply.hpp"
-#include "api/core_state.hpp"
-#include "json/json.hpp"
+#include "base/api_reply.hpp"
+#include "base/json_value.hpp"
+#include "frame/core_state.hpp"
 
 namespace loomaris::workspace {
 
 // The import reads the picked file whole; larger backups are restored from the list.
 inline constexpr uint64_t kMaxImportBytes = uint64_t{1} << 30;
 
-api::ApiReply handle_post_settings_backups(api::CoreState& core, const std::optional<Json>& body);
-api::ApiReply handle_get_settings_backups(api::CoreState& core);
-api::ApiReply handle_post_settings_support_bundle(api::CoreState& core,
-                                                  const std::optional<Json>& body);
-api::ApiReply handle_post_settings_restore(api::CoreState& core, const std::optional<Json>& body);
-api::ApiReply handle_post_settings_restore_import(api::CoreState& core,
-                                                  const std::optional<Json>& body);
-api::ApiReply handle_post_settings_restore_cancel(api::CoreState& core,
-                                                  const std::optional<Json>& body);
-api::ApiReply handle_get_settings_restore(api::CoreState& core);
+ApiReply handle_post_settings_backups(CoreState& core, const std::optional<Json>& body);
+ApiReply handle_get_settings_backups(CoreState& core);
+ApiReply handle_post_settings_support_bundle(CoreState& core, const std::optional<Json>& body);
+ApiReply handle_post_settings_restore(CoreState& core, const std::optional<Json>& body);
+ApiReply handle_post_settings_restore_import(CoreState& core, const std::optional<Json>& body);
+ApiReply handle_post_settings_restore_cancel(CoreState& core, const std::optional<Json>& body);
+ApiReply handle_get_settings_restore(CoreState& core);
 
 }  // namespace loomaris::workspace

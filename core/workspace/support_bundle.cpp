@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "api/core_error.hpp"
-#include "api/digest.hpp"
+#include "base/core_error.hpp"
+#include "base/digest.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
 #include "people/session.hpp"
@@ -143,15 +143,14 @@ Json create_support_bundle(db::Connection& db, const fs::path& workspace,
   const fs::path dir = workspace / "support";
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec)
-    throw api::CoreError::io("cannot create the folder " + dir.string() + ": " + ec.message());
+  if (ec) throw CoreError::io("cannot create the folder " + dir.string() + ": " + ec.message());
   const std::string name = "Loomaris-Support-" + compact_utc_stamp(now) + ".zip";
   write_file_replacing(dir / name, archive);
   return Json{{"bytes", archive.size()},
               {"file_name", name},
               {"generated_at", generated_at},
               {"path", name_to_text((dir / name).native())},
-              {"sha256", api::sha256_hex(archive)}};
+              {"sha256", sha256_hex(archive)}};
 }
 
 }  // namespace loomaris::workspace

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/json_value.hpp"
 #include "db/sqlite.hpp"
-#include "json/json.hpp"
 
 namespace loomaris::workspace {
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "api/core_error.hpp"
+#include "base/core_error.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
 #include "workspace/file_walk.hpp"
@@ -77,7 +77,7 @@ std::optional<std::string> get_app_setting(db::Connection& db, std::string_view 
     st.bind(1, key);
     if (!st.step() || st.column_type(0) != db::ColumnType::Text) return std::nullopt;
     return st.get_text(0);
-  } catch (const api::CoreError&) {
+  } catch (const CoreError&) {
     return std::nullopt;
   }
 }
@@ -165,11 +165,11 @@ Json run_update_check(db::Connection& db, service::ServiceTransport* transport,
   return build_update_state(db, version);
 }
 
-api::ApiReply handle_post_updates_check(api::CoreState& core, const std::optional<Json>& body) {
+ApiReply handle_post_updates_check(CoreState& core, const std::optional<Json>& body) {
   std::string version = "unknown";
   bool force = false;
   if (body) {
-    if (!body->is_object()) throw api::validation_refusal("request body must be a JSON object");
+    if (!body->is_object()) throw validation_refusal("request body must be a JSON object");
     auto it = body->find("app_version");
     if (it != body->end() && it->is_string() &&
         !text::is_blank(it->get_ref<const std::string&>())) {
@@ -178,10 +178,10 @@ api::ApiReply handle_post_updates_check(api::CoreState& core, const std::optiona
     auto f = body->find("force");
     if (f != body->end() && f->is_boolean()) force = f->get<bool>();
   }
-  return api::ok_reply(run_update_check(core.db, core.service.get(), version, force));
+  return ok_reply(run_update_check(core.db, core.service.get(), version, force));
 }
 
-api::ApiReply handle_get_updates(api::CoreState& core, std::string_view raw_query) {
+ApiReply handle_get_updates(CoreState& core, std::string_view raw_query) {
   std::string version;
   size_t start = 0;
   while (start <= raw_query.size()) {
@@ -195,7 +195,7 @@ api::ApiReply handle_get_updates(api::CoreState& core, std::string_view raw_quer
     if (amp == std::string_view::npos) break;
     start = amp + 1;
   }
-  return api::ok_reply(build_update_state(core.db, version));
+  return ok_reply(build_update_state(core.db, version));
 }
 
 }  // namespace loomaris::workspace

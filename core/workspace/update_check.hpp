@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "api/api_reply.hpp"
-#include "api/core_state.hpp"
+#include "base/api_reply.hpp"
+#include "base/json_value.hpp"
 #include "db/sqlite.hpp"
-#include "json/json.hpp"
+#include "frame/core_state.hpp"
 #include "service/transport.hpp"
 
 namespace loomaris::workspace {
@@ -55,7 +55,7 @@ struct UpdateProbeBudget {
 Json run_update_check(db::Connection& db, service::ServiceTransport* transport,
                       const std::string& version, bool force, const UpdateProbeBudget& budget = {});
 
-api::ApiReply handle_post_updates_check(api::CoreState& core, const std::optional<Json>& body);
-api::ApiReply handle_get_updates(api::CoreState& core, std::string_view raw_query);
+ApiReply handle_post_updates_check(CoreState& core, const std::optional<Json>& body);
+ApiReply handle_get_updates(CoreState& core, std::string_view raw_query);
 
 }  // namespace loomaris::workspace

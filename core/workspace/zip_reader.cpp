@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "api/core_error.hpp"
+#include "base/core_error.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
 #include "workspace/file_walk.hpp"
@@ -15,7 +15,7 @@ namespace loomaris::workspace {
 namespace {
 
 [[noreturn]] void refuse(const std::string& reason) {
-  throw api::CoreError::validation("invalid archive: " + reason);
+  throw CoreError::validation("invalid archive: " + reason);
 }
 
 uint16_t get16(std::string_view b, size_t at) {

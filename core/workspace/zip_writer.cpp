@@ -4,8 +4,8 @@
 
 #include <limits>
 
-#include "api/core_error.hpp"
-#include "api/dates.hpp"
+#include "base/core_error.hpp"
+#include "base/dates.hpp"
 #include "workspace/zip_reader.hpp"
 
 namespace loomaris::workspace {
@@ -54,7 +54,7 @@ DosDateTime dos_date_time(int64_t unix_secs) {
   if (unix_secs < 0) unix_secs = 0;
   int64_t days = unix_secs / 86400;
   int64_t rest = unix_secs % 86400;
-  api::CivilDate d = api::civil_from_days(days);
+  CivilDate d = civil_from_days(days);
   if (d.year < 1980) return DosDateTime{0x0021, 0x0000};
   if (d.year > 2107)
     return DosDateTime{static_cast<uint16_t>((127 << 9) | (12 << 5) | 31),
@@ -69,12 +69,12 @@ DosDateTime dos_date_time(int64_t unix_secs) {
 std::string write_zip_archive(const std::vector<ArchiveEntry>& entries, int64_t unix_secs) {
   constexpr uint64_t kMax32 = std::numeric_limits<uint32_t>::max();
   if (entries.size() > 0xFFFF) {
-    throw api::CoreError::io("an archive cannot hold more than 65,535 files");
+    throw CoreError::io("an archive cannot hold more than 65,535 files");
   }
   const uint64_t max_member = ZipLimits{}.max_entry_bytes;
   for (const ArchiveEntry& e : entries) {
     if (e.data.size() > max_member || e.name.size() > 0xFFFF) {
-      throw api::CoreError::io("the file " + e.name + " is too large to be put in an archive");
+      throw CoreError::io("the file " + e.name + " is too large to be put in an archive");
     }
   }
 
@@ -95,7 +95,7 @@ std::string write_zip_archive(const std::vector<ArchiveEntry>& entries, int64_t 
     }
     const uint64_t offset = out.size();
     if (offset + 30 + e.name.size() + stored.size() > kMax32) {
-      throw api::CoreError::io("the archive would be larger than 4 GiB");
+      throw CoreError::io("the archive would be larger than 4 GiB");
     }
 
     // The fields from "version needed" to "extra length" are the same in both headers.
@@ -129,7 +129,7 @@ std::string write_zip_archive(const std::vector<ArchiveEntry>& entries, int64_t 
 
   const uint64_t cd_offset = out.size();
   if (cd_offset + central.size() + 22 > kMax32) {
-    throw api::CoreError::io("the archive would be larger than 4 GiB");
+    throw CoreError::io("the archive would be larger than 4 GiB");
   }
   out += central;
   put32(out, 0x06054b50);

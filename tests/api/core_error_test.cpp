@@ -2,17 +2,15 @@
 
 #include <stdexcept>
 
-#include "api/api_reply.hpp"
-#include "api/core_state.hpp"
+#include "base/api_reply.hpp"
 #include "db/sqlite.hpp"
+#include "frame/core_state.hpp"
 #include "json/canonical_writer.hpp"
 
 namespace loomaris {
 namespace {
 
-using api::CoreError;
-
-std::string reply_text(const api::ApiReply& r) {
+std::string reply_text(const ApiReply& r) {
   return std::to_string(r.status) + " " + json::to_compact(r.body);
 }
 
@@ -35,20 +33,22 @@ TEST(CoreErrors, RepliesByKind) {
        R"j(400 {"error":{"code":"invalid_job_status","message":"invalid job status: paused (expected queued, running, done or failed)"}})j"},
       {CoreError::validation("share_pct must be between 0 and 100, got 150"),
        R"j(400 {"error":{"code":"validation","message":"validation error: share_pct must be between 0 and 100, got 150"}})j"},
-      {CoreError::forbidden("no"), R"j(403 {"error":{"code":"forbidden","message":"forbidden: no"}})j"},
+      {CoreError::forbidden("no"),
+       R"j(403 {"error":{"code":"forbidden","message":"forbidden: no"}})j"},
       {CoreError::unauthorized("who"),
        R"j(401 {"error":{"code":"unauthorized","message":"unauthorized: who"}})j"},
       {CoreError::conflict("taken"),
        R"j(409 {"error":{"code":"conflict","message":"conflict: taken"}})j"},
       {CoreError::invalid_transition("draft to shipped"),
        R"j(409 {"error":{"code":"invalid_transition","message":"invalid status transition: draft to shipped"}})j"},
-      {CoreError::json("bad"), R"j(500 {"error":{"code":"internal","message":"json error: bad"}})j"},
+      {CoreError::json("bad"),
+       R"j(500 {"error":{"code":"internal","message":"json error: bad"}})j"},
       {CoreError::io("gone"), R"j(500 {"error":{"code":"internal","message":"io error: gone"}})j"},
       {CoreError::sql("Query returned no rows"),
        R"j(500 {"error":{"code":"internal","message":"database error: Query returned no rows"}})j"},
   };
-  for (const auto& c : cases) EXPECT_EQ(reply_text(api::error_to_reply(c.error)), c.reply);
-  EXPECT_EQ(reply_text(api::error_reply(400, "x", "")), R"j(400 {"error":{"code":"x","message":""}})j");
+  for (const auto& c : cases) EXPECT_EQ(reply_text(error_to_reply(c.error)), c.reply);
+  EXPECT_EQ(reply_text(error_reply(400, "x", "")), R"j(400 {"error":{"code":"x","message":""}})j");
   EXPECT_EQ(CoreError::not_found("user", -4).debug(), "NotFound(user, -4)");
 }
 
@@ -74,7 +74,7 @@ TEST(CoreErrors, ConstraintFailuresAreConflicts) {
       db.execute(c.sql);
       ADD_FAILURE() << c.sql;
     } catch (const CoreError& e) {
-      auto reply = api::error_to_reply(e);
+      auto reply = error_to_reply(e);
       EXPECT_EQ(reply.status, 409) << c.sql;
       EXPECT_EQ(reply.body["error"]["code"], "conflict");
       EXPECT_EQ(reply.body["error"]["message"],
@@ -86,23 +86,23 @@ TEST(CoreErrors, ConstraintFailuresAreConflicts) {
     db.execute("SELECT * FROM missing_table");
     ADD_FAILURE();
   } catch (const CoreError& e) {
-    auto reply = api::error_to_reply(e);
+    auto reply = error_to_reply(e);
     EXPECT_EQ(reply.status, 500);
     EXPECT_EQ(reply.body["error"]["message"], "database error: no such table: missing_table");
   }
 }
 
 TEST(SharedCore, UnexpectedFailureUnderTheLockPoisonsItForGood) {
-  api::SharedCore core(api::new_core_state(db::Connection::open_in_memory()));
-  EXPECT_EQ(core.with_lock([](api::CoreState&) { return 1; }), 1);
-  EXPECT_THROW(core.with_lock([](api::CoreState&) -> int { throw std::logic_error("bug"); }),
+  SharedCore core(new_core_state(db::Connection::open_in_memory()));
+  EXPECT_EQ(core.with_lock([](CoreState&) { return 1; }), 1);
+  EXPECT_THROW(core.with_lock([](CoreState&) -> int { throw std::logic_error("bug"); }),
                std::logic_error);
   EXPECT_TRUE(core.is_poisoned());
   for (int i = 0; i < 2; ++i) {
     try {
-      core.with_lock([](api::CoreState&) { return 0; });
+      core.with_lock([](CoreState&) { return 0; });
       ADD_FAILURE();
-    } catch (const api::PoisonedLock& e) {
+    } catch (const PoisonedLock& e) {
       EXPECT_STREQ(e.what(), "core state lock poisoned");
     }
   }

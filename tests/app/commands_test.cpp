@@ -62,22 +62,27 @@ TEST(CopyExportFile, ChecksAndMessages) {
     std::string source;
     std::string error;
   } cases[] = {
-      {(f.workspace / "missing.pdf").string(), "the created file could not be found in the workspace"},
+      {(f.workspace / "missing.pdf").string(),
+       "the created file could not be found in the workspace"},
       {(f.dir.path() / "outside.pdf").string(), kOutside},
       {(f.workspace / "../outside.pdf").string(), kOutside},
       {(f.workspace / "link/outside.pdf").string(), kOutside},
   };
   for (const auto& c : cases) {
-    auto r = f.run("copy_export_file", {{"sourcePath", c.source}, {"destPath", (f.dir.path() / "d").string()}});
+    auto r = f.run("copy_export_file",
+                   {{"sourcePath", c.source}, {"destPath", (f.dir.path() / "d").string()}});
     EXPECT_FALSE(r.ok) << c.source;
     EXPECT_EQ(r.error, c.error) << c.source;
   }
   std::string dest = (f.dir.path() / "new/folder/copy.pdf").string();
-  auto ok = f.run("copy_export_file", {{"sourcePath", (f.workspace / "exports/a.pdf").string()}, {"destPath", dest}});
+  auto ok = f.run("copy_export_file",
+                  {{"sourcePath", (f.workspace / "exports/a.pdf").string()}, {"destPath", dest}});
   ASSERT_TRUE(ok.ok) << ok.error;
   EXPECT_EQ(ok.value, dest);
   write(f.workspace / "exports/a.pdf", "newer");
-  ASSERT_TRUE(f.run("copy_export_file", {{"sourcePath", (f.workspace / "exports/a.pdf").string()}, {"destPath", dest}}).ok);
+  ASSERT_TRUE(f.run("copy_export_file",
+                    {{"sourcePath", (f.workspace / "exports/a.pdf").string()}, {"destPath", dest}})
+                  .ok);
   std::ifstream in(dest);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "newer");
 
@@ -131,8 +136,9 @@ TEST(OpenExternalUrl, ChecksAndMessages) {
     std::string url;
     bool ok;
   } cases[] = {
-      {"https://example.com/a?b=c", true}, {"http://example.com", false}, {"HTTPS://example.com", false},
-      {"https://exa mple.com", false},     {"https://a.com/\t", false},   {"https://a.com/\n", false},
+      {"https://example.com/a?b=c", true}, {"http://example.com", false},
+      {"HTTPS://example.com", false},      {"https://exa mple.com", false},
+      {"https://a.com/\t", false},         {"https://a.com/\n", false},
       {"https://a.com/\xC2\xA0", false},   {"https://a.com/\xE3\x80\x80", false},
       {"https://a.com/\"", false},         {"ftp://a.com", false},
   };
@@ -152,11 +158,13 @@ TEST(OpenExternalUrl, ChecksAndMessages) {
 
 TEST(ApiCall, RepliesAndFailureTexts) {
   Fixture f;
-  f.ctx.core = std::make_shared<api::SharedCore>(workspace::open_workspace(f.workspace));
+  f.ctx.core = std::make_shared<SharedCore>(workspace::open_workspace(f.workspace));
   auto r = f.run("api_call", {{"method", "GET"}, {"path", "/api/v1/nothing-here"}});
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error, "{\"code\":\"not_found\",\"message\":\"unknown route: GET /api/v1/nothing-here\"}");
-  auto with_null_body = f.run("api_call", {{"method", "GET"}, {"path", "/api/v1/nothing-here"}, {"body", nullptr}});
+  EXPECT_EQ(r.error,
+            "{\"code\":\"not_found\",\"message\":\"unknown route: GET /api/v1/nothing-here\"}");
+  auto with_null_body =
+      f.run("api_call", {{"method", "GET"}, {"path", "/api/v1/nothing-here"}, {"body", nullptr}});
   EXPECT_EQ(with_null_body.error, r.error);
   EXPECT_EQ(f.run("api_call", {{"path", "/api/v1/x"}}).ok, false);
   auto status = f.run("sidecar_status", Json::object());
@@ -170,7 +178,8 @@ TEST(ApiCall, FailureTextOfEachReplyShape) {
     const char* body;
     const char* text;
   } cases[] = {
-      {404, R"({"error":{"message":"m","code":"c","extra":1}})", R"({"code":"c","extra":1,"message":"m"})"},
+      {404, R"({"error":{"message":"m","code":"c","extra":1}})",
+       R"({"code":"c","extra":1,"message":"m"})"},
       {409, R"({"error":{"message":"taken","code":7}})", "taken"},
       {400, R"({"error":{"message":"only the message"}})", "only the message"},
       {500, R"({"error":{"code":"c"}})", "API error 500"},
@@ -180,19 +189,21 @@ TEST(ApiCall, FailureTextOfEachReplyShape) {
       {401, "null", "API error 401"},
   };
   for (const auto& c : cases) {
-    api::ApiReply reply{c.status, json::parse_strict(c.body)};
+    ApiReply reply{c.status, json::parse_strict(c.body)};
     EXPECT_EQ(app::api_failure_text(reply), c.text) << c.body;
   }
 }
 
 TEST(Bridge, OnlyTheGrantedCommandsAreCallable) {
   Fixture f;
-  for (const char* name : {"plugin:dialog|message", "plugin:window|close", "exec", "plugin:dialog|ask"}) {
+  for (const char* name :
+       {"plugin:dialog|message", "plugin:window|close", "exec", "plugin:dialog|ask"}) {
     EXPECT_FALSE(app::is_bridge_command(name)) << name;
     EXPECT_EQ(f.run(name, Json::object()).error, std::string("command ") + name + " not found");
   }
-  for (const char* name : {"api_call", "plugin:dialog|open", "plugin:dialog|save", "plugin:path|join",
-                           "plugin:path|is_absolute", "plugin:path|resolve_directory"}) {
+  for (const char* name :
+       {"api_call", "plugin:dialog|open", "plugin:dialog|save", "plugin:path|join",
+        "plugin:path|is_absolute", "plugin:path|resolve_directory"}) {
     EXPECT_TRUE(app::is_bridge_command(name)) << name;
   }
   EXPECT_EQ(f.run("plugin:path|join", {{"paths", {"/a/b", "../c", "d.txt"}}}).value, "/a/c/d.txt");
@@ -200,7 +211,8 @@ TEST(Bridge, OnlyTheGrantedCommandsAreCallable) {
   EXPECT_EQ(f.run("plugin:path|extname", {{"path", "/a/b.tar.gz"}}).value, "gz");
   EXPECT_EQ(f.run("plugin:path|dirname", {{"path", "/a/b/c.pdf"}}).value, "/a/b");
   EXPECT_EQ(f.run("plugin:path|is_absolute", {{"path", "a/b"}}).value, false);
-  EXPECT_EQ(f.run("plugin:path|resolve_directory", {{"directory", "appData"}}).value, f.workspace.string());
+  EXPECT_EQ(f.run("plugin:path|resolve_directory", {{"directory", "appData"}}).value,
+            f.workspace.string());
 }
 
 TEST(AssetScope, OnlyFilesDirectlyInsideGenerations) {
@@ -209,7 +221,8 @@ TEST(AssetScope, OnlyFilesDirectlyInsideGenerations) {
   write(f.workspace / "generations/sub/deep.png", "png");
   write(f.workspace / "loomaris.db", "db");
   fs::create_symlink(f.workspace / "loomaris.db", f.workspace / "generations/link.png");
-  EXPECT_TRUE(app::generation_file_in_scope(f.workspace, (f.workspace / "generations/img.png").string()));
+  EXPECT_TRUE(
+      app::generation_file_in_scope(f.workspace, (f.workspace / "generations/img.png").string()));
   for (const char* rel : {"generations/sub/deep.png", "loomaris.db", "generations/link.png",
                           "generations/../loomaris.db", "generations", "generations/none.png"}) {
     EXPECT_FALSE(app::generation_file_in_scope(f.workspace, (f.workspace / rel).string())) << rel;

@@ -50,7 +50,7 @@ TEST(SetupHook, FirstAndSecondStart) {
     EXPECT_FALSE(fs::exists(ws / "loomaris.db.pre-v2-backup"));
     EXPECT_EQ(state.sidecar->models_dir, ws / "models");
     EXPECT_FALSE(state.sidecar->manifest_path);
-    state.core->with_lock([&](api::CoreState& core) {
+    state.core->with_lock([&](CoreState& core) {
       EXPECT_EQ(core.workspace_dir, ws);
       EXPECT_EQ(core.models->folder(), ws);
       EXPECT_NE(dynamic_cast<service::HttpServiceTransport*>(core.service.get()), nullptr);
@@ -102,7 +102,8 @@ TEST(SetupHook, StagedRestoreAppliedIncompleteAndFailing) {
   EXPECT_FALSE(fs::exists(ws / "pending-restore"));
   bool found_safety = false;
   for (const auto& e : fs::directory_iterator(ws / "backups")) {
-    if (!fs::exists(e.path() / "files/notes.txt") || read(e.path() / "files/notes.txt") != "live") continue;
+    if (!fs::exists(e.path() / "files/notes.txt") || read(e.path() / "files/notes.txt") != "live")
+      continue;
     found_safety = true;
     EXPECT_EQ(json::parse_strict(read(e.path() / "safety.json"))["before_restoring"], "b.zip");
   }
@@ -118,8 +119,10 @@ Json run_self_test(const fs::path& data) {
                     " && XDG_DATA_HOME=" + loomaris::testing::shell_quote(data.string()) +
                     " LOOMARIS_SIDECAR=" + loomaris::testing::shell_quote(engine) +
                     " LOOMARIS_SELF_TEST=1 WEBKIT_DISABLE_COMPOSITING_MODE=1"
-                    " timeout 90 " + std::string(LOOMARIS_SOURCE_DIR) + "/tests/support/with_xvfb.sh " +
-                    loomaris::testing::shell_quote(std::string(LOOMARIS_BIN_DIR) + "/loomaris") + " 2>/dev/null";
+                    " timeout 90 " +
+                    std::string(LOOMARIS_SOURCE_DIR) + "/tests/support/with_xvfb.sh " +
+                    loomaris::testing::shell_quote(std::string(LOOMARIS_BIN_DIR) + "/loomaris") +
+                    " 2>/dev/null";
   std::string out = loomaris::testing::run_command(cmd, &status);
   EXPECT_EQ(status, 0) << out;
   size_t at = out.find("self-test: ");

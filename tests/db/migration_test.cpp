@@ -221,7 +221,7 @@ TEST(Migration, LegacyDocumentsAreReadAsDescribed) {
                 std::string(k.size_set_json), std::string(k.pack_json));
     }
   }
-  api::CoreState core = workspace::open_workspace(tmp.path());
+  CoreState core = workspace::open_workspace(tmp.path());
   int64_t pack = 0;
   for (const Case& k : cases) {
     ++pack;
@@ -316,8 +316,8 @@ TEST(Migration, FailureHalfWayLeavesVersionOneAsItWas) {
   try {
     open_once(tmp.path());
     ADD_FAILURE() << "the move succeeded";
-  } catch (const api::CoreError& e) {
-    EXPECT_EQ(e.kind(), api::CoreErrorKind::Sql) << e.display();
+  } catch (const CoreError& e) {
+    EXPECT_EQ(e.kind(), CoreErrorKind::Sql) << e.display();
   }
   EXPECT_EQ(dump(db), before);
   EXPECT_EQ(sqlite_shell(db, "SELECT value FROM schema_meta"), "1\n");
@@ -378,7 +378,7 @@ TEST(Migration, PreMigrationCopyIsTakenOnceAndSafely) {
     try {
       open_once(tmp.path());
       ADD_FAILURE() << "opened a file that is not a database";
-    } catch (const api::CoreError& e) {
+    } catch (const CoreError& e) {
       EXPECT_EQ(e.display(), "database error: file is not a database");
     }
     EXPECT_EQ(read_text_file(db), junk);

@@ -106,7 +106,7 @@ TEST(Schema, TemplatesSeededFlagOfAnyValueStopsSeeding) {
 // little of everything they refer to.
 TEST(Schema, ConstraintsRefuseBadRows) {
   TempDir tmp;
-  api::CoreState core = workspace::open_workspace(tmp.path());
+  CoreState core = workspace::open_workspace(tmp.path());
   db::Connection& c = core.db;
   c.exec(R"SQL(
     INSERT INTO users (id, username, role, password_hash) VALUES (1, 'ceo', 'CEO', 'x');
@@ -150,7 +150,7 @@ TEST(Schema, ConstraintsRefuseBadRows) {
     try {
       c.exec(sql);
       ADD_FAILURE() << "accepted: " << sql;
-    } catch (const api::CoreError& e) {
+    } catch (const CoreError& e) {
       EXPECT_TRUE(e.is_constraint_failure()) << sql << ": " << e.display();
     }
   }
@@ -215,7 +215,7 @@ TEST(Schema, UnsupportedOrMissingVersionStopsAndChangesNothing) {
     try {
       open_once(tmp.path());
       ADD_FAILURE() << "opened: " << c.sql;
-    } catch (const api::CoreError& e) {
+    } catch (const CoreError& e) {
       EXPECT_EQ(e.display(), c.message);
     }
     EXPECT_EQ(dump(db_file(tmp.path())), before) << c.sql;

@@ -5,8 +5,6 @@
 namespace loomaris {
 namespace {
 
-using api::CoreError;
-
 class SqliteWrapper : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -26,9 +24,9 @@ TEST_F(SqliteWrapper, StrictColumnReads) {
   EXPECT_EQ(st.get_double(1), 2.5);
   EXPECT_EQ(st.get_text(2), "x");
   EXPECT_EQ(st.get_blob(3), (db::Blob{0x00, 0xff}));
-  EXPECT_THROW(st.get_int64(1), CoreError);   // REAL is not INTEGER
-  EXPECT_THROW(st.get_text(0), CoreError);    // INTEGER is not TEXT
-  EXPECT_DOUBLE_EQ(st.get_double(0), 7.0);    // an INTEGER reads as REAL
+  EXPECT_THROW(st.get_int64(1), CoreError);  // REAL is not INTEGER
+  EXPECT_THROW(st.get_text(0), CoreError);   // INTEGER is not TEXT
+  EXPECT_DOUBLE_EQ(st.get_double(0), 7.0);   // an INTEGER reads as REAL
   EXPECT_FALSE(st.step());
 
   st.reset();
@@ -55,7 +53,7 @@ TEST_F(SqliteWrapper, BindsEveryKindByNumber) {
     db.query_int64("SELECT i FROM t WHERE id = 999");
     ADD_FAILURE();
   } catch (const CoreError& e) {
-    EXPECT_EQ(e.kind(), api::CoreErrorKind::Sql);
+    EXPECT_EQ(e.kind(), CoreErrorKind::Sql);
     EXPECT_FALSE(e.is_constraint_failure());
   }
 }

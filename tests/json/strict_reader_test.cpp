@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "api/core_error.hpp"
+#include "base/core_error.hpp"
 #include "json/strict_reader.hpp"
 
 namespace loomaris {
@@ -25,7 +25,7 @@ TEST(StrictReader, RefusesWhatIsNotExactlyOneValidValue) {
     EXPECT_FALSE(json::try_parse_strict(text, &error)) << text;
     EXPECT_FALSE(error.empty()) << text;
   }
-  EXPECT_THROW(json::parse_strict("{"), api::CoreError);
+  EXPECT_THROW(json::parse_strict("{"), CoreError);
 }
 
 TEST(StrictReader, DuplicateMemberIsNamed) {
@@ -66,7 +66,9 @@ TEST(StrictReader, IntegersStayApartFromFloats) {
   };
   for (const auto& c : cases) {
     Json v = json::parse_strict(c.text);
-    std::string kind = v.is_number_float() ? "float" : v.is_number_unsigned() ? "unsigned" : "integer";
+    std::string kind = v.is_number_float()      ? "float"
+                       : v.is_number_unsigned() ? "unsigned"
+                                                : "integer";
     EXPECT_EQ(kind, c.kind) << c.text;
   }
   EXPECT_EQ(json::as_i64(json::parse_strict("9223372036854775807")), INT64_MAX);

@@ -4,7 +4,7 @@
 #include <regex>
 #include <string>
 
-#include "api/digest.hpp"
+#include "base/digest.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
 #include "people/app_facts.hpp"
@@ -18,8 +18,7 @@ using namespace loomaris::testing;
 TEST(CountryPack, ExactBytes) {
   std::string_view pack = people::country_pack_text();
   EXPECT_EQ(pack.size(), 1164u);
-  EXPECT_EQ(api::sha256_hex(pack),
-            "bc78c3bf3466c423b58e1eb5b9254972a42c87d2a5f592c601d02055bd0a61e8");
+  EXPECT_EQ(sha256_hex(pack), "bc78c3bf3466c423b58e1eb5b9254972a42c87d2a5f592c601d02055bd0a61e8");
   // Compact, members sorted at every level: rewriting it changes nothing.
   EXPECT_EQ(json::to_compact(json::parse_strict(pack)), pack);
   // And Python's own reader agrees on the content.
@@ -84,11 +83,8 @@ TEST(Modules, SwitchesAndTheGate) {
   ASSERT_EQ(r.status, 200);
   EXPECT_EQ(r.body["modules"].size(), 7u);
   EXPECT_EQ(r.body["modules"][1]["state"], "module_switched_off");
-  try {
-    people::require_module_on(ws.core(), "social");
-    FAIL() << "expected the gate to refuse";
-  } catch (api::Refusal& refusal) {
-    auto reply = refusal.take_reply();
+  {
+    auto reply = failure_reply([&] { people::require_module_on(ws.core(), "social"); });
     EXPECT_EQ(reply.status, 403);
     EXPECT_EQ(error_code(reply), "module_switched_off");
     EXPECT_EQ(error_message(reply),

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "api/request.hpp"
+#include "base/request_readers.hpp"
 #include "json/strict_reader.hpp"
 #include "people/guards.hpp"
 #include "people_fixture.hpp"
@@ -24,16 +24,9 @@ struct Outcome {
 
 // Runs a guard and turns what it throws into the reply the router would make.
 Outcome run(const std::function<void()>& guard) {
-  try {
-    guard();
-    return {};
-  } catch (api::Refusal& r) {
-    auto reply = r.take_reply();
-    return {reply.status, error_code(reply), error_message(reply)};
-  } catch (const api::CoreError& e) {
-    auto reply = api::error_to_reply(e);
-    return {reply.status, error_code(reply), error_message(reply)};
-  }
+  ApiReply reply = failure_reply(guard);
+  if (reply.status == 0) return {};
+  return {reply.status, error_code(reply), error_message(reply)};
 }
 
 using Guard = std::function<void(db::Connection&, const std::optional<Json>&)>;
@@ -46,7 +39,7 @@ struct GuardCase {
 };
 
 std::optional<int64_t> actor_of(const std::optional<Json>& body) {
-  return api::actor_id_of(body);
+  return actor_id_of(body);
 }
 
 const std::vector<GuardCase>& guard_cases() {

@@ -84,7 +84,7 @@ TEST(Passwords, DamagedStoredTextsNeverMatch) {
 }
 
 TEST(Passwords, RuleCountsCharactersNotBytes) {
-  EXPECT_THROW(people::check_password_rule("1234567"), api::CoreError);
+  EXPECT_THROW(people::check_password_rule("1234567"), CoreError);
   EXPECT_NO_THROW(people::check_password_rule("123456éé"));  // eight characters, ten bytes
-  EXPECT_THROW(people::check_password_rule("12345é"), api::CoreError);
+  EXPECT_THROW(people::check_password_rule("12345é"), CoreError);
 }

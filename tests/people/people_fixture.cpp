@@ -1,8 +1,8 @@
 #include "people_fixture.hpp"
 
 #include "json/strict_reader.hpp"
-#include "text/number_text.hpp"
 #include "people/passwords.hpp"
+#include "text/number_text.hpp"
 
 namespace loomaris::testing {
 
@@ -20,18 +20,12 @@ int64_t count_rows(TestWorkspace& ws, const std::string& sql) {
   return ws.core().db.query_int64(sql);
 }
 
-std::string error_code(const api::ApiReply& reply) {
-  if (!reply.body.is_object() || !reply.body.contains("error")) return "";
-  return reply.body["error"].value("code", "");
+Json body(const std::string& text) {
+  return json::parse_strict(text);
 }
 
-std::string error_message(const api::ApiReply& reply) {
-  if (!reply.body.is_object() || !reply.body.contains("error")) return "";
-  return reply.body["error"].value("message", "");
+std::string id(int64_t value) {
+  return text::int_to_text(value);
 }
-
-Json body(const std::string& text) { return json::parse_strict(text); }
-
-std::string id(int64_t value) { return text::int_to_text(value); }
 
 }  // namespace loomaris::testing

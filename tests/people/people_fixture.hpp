@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "api/api_reply.hpp"
+#include "base/api_reply.hpp"
+#include "support/replies.hpp"
 #include "support/workspace_fixture.hpp"
 
 namespace loomaris::testing {
@@ -28,9 +29,5 @@ int64_t count_rows(TestWorkspace& ws, const std::string& sql);
 // A JSON body from its text; an id as a path segment.
 Json body(const std::string& text);
 std::string id(int64_t value);
-
-// The error code and message of a refusal reply ("" when the body has none).
-std::string error_code(const api::ApiReply& reply);
-std::string error_message(const api::ApiReply& reply);
 
 }  // namespace loomaris::testing

@@ -148,7 +148,7 @@ TEST(LoadActingUser, DisabledUserIsRefusedWithOneAuditRow) {
   try {
     people::load_acting_user(ws.core().db, gone);
     FAIL() << "expected a refusal";
-  } catch (const api::CoreError& e) {
+  } catch (const CoreError& e) {
     EXPECT_EQ(e.display(), "forbidden: a disabled user cannot perform actions");
   }
   EXPECT_EQ(count_rows(ws,
@@ -160,7 +160,7 @@ TEST(LoadActingUser, DisabledUserIsRefusedWithOneAuditRow) {
   try {
     people::load_acting_user(ws.core().db, 4242);
     FAIL() << "expected not found";
-  } catch (const api::CoreError& e) {
+  } catch (const CoreError& e) {
     EXPECT_EQ(e.display(), "user not found: id 4242");
   }
 }

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "api/request.hpp"
+#include "api/router.hpp"
 #include "api/sign_in_gate.hpp"
+#include "base/request_readers.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
 #include "people/guards.hpp"
@@ -44,15 +45,15 @@ class Gate : public ::testing::Test {
   }
   api::GateOutcome gate(const char* method, std::vector<std::string_view> rest,
                         std::optional<Json> body) {
-    return api::check_api_auth(ws.core(), method, rest, std::move(body));
+    return api::check_api_auth(ws.core(), method, api::sign_in_rule_for(rest), std::move(body));
   }
 };
 
 const std::optional<Json>* passed(const api::GateOutcome& o) {
   return std::get_if<std::optional<Json>>(&o);
 }
-const api::ApiReply* refused(const api::GateOutcome& o) {
-  return std::get_if<api::ApiReply>(&o);
+const ApiReply* refused(const api::GateOutcome& o) {
+  return std::get_if<ApiReply>(&o);
 }
 
 }  // namespace
@@ -171,7 +172,7 @@ TEST_F(Gate, NonObjectBodyNeverReachesAHandlerWithoutTheActor) {
   auto out = gate("POST", {"anything"}, std::nullopt);
   ASSERT_TRUE(passed(out));
   const std::optional<Json>& body = *passed(out);
-  auto actor = api::actor_id_of(body);
+  auto actor = actor_id_of(body);
   auto& db = ws.core().db;
   std::vector<std::function<void()>> guards = {
       [&] { people::check_tech_pack_edit(db, body); },
@@ -190,10 +191,8 @@ TEST_F(Gate, NonObjectBodyNeverReachesAHandlerWithoutTheActor) {
     bool refused_it = false;
     try {
       guards[i]();
-    } catch (const api::Refusal& r) {
-      refused_it = r.reply().status == 403;
-    } catch (const api::CoreError& e) {
-      refused_it = e.kind() == api::CoreErrorKind::Forbidden;
+    } catch (const CoreError& e) {
+      refused_it = e.kind() == CoreErrorKind::Forbidden;
     }
     EXPECT_TRUE(refused_it) << "guard " << i;
   }

@@ -12,7 +12,6 @@ using namespace loomaris::testing;
 
 namespace {
 
-
 class Team : public ::testing::Test {
  protected:
   TestWorkspace ws;
@@ -45,7 +44,7 @@ class Team : public ::testing::Test {
     EXPECT_EQ(has_salary, b["pay_visible"].get<bool>()) << query;
     return has_salary;
   }
-  api::ApiReply grant(int64_t target, bool visible, int64_t actor) {
+  ApiReply grant(int64_t target, bool visible, int64_t actor) {
     return ws.call("PUT", "/api/v1/team/pay-grants/" + id(target),
                    body(std::string(R"({"visible":)") + (visible ? "true" : "false") +
                         R"(,"actor_id":)" + id(actor) + "}"));

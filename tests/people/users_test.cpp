@@ -12,7 +12,6 @@ using namespace loomaris::testing;
 
 namespace {
 
-
 class Users : public ::testing::Test {
  protected:
   TestWorkspace ws;
@@ -21,8 +20,8 @@ class Users : public ::testing::Test {
   int64_t pm2 = add_user(ws, {"pat", "Project Manager"});
   int64_t designer = add_user(ws, {"dana", "Designer"});
 
-  api::ApiReply create(const std::string& username, const std::string& role, int64_t actor,
-                       const std::string& password = "long-enough") {
+  ApiReply create(const std::string& username, const std::string& role, int64_t actor,
+                  const std::string& password = "long-enough") {
     Json b = Json::object();
     b["username"] = username;
     b["role"] = role;
@@ -101,7 +100,7 @@ TEST_F(Users, CreateReadingRules) {
 }
 
 TEST_F(Users, WhoMayChangeWhom) {
-  auto denied = [&](const api::ApiReply& r, const std::string& text) {
+  auto denied = [&](const ApiReply& r, const std::string& text) {
     EXPECT_EQ(r.status, 403) << text;
     EXPECT_EQ(error_message(r), "forbidden: " + text);
   };

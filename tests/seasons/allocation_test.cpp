@@ -2,7 +2,7 @@
 // moving dates, and the base64 codec the board relies on.
 #include <gtest/gtest.h>
 
-#include "api/dates.hpp"
+#include "base/dates.hpp"
 #include "json/canonical_writer.hpp"
 #include "seasons/range_plan.hpp"
 #include "text/base64.hpp"
@@ -82,15 +82,18 @@ TEST(LaunchTimeline, CountsBackFromTheShowroomDate) {
     const char* social;
   } cases[] = {
       // Leap year: the count crosses 29 February.
-      {"2028-03-01", {"2028-02-09", "2028-02-16", "2028-02-20", "2028-02-25", "2028-02-27", "2028-02-28"},
+      {"2028-03-01",
+       {"2028-02-09", "2028-02-16", "2028-02-20", "2028-02-25", "2028-02-27", "2028-02-28"},
        "2028-02-16"},
-      {"2027-01-10", {"2026-12-20", "2026-12-27", "2026-12-31", "2027-01-05", "2027-01-07", "2027-01-08"},
+      {"2027-01-10",
+       {"2026-12-20", "2026-12-27", "2026-12-31", "2027-01-05", "2027-01-07", "2027-01-08"},
        "2026-12-27"},
   };
   for (const auto& c : cases) {
     Json rows = seasons::launch_timeline(c.showroom);
     ASSERT_EQ(rows.size(), 8u);
-    for (size_t i = 0; i < c.dates.size(); ++i) EXPECT_EQ(rows[i + 1]["date"], c.dates[i]) << c.showroom;
+    for (size_t i = 0; i < c.dates.size(); ++i)
+      EXPECT_EQ(rows[i + 1]["date"], c.dates[i]) << c.showroom;
     EXPECT_EQ(rows[7]["date"], c.showroom);
     EXPECT_EQ(seasons::social_start_date(c.showroom), c.social);
   }
@@ -123,10 +126,10 @@ TEST(ParseIsoDateShift, MovesCalendarDaysWithoutRangeChecks) {
       {"2027-03-01", int64_t(1) << 62, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(api::parse_iso_date(c.text, c.days), c.expected) << c.text << " " << c.days;
+    EXPECT_EQ(parse_iso_date(c.text, c.days), c.expected) << c.text << " " << c.days;
   }
   // Ten bytes that end inside a character.
-  EXPECT_EQ(api::parse_iso_date("2027-03-0\xC3\xA9", 0), std::nullopt);
+  EXPECT_EQ(parse_iso_date("2027-03-0\xC3\xA9", 0), std::nullopt);
 }
 
 TEST(Base64, RoundTripsAndRefusesNonCanonicalText) {
@@ -134,8 +137,13 @@ TEST(Base64, RoundTripsAndRefusesNonCanonicalText) {
     std::string bytes;
     const char* text;
   } rounds[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-      {std::string("\xFF\xD8\xFF", 3), "/9j/"}, {std::string("\xFB\xEF", 2), "++8="},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {std::string("\xFF\xD8\xFF", 3), "/9j/"},
+      {std::string("\xFB\xEF", 2), "++8="},
   };
   for (const auto& r : rounds) {
     EXPECT_EQ(text::base64_encode(r.bytes), r.text);
@@ -144,13 +152,13 @@ TEST(Base64, RoundTripsAndRefusesNonCanonicalText) {
     EXPECT_EQ(std::string(decoded->begin(), decoded->end()), r.bytes);
   }
   const char* refused[] = {
-      "Zg",      // padding missing
-      "Zg=",     // padding short
-      "Zh==",    // non-zero bits after the last byte
-      "Zm9=",    // the same with one pad
+      "Zg",        // padding missing
+      "Zg=",       // padding short
+      "Zh==",      // non-zero bits after the last byte
+      "Zm9=",      // the same with one pad
       "Zg==Zg==",  // padding inside
-      "Zm9v\n",  // stray characters
-      " Zm9v", "Zm 9v", "Zm9v====", "====", "Z===", "Zm-_", "Zm9vYg=",
+      "Zm9v\n",    // stray characters
+      " Zm9v",    "Zm 9v", "Zm9v====", "====", "Z===", "Zm-_", "Zm9vYg=",
   };
   for (const char* text : refused) EXPECT_EQ(text::base64_decode(text), std::nullopt) << text;
 }

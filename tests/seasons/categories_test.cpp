@@ -2,16 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "json/canonical_writer.hpp"
+#include "support/replies.hpp"
 #include "support/workspace_fixture.hpp"
 
 namespace loomaris {
 namespace {
 
 using testing::TestWorkspace;
-
-std::string message_of(const api::ApiReply& reply) {
-  return reply.body["error"]["message"].get<std::string>();
-}
 
 int64_t make_category(TestWorkspace& ws, const std::string& name, Json parent = nullptr) {
   Json body{{"name", name}};
@@ -28,22 +25,26 @@ void set_share(TestWorkspace& ws, int64_t id, double share) {
 
 TEST(Categories, CreateTrimsAndChecksTheParent) {
   TestWorkspace ws;
-  auto made = ws.call("POST", "/api/v1/categories", Json{{"name", "  Men's \u3000"}, {"parent_id", "1"}});
+  auto made =
+      ws.call("POST", "/api/v1/categories", Json{{"name", "  Men's \u3000"}, {"parent_id", "1"}});
   ASSERT_EQ(made.status, 201);
   EXPECT_EQ(json::to_compact(made.body),
             R"({"archived":false,"id":1,"name":"Men's","parent_id":null,"share_pct":0.0})");
   auto orphan = ws.call("POST", "/api/v1/categories", Json{{"name", "x"}, {"parent_id", 42}});
   EXPECT_EQ(orphan.status, 404);
-  EXPECT_EQ(message_of(orphan), "category not found: id 42");
+  EXPECT_EQ(testing::error_message(orphan), "category not found: id 42");
   EXPECT_EQ(ws.call("POST", "/api/v1/categories/1/archive").body["archived"], true);
   EXPECT_EQ(ws.call("POST", "/api/v1/categories/1/archive").status, 200);
-  EXPECT_EQ(ws.call("POST", "/api/v1/categories", Json{{"name", "Shirts"}, {"parent_id", 1}}).body["parent_id"], 1);
+  EXPECT_EQ(ws.call("POST", "/api/v1/categories", Json{{"name", "Shirts"}, {"parent_id", 1}})
+                .body["parent_id"],
+            1);
   auto list = ws.call("GET", "/api/v1/categories").body["categories"];
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0]["archived"], true);
   EXPECT_EQ(ws.call("GET", "/api/v1/categories/2").body["name"], "Shirts");
   EXPECT_EQ(ws.call("GET", "/api/v1/categories/9").status, 404);
-  EXPECT_EQ(message_of(ws.call("POST", "/api/v1/categories/9/archive")), "category not found: id 9");
+  EXPECT_EQ(testing::error_message(ws.call("POST", "/api/v1/categories/9/archive")),
+            "category not found: id 9");
 }
 
 TEST(Categories, ShareBoundsAndMessages) {
@@ -72,7 +73,7 @@ TEST(Categories, ShareBoundsAndMessages) {
     if (c.status == 200) {
       EXPECT_EQ(json::to_compact(r.body["share_pct"]), c.result);
     } else {
-      EXPECT_EQ(message_of(r), c.result);
+      EXPECT_EQ(testing::error_message(r), c.result);
     }
   }
 }
@@ -90,8 +91,9 @@ TEST(Categories, EditIsAllOrNothing) {
   EXPECT_EQ(now["name"], "Kids");
   EXPECT_EQ(now["share_pct"], 20.0);
 
-  EXPECT_EQ(message_of(ws.call("PUT", path, Json{{"name", 5}})), "field 'name' must be a string");
-  EXPECT_EQ(message_of(ws.call("PUT", path, Json{{"name", "   "}})),
+  EXPECT_EQ(testing::error_message(ws.call("PUT", path, Json{{"name", 5}})),
+            "field 'name' must be a string");
+  EXPECT_EQ(testing::error_message(ws.call("PUT", path, Json{{"name", "   "}})),
             "validation error: category name must not be empty");
   auto both = ws.call("PUT", path, Json{{"name", " Children "}, {"share_pct", 30}});
   EXPECT_EQ(both.body["name"], "Children");
@@ -101,7 +103,7 @@ TEST(Categories, EditIsAllOrNothing) {
   // A missing row: a bad body is refused first, a good one meets the missing row.
   EXPECT_EQ(ws.call("PUT", "/api/v1/categories/99", Json{{"name", " "}}).status, 400);
   EXPECT_EQ(ws.call("PUT", "/api/v1/categories/99", Json{{"share_pct", -1}}).status, 400);
-  EXPECT_EQ(message_of(ws.call("PUT", "/api/v1/categories/99", Json{{"name", "x"}})),
+  EXPECT_EQ(testing::error_message(ws.call("PUT", "/api/v1/categories/99", Json{{"name", "x"}})),
             "category not found: id 99");
 }
 
@@ -125,7 +127,10 @@ TEST(Planner, PlanSplitsTheUnitTargetOverActiveTopCategories) {
   for (Json cat : {Json(men), Json(shirts), Json(shirts), Json(under_old), Json(nullptr)}) {
     static int n = 0;
     ws.call("POST", "/api/v1/styles",
-            Json{{"season_id", season}, {"code", "S" + std::to_string(++n)}, {"name", "s"}, {"category_id", cat}});
+            Json{{"season_id", season},
+                 {"code", "S" + std::to_string(++n)},
+                 {"name", "s"},
+                 {"category_id", cat}});
   }
 
   auto plan = ws.call("GET", plan_path).body["plan"];
@@ -157,8 +162,9 @@ TEST(Planner, PlanSplitsTheUnitTargetOverActiveTopCategories) {
   EXPECT_EQ(plan["season"]["id"], season);
 
   EXPECT_EQ(ws.call("GET", "/api/v1/planner/plan?season=999").status, 404);
-  EXPECT_EQ(message_of(ws.call("GET", "/api/v1/planner/plan")), "query parameter 'season' is required");
-  EXPECT_EQ(message_of(ws.call("GET", "/api/v1/planner/plan?season=x")),
+  EXPECT_EQ(testing::error_message(ws.call("GET", "/api/v1/planner/plan")),
+            "query parameter 'season' is required");
+  EXPECT_EQ(testing::error_message(ws.call("GET", "/api/v1/planner/plan?season=x")),
             "query parameter 'season' must be an id");
 }
 
@@ -178,11 +184,12 @@ TEST(Planner, MixCompleteWithinATolerance) {
 TEST(Planner, NormaliseRescalesToWholePercentages) {
   TestWorkspace ws;
   auto none = ws.call("POST", "/api/v1/planner/normalize");
-  EXPECT_EQ(message_of(none), "validation error: there are no categories to normalise yet");
+  EXPECT_EQ(testing::error_message(none),
+            "validation error: there are no categories to normalise yet");
 
   int64_t a = make_category(ws, "A"), b = make_category(ws, "B"), c = make_category(ws, "C");
   int64_t sub = make_category(ws, "Sub", a);
-  EXPECT_EQ(message_of(ws.call("POST", "/api/v1/planner/normalize")),
+  EXPECT_EQ(testing::error_message(ws.call("POST", "/api/v1/planner/normalize")),
             "validation error: give at least one category a share before normalising — the mix is "
             "the owner's own split, built from zero");
   set_share(ws, a, 30);
@@ -212,7 +219,7 @@ TEST(Planner, NormaliseRescalesToWholePercentages) {
 
   ws.call("POST", "/api/v1/categories/" + std::to_string(a) + "/archive");
   ws.call("POST", "/api/v1/categories/" + std::to_string(b) + "/archive");
-  EXPECT_EQ(message_of(ws.call("POST", "/api/v1/planner/normalize")),
+  EXPECT_EQ(testing::error_message(ws.call("POST", "/api/v1/planner/normalize")),
             "validation error: there are no categories to normalise yet");
 }
 

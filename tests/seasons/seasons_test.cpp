@@ -3,16 +3,13 @@
 
 #include "json/canonical_writer.hpp"
 #include "seasons/styles.hpp"
+#include "support/replies.hpp"
 #include "support/workspace_fixture.hpp"
 
 namespace loomaris {
 namespace {
 
 using testing::TestWorkspace;
-
-std::string message_of(const api::ApiReply& reply) {
-  return reply.body["error"]["message"].get<std::string>();
-}
 
 int64_t make_season(TestWorkspace& ws, Json body = Json{{"name", "Eid 2027"}}) {
   auto reply = ws.call("POST", "/api/v1/seasons", body);
@@ -33,9 +30,9 @@ TEST(Seasons, CreateDefaultsAndListing) {
   EXPECT_EQ(reply.body.size(), 9u);
 
   EXPECT_EQ(ws.call("POST", "/api/v1/seasons", Json{{"kind", "Eid"}}).status, 400);
-  EXPECT_EQ(message_of(ws.call("POST", "/api/v1/seasons", Json{{"name", "  "}})),
+  EXPECT_EQ(testing::error_message(ws.call("POST", "/api/v1/seasons", Json{{"name", "  "}})),
             "missing or empty field: name");
-  EXPECT_EQ(message_of(ws.call("POST", "/api/v1/seasons", Json::array())),
+  EXPECT_EQ(testing::error_message(ws.call("POST", "/api/v1/seasons", Json::array())),
             "request body must be a JSON object");
   make_season(ws, Json{{"name", "SS"}, {"kind", "SS"}});
   auto list = ws.call("GET", "/api/v1/seasons");
@@ -48,17 +45,20 @@ TEST(Seasons, EditValidatesEveryFieldBeforeWritingAny) {
   int64_t id = make_season(ws);
   std::string path = "/api/v1/seasons/" + std::to_string(id);
 
-  auto ok = ws.call("PUT", path, Json{{"showroom_date", "2028-02-29"}, {"target_market", "BD"},
-                                      {"unit_target", 0}});
+  auto ok =
+      ws.call("PUT", path,
+              Json{{"showroom_date", "2028-02-29"}, {"target_market", "BD"}, {"unit_target", 0}});
   ASSERT_EQ(ok.status, 200) << json::to_compact(ok.body);
   EXPECT_EQ(ok.body["showroom_date"], "2028-02-29");
   EXPECT_EQ(ok.body["unit_target"], 0);
 
   // A refused unit_target keeps the date and the market of the same body unwritten.
-  auto refused = ws.call("PUT", path, Json{{"showroom_date", "2027-03-01"}, {"target_market", "IN"},
-                                           {"unit_target", -1}});
+  auto refused =
+      ws.call("PUT", path,
+              Json{{"showroom_date", "2027-03-01"}, {"target_market", "IN"}, {"unit_target", -1}});
   EXPECT_EQ(refused.status, 400);
-  EXPECT_EQ(message_of(refused), "validation error: unit_target must be 0 or more, got -1");
+  EXPECT_EQ(testing::error_message(refused),
+            "validation error: unit_target must be 0 or more, got -1");
   auto after = ws.call("GET", "/api/v1/seasons").body["seasons"][0];
   EXPECT_EQ(after["showroom_date"], "2028-02-29");
   EXPECT_EQ(after["target_market"], "BD");
@@ -66,8 +66,10 @@ TEST(Seasons, EditValidatesEveryFieldBeforeWritingAny) {
   for (const char* bad : {"", "2027-3-1", "2027-02-30", "2027-03-01T10:00", "+027-03-01"}) {
     auto r = ws.call("PUT", path, Json{{"showroom_date", bad}, {"target_market", "XX"}});
     EXPECT_EQ(r.status, 400) << bad;
-    EXPECT_EQ(message_of(r), std::string("validation error: showroom_date must be an ISO date "
-                                         "(YYYY-MM-DD), got \"") + bad + "\"");
+    EXPECT_EQ(testing::error_message(r),
+              std::string("validation error: showroom_date must be an ISO date "
+                          "(YYYY-MM-DD), got \"") +
+                  bad + "\"");
   }
   EXPECT_EQ(ws.call("GET", "/api/v1/seasons").body["seasons"][0]["target_market"], "BD");
 
@@ -78,9 +80,10 @@ TEST(Seasons, EditValidatesEveryFieldBeforeWritingAny) {
   EXPECT_EQ(ws.call("PUT", path, Json{{"unit_target", "100"}}).body["unit_target"], nullptr);
   EXPECT_EQ(ws.call("PUT", path, Json::object()).body["target_market"], "BD");
 
-  EXPECT_EQ(message_of(ws.call("PUT", "/api/v1/seasons/999", Json::object())),
+  EXPECT_EQ(testing::error_message(ws.call("PUT", "/api/v1/seasons/999", Json::object())),
             "season not found: id 999");
-  EXPECT_EQ(message_of(ws.call("PUT", "/api/v1/seasons/x1", Json::object())), "invalid id: x1");
+  EXPECT_EQ(testing::error_message(ws.call("PUT", "/api/v1/seasons/x1", Json::object())),
+            "invalid id: x1");
 }
 
 TEST(Styles, CreateReadListAndConflicts) {
@@ -88,22 +91,31 @@ TEST(Styles, CreateReadListAndConflicts) {
   int64_t a = make_season(ws);
   int64_t b = make_season(ws, Json{{"name", "Winter"}});
   auto made = ws.call("POST", "/api/v1/styles",
-                      Json{{"season_id", a}, {"code", "FX-1"}, {"name", "Panjabi"},
-                           {"target_price", 100}, {"category_id", "3"}, {"lead_days", 30}});
+                      Json{{"season_id", a},
+                           {"code", "FX-1"},
+                           {"name", "Panjabi"},
+                           {"target_price", 100},
+                           {"category_id", "3"},
+                           {"lead_days", 30}});
   ASSERT_EQ(made.status, 201) << json::to_compact(made.body);
   EXPECT_EQ(json::to_compact(made.body["target_price"]), "100.0");
   EXPECT_TRUE(made.body["category_id"].is_null());
   EXPECT_EQ(made.body["status"], "draft");
   EXPECT_EQ(made.body.size(), 10u);
 
-  auto dup = ws.call("POST", "/api/v1/styles", Json{{"season_id", a}, {"code", "FX-1"}, {"name", "x"}});
+  auto dup =
+      ws.call("POST", "/api/v1/styles", Json{{"season_id", a}, {"code", "FX-1"}, {"name", "x"}});
   EXPECT_EQ(dup.status, 409);
-  EXPECT_EQ(message_of(dup).rfind("conflicts with existing data: database error: ", 0), 0u);
-  EXPECT_EQ(ws.call("POST", "/api/v1/styles", Json{{"season_id", b}, {"code", "FX-1"}, {"name", "x"}}).status,
-            201);
-  EXPECT_EQ(ws.call("POST", "/api/v1/styles", Json{{"season_id", 77}, {"code", "Q"}, {"name", "x"}}).status,
+  EXPECT_EQ(testing::error_message(dup).rfind("conflicts with existing data: database error: ", 0),
+            0u);
+  EXPECT_EQ(
+      ws.call("POST", "/api/v1/styles", Json{{"season_id", b}, {"code", "FX-1"}, {"name", "x"}})
+          .status,
+      201);
+  EXPECT_EQ(ws.call("POST", "/api/v1/styles", Json{{"season_id", 77}, {"code", "Q"}, {"name", "x"}})
+                .status,
             409);
-  EXPECT_EQ(message_of(ws.call("POST", "/api/v1/styles", Json{{"code", "Q"}})),
+  EXPECT_EQ(testing::error_message(ws.call("POST", "/api/v1/styles", Json{{"code", "Q"}})),
             "missing or non-integer field: season_id");
 
   struct Query {
@@ -123,14 +135,15 @@ TEST(Styles, CreateReadListAndConflicts) {
     auto r = ws.call("GET", q.path);
     EXPECT_EQ(r.status, q.status) << q.path;
     if (q.message) {
-      EXPECT_EQ(message_of(r), q.message);
+      EXPECT_EQ(testing::error_message(r), q.message);
     } else {
       EXPECT_EQ(r.body["styles"].size(), q.count) << q.path;
     }
   }
   auto one = ws.call("GET", "/api/v1/styles/" + std::to_string(made.body["id"].get<int64_t>()));
   EXPECT_EQ(one.body, made.body);
-  EXPECT_EQ(message_of(ws.call("GET", "/api/v1/styles/404")), "style not found: id 404");
+  EXPECT_EQ(testing::error_message(ws.call("GET", "/api/v1/styles/404")),
+            "style not found: id 404");
 }
 
 TEST(Styles, TargetPriceWriterChecksTheStyle) {
@@ -143,7 +156,7 @@ TEST(Styles, TargetPriceWriterChecksTheStyle) {
   try {
     seasons::set_style_target_price(db, 999, 1.0);
     FAIL() << "no error";
-  } catch (const api::CoreError& e) {
+  } catch (const CoreError& e) {
     EXPECT_EQ(e.display(), "style not found: id 999");
   }
 }
@@ -152,7 +165,8 @@ TEST(SeasonClose, WritesTheCompactSnapshotAndArchives) {
   TestWorkspace ws;
   int64_t season = make_season(ws, Json{{"name", "Eid 2027"}, {"kind", "Eid"}});
   auto& db = ws.core().db;
-  int64_t s1 = seasons::insert_style(db, seasons::NewStyle{season, "B-2", "Saree", std::nullopt, 99.0});
+  int64_t s1 =
+      seasons::insert_style(db, seasons::NewStyle{season, "B-2", "Saree", std::nullopt, 99.0});
   int64_t s2 = seasons::insert_style(db, seasons::NewStyle{season, "A-1", "Kurta"});
   db.execute(
       "INSERT INTO tech_packs (style_id, source, status, size_set_json, pack_json, locked) "
@@ -170,17 +184,22 @@ TEST(SeasonClose, WritesTheCompactSnapshotAndArchives) {
   std::string text = closed.body["snapshot_json"].get<std::string>();
   std::string closed_at = text.substr(text.find("\"closed_at\":\"") + 13, 19);
 
-  auto style_json = [&](int64_t id) { return json::to_compact(seasons::style_to_json(*seasons::get_style(db, id))); };
+  auto style_json = [&](int64_t id) {
+    return json::to_compact(seasons::style_to_json(*seasons::get_style(db, id)));
+  };
   std::string expected =
-      "{\"closed_at\":\"" + closed_at +
-      "\",\"season\":{\"id\":" + std::to_string(season) +
+      "{\"closed_at\":\"" + closed_at + "\",\"season\":{\"id\":" + std::to_string(season) +
       ",\"kind\":\"Eid\",\"name\":\"Eid 2027\",\"showroom_date\":null,\"target_market\":null,"
       "\"unit_target\":null},\"styles\":["
-      "{\"style\":" + style_json(s1) +
-      ",\"tech_packs\":[{\"id\":1,\"locked\":true,\"pack\":{\"a\":2.5,\"z\":1},\"size_set\":[\"S\",\"M\"],"
+      "{\"style\":" +
+      style_json(s1) +
+      ",\"tech_packs\":[{\"id\":1,\"locked\":true,\"pack\":{\"a\":2.5,\"z\":1},\"size_set\":[\"S\","
+      "\"M\"],"
       "\"source\":\"human\",\"status\":\"Draft\"},"
-      "{\"id\":2,\"locked\":false,\"pack\":null,\"size_set\":null,\"source\":\"ai\",\"status\":\"PP Approved\"}]},"
-      "{\"style\":" + style_json(s2) + ",\"tech_packs\":[]}]}";
+      "{\"id\":2,\"locked\":false,\"pack\":null,\"size_set\":null,\"source\":\"ai\",\"status\":"
+      "\"PP Approved\"}]},"
+      "{\"style\":" +
+      style_json(s2) + ",\"tech_packs\":[]}]}";
   EXPECT_EQ(text, expected);
   EXPECT_EQ(db.query_opt_text("SELECT snapshot_json FROM seasons WHERE id = ?1", season), expected);
 
@@ -188,12 +207,15 @@ TEST(SeasonClose, WritesTheCompactSnapshotAndArchives) {
   // closing again replaces it.
   std::string path = "/api/v1/seasons/" + std::to_string(season);
   EXPECT_EQ(ws.call("PUT", path, Json{{"unit_target", 10}}).body["snapshot_json"], expected);
-  EXPECT_EQ(ws.call("POST", "/api/v1/styles", Json{{"season_id", season}, {"code", "N"}, {"name", "n"}}).status,
-            201);
+  EXPECT_EQ(
+      ws.call("POST", "/api/v1/styles", Json{{"season_id", season}, {"code", "N"}, {"name", "n"}})
+          .status,
+      201);
   auto again = ws.call("POST", path + "/close");
   EXPECT_EQ(again.status, 200);
   EXPECT_EQ(again.body["status"], "archived");
-  EXPECT_NE(again.body["snapshot_json"].get<std::string>().find("\"unit_target\":10}"), std::string::npos);
+  EXPECT_NE(again.body["snapshot_json"].get<std::string>().find("\"unit_target\":10}"),
+            std::string::npos);
 
   auto empty = make_season(ws, Json{{"name", "Empty"}});
   auto e = ws.call("POST", "/api/v1/seasons/" + std::to_string(empty) + "/close");
@@ -201,7 +223,7 @@ TEST(SeasonClose, WritesTheCompactSnapshotAndArchives) {
 
   auto missing = ws.call("POST", "/api/v1/seasons/999/close");
   EXPECT_EQ(missing.status, 404);
-  EXPECT_EQ(message_of(missing), "season not found: id 999");
+  EXPECT_EQ(testing::error_message(missing), "season not found: id 999");
 }
 
 }  // namespace

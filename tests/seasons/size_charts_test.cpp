@@ -3,6 +3,7 @@
 
 #include "json/canonical_writer.hpp"
 #include "seasons/size_charts.hpp"
+#include "support/replies.hpp"
 #include "support/workspace_fixture.hpp"
 
 namespace loomaris {
@@ -10,13 +11,10 @@ namespace {
 
 using testing::TestWorkspace;
 
-std::string message_of(const api::ApiReply& reply) {
-  return reply.body["error"]["message"].get<std::string>();
-}
-
 TEST(SizeCharts, CreateStoresDefaultsAndChecksTheBody) {
   TestWorkspace ws;
-  auto made = ws.call("POST", "/api/v1/size-charts", Json{{"name", "Panjabi"}, {"sizes", {"S", "M", "L"}}});
+  auto made =
+      ws.call("POST", "/api/v1/size-charts", Json{{"name", "Panjabi"}, {"sizes", {"S", "M", "L"}}});
   ASSERT_EQ(made.status, 201) << json::to_compact(made.body);
   EXPECT_EQ(made.body["unit"], "in");
   EXPECT_EQ(made.body["poms"], Json::array());
@@ -25,7 +23,8 @@ TEST(SizeCharts, CreateStoresDefaultsAndChecksTheBody) {
   EXPECT_EQ(made.body["archived"], false);
   EXPECT_EQ(made.body.size(), 13u);
   auto row = ws.core().db.prepare(
-      "SELECT unit, sizes_json, poms_json, ratios_json, version, archived FROM size_charts WHERE id = 1");
+      "SELECT unit, sizes_json, poms_json, ratios_json, version, archived FROM size_charts WHERE "
+      "id = 1");
   ASSERT_TRUE(row.step());
   EXPECT_EQ(row.get_text(0), "in");
   EXPECT_EQ(row.get_text(1), R"(["S","M","L"])");
@@ -42,14 +41,16 @@ TEST(SizeCharts, CreateStoresDefaultsAndChecksTheBody) {
       {Json{{"name", "x"}}, "missing field: sizes"},
       {Json{{"name", "x"}, {"sizes", "S"}}, "field 'sizes' must be an array of strings"},
       {Json{{"name", "x"}, {"sizes", {"S", 1}}}, "field 'sizes' must be an array of strings"},
-      {Json{{"name", "x"}, {"sizes", Json::array()}}, "validation error: a size chart needs at least one size label"},
-      {Json{{"name", "x"}, {"sizes", {"S", "  "}}}, "validation error: size labels must not be blank"},
+      {Json{{"name", "x"}, {"sizes", Json::array()}},
+       "validation error: a size chart needs at least one size label"},
+      {Json{{"name", "x"}, {"sizes", {"S", "  "}}},
+       "validation error: size labels must not be blank"},
       {Json("text"), "request body must be a JSON object"},
   };
   for (const auto& c : cases) {
     auto r = ws.call("POST", "/api/v1/size-charts", c.body);
     EXPECT_EQ(r.status, 400) << json::to_compact(c.body);
-    EXPECT_EQ(message_of(r), c.message);
+    EXPECT_EQ(testing::error_message(r), c.message);
   }
   // Repeated labels are kept as sent.
   auto twice = ws.call("POST", "/api/v1/size-charts", Json{{"name", "x"}, {"sizes", {" M", " M"}}});
@@ -60,15 +61,22 @@ TEST(SizeCharts, EveryEditRaisesTheVersion) {
   TestWorkspace ws;
   ws.call("POST", "/api/v1/categories", Json{{"name", "Men"}});
   auto made = ws.call("POST", "/api/v1/size-charts",
-                      Json{{"name", "Kurta"}, {"sizes", {"S", "M"}}, {"category_id", 1}, {"guide_id", "g1"},
-                           {"poms", {{{"code", "A"}}}}, {"ratios", {{"S", 1}, {"M", 2}}}});
+                      Json{{"name", "Kurta"},
+                           {"sizes", {"S", "M"}},
+                           {"category_id", 1},
+                           {"guide_id", "g1"},
+                           {"poms", {{{"code", "A"}}}},
+                           {"ratios", {{"S", 1}, {"M", 2}}}});
   ASSERT_EQ(made.status, 201);
   EXPECT_EQ(made.body["category_id"], 1);
 
   auto v2 = ws.call("PUT", "/api/v1/size-charts/1", Json::object());
   EXPECT_EQ(v2.body["version"], 2);
   auto v3 = ws.call("PUT", "/api/v1/size-charts/1",
-                    Json{{"unit", "cm"}, {"sizes", {"M", "L", "XL"}}, {"archived", "yes"}, {"guide_name", 5},
+                    Json{{"unit", "cm"},
+                         {"sizes", {"M", "L", "XL"}},
+                         {"archived", "yes"},
+                         {"guide_name", 5},
                          {"poms", nullptr}});
   ASSERT_EQ(v3.status, 200) << json::to_compact(v3.body);
   EXPECT_EQ(v3.body["version"], 3);
@@ -78,7 +86,8 @@ TEST(SizeCharts, EveryEditRaisesTheVersion) {
   EXPECT_EQ(v3.body["category_id"], 1);  // absent leaves it
   EXPECT_TRUE(v3.body["poms"].is_null());
   EXPECT_EQ(v3.body["guide_id"], "g1");
-  auto v4 = ws.call("PUT", "/api/v1/size-charts/1", Json{{"category_id", nullptr}, {"archived", true}});
+  auto v4 =
+      ws.call("PUT", "/api/v1/size-charts/1", Json{{"category_id", nullptr}, {"archived", true}});
   EXPECT_TRUE(v4.body["category_id"].is_null());
   EXPECT_EQ(v4.body["archived"], true);
   EXPECT_EQ(ws.call("GET", "/api/v1/size-charts/1").body, v4.body);
@@ -94,7 +103,8 @@ TEST(SizeCharts, RefusedEditChangesNothing) {
   } cases[] = {
       {Json{{"name", "New"}, {"unit", "cm"}, {"sizes", Json::array()}},
        "validation error: a size chart needs at least one size label"},
-      {Json{{"unit", "cm"}, {"sizes", {"S", ""}}}, "validation error: size labels must not be blank"},
+      {Json{{"unit", "cm"}, {"sizes", {"S", ""}}},
+       "validation error: size labels must not be blank"},
       {Json{{"name", " "}, {"unit", "cm"}}, "validation error: chart name is required"},
       {Json{{"name", 7}}, "field 'name' must be a string"},
       {Json{{"unit", "cm"}, {"sizes", {{"S"}}}}, "field 'sizes' must be an array of strings"},
@@ -102,19 +112,23 @@ TEST(SizeCharts, RefusedEditChangesNothing) {
   for (const auto& c : cases) {
     auto r = ws.call("PUT", "/api/v1/size-charts/1", c.body);
     EXPECT_EQ(r.status, 400);
-    EXPECT_EQ(message_of(r), c.message);
+    EXPECT_EQ(testing::error_message(r), c.message);
   }
   EXPECT_EQ(ws.call("GET", "/api/v1/size-charts/1").body, made.body);
 
-  EXPECT_EQ(message_of(ws.call("PUT", "/api/v1/size-charts/9", Json::object())), "size chart not found: id 9");
-  EXPECT_EQ(message_of(ws.call("PUT", "/api/v1/size-charts/9", Json{{"name", 1}})), "field 'name' must be a string");
-  EXPECT_EQ(message_of(ws.call("GET", "/api/v1/size-charts/9")), "size chart not found: id 9");
+  EXPECT_EQ(testing::error_message(ws.call("PUT", "/api/v1/size-charts/9", Json::object())),
+            "size chart not found: id 9");
+  EXPECT_EQ(testing::error_message(ws.call("PUT", "/api/v1/size-charts/9", Json{{"name", 1}})),
+            "field 'name' must be a string");
+  EXPECT_EQ(testing::error_message(ws.call("GET", "/api/v1/size-charts/9")),
+            "size chart not found: id 9");
 }
 
 TEST(SizeCharts, ListFilters) {
   TestWorkspace ws;
   ws.call("POST", "/api/v1/categories", Json{{"name", "Men"}});
-  ws.call("POST", "/api/v1/size-charts", Json{{"name", "a"}, {"sizes", {"S"}}, {"category_id", 1}, {"guide_id", "bd"}});
+  ws.call("POST", "/api/v1/size-charts",
+          Json{{"name", "a"}, {"sizes", {"S"}}, {"category_id", 1}, {"guide_id", "bd"}});
   ws.call("POST", "/api/v1/size-charts", Json{{"name", "b"}, {"sizes", {"S"}}, {"guide_id", "BD"}});
   ws.call("POST", "/api/v1/size-charts", Json{{"name", "c"}, {"sizes", {"S"}}});
   ws.call("PUT", "/api/v1/size-charts/3", Json{{"archived", true}});
@@ -135,7 +149,7 @@ TEST(SizeCharts, ListFilters) {
   for (const char* bad : {"x", "", "1.0"}) {
     auto r = ws.call("GET", std::string("/api/v1/size-charts?category=") + bad);
     EXPECT_EQ(r.status, 400);
-    EXPECT_EQ(message_of(r), std::string("invalid category filter: \"") + bad + "\"");
+    EXPECT_EQ(testing::error_message(r), std::string("invalid category filter: \"") + bad + "\"");
   }
 }
 
@@ -144,19 +158,23 @@ TEST(SizeCharts, ChangesAreGuarded) {
   ws.core().db.exec(
       "INSERT INTO users (id, username, role, password_hash) VALUES "
       "(1, 'pm', 'Project Manager', 'x'), (2, 'dina', 'Designer', 'x')");
-  auto made = ws.call("POST", "/api/v1/size-charts", Json{{"name", "a"}, {"sizes", {"S"}}, {"actor_id", 1}});
+  auto made = ws.call("POST", "/api/v1/size-charts",
+                      Json{{"name", "a"}, {"sizes", {"S"}}, {"actor_id", 1}});
   ASSERT_EQ(made.status, 201) << json::to_compact(made.body);
   const std::string denied =
-      "forbidden: dina (Designer) cannot edit size charts — the size guide is kept by the CEO and the "
+      "forbidden: dina (Designer) cannot edit size charts — the size guide is kept by the CEO and "
+      "the "
       "Project Manager; other roles can view it but not change it";
-  auto create = ws.call("POST", "/api/v1/size-charts", Json{{"name", "b"}, {"sizes", {"S"}}, {"actor_id", 2}});
+  auto create = ws.call("POST", "/api/v1/size-charts",
+                        Json{{"name", "b"}, {"sizes", {"S"}}, {"actor_id", 2}});
   EXPECT_EQ(create.status, 403);
-  EXPECT_EQ(message_of(create), denied);
+  EXPECT_EQ(testing::error_message(create), denied);
   auto edit = ws.call("PUT", "/api/v1/size-charts/1", Json{{"name", "c"}, {"actor_id", 2}});
   EXPECT_EQ(edit.status, 403);
-  EXPECT_EQ(message_of(edit), denied);
+  EXPECT_EQ(testing::error_message(edit), denied);
   EXPECT_EQ(ws.call("PUT", "/api/v1/size-charts/1", Json{{"actor_id", 77}}).status, 404);
-  EXPECT_EQ(ws.call("GET", "/api/v1/size-charts/1").body, made.body);  // nothing written, no version raise
+  EXPECT_EQ(ws.call("GET", "/api/v1/size-charts/1").body,
+            made.body);  // nothing written, no version raise
   EXPECT_EQ(ws.call("PUT", "/api/v1/size-charts/1", Json{{"actor_id", "2"}}).body["version"], 2);
 }
 

@@ -7,6 +7,7 @@
 
 #include "json/canonical_writer.hpp"
 #include "seasons/studio_board.hpp"
+#include "support/replies.hpp"
 #include "support/workspace_fixture.hpp"
 #include "text/base64.hpp"
 
@@ -16,10 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::TestWorkspace;
-
-std::string message_of(const api::ApiReply& reply) {
-  return reply.body["error"]["message"].get<std::string>();
-}
 
 std::string png(size_t size, char fill = 'x') {
   std::string bytes = "\x89PNG\r\n\x1a\n";
@@ -36,7 +33,7 @@ void write_file(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-api::ApiReply save(TestWorkspace& ws, const std::string& bytes, Json extra = Json::object()) {
+ApiReply save(TestWorkspace& ws, const std::string& bytes, Json extra = Json::object()) {
   extra["data_base64"] = text::base64_encode(bytes);
   return ws.call("POST", "/api/v1/studio/board", extra);
 }
@@ -51,7 +48,8 @@ TEST(StudioBoard, SaveWritesTheFileUnderThePattern) {
   EXPECT_EQ(saved.body["bytes"], 5000);
   fs::path path = saved.body["path"].get<std::string>();
   EXPECT_EQ(path.parent_path(), fs::absolute(ws.dir() / "board").lexically_normal());
-  EXPECT_TRUE(std::regex_match(path.filename().string(), std::regex(R"(reference-\d{14}-5000\.png)")))
+  EXPECT_TRUE(
+      std::regex_match(path.filename().string(), std::regex(R"(reference-\d{14}-5000\.png)")))
       << path;
   EXPECT_EQ(read_file(path), png(5000));
 
@@ -99,7 +97,7 @@ TEST(StudioBoard, TypeIsSniffedFromTheLeadingBytes) {
       EXPECT_EQ(fs::path(r.body["path"].get<std::string>()).extension(), std::string(".") + c.ext);
     } else {
       EXPECT_EQ(r.status, 400) << c.bytes.size();
-      EXPECT_EQ(message_of(r), refused);
+      EXPECT_EQ(testing::error_message(r), refused);
     }
   }
 }
@@ -122,7 +120,7 @@ TEST(StudioBoard, BodyChecksRunInOrder) {
   for (const auto& c : cases) {
     auto r = ws.call("POST", "/api/v1/studio/board", c.body);
     EXPECT_EQ(r.status, 400) << json::to_compact(c.body);
-    EXPECT_EQ(message_of(r), c.message);
+    EXPECT_EQ(testing::error_message(r), c.message);
   }
   EXPECT_FALSE(fs::exists(ws.dir() / "board"));
 }
@@ -134,7 +132,7 @@ TEST(StudioBoard, TwentyMebibytesIsTheLimit) {
   EXPECT_EQ(fs::file_size(at_limit.body["path"].get<std::string>()), 20971520u);
   auto over = save(ws, png(20971521));
   EXPECT_EQ(over.status, 400);
-  EXPECT_EQ(message_of(over), "file must be between 1 byte and 20 MB");
+  EXPECT_EQ(testing::error_message(over), "file must be between 1 byte and 20 MB");
 }
 
 TEST(StudioBoard, ListIsNewestFirstWithSmallImagesInline) {
@@ -179,8 +177,9 @@ TEST(StudioBoard, DeleteRemovesFileAndRowAndIdsAreNotReused) {
   EXPECT_EQ(ws.call("DELETE", "/api/v1/studio/board/1").status, 200);
   auto missing = ws.call("DELETE", "/api/v1/studio/board/1");
   EXPECT_EQ(missing.status, 404);
-  EXPECT_EQ(message_of(missing), "board file not found: id 1");
-  EXPECT_EQ(message_of(ws.call("DELETE", "/api/v1/studio/board/one")), "invalid id: one");
+  EXPECT_EQ(testing::error_message(missing), "board file not found: id 1");
+  EXPECT_EQ(testing::error_message(ws.call("DELETE", "/api/v1/studio/board/one")),
+            "invalid id: one");
 }
 
 TEST(StudioBoard, StoredPathsOutsideTheBoardFolderAreNeverTouched) {
@@ -202,7 +201,8 @@ TEST(StudioBoard, StoredPathsOutsideTheBoardFolderAreNeverTouched) {
   };
   for (const auto& path : hostile) {
     ws.core().db.execute(
-        "INSERT INTO studio_board (kind, name, path, mime, bytes) VALUES ('reference', 'x', ?1, 'image/png', 40)",
+        "INSERT INTO studio_board (kind, name, path, mime, bytes) VALUES ('reference', 'x', ?1, "
+        "'image/png', 40)",
         path);
   }
   auto list = ws.call("GET", "/api/v1/studio/board");
@@ -220,7 +220,8 @@ TEST(StudioBoard, StoredPathsOutsideTheBoardFolderAreNeverTouched) {
   // The check itself.
   auto dir = std::optional<fs::path>(ws.dir());
   EXPECT_EQ(seasons::board_file_of(dir, (board / "a.png").string()), board / "a.png");
-  EXPECT_EQ(seasons::board_file_of(dir, (board / "sub" / ".." / "a.png").string()), board / "a.png");
+  EXPECT_EQ(seasons::board_file_of(dir, (board / "sub" / ".." / "a.png").string()),
+            board / "a.png");
   EXPECT_EQ(seasons::board_file_of(dir, (board / "sub" / "a.png").string()), std::nullopt);
   EXPECT_EQ(seasons::board_file_of(std::nullopt, (board / "a.png").string()), std::nullopt);
 }
@@ -230,7 +231,7 @@ TEST(StudioBoard, NoWorkspaceFolderRefusesTheSave) {
   ws.core().workspace_dir.reset();
   auto r = save(ws, png(10));
   EXPECT_EQ(r.status, 500);
-  EXPECT_EQ(message_of(r), "the workspace data directory is not available");
+  EXPECT_EQ(testing::error_message(r), "the workspace data directory is not available");
 }
 
 }  // namespace

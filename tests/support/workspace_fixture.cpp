@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "api/router.hpp"
+#include "json/reply_body.hpp"
 #include "workspace/open_workspace.hpp"
 
 namespace loomaris::testing {
@@ -36,18 +37,26 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-TestWorkspace::TestWorkspace() { core_.emplace(workspace::open_workspace(dir_.path())); }
+TestWorkspace::TestWorkspace() {
+  core_.emplace(workspace::open_workspace(dir_.path()));
+}
 
-api::ApiReply TestWorkspace::call(const std::string& method, const std::string& path,
-                                  std::optional<Json> body) {
-  return api::route_api_request(*core_, method, path, std::move(body));
+ApiReply TestWorkspace::call(const std::string& method, const std::string& path,
+                             std::optional<Json> body) {
+  ApiReply reply = api::route_api_request(*core_, method, path, std::move(body));
+  // Suites read every body as a tree; a body written straight to text keeps
+  // its text beside the tree read back from it.
+  if (reply.has_body_text()) reply.body = json::body_tree(reply);
+  return reply;
 }
 
 std::string shell_quote(const std::string& text) {
   std::string out = "'";
   for (char c : text) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
   }
   out += "'";
   return out;

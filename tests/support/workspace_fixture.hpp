@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "api/api_reply.hpp"
-#include "api/core_state.hpp"
-#include "json/json.hpp"
+#include "base/api_reply.hpp"
+#include "base/json_value.hpp"
+#include "frame/core_state.hpp"
 
 namespace loomaris::testing {
 
@@ -28,14 +28,15 @@ class TempDir {
 class TestWorkspace {
  public:
   TestWorkspace();
-  api::CoreState& core() { return *core_; }
+  CoreState& core() { return *core_; }
+  // The router's reply; a body written as text is also read back into `body`.
   const std::filesystem::path& dir() const { return dir_.path(); }
-  api::ApiReply call(const std::string& method, const std::string& path,
-                     std::optional<Json> body = std::nullopt);
+  ApiReply call(const std::string& method, const std::string& path,
+                std::optional<Json> body = std::nullopt);
 
  private:
   TempDir dir_;
-  std::optional<api::CoreState> core_;
+  std::optional<CoreState> core_;
 };
 
 // Runs a command and returns what it wrote on standard output; `status` gets its exit status.

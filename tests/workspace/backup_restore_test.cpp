@@ -1,8 +1,8 @@
 // Backups, restore staging and the start-up side of a staged restore.
 #include <gtest/gtest.h>
 
-#include "api/core_error.hpp"
-#include "api/digest.hpp"
+#include "base/core_error.hpp"
+#include "base/digest.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
 #include "workspace/backup.hpp"
@@ -57,7 +57,7 @@ std::string stage_error(const fs::path& workspace, std::string_view archive) {
   try {
     stage_restore(workspace, "x.zip", archive);
     return "";
-  } catch (const api::CoreError& e) {
+  } catch (const CoreError& e) {
     return e.display();
   }
 }
@@ -69,7 +69,7 @@ TEST(Backup, ArchiveHoldsManifestScrubbedDatabaseAndFiles) {
   const std::string bytes = slurp(path);
   EXPECT_EQ(path.parent_path(), f.ws.dir() / "backups");
   EXPECT_EQ(result["bytes"], bytes.size());
-  EXPECT_EQ(result["sha256"], api::sha256_hex(bytes));
+  EXPECT_EQ(result["sha256"], sha256_hex(bytes));
   EXPECT_EQ(result["file_count"], 3);
   EXPECT_EQ(result["schema_version"], "2");
   EXPECT_EQ(result["app_version"], "1.1.8");
@@ -230,15 +230,17 @@ TEST(StageRestore, RefusesDamagedOrMismatchedDatabasesAndClearsTheStaging) {
     EXPECT_FALSE(fs::exists(ws.path() / "pending-restore")) << c.sql;
   }
   // An integer 3 stored without text affinity is still too new.
-  EXPECT_EQ(stage_error(ws.path(), backup_archive(kManifest,
-                                                  "CREATE TABLE schema_meta (key TEXT, value);"
-                                                  "INSERT INTO schema_meta VALUES ('schema_version', 3);")),
+  EXPECT_EQ(stage_error(ws.path(),
+                        backup_archive(kManifest,
+                                       "CREATE TABLE schema_meta (key TEXT, value);"
+                                       "INSERT INTO schema_meta VALUES ('schema_version', 3);")),
             mismatch);
   // A database that says 1 under a manifest saying 2 is accepted, and so is
   // one whose version is stored as the integer 2.
-  EXPECT_EQ(stage_error(ws.path(), backup_archive(kManifest,
-                                                  "CREATE TABLE schema_meta (key TEXT, value);"
-                                                  "INSERT INTO schema_meta VALUES ('schema_version', 2);")),
+  EXPECT_EQ(stage_error(ws.path(),
+                        backup_archive(kManifest,
+                                       "CREATE TABLE schema_meta (key TEXT, value);"
+                                       "INSERT INTO schema_meta VALUES ('schema_version', 2);")),
             "");
   EXPECT_EQ(
       stage_error(ws.path(),

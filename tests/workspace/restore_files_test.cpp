@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "api/core_error.hpp"
+#include "base/core_error.hpp"
 #include "support/workspace_fixture.hpp"
 #include "text/number_text.hpp"
 #include "workspace/file_walk.hpp"
@@ -73,7 +73,7 @@ TEST(WorkspaceWalk, UnreadableFolderIsAnIoError) {
   TempDir dir;
   write(dir.path() / "locked/a.txt", "x");
   chmod((dir.path() / "locked").c_str(), 0);
-  EXPECT_THROW(workspace::list_workspace_files(dir.path()), api::CoreError);
+  EXPECT_THROW(workspace::list_workspace_files(dir.path()), CoreError);
   chmod((dir.path() / "locked").c_str(), 0755);
 }
 
@@ -104,7 +104,7 @@ TEST(ListFilesRecursive, ListsFilesDepthFirstWithPrefix) {
   names.clear();
   workspace::list_files_recursive(dir.path() / "sub", "p", names);
   EXPECT_EQ(names, (std::vector<std::string>{"p/b.txt"}));
-  EXPECT_THROW(workspace::list_files_recursive(dir.path() / "none", "", names), api::CoreError);
+  EXPECT_THROW(workspace::list_files_recursive(dir.path() / "none", "", names), CoreError);
 }
 
 TEST(MoveFileReplacing, ReplacesCreatesFoldersAndRefusesAFolder) {
@@ -122,7 +122,7 @@ TEST(MoveFileReplacing, ReplacesCreatesFoldersAndRefusesAFolder) {
 
   write(w / "src3", "x");
   fs::create_directories(w / "folder/inner");
-  EXPECT_THROW(workspace::move_file_replacing(w / "src3", w / "folder"), api::CoreError);
+  EXPECT_THROW(workspace::move_file_replacing(w / "src3", w / "folder"), CoreError);
   EXPECT_TRUE(fs::exists(w / "src3"));
   EXPECT_TRUE(fs::is_directory(w / "folder/inner"));
 }
@@ -131,7 +131,7 @@ TEST(MoveFileReplacing, FailedMoveKeepsTheDestination) {
   TempDir dir;
   write(dir.path() / "dest", "old");
   EXPECT_THROW(workspace::move_file_replacing(dir.path() / "missing", dir.path() / "dest"),
-               api::CoreError);
+               CoreError);
   EXPECT_EQ(read(dir.path() / "dest"), "old");
   EXPECT_FALSE(fs::exists(dir.path() / "dest.moving.part"));
 }

@@ -26,8 +26,8 @@ struct SettingsWorkspace {
         " (2, 'mira', 'Marketer', 'x', 0);");
     spit(ws.dir() / "exports" / "a.pdf", "pdf a");
   }
-  api::ApiReply call(const std::string& method, const std::string& path,
-                     std::optional<Json> body = std::nullopt) {
+  ApiReply call(const std::string& method, const std::string& path,
+                std::optional<Json> body = std::nullopt) {
     return ws.call(method, "/api/v1" + path, std::move(body));
   }
   std::string last_audit() {
@@ -47,7 +47,7 @@ TEST(SettingsRoutes, GuardsAndBodyChecksComeFirst) {
                                                "/settings/restore", "/settings/restore/import",
                                                "/settings/restore/cancel"};
   for (const std::string& path : ceo_routes) {
-    api::ApiReply r = s.call("POST", path, Json::array());
+    ApiReply r = s.call("POST", path, Json::array());
     EXPECT_EQ(r.status, 400) << path;
     EXPECT_EQ(r.body, error_of("validation", "request body must be a JSON object")) << path;
     r = s.call("POST", path);
@@ -81,7 +81,7 @@ TEST(SettingsRoutes, GuardsAndBodyChecksComeFirst) {
 
 TEST(SettingsRoutes, BackupListStageCancel) {
   SettingsWorkspace s;
-  api::ApiReply made =
+  ApiReply made =
       s.call("POST", "/settings/backups", Json{{"actor_id", 1}, {"app_version", "1.1.8"}});
   ASSERT_EQ(made.status, 201) << made.body;
   const std::string name = made.body["backup"]["file_name"];
@@ -108,8 +108,7 @@ TEST(SettingsRoutes, BackupListStageCancel) {
   }
   EXPECT_EQ(s.call("GET", "/settings/restore").body, (Json{{"pending", nullptr}}));
 
-  api::ApiReply staged =
-      s.call("POST", "/settings/restore", Json{{"actor_id", 1}, {"file_name", name}});
+  ApiReply staged = s.call("POST", "/settings/restore", Json{{"actor_id", 1}, {"file_name", name}});
   ASSERT_EQ(staged.status, 200) << staged.body;
   EXPECT_EQ(staged.body["staged"], true);
   EXPECT_EQ(staged.body["source_file"], name);
@@ -158,8 +157,8 @@ TEST(SettingsRoutes, ImportChecksThePickedFile) {
   }
   EXPECT_EQ(s.call("POST", "/settings/restore/import", Json{{"path", 5}}).body,
             error_of("validation", "choose a backup file to import"));
-  api::ApiReply ok = s.call("POST", "/settings/restore/import",
-                            Json{{"path", (outside.path() / "BACKUP.ZIP").string()}});
+  ApiReply ok = s.call("POST", "/settings/restore/import",
+                       Json{{"path", (outside.path() / "BACKUP.ZIP").string()}});
   ASSERT_EQ(ok.status, 200) << ok.body;
   EXPECT_EQ(ok.body["source_file"], "BACKUP.ZIP");
   EXPECT_EQ(s.last_audit(), "workspace.restore_import_staged {\"source_file\":\"BACKUP.ZIP\"}");
@@ -173,7 +172,7 @@ TEST(SettingsRoutes, ImportChecksThePickedFile) {
 
 TEST(SettingsRoutes, SupportBundle) {
   SettingsWorkspace s;
-  api::ApiReply r =
+  ApiReply r =
       s.call("POST", "/settings/support-bundle", Json{{"actor_id", 1}, {"app_version", 8}});
   ASSERT_EQ(r.status, 201) << r.body;
   const Json& bundle = r.body["bundle"];
@@ -206,7 +205,7 @@ TEST(SettingsRoutes, StagedRestoreIsAppliedAtTheNextStart) {
         s.ws.core().db.query_opt_text("SELECT value FROM app_settings WHERE key = 'label.note'"),
         "after the backup");
 
-    api::CoreState reopened = open_workspace(dir);
+    CoreState reopened = open_workspace(dir);
     EXPECT_EQ(reopened.db.query_opt_text("SELECT value FROM app_settings WHERE key = 'label.note'"),
               "before the backup");
     EXPECT_EQ(test::slurp(dir / "exports" / "a.pdf"), "pdf a");

@@ -53,7 +53,7 @@ struct UpdateWorkspace {
   std::shared_ptr<StandInHost> host = std::make_shared<StandInHost>();
   UpdateWorkspace() { ws.core().service = host; }
   Json check(const Json& body) {
-    api::ApiReply r = ws.call("POST", "/api/v1/updates/check", body);
+    ApiReply r = ws.call("POST", "/api/v1/updates/check", body);
     EXPECT_EQ(r.status, 200) << r.body;
     return r.body;
   }
@@ -152,7 +152,7 @@ TEST(UpdateCheck, BlankVersionsAndBadBodies) {
   EXPECT_EQ(u.ws.call("POST", "/api/v1/updates/check").body["status"], "unknown");
   EXPECT_TRUE(u.host->probed.empty());
   EXPECT_FALSE(u.setting("update.last_attempt_at"));
-  api::ApiReply r = u.ws.call("POST", "/api/v1/updates/check", Json::array());
+  ApiReply r = u.ws.call("POST", "/api/v1/updates/check", Json::array());
   EXPECT_EQ(r.status, 400);
   EXPECT_EQ(r.body["error"]["message"], "request body must be a JSON object");
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "api/core_error.hpp"
+#include "base/core_error.hpp"
 #include "support/workspace_fixture.hpp"
 #include "workspace/zip_reader.hpp"
 #include "workspace/zip_writer.hpp"
@@ -43,8 +43,8 @@ std::string refusal_of(std::string_view bytes, const ZipLimits& limits = {}) {
   try {
     open_zip_archive(bytes, limits);
     return "";
-  } catch (const api::CoreError& e) {
-    EXPECT_EQ(e.kind(), api::CoreErrorKind::Validation);
+  } catch (const CoreError& e) {
+    EXPECT_EQ(e.kind(), CoreErrorKind::Validation);
     return e.text();
   }
 }

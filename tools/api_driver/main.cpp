@@ -6,51 +6,50 @@
 #include <iostream>
 #include <string>
 
-#include "api/router.hpp"
+#include "api/core_call.hpp"
 #include "json/canonical_writer.hpp"
+#include "json/reply_body.hpp"
 #include "json/strict_reader.hpp"
+#include "text/number_text.hpp"
 #include "workspace/open_workspace.hpp"
 
 using namespace loomaris;
 
 namespace {
 
-void write_reply(const api::ApiReply& reply) {
-  Json line = Json::object();
-  line["status"] = reply.status;
-  line["body"] = reply.body;
-  std::string text = json::to_compact(line);
-  text += '\n';
+// {"body": ..., "status": N}: the body's text spliced in as the core wrote it.
+void write_reply(const ApiReply& reply) {
+  std::string text = "{\"body\":";
+  json::append_body_text(text, reply);
+  text += ",\"status\":";
+  text += text::uint_to_text(reply.status);
+  text += "}\n";
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
 
-api::ApiReply answer(api::SharedCore& core, const std::string& line) {
+ApiReply answer(SharedCore& core, const std::string& line) {
   std::string error;
   auto request = json::try_parse_strict(line, &error);
   if (!request || !request->is_object()) {
-    return api::error_reply(400, "invalid_request",
-                            "each line must be one JSON object with method, path and body: " +
-                                (request ? std::string("not an object") : error));
+    return error_reply(400, "invalid_request",
+                       "each line must be one JSON object with method, path and body: " +
+                           (request ? std::string("not an object") : error));
   }
   auto method = request->find("method");
   auto path = request->find("path");
   if (method == request->end() || !method->is_string() || path == request->end() ||
       !path->is_string()) {
-    return api::error_reply(400, "invalid_request", "method and path must be strings");
+    return error_reply(400, "invalid_request", "method and path must be strings");
   }
   std::optional<Json> body;
   if (auto it = request->find("body"); it != request->end()) body = std::move(*it);
-  try {
-    return core.with_lock([&](api::CoreState& state) {
-      return api::route_api_request(state, method->get_ref<const std::string&>(),
-                                    path->get_ref<const std::string&>(), std::move(body));
-    });
-  } catch (const api::PoisonedLock& poisoned) {
-    return api::error_reply(500, "internal", poisoned.what());
-  } catch (const std::exception& unexpected) {
-    return api::error_reply(500, "internal", unexpected.what());
+  api::CallOutcome outcome = api::call_core(core, method->get_ref<const std::string&>(),
+                                            path->get_ref<const std::string&>(), std::move(body));
+  if (auto* failure = std::get_if<api::LockFailure>(&outcome)) {
+    return error_reply(500, "internal", std::move(failure->message));
   }
+  return std::move(std::get<ApiReply>(outcome));
 }
 
 }  // namespace
@@ -60,7 +59,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: loomaris-api WORKSPACE_DIR\n");
     return 2;
   }
-  std::optional<api::SharedCore> core;
+  std::optional<SharedCore> core;
   try {
     core.emplace(workspace::open_workspace(argv[1]));
   } catch (const std::exception& e) {

@@ -20,7 +20,8 @@ const Json& tech_pack_document() {
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> measure(0.5, 80.0);
     Json d = Json::object();
-    d["style"] = {{"code", "LM-SS25-014"}, {"name", "Relaxed linen panjabi"}, {"target_price", 2450.0}};
+    d["style"] = {
+        {"code", "LM-SS25-014"}, {"name", "Relaxed linen panjabi"}, {"target_price", 2450.0}};
     Json poms = Json::array();
     const char* sizes[] = {"XS", "S", "M", "L", "XL", "XXL"};
     for (int p = 0; p < 900; ++p) {
@@ -103,11 +104,11 @@ void BM_NlohmannParse(benchmark::State& state) {
 BENCHMARK(BM_NlohmannParse);
 
 // A workspace with a few seasons, shared by the route benchmarks.
-api::CoreState& bench_workspace() {
-  static api::CoreState core = [] {
+CoreState& bench_workspace() {
+  static CoreState core = [] {
     auto dir = std::filesystem::temp_directory_path() / "loomaris-bench-workspace";
     std::filesystem::remove_all(dir);
-    api::CoreState c = workspace::open_workspace(dir);
+    CoreState c = workspace::open_workspace(dir);
     for (int i = 0; i < 20; ++i) {
       Json body = {{"name", "Season " + std::to_string(i)}, {"kind", "main"}};
       api::route_api_request(c, "POST", "/api/v1/seasons", body);
@@ -118,9 +119,9 @@ api::CoreState& bench_workspace() {
 }
 
 void BM_RouteGetSeasons(benchmark::State& state) {
-  api::CoreState& core = bench_workspace();
+  CoreState& core = bench_workspace();
   for (auto _ : state) {
-    api::ApiReply reply = api::route_api_request(core, "GET", "/api/v1/seasons", std::nullopt);
+    ApiReply reply = api::route_api_request(core, "GET", "/api/v1/seasons", std::nullopt);
     if (reply.status != 200) {
       state.SkipWithError("GET /seasons is not answered in this build");
       break;
@@ -131,7 +132,7 @@ void BM_RouteGetSeasons(benchmark::State& state) {
 BENCHMARK(BM_RouteGetSeasons);
 
 void BM_RawSeasonsQuery(benchmark::State& state) {
-  api::CoreState& core = bench_workspace();
+  CoreState& core = bench_workspace();
   if (!core.db.table_exists("seasons")) {
     state.SkipWithError("no seasons table in this build");
     return;
@@ -142,9 +143,14 @@ void BM_RawSeasonsQuery(benchmark::State& state) {
     while (st.step()) {
       for (int c = 0; c < st.column_count(); ++c) {
         switch (st.column_type(c)) {
-          case db::ColumnType::Text: cells += st.get_text(c).size(); break;
-          case db::ColumnType::Integer: cells += static_cast<size_t>(st.get_int64(c)); break;
-          default: break;
+          case db::ColumnType::Text:
+            cells += st.get_text(c).size();
+            break;
+          case db::ColumnType::Integer:
+            cells += static_cast<size_t>(st.get_int64(c));
+            break;
+          default:
+            break;
         }
       }
     }
@@ -155,9 +161,9 @@ BENCHMARK(BM_RawSeasonsQuery);
 
 // The router's own share: prefix, gate and every area's matcher, then 404.
 void BM_RouterUnknownRoute(benchmark::State& state) {
-  api::CoreState& core = bench_workspace();
+  CoreState& core = bench_workspace();
   for (auto _ : state) {
-    api::ApiReply reply = api::route_api_request(core, "GET", "/api/v1/zzz/1/x", std::nullopt);
+    ApiReply reply = api::route_api_request(core, "GET", "/api/v1/zzz/1/x", std::nullopt);
     benchmark::DoNotOptimize(reply);
   }
 }

@@ -1,6 +1,6 @@
 #include "http_request.hpp"
 
-#include "api/api_reply.hpp"
+#include "base/api_reply.hpp"
 #include "json/canonical_writer.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
@@ -31,28 +31,46 @@ bool is_token(std::string_view text) {
 
 const char* reason_phrase(uint16_t status) {
   switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 411: return "Length Required";
-    case 413: return "Content Too Large";
-    case 415: return "Unsupported Media Type";
-    case 421: return "Misdirected Request";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 204:
+      return "No Content";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 409:
+      return "Conflict";
+    case 411:
+      return "Length Required";
+    case 413:
+      return "Content Too Large";
+    case 415:
+      return "Unsupported Media Type";
+    case 421:
+      return "Misdirected Request";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
+    default:
+      return "Status";
   }
 }
 
 // A changing request is anything but a read: the browser sends cross-site
 // form posts without a preflight, so those must carry the JSON media type.
-bool is_changing(std::string_view method) { return method != "GET" && method != "HEAD"; }
+bool is_changing(std::string_view method) {
+  return method != "GET" && method != "HEAD";
+}
 
 }  // namespace
 
@@ -67,7 +85,8 @@ std::optional<size_t> find_head_end(std::string_view data) {
   return pos + 4;
 }
 
-std::optional<HttpRequest> parse_head(std::string_view head, std::optional<uint64_t>* content_length) {
+std::optional<HttpRequest> parse_head(std::string_view head,
+                                      std::optional<uint64_t>* content_length) {
   *content_length = 0;
   HttpRequest request;
   auto line_end = head.find("\r\n");
@@ -142,11 +161,13 @@ std::optional<HttpResponse> refuse_foreign(const HttpRequest& request, uint16_t 
     std::string_view media;
     if (type) {
       media = *type;
-      if (auto semi = media.find(';'); semi != std::string_view::npos) media = media.substr(0, semi);
+      if (auto semi = media.find(';'); semi != std::string_view::npos)
+        media = media.substr(0, semi);
       media = trim_ows(media);
     }
     if (!type || !text::ascii_iequals(media, "application/json")) {
-      return error_response(415, "validation", "changing requests must be sent as application/json");
+      return error_response(415, "validation",
+                            "changing requests must be sent as application/json");
     }
   }
   return std::nullopt;
@@ -156,7 +177,8 @@ std::string serialize_response(const HttpResponse& response) {
   std::string out = "HTTP/1.1 " + text::int_to_text(response.status) + " " +
                     reason_phrase(response.status) + "\r\n";
   if (!response.content_type.empty()) out += "Content-Type: " + response.content_type + "\r\n";
-  out += "Content-Length: " + text::int_to_text(static_cast<int64_t>(response.body.size())) + "\r\n";
+  out +=
+      "Content-Length: " + text::int_to_text(static_cast<int64_t>(response.body.size())) + "\r\n";
   out += "Cache-Control: no-store\r\n";
   out += "X-Content-Type-Options: nosniff\r\n";
   out += "Connection: close\r\n\r\n";
@@ -168,13 +190,14 @@ HttpResponse error_response(uint16_t status, const std::string& code, const std:
   HttpResponse response;
   response.status = status;
   response.content_type = "application/json";
-  response.body = json::to_compact(api::error_reply(status, code, message).body);
+  response.body = json::to_compact(error_reply(status, code, message).body);
   return response;
 }
 
 std::string media_type_for(std::string_view file_name) {
   auto dot = file_name.rfind('.');
-  std::string ext = dot == std::string_view::npos ? std::string() : text::ascii_lower(file_name.substr(dot + 1));
+  std::string ext =
+      dot == std::string_view::npos ? std::string() : text::ascii_lower(file_name.substr(dot + 1));
   if (ext == "html") return "text/html; charset=utf-8";
   if (ext == "js" || ext == "mjs") return "text/javascript; charset=utf-8";
   if (ext == "css") return "text/css; charset=utf-8";

@@ -20,9 +20,10 @@
 #include <string>
 #include <thread>
 
-#include "api/router.hpp"
+#include "api/core_call.hpp"
 #include "http_request.hpp"
 #include "json/canonical_writer.hpp"
+#include "json/reply_body.hpp"
 #include "json/strict_reader.hpp"
 #include "text/number_text.hpp"
 #include "workspace/open_workspace.hpp"
@@ -40,7 +41,7 @@ constexpr int kMaxConnections = 64;
 std::atomic<int> open_connections{0};
 
 struct Server {
-  api::SharedCore core;
+  SharedCore core;
   fs::path dist;
   uint16_t port = 0;
 };
@@ -50,27 +51,27 @@ devserver::HttpResponse api_response(Server& server, const devserver::HttpReques
   if (!request.body.empty()) {
     std::string error;
     body = json::try_parse_strict(request.body, &error);
-    if (!body) return devserver::error_response(400, "json", "the request body is not valid JSON: " + error);
+    if (!body)
+      return devserver::error_response(400, "json", "the request body is not valid JSON: " + error);
   }
-  api::ApiReply reply;
-  try {
-    reply = server.core.with_lock([&](api::CoreState& state) {
-      return api::route_api_request(state, request.method, request.target, std::move(body));
-    });
-  } catch (const std::exception& failure) {
-    reply = api::error_reply(500, "internal", failure.what());
-  }
+  api::CallOutcome outcome =
+      api::call_core(server.core, request.method, request.target, std::move(body));
+  ApiReply reply = std::holds_alternative<ApiReply>(outcome)
+                       ? std::move(std::get<ApiReply>(outcome))
+                       : error_reply(500, "internal", std::get<api::LockFailure>(outcome).message);
   devserver::HttpResponse response;
   response.status = reply.status;
   response.content_type = "application/json";
-  response.body = json::to_compact(reply.body);
+  response.body = json::body_text(reply);
   return response;
 }
 
 // Only exact files below the interface folder; "/" is the page itself.
-devserver::HttpResponse static_response(const Server& server, const devserver::HttpRequest& request) {
+devserver::HttpResponse static_response(const Server& server,
+                                        const devserver::HttpRequest& request) {
   if (request.method != "GET" && request.method != "HEAD")
-    return devserver::error_response(405, "not_found", "only GET and HEAD read the interface files");
+    return devserver::error_response(405, "not_found",
+                                     "only GET and HEAD read the interface files");
   std::string path = request.target.substr(0, request.target.find('?'));
   if (path == "/") path = "/index.html";
   fs::path relative;
@@ -83,7 +84,8 @@ devserver::HttpResponse static_response(const Server& server, const devserver::H
   }
   fs::path file = server.dist / relative;
   std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return devserver::error_response(404, "not_found", "no such file: " + path);
+  if (!fs::is_regular_file(file, ec))
+    return devserver::error_response(404, "not_found", "no such file: " + path);
   std::ifstream in(file, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
@@ -114,8 +116,8 @@ void serve_connection(Server& server, int fd) {
   std::optional<size_t> head_end;
   while (!(head_end = devserver::find_head_end(data))) {
     if (data.size() > kMaxHead) {
-      send_all(fd, devserver::serialize_response(
-                       devserver::error_response(431, "validation", "the request head is too large")));
+      send_all(fd, devserver::serialize_response(devserver::error_response(
+                       431, "validation", "the request head is too large")));
       return;
     }
     ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
@@ -129,7 +131,8 @@ void serve_connection(Server& server, int fd) {
   if (!request) {
     response = devserver::error_response(400, "validation", "malformed HTTP request");
   } else if (!length) {
-    response = devserver::error_response(411, "validation", "a request body needs a plain Content-Length");
+    response =
+        devserver::error_response(411, "validation", "a request body needs a plain Content-Length");
   } else if (*length > kMaxBody) {
     response = devserver::error_response(413, "validation", "the request body is too large");
   } else if (auto refusal = devserver::refuse_foreign(*request, server.port)) {
@@ -143,7 +146,8 @@ void serve_connection(Server& server, int fd) {
     }
     request->body.resize(*length);
     const std::string& target = request->target;
-    if (target == "/api/v1" || target.rfind("/api/v1/", 0) == 0 || target.rfind("/api/v1?", 0) == 0) {
+    if (target == "/api/v1" || target.rfind("/api/v1/", 0) == 0 ||
+        target.rfind("/api/v1?", 0) == 0) {
       response = api_response(server, *request);
     } else if (target.rfind("/api/", 0) == 0 || target == "/api") {
       response = devserver::error_response(404, "not_found",
@@ -177,7 +181,7 @@ int main(int argc, char** argv) {
 
   std::optional<Server> server;
   try {
-    server.emplace(Server{api::SharedCore(workspace::open_workspace(argv[1])), dist, 0});
+    server.emplace(Server{SharedCore(workspace::open_workspace(argv[1])), dist, 0});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "loomaris-devserver: cannot open the workspace: %s\n", e.what());
     return 1;
@@ -204,7 +208,9 @@ int main(int argc, char** argv) {
   server->port = ntohs(address.sin_port);
 
   std::signal(SIGPIPE, SIG_IGN);
-  std::string banner = "loomaris-devserver: listening on http://127.0.0.1:" + text::int_to_text(server->port) + "/\n";
+  std::string banner =
+      "loomaris-devserver: listening on http://127.0.0.1:" + text::int_to_text(server->port) +
+      "/\n";
   std::fwrite(banner.data(), 1, banner.size(), stdout);
   std::fflush(stdout);
 

@@ -1,4 +1,4 @@
-// The date and time texts of the system: the database clock, display dates,
+// The date and time texts of the system: display dates,
 // PDF dates, Unix seconds to and from ISO 8601, and user-entered dates.
 #pragma once
 
@@ -7,12 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/sqlite.hpp"
-
-namespace loomaris::api {
-
-// The database's current UTC time as YYYY-MM-DDThh:mm:ssZ.
-std::string db_now_iso8601(db::Connection& db);
+namespace loomaris {
 
 // "5 Mar 2024" from a date text, or its date part unchanged.
 std::string format_display_date(std::string_view text);
@@ -44,4 +39,4 @@ std::string format_iso_date(const CivilDate& date);
 // real date written YYYY-MM-DD comes back identical.
 std::optional<std::string> parse_iso_date(std::string_view text, int64_t days);
 
-}  // namespace loomaris::api
+}  // namespace loomaris

@@ -2,6 +2,7 @@
 // and the single lock through which every thread reaches it.
 #pragma once
 
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -12,7 +13,7 @@
 #include "db/sqlite.hpp"
 #include "service/transport.hpp"
 
-namespace loomaris::api {
+namespace loomaris {
 
 struct CoreState {
   std::optional<std::filesystem::path> workspace_dir;
@@ -31,9 +32,14 @@ class PoisonedLock : public std::runtime_error {
   PoisonedLock() : std::runtime_error("core state lock poisoned") {}
 };
 
+// The one rule of the poisoned mark: a CoreError is a failure the core
+// answered (its transaction rolled back, its reply worded), so the state is
+// sound; anything else left a holder half-way through, and the state can no
+// longer be trusted.
+bool failure_poisons_lock(const std::exception_ptr& failure);
+
 // A shared handle to the one mutex that guards the CoreState. A holder that
-// leaves with an unexpected exception (anything but a CoreError or a Refusal,
-// which the router turns into replies) poisons it for the rest of the run.
+// leaves with a failure that poisons the lock marks it for the rest of the run.
 class SharedCore {
  public:
   explicit SharedCore(CoreState state);
@@ -45,7 +51,7 @@ class SharedCore {
     try {
       return fn(inner_->state);
     } catch (...) {
-      inner_->poisoned = true;
+      if (failure_poisons_lock(std::current_exception())) inner_->poisoned = true;
       throw;
     }
   }
@@ -61,4 +67,4 @@ class SharedCore {
   std::shared_ptr<Inner> inner_;
 };
 
-}  // namespace loomaris::api
+}  // namespace loomaris

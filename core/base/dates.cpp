@@ -1,9 +1,11 @@
-#include "api/dates.hpp"
+#include "base/dates.hpp"
+
+#include <vector>
 
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
 
-namespace loomaris::api {
+namespace loomaris {
 
 namespace {
 
@@ -40,15 +42,11 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
 
 // A signed decimal where only "+" is allowed as an explicit sign prefix... as the
 // readers of these helpers accept: an optional "+" or "-" then digits.
-std::optional<int64_t> signed_decimal(std::string_view text) { return text::parse_i64(text); }
+std::optional<int64_t> signed_decimal(std::string_view text) {
+  return text::parse_i64(text);
+}
 
 }  // namespace
-
-std::string db_now_iso8601(db::Connection& db) {
-  auto st = db.cached("SELECT strftime('%Y-%m-%dT%H:%M:%SZ', 'now')");
-  if (!st.step()) db::Connection::throw_no_row();
-  return st.get_text(0);
-}
 
 std::string format_display_date(std::string_view text) {
   std::string_view date =
@@ -193,4 +191,4 @@ std::optional<std::string> parse_iso_date(std::string_view text, int64_t days) {
   return format_iso_date(civil_from_days(days_from_civil(parts[0], parts[1], parts[2]) + days));
 }
 
-}  // namespace loomaris::api
+}  // namespace loomaris

@@ -1,12 +1,24 @@
-#include "api/core_state.hpp"
+#include "frame/core_state.hpp"
 
-namespace loomaris::api {
+#include "base/core_error.hpp"
+
+namespace loomaris {
 
 CoreState new_core_state(db::Connection db) {
   CoreState state;
   state.db = std::move(db);
   state.models = std::make_shared<ai::ModelLibrary>();
   return state;
+}
+
+bool failure_poisons_lock(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const CoreError&) {
+    return false;
+  } catch (...) {
+    return true;
+  }
 }
 
 SharedCore::SharedCore(CoreState state) : inner_(std::make_shared<Inner>()) {
@@ -18,4 +30,4 @@ bool SharedCore::is_poisoned() const {
   return inner_->poisoned;
 }
 
-}  // namespace loomaris::api
+}  // namespace loomaris

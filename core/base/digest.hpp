@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace loomaris::api {
+namespace loomaris {
 
 // 64 lowercase hexadecimal characters.
 std::string sha256_hex(std::string_view bytes);
@@ -15,4 +15,4 @@ std::string hex_lower(const uint8_t* data, size_t size);
 // Cryptographically strong random bytes; throws CoreError::io when none are available.
 std::vector<uint8_t> random_bytes(size_t count);
 
-}  // namespace loomaris::api
+}  // namespace loomaris

@@ -1,12 +1,19 @@
 // The one error type of the core. Every operation either returns its value or
 // throws a CoreError; the router turns it into a reply at its edge.
+//
+// An error carries its kind, and from the kind its status and code, and one of
+// two wordings: the core's own failures read behind their kind's prefix
+// ("validation error: share_pct must be …"), while a refusal that a handler,
+// a guard or a request reader words whole reads as it is ("invalid id: x").
+// The wording is chosen where the error is made, never by how it travels.
 #pragma once
 
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 
-namespace loomaris::api {
+namespace loomaris {
 
 enum class CoreErrorKind {
   Sql,
@@ -23,6 +30,8 @@ enum class CoreErrorKind {
   InvalidTransition,
   UnsupportedSchemaVersion,
 };
+
+enum class Wording { Prefixed, AsIs };
 
 class CoreError : public std::exception {
  public:
@@ -43,7 +52,13 @@ class CoreError : public std::exception {
   static CoreError invalid_transition(std::string message);
   static CoreError unsupported_schema_version(std::string version);
 
+  // A refusal worded whole by its maker: the message is shown as is, with the
+  // kind's status and the kind's code unless another code is named
+  // ("password_change_required", "workspace_unavailable", ...).
+  static CoreError refusal(CoreErrorKind kind, std::string message, std::string code = {});
+
   CoreErrorKind kind() const { return kind_; }
+  Wording wording() const { return wording_; }
   // The payload text: the message, the codename, the record kind, ...
   const std::string& text() const { return text_; }
   int64_t id() const { return id_; }
@@ -51,7 +66,15 @@ class CoreError : public std::exception {
   // SQLite reported a constraint failure (unique, primary key, not null, check, foreign key).
   bool is_constraint_failure() const;
 
-  // The display text ("validation error: ...").
+  // The reply's status and code: the kind's, except that a constraint failure
+  // is a 409 "conflict" and a refusal may name its own code.
+  uint16_t status() const;
+  std::string_view code() const;
+  // The reply's message: the display text, behind "conflicts with existing
+  // data: " for a constraint failure.
+  std::string reply_message() const;
+
+  // The display text: "validation error: ..." when prefixed, the text when as is.
   const std::string& display() const { return display_; }
   // The variant name with its payload, for diagnostics.
   std::string debug() const;
@@ -61,13 +84,22 @@ class CoreError : public std::exception {
   CoreError(CoreErrorKind kind, std::string text, int64_t id = 0, int sqlite_code = 0);
 
   CoreErrorKind kind_;
+  Wording wording_ = Wording::Prefixed;
   std::string text_;
   int64_t id_ = 0;
   int sqlite_code_ = 0;
+  std::string code_;  // a refusal's own code; empty for the kind's
   std::string display_;
 };
 
 // The display text of an error.
-inline const std::string& fmt_core_error(const CoreError& e) { return e.display(); }
+inline const std::string& fmt_core_error(const CoreError& e) {
+  return e.display();
+}
 
-}  // namespace loomaris::api
+// A 400 "validation" refusal with the sentence alone.
+inline CoreError validation_refusal(std::string message) {
+  return CoreError::refusal(CoreErrorKind::Validation, std::move(message));
+}
+
+}  // namespace loomaris

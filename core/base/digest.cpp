@@ -1,11 +1,11 @@
-#include "api/digest.hpp"
+#include "base/digest.hpp"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include "api/core_error.hpp"
+#include "base/core_error.hpp"
 
-namespace loomaris::api {
+namespace loomaris {
 
 std::string hex_lower(const uint8_t* data, size_t size) {
   static const char* hex = "0123456789abcdef";
@@ -39,4 +39,4 @@ std::vector<uint8_t> random_bytes(size_t count) {
   return out;
 }
 
-}  // namespace loomaris::api
+}  // namespace loomaris

@@ -1,0 +1,29 @@
+#include "ai/routes.hpp"
+
+#include "ai/model_pack_status.hpp"
+
+namespace loomaris::ai {
+
+namespace {
+
+using R = RouteRequest;
+
+constexpr RouteRow kModels[] = {
+    // The model library's status, whatever the query and body.
+    {"GET", "models", [](CoreState& c, R&) { return ok_reply(model_pack_status(*c.models)); }},
+};
+
+constexpr RouteArea kAreas[] = {
+    {"models", SignInRule::NoActorNeeded, kModels},
+    // The bridge's routes come with the web-studio bridge; the area already
+    // tells the gate that its changes need nobody signed in.
+    {"bridge", SignInRule::NoActorNeeded, {}},
+};
+
+}  // namespace
+
+std::span<const RouteArea> route_areas() {
+  return kAreas;
+}
+
+}  // namespace loomaris::ai

@@ -1,0 +1,71 @@
+#include "base/request_readers.hpp"
+
+#include "text/number_text.hpp"
+#include "text/unicode.hpp"
+
+namespace loomaris {
+
+int64_t parse_path_id(std::string_view segment) {
+  auto id = text::parse_i64(segment);
+  if (!id) throw validation_refusal("invalid id: " + std::string(segment));
+  return *id;
+}
+
+std::optional<std::string_view> query_param(std::string_view raw_query, std::string_view name) {
+  size_t start = 0;
+  while (start <= raw_query.size()) {
+    size_t amp = raw_query.find('&', start);
+    std::string_view piece = raw_query.substr(
+        start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
+    size_t eq = piece.find('=');
+    if (eq != std::string_view::npos && piece.substr(0, eq) == name) return piece.substr(eq + 1);
+    if (amp == std::string_view::npos) break;
+    start = amp + 1;
+  }
+  return std::nullopt;
+}
+
+std::optional<int64_t> parse_query_id(std::string_view raw_query, std::string_view name) {
+  auto value = query_param(raw_query, name);
+  if (!value) return std::nullopt;
+  auto id = text::parse_i64(*value);
+  if (!id) {
+    throw validation_refusal("query parameter '" + std::string(name) + "' must be an id");
+  }
+  return id;
+}
+
+std::string require_text_field(const Json& object, std::string_view name) {
+  if (object.is_object()) {
+    auto it = object.find(name);
+    if (it != object.end() && it->is_string()) {
+      const auto& value = it->get_ref<const std::string&>();
+      if (!text::is_blank(value)) return value;
+    }
+  }
+  throw validation_refusal("missing or empty field: " + std::string(name));
+}
+
+int64_t require_int_field(const Json& object, std::string_view name) {
+  if (object.is_object()) {
+    auto it = object.find(name);
+    if (it != object.end()) {
+      if (auto value = json::as_i64(*it)) return *value;
+    }
+  }
+  throw validation_refusal("missing or non-integer field: " + std::string(name));
+}
+
+const Json& require_body_object(const std::optional<Json>& body) {
+  if (!body || !body->is_object()) throw validation_refusal("request body must be a JSON object");
+  return *body;
+}
+
+std::optional<int64_t> actor_id_of(const std::optional<Json>& body) {
+  if (!body || !body->is_object()) return std::nullopt;
+  auto it = body->find("actor_id");
+  if (it == body->end()) return std::nullopt;
+  return json::as_i64(*it);
+}
+
+}  // namespace loomaris

@@ -1,0 +1,58 @@
+// The shape in which every area declares its routes: a table of rows, each a
+// method, a path pattern and a handler, grouped in areas that share their
+// first path segment and the sign-in gate's rule. The router walks the rows;
+// adding a route is adding a row.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "base/api_reply.hpp"
+#include "base/json_value.hpp"
+#include "frame/core_state.hpp"
+
+namespace loomaris {
+
+// What the sign-in gate does with the changing requests (every method but
+// "GET") of an area while workspace sign-in is on.
+enum class SignInRule {
+  // A change needs the signed-in user, who becomes its acting user.
+  ActorRequired,
+  // The sign-in requests themselves: passed untouched, before the setting is read.
+  SignInRequests,
+  // Passed untouched once the setting is read: the area needs nobody signed in.
+  NoActorNeeded,
+};
+
+// One matched request as its row's handler sees it: the rest segments (after
+// "api" and "v1", views of the received path), the raw query and the body
+// after the sign-in gate.
+struct RouteRequest {
+  std::vector<std::string_view> segments;
+  std::string_view raw_query;
+  std::optional<Json> body;
+
+  std::string_view seg(size_t index) const { return segments.at(index); }
+  // Hands the body over to the handler.
+  std::optional<Json> take_body() { return std::move(body); }
+};
+
+using RouteHandler = ApiReply (*)(CoreState&, RouteRequest&);
+
+struct RouteRow {
+  std::string_view method;  // "DELETE", "GET", "POST" or "PUT", compared exactly
+  // The rest segments joined by "/", each fixed one compared byte for byte;
+  // "{}" stands for a variable segment (any non-empty text): "users/{}/disable".
+  std::string_view pattern;
+  RouteHandler handler;
+};
+
+struct RouteArea {
+  std::string_view prefix;  // the first segment of every row's pattern
+  SignInRule sign_in;
+  std::span<const RouteRow> rows;
+};
+
+}  // namespace loomaris
