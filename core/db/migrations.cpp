@@ -117,28 +117,16 @@ std::optional<std::string> read_schema_version(Connection& db) {
 
 // The move from '1' to '2': all or nothing, in one deferred transaction.
 void migrate_v1_to_v2(Connection& db) {
-  db.exec("BEGIN");
-  try {
-    db.exec(schema::kVersion2TablesBlock);
-    ensure_columns(db, "tech_packs", kTechPackV2Columns);
-    ensure_columns(db, "size_charts", kSizeChartV2Columns);
-    ensure_columns(db, "tech_pack_revisions", kRevisionV2Columns);
-    db.exec("UPDATE tech_packs SET created_at = updated_at WHERE created_at = ''");
-    db.exec("UPDATE size_charts SET updated_at = datetime('now') WHERE updated_at = ''");
-    migrate_legacy_tech_packs(db);
-    db.exec("UPDATE schema_meta SET value = '2' WHERE key = 'schema_version'");
-    db.exec("COMMIT");
-  } catch (...) {
-    if (db.in_transaction()) {
-      try {
-        db.exec("ROLLBACK");
-      } catch (...) {
-        // The original error is the one to report; closing the connection
-        // rolls back whatever is left.
-      }
-    }
-    throw;
-  }
+  Transaction tx(db, TransactionStart::Deferred);
+  db.exec(schema::kVersion2TablesBlock);
+  ensure_columns(db, "tech_packs", kTechPackV2Columns);
+  ensure_columns(db, "size_charts", kSizeChartV2Columns);
+  ensure_columns(db, "tech_pack_revisions", kRevisionV2Columns);
+  db.exec("UPDATE tech_packs SET created_at = updated_at WHERE created_at = ''");
+  db.exec("UPDATE size_charts SET updated_at = datetime('now') WHERE updated_at = ''");
+  migrate_legacy_tech_packs(db);
+  db.exec("UPDATE schema_meta SET value = '2' WHERE key = 'schema_version'");
+  tx.commit();
 }
 
 }  // namespace

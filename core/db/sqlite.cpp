@@ -286,14 +286,14 @@ bool Connection::table_exists(std::string_view name) {
 
 // ---- Transaction ----
 
-Transaction::Transaction(Connection& db) : db_(db) {
+Transaction::Transaction(Connection& db, TransactionStart start) : db_(db) {
   if (db_.in_transaction()) {
     static std::atomic<uint64_t> counter{0};
     nested_ = true;
     savepoint_ = "sp_" + text::uint_to_text(++counter);
     db_.exec("SAVEPOINT " + savepoint_);
   } else {
-    db_.exec("BEGIN IMMEDIATE");
+    db_.exec(start == TransactionStart::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
   }
 }
 

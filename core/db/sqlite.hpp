@@ -189,10 +189,15 @@ class Connection {
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
+// How an outermost transaction begins: Immediate takes the write lock at once
+// (a request that will write); Deferred takes it at the first write (the
+// schema migrations, which read before they write).
+enum class TransactionStart { Immediate, Deferred };
+
 // Rolls back unless committed. Nests through savepoints when a transaction is open.
 class Transaction {
  public:
-  explicit Transaction(Connection& db);
+  explicit Transaction(Connection& db, TransactionStart start = TransactionStart::Immediate);
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
   ~Transaction();
