@@ -7,6 +7,7 @@
 
 #include "api/router.hpp"
 #include "json/canonical_writer.hpp"
+#include "json/reply_body.hpp"
 #include "json/strict_reader.hpp"
 #include "workspace/open_workspace.hpp"
 
@@ -158,6 +159,59 @@ void BM_RawSeasonsQuery(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RawSeasonsQuery);
+
+// A season of 10,000 styles: the list route, its body written as the hosts
+// send it, against stepping through the same rows and reading every column.
+CoreState& styles_workspace() {
+  static CoreState core = [] {
+    auto dir = std::filesystem::temp_directory_path() / "loomaris-bench-styles";
+    std::filesystem::remove_all(dir);
+    CoreState c = workspace::open_workspace(dir);
+    c.db.execute("INSERT INTO seasons (name, kind) VALUES ('Bench', 'main')");
+    db::Transaction tx(c.db);
+    for (int i = 0; i < 10000; ++i) {
+      c.db.execute(
+          "INSERT INTO styles (season_id, code, name, target_price, moq_per_colour, lead_days) "
+          "VALUES (1, ?1, ?2, ?3, ?4, 45)",
+          "ST-" + std::to_string(i), "Relaxed linen panjabi no. " + std::to_string(i),
+          1200.5 + i, int64_t{300});
+    }
+    tx.commit();
+    return c;
+  }();
+  return core;
+}
+
+void BM_RouteGetStyles10k(benchmark::State& state) {
+  CoreState& core = styles_workspace();
+  for (auto _ : state) {
+    ApiReply reply = api::route_api_request(core, "GET", "/api/v1/styles?season=1", std::nullopt);
+    std::string bytes = json::body_text(reply);
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+BENCHMARK(BM_RouteGetStyles10k)->Unit(benchmark::kMillisecond);
+
+void BM_RawStylesQuery10k(benchmark::State& state) {
+  CoreState& core = styles_workspace();
+  for (auto _ : state) {
+    auto st = core.db.cached(
+        "SELECT id, season_id, code, name, category_id, target_price, moq_per_colour, "
+        "lead_days, status, created_at FROM styles WHERE season_id = ?1 ORDER BY id");
+    st.bind(1, int64_t{1});
+    size_t cells = 0;
+    while (st.step()) {
+      cells += static_cast<size_t>(st.get_int64(0) + st.get_int64(1));
+      cells += st.get_text(2).size() + st.get_text(3).size();
+      cells += st.get_opt_int64(4).value_or(0);
+      cells += static_cast<size_t>(st.get_opt_double(5).value_or(0));
+      cells += st.get_opt_int64(6).value_or(0) + st.get_opt_int64(7).value_or(0);
+      cells += st.get_text(8).size() + st.get_text(9).size();
+    }
+    benchmark::DoNotOptimize(cells);
+  }
+}
+BENCHMARK(BM_RawStylesQuery10k)->Unit(benchmark::kMillisecond);
 
 // The router's own share: prefix, gate and every area's matcher, then 404.
 void BM_RouterUnknownRoute(benchmark::State& state) {
