@@ -5,7 +5,7 @@ import { apiOps } from "../shell/apiOps";
 import { formatBytes } from "../shell/format";
 import { messageOf, openExternalLink } from "../shell/files";
 import { SaveCopyButtons } from "../shell/SaveCopyButtons";
-import { APP_VERSION } from "../shell/screens";
+import { APP_VERSION } from "../shell/version";
 import { listOf } from "../shell/seasons";
 import { useSession, type SessionState, type UserRecord } from "../shell/session";
 

@@ -1,4 +1,5 @@
-import { APP_VERSION, extraScreens, mainScreens, utilityScreens, type ScreenEntry } from "./screens";
+import { extraScreens, mainScreens, utilityScreens, type ScreenEntry } from "./screens";
+import { APP_VERSION } from "./version";
 import type { SetupStatus } from "./seasons";
 
 interface Props {

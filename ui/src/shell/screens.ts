@@ -1,7 +1,5 @@
 // The screen catalogue in sidebar order.
 
-export const APP_VERSION = "1.1.8";
-
 export interface ScreenEntry {
   id: string;
   name: string;

@@ -1,3 +1,4 @@
+import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import { ApiError, buildFormQuery, buildQuery, errorFromHttpReply, errorFromRejection, optionalParam } from "./api";
 import { apiOps } from "./apiOps";
@@ -5,6 +6,7 @@ import { saveFilterExtension, safeFileName } from "./files";
 import { formatBytes, formatCount, formatMoney, toMinor } from "./format";
 import { settleActiveSeason, setupStatus, type OnboardingRecord, type SeasonRecord } from "./seasons";
 import { offeredName } from "./SaveCopyButtons";
+import { APP_VERSION } from "./version";
 
 describe("safeFileName", () => {
   it.each([
@@ -224,5 +226,13 @@ describe("inside the desktop program", () => {
     } finally {
       delete (globalThis as { window?: unknown }).window;
     }
+  });
+});
+
+describe("version", () => {
+  it("shows the project's version, the one package.json carries too", () => {
+    const manifest = JSON.parse(readFileSync(new URL("../../package.json", import.meta.url), "utf8")) as { version: string };
+    expect(APP_VERSION).toMatch(/^\d+\.\d+\.\d+$/);
+    expect(APP_VERSION).toBe(manifest.version);
   });
 });
