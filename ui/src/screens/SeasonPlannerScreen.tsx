@@ -4,7 +4,7 @@ import { useEffect, useRef, useState } from "react";
 import { useAction } from "../shell/actions";
 import { apiOps } from "../shell/apiOps";
 import { messageOf } from "../shell/files";
-import { formatCount } from "../shell/format";
+import { formatCount, readDecimal } from "../shell/format";
 import { listOf, type SeasonRecord } from "../shell/seasons";
 
 interface Category {
@@ -52,8 +52,8 @@ export function settlePlannerChoice(list: SeasonRecord[], chosen: number | strin
 // own verdict (`badInput`) is weighed too.
 export function parseShare(text: string, badInput = false): number | null {
   if (badInput) return null;
-  const value = text.trim() === "" ? 0 : Number(text);
-  if (!Number.isFinite(value) || value < 0 || value > 100) return null;
+  const value = text.trim() === "" ? 0 : readDecimal(text);
+  if (value === null || value < 0 || value > 100) return null;
   return value;
 }
 
@@ -61,8 +61,8 @@ export function parseShare(text: string, badInput = false): number | null {
 export function parseUnitTarget(text: string, badInput = false): number | null | undefined {
   if (badInput) return undefined;
   if (text.trim() === "") return null;
-  const value = Number(text);
-  if (!Number.isFinite(value) || value < 0) return undefined;
+  const value = readDecimal(text);
+  if (value === null || value < 0) return undefined;
   return value;
 }
 

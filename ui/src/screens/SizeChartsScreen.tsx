@@ -4,6 +4,7 @@ import { useAction } from "../shell/actions";
 import { apiOps } from "../shell/apiOps";
 import { ActingUserPanel, useActingUser, useUsers, withActor } from "../shell/acting";
 import { messageOf } from "../shell/files";
+import { readDecimal } from "../shell/format";
 import { listOf } from "../shell/seasons";
 
 type Cell = number | string;
@@ -54,15 +55,14 @@ function cellText(value: unknown): string {
 }
 
 // A size's value from `values`, else from the older `vals` at the size's place.
-export function rowValue(row: PomRow, sizes: string[], size: string): string {
-  if (row.values && size in row.values) return cellText(row.values[size]);
+function storedValue(row: PomRow, sizes: string[], size: string): unknown {
+  if (row.values && size in row.values) return row.values[size];
   const index = sizes.indexOf(size);
-  if (Array.isArray(row.vals) && index >= 0) return cellText(row.vals[index]);
-  return "";
+  return Array.isArray(row.vals) && index >= 0 ? row.vals[index] : undefined;
 }
 
-function readsAsNumber(text: string): boolean {
-  return text.trim() !== "" && Number.isFinite(Number(text));
+export function rowValue(row: PomRow, sizes: string[], size: string): string {
+  return cellText(storedValue(row, sizes, size));
 }
 
 // The rows as sent: blank rows dropped, values rebuilt per size, `vals` gone.
@@ -75,9 +75,11 @@ export function rowsForSave(rows: PomRow[], originalSizes: string[], sizes: stri
       void _old;
       const values: Record<string, Cell> = {};
       for (const size of sizes) {
-        const text = rowValue(row, originalSizes, size);
+        // A number as loaded stays one, even where its text ("1e-7") is no plain decimal.
+        const stored = storedValue(row, originalSizes, size);
+        const text = cellText(stored);
         if (text.trim() === "") continue;
-        values[size] = readsAsNumber(text) ? Number(text) : text;
+        values[size] = typeof stored === "number" && Number.isFinite(stored) ? stored : (readDecimal(text) ?? text);
       }
       return { ...rest, values };
     });
@@ -101,8 +103,8 @@ export function withCell(row: PomRow, chartSizes: string[], size: string, text: 
 export function ratiosForSave(ratios: Record<string, string>, sizes: string[]): Record<string, number> {
   const out: Record<string, number> = {};
   for (const size of sizes) {
-    const text = ratios[size] ?? "";
-    if (readsAsNumber(text)) out[size] = Number(text);
+    const ratio = readDecimal(ratios[size] ?? "");
+    if (ratio !== null) out[size] = ratio;
   }
   return out;
 }

@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import { ApiError, buildFormQuery, buildQuery, errorFromHttpReply, errorFromRejection, optionalParam } from "./api";
 import { apiOps } from "./apiOps";
 import { saveFilterExtension, safeFileName } from "./files";
-import { formatBytes, formatCount, formatMoney, toMinor } from "./format";
+import { formatBytes, formatCount, formatMoney, readDecimal, toMinor } from "./format";
 import { settleActiveSeason, setupStatus, type OnboardingRecord, type SeasonRecord } from "./seasons";
 import { offeredName } from "./SaveCopyButtons";
 import { APP_VERSION } from "./version";
@@ -57,6 +57,26 @@ describe("counts and money", () => {
     expect(toMinor("")).toBeNull();
     expect(toMinor("abc")).toBeNull();
   });
+});
+
+describe("plain decimal numbers", () => {
+  it.each([
+    ["40", 40],
+    ["42.5", 42.5],
+    ["-3", -3],
+    ["+0.25", 0.25],
+    [" 7 ", 7],
+    ["0x10", null],
+    ["1e3", null],
+    ["Infinity", null],
+    ["NaN", null],
+    [".5", null],
+    ["5.", null],
+    ["1,5", null],
+    ["", null],
+    ["44 1/2", null],
+    ["9".repeat(400), null],
+  ])("%j reads as %j", (text, expected) => expect(readDecimal(text)).toBe(expected));
 });
 
 describe("query building", () => {
