@@ -5,35 +5,8 @@ import { apiOps } from "../shell/apiOps";
 import { ActingUserPanel, useActingUser, useUsers, withActor } from "../shell/acting";
 import { messageOf } from "../shell/files";
 import { readDecimal } from "../shell/format";
+import type { Cell, PomRow, SizeChart } from "../shell/replies";
 import { listOf } from "../shell/seasons";
-
-type Cell = number | string;
-
-interface PomRow {
-  code?: string;
-  name?: string;
-  method?: string;
-  grade?: string;
-  values?: Record<string, Cell>;
-  vals?: Cell[];
-  [key: string]: unknown;
-}
-
-interface SizeChart {
-  id: number;
-  name: string;
-  category_id?: number | null;
-  unit: string;
-  sizes: string[];
-  poms: PomRow[];
-  ratios: Record<string, number>;
-  guide_id?: string | null;
-  guide_name?: string | null;
-  country?: string | null;
-  version: number;
-  updated_at?: string;
-  archived: boolean | number;
-}
 
 interface Draft {
   name: string;
@@ -143,7 +116,7 @@ export function SizeChartsScreen() {
 
   const loadCharts = async (archived = showArchived) => {
     try {
-      setCharts(listOf<SizeChart>(await apiOps.sizeCharts(archived ? { include_archived: "1" } : {}), "size_charts"));
+      setCharts(listOf(await apiOps.sizeCharts(archived ? { include_archived: "1" } : {}), "size_charts"));
     } catch (failure) {
       setError(messageOf(failure));
     }
@@ -181,7 +154,7 @@ export function SizeChartsScreen() {
         setError("A size chart needs at least one size label.");
         return;
       }
-      const reply = await apiOps.updateSizeChart(
+      const saved = await apiOps.updateSizeChart(
         chart.id,
         withActor(
           {
@@ -194,7 +167,6 @@ export function SizeChartsScreen() {
           actor,
         ),
       );
-      const saved = (reply?.size_chart ?? reply) as SizeChart;
       setNotice(
         `Saved — “${saved.name}” is now version ${saved.version}. Packs that already copied it keep the version they took.`,
       );
@@ -221,8 +193,7 @@ export function SizeChartsScreen() {
     void run(async () => {
       const body: Record<string, unknown> = { name: newName.trim(), unit: newUnit, sizes, poms: [], ratios: {} };
       if (newGuide.trim() !== "") body.guide_name = newGuide.trim();
-      const reply = await apiOps.createSizeChart(withActor(body, actor));
-      const created = (reply?.size_chart ?? reply) as SizeChart;
+      const created = await apiOps.createSizeChart(withActor(body, actor));
       setNotice(`Chart “${created.name}” created at version 1.`);
       setNewName("");
       setNewGuide("");

@@ -6,6 +6,7 @@ import { apiOps } from "../shell/apiOps";
 import { userLabel, withActor } from "../shell/acting";
 import { messageOf } from "../shell/files";
 import { formatMoney, toMinor } from "../shell/format";
+import type { Band, Grant, Member } from "../shell/replies";
 import { listOf } from "../shell/seasons";
 import { useSession, type UserRecord } from "../shell/session";
 import { readStoredActorId, writeStoredActorId } from "../shell/storage";
@@ -22,35 +23,6 @@ export const roles = [
   "Showroom Staff",
   "Viewer",
 ];
-
-interface Band {
-  id: number;
-  name: string;
-  salary_minor: number | null;
-  currency: string | null;
-}
-
-interface Member {
-  id: number;
-  display_name: string;
-  designation: string;
-  band: string;
-  salary_minor?: number | null;
-  currency?: string | null;
-  joined_date?: string | null;
-  probation_ends?: string | null;
-  designer_assignable: boolean;
-  designs_count: number;
-  user_id?: number | null;
-  status: string;
-}
-
-interface Grant {
-  user_id: number;
-  username: string;
-  role: string;
-  pay_visible: boolean;
-}
 
 interface MemberForm {
   display_name: string;
@@ -131,7 +103,7 @@ export function TeamHiringScreen() {
 
   const loadUsers = async () => {
     try {
-      const list = listOf<UserRecord>(await apiOps.users(), "users");
+      const list = listOf(await apiOps.users(), "users");
       setUsers(list);
       setChosen((current) => chooseActor(list, current));
       setError(null);
@@ -496,10 +468,10 @@ function RosterCard({ users, actor, actingUser, canRoster }: RosterProps) {
         apiOps.teamMembers(actor),
         apiOps.teamPayGrants(),
       ]);
-      setBands(listOf<Band>(bandReply, "role_bands"));
-      setMembers(listOf<Member>(memberReply, "members"));
+      setBands(listOf(bandReply, "role_bands"));
+      setMembers(listOf(memberReply, "members"));
       setPayVisible(memberReply?.pay_visible !== false);
-      setGrants(listOf<Grant>(grantReply, "grants"));
+      setGrants(listOf(grantReply, "grants"));
     } catch (failure) {
       setStatus(`⚠ ${messageOf(failure)}`);
     }

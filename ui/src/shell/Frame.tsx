@@ -1,6 +1,7 @@
 // The frame: boot gates, then sidebar, header, model banner and the current screen.
 import { useCallback, useEffect, useState } from "react";
 import { apiOps } from "./apiOps";
+import type { ModelStatus } from "./replies";
 import { headerTitle } from "./screens";
 import { listOf, readDemoSeasons, settleActiveSeason, setupStatus, type OnboardingRecord, type SeasonRecord } from "./seasons";
 import { SessionProvider, useSession } from "./session";
@@ -18,11 +19,6 @@ import { PendingScreen } from "../screens/PendingScreen";
 import { SettingsScreen } from "../screens/SettingsScreen";
 
 export type Mode = "ai" | "human";
-
-interface ModelStatus {
-  complete?: boolean;
-  [key: string]: unknown;
-}
 
 function packComplete(status: ModelStatus): boolean {
   return status.complete === true;
@@ -57,7 +53,7 @@ function FrameBody() {
     let live = true;
     apiOps
       .seasons()
-      .then((reply) => live && setSeasons(listOf<SeasonRecord>(reply, "seasons")))
+      .then((reply) => live && setSeasons(listOf(reply, "seasons")))
       .catch(() => live && setSeasons(readDemoSeasons()));
     return () => {
       live = false;
@@ -70,7 +66,7 @@ function FrameBody() {
     let live = true;
     apiOps
       .models()
-      .then((reply) => live && setModelStatus((reply ?? null) as ModelStatus | null))
+      .then((reply) => live && setModelStatus(reply ?? null))
       .catch(() => live && setModelStatus(null));
     return () => {
       live = false;

@@ -28,7 +28,7 @@ export function useUsers(): [UserRecord[], boolean, () => Promise<void>, string 
   const [error, setError] = useState<string | null>(null);
   const reload = async () => {
     try {
-      setUsers(listOf<UserRecord>(await apiOps.users(), "users"));
+      setUsers(listOf(await apiOps.users(), "users"));
       setError(null);
     } catch (failure) {
       setError(failure instanceof Error ? failure.message : String(failure));
