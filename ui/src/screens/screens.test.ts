@@ -2,7 +2,8 @@ import { describe, expect, it } from "vitest";
 import { balanceMix, countryList, findTopCategory, seasonKind } from "./OnboardingWizard";
 import { parseShare, parseUnitTarget, settlePlannerChoice } from "./SeasonPlannerScreen";
 import { ratiosForSave, rowsForSave, splitSizes, withCell, type PomRow } from "./SizeChartsScreen";
-import { chooseActor, memberBody } from "./TeamHiringScreen";
+import { chooseActor } from "./team/accounts";
+import { memberBody } from "./team/members";
 
 describe("onboarding", () => {
   it("lists the 193 countries once each, in order", () => {

@@ -14,7 +14,7 @@ import { SeasonsScreen } from "../screens/SeasonsScreen";
 import { SeasonPlannerScreen } from "../screens/SeasonPlannerScreen";
 import { ModulesScreen } from "../screens/ModulesScreen";
 import { SizeChartsScreen } from "../screens/SizeChartsScreen";
-import { TeamHiringScreen } from "../screens/TeamHiringScreen";
+import { TeamHiringScreen } from "../screens/team/TeamHiringScreen";
 import { PendingScreen } from "../screens/PendingScreen";
 import { SettingsScreen } from "../screens/SettingsScreen";
 

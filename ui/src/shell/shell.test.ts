@@ -1,5 +1,6 @@
 import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
+import { askPermissions } from "./acting";
 import { ApiError, buildFormQuery, buildQuery, errorFromHttpReply, errorFromRejection, optionalParam } from "./api";
 import { apiOps } from "./apiOps";
 import { saveFilterExtension, safeFileName } from "./files";
@@ -157,6 +158,33 @@ describe("apiOps paths", () => {
     globalThis.fetch = (async () =>
       new Response('{"error":{"code":"validation","message":"validation error: bad"}}', { status: 400 })) as typeof fetch;
     await expect(apiOps.seasons()).rejects.toMatchObject({ code: "validation", message: "validation error: bad" });
+  });
+});
+
+describe("permission probe", () => {
+  const answering = (answers: Record<string, number | boolean>) => {
+    const asked: string[] = [];
+    globalThis.fetch = (async (url: string) => {
+      asked.push(url);
+      const verb = new URL(url, "http://x").searchParams;
+      const answer = answers[`${verb.get("module")}.${verb.get("verb")}`];
+      if (typeof answer === "number") return new Response('{"error":{"code":"not_found","message":"no"}}', { status: answer });
+      return new Response(JSON.stringify({ can: answer }), { status: 200 });
+    }) as typeof fetch;
+    return asked;
+  };
+  const probes = { manage: ["users", "edit"], roster: ["team", "edit"] } as const;
+  it("asks every verb for the actor and names each answer", async () => {
+    const asked = answering({ "users.edit": false, "team.edit": true });
+    await expect(askPermissions(4, probes)).resolves.toEqual({ manage: false, roster: true });
+    expect(asked.sort()).toEqual([
+      "/api/v1/users/me/can?actor=4&module=team&verb=edit",
+      "/api/v1/users/me/can?actor=4&module=users&verb=edit",
+    ]);
+  });
+  it("allows nothing when one probe fails", async () => {
+    answering({ "users.edit": true, "team.edit": 404 });
+    await expect(askPermissions(4, probes)).resolves.toEqual({ manage: false, roster: false });
   });
 });
 
