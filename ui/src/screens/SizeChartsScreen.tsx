@@ -2,11 +2,13 @@
 import { useEffect, useMemo, useState, type FormEvent } from "react";
 import { useAction } from "../shell/actions";
 import { apiOps } from "../shell/apiOps";
-import { ActingUserPanel, useActingUser, useUsers, withActor } from "../shell/acting";
+import { ActingUserPanel, useActingUser, usePermissions, useUsers, withActor, type Permissions } from "../shell/acting";
+import type { Body } from "../shell/api";
 import { messageOf } from "../shell/files";
 import { readDecimal } from "../shell/format";
 import type { Cell, PomRow, SizeChart } from "../shell/replies";
 import { listOf } from "../shell/seasons";
+import type { UserRecord } from "../shell/session";
 
 interface Draft {
   name: string;
@@ -82,6 +84,35 @@ export function ratiosForSave(ratios: Record<string, string>, sizes: string[]): 
   return out;
 }
 
+export interface NewChartForm {
+  name: string;
+  unit: string;
+  sizes: string;
+  guide: string;
+}
+
+// The body of a new chart, or null when the form sends nothing: while a request
+// is in flight (Enter submits the form even then), with a blank name or with no sizes.
+export function newChartBody(form: NewChartForm, busy: boolean): Body | null {
+  const sizes = splitSizes(form.sizes);
+  if (busy || form.name.trim() === "" || sizes.length === 0) return null;
+  const body: Body = { name: form.name.trim(), unit: form.unit, sizes, poms: [], ratios: {} };
+  if (form.guide.trim() !== "") body.guide_name = form.guide.trim();
+  return body;
+}
+
+export type ChartAccess = "edit" | "view" | "asking";
+
+// Without an acting user's record the screen runs in workspace mode and edits;
+// with one, the core's answer decides, and nothing is editable until it comes.
+export function chartAccess(actingUser: UserRecord | null, answer: Permissions<"edit">): ChartAccess {
+  if (!actingUser) return "edit";
+  if (!answer.settled) return "asking";
+  return answer.allowed.edit ? "edit" : "view";
+}
+
+const editProbe = { edit: ["size_charts", "edit"] } as const;
+
 function draftOf(chart: SizeChart): Draft {
   return {
     name: chart.name,
@@ -112,7 +143,8 @@ export function SizeChartsScreen() {
   const [notice, setNotice] = useState<string | null>(null);
 
   const actingUser = users.find((user) => user.id === actor) ?? null;
-  const mayEdit = !actingUser || Boolean(actingUser.is_ceo) || actingUser.role === "Project Manager";
+  const access = chartAccess(actingUser, usePermissions(actor, editProbe));
+  const mayEdit = access === "edit";
 
   const loadCharts = async (archived = showArchived) => {
     try {
@@ -188,11 +220,9 @@ export function SizeChartsScreen() {
 
   const create = (event: FormEvent) => {
     event.preventDefault();
-    const sizes = splitSizes(newSizes);
-    if (newName.trim() === "" || sizes.length === 0) return;
+    const body = newChartBody({ name: newName, unit: newUnit, sizes: newSizes, guide: newGuide }, busy);
+    if (body === null) return;
     void run(async () => {
-      const body: Record<string, unknown> = { name: newName.trim(), unit: newUnit, sizes, poms: [], ratios: {} };
-      if (newGuide.trim() !== "") body.guide_name = newGuide.trim();
       const created = await apiOps.createSizeChart(withActor(body, actor));
       setNotice(`Chart “${created.name}” created at version 1.`);
       setNewName("");
@@ -235,7 +265,7 @@ export function SizeChartsScreen() {
         signedInSentence="."
         emptyHint="No workspace users yet — actions run in workspace mode. Create users in Team & Hiring to name an actor."
       />
-      {!mayEdit && (
+      {access === "view" && (
         <div className="banner">
           You are viewing as {actingName} ({actingRole}). The size guide is kept by the CEO and the Project Manager — the{" "}
           {actingRole} can view every chart but not change it, and the core refuses chart writes from this role on every
@@ -417,7 +447,7 @@ export function SizeChartsScreen() {
               </div>
             )}
           </div>
-          {mayEdit ? (
+          {mayEdit && (
             <div className="actions">
               <button className="btn olive" disabled={busy} onClick={() => void save()}>
                 Save as version {chart.version + 1}
@@ -426,7 +456,8 @@ export function SizeChartsScreen() {
                 {chart.archived ? "Unarchive chart" : "Archive chart"}
               </button>
             </div>
-          ) : (
+          )}
+          {access === "view" && (
             <p className="hint">Read-only for the {actingRole} — the CEO and the Project Manager keep this guide.</p>
           )}
         </div>

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { balanceMix, countryList, findTopCategory, seasonKind } from "./OnboardingWizard";
 import { parseShare, parseUnitTarget, settlePlannerChoice } from "./SeasonPlannerScreen";
-import { ratiosForSave, rowsForSave, splitSizes, withCell, type PomRow } from "./SizeChartsScreen";
+import { chartAccess, newChartBody, ratiosForSave, rowsForSave, splitSizes, withCell, type PomRow } from "./SizeChartsScreen";
 import { chooseActor } from "./team/accounts";
 import { memberBody } from "./team/members";
 
@@ -110,6 +110,37 @@ describe("size chart saving", () => {
   it("sends a number as loaded as that number, whatever its text", () => {
     const rows: PomRow[] = [{ code: "A", name: "Chest", values: { S: 1e-7 } }, { code: "B", name: "Hem", vals: [1e21] }];
     expect(rowsForSave(rows, ["S"], ["S"]).map((row) => row.values)).toEqual([{ S: 1e-7 }, { S: 1e21 }]);
+  });
+});
+
+describe("size chart form and editing right", () => {
+  const form = { name: " Women Kurti BD ", unit: "cm", sizes: "S, , M", guide: " LX Size Guide " };
+  it("builds the new chart's body, trimmed, the guide left out when blank", () => {
+    expect(newChartBody(form, false)).toEqual({
+      name: "Women Kurti BD",
+      unit: "cm",
+      sizes: ["S", "M"],
+      poms: [],
+      ratios: {},
+      guide_name: "LX Size Guide",
+    });
+    expect(newChartBody({ ...form, guide: "  " }, false)).not.toHaveProperty("guide_name");
+  });
+  it.each([
+    ["while a request is in flight (Enter again)", form, true],
+    ["with a blank name", { ...form, name: "  " }, false],
+    ["with no sizes", { ...form, sizes: " , " }, false],
+  ])("sends nothing %s", (_case, typed, busy) => {
+    expect(newChartBody(typed, busy)).toBeNull();
+  });
+  const viewer = { id: 5, username: "vee", role: "Viewer" };
+  it.each([
+    ["no acting user's record: workspace mode", null, { allowed: { edit: false }, settled: false }, "edit"],
+    ["the core allows it", viewer, { allowed: { edit: true }, settled: true }, "edit"],
+    ["the core refuses it", viewer, { allowed: { edit: false }, settled: true }, "view"],
+    ["the answer is awaited", viewer, { allowed: { edit: false }, settled: false }, "asking"],
+  ])("%s", (_case, user, answer, expected) => {
+    expect(chartAccess(user, answer)).toBe(expected);
   });
 });
 
