@@ -2,7 +2,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { apiOps } from "./apiOps";
 import type { ModelStatus } from "./replies";
-import { headerTitle } from "./screens";
+import { headerTitle, screenContent } from "./screens";
 import { listOf, readDemoSeasons, settleActiveSeason, setupStatus, type OnboardingRecord, type SeasonRecord } from "./seasons";
 import { SessionProvider, useSession } from "./session";
 import { readStored, writeStored } from "./storage";
@@ -10,13 +10,7 @@ import { Sidebar } from "./Sidebar";
 import { Header } from "./Header";
 import { OnboardingWizard } from "../screens/OnboardingWizard";
 import { PasswordChangeScreen, SignInScreen } from "../screens/SignIn";
-import { SeasonsScreen } from "../screens/SeasonsScreen";
-import { SeasonPlannerScreen } from "../screens/SeasonPlannerScreen";
-import { ModulesScreen } from "../screens/ModulesScreen";
-import { SizeChartsScreen } from "../screens/SizeChartsScreen";
-import { TeamHiringScreen } from "../screens/team/TeamHiringScreen";
 import { PendingScreen } from "../screens/PendingScreen";
-import { SettingsScreen } from "../screens/SettingsScreen";
 
 export type Mode = "ai" | "human";
 
@@ -136,41 +130,11 @@ function FrameBody() {
               </button>
             </div>
           )}
-          {renderScreen(screen, { go, seasons, takeSeasons, activeSeason })}
+          {screenContent(screen, { go, seasons, takeSeasons, activeSeason })}
         </main>
       </div>
     </div>
   );
-}
-
-interface ScreenContext {
-  go: (id: string) => void;
-  seasons: SeasonRecord[];
-  takeSeasons: (list: SeasonRecord[]) => void;
-  activeSeason: number | string | null;
-}
-
-function renderScreen(screen: string, context: ScreenContext) {
-  switch (screen) {
-    case "seasons":
-      return <SeasonsScreen onSeasons={context.takeSeasons} />;
-    case "season-planner":
-      return <SeasonPlannerScreen activeSeasonId={context.activeSeason} onSeasons={context.takeSeasons} />;
-    case "modules-catalog":
-      return <ModulesScreen />;
-    case "size-charts":
-      return <SizeChartsScreen />;
-    case "team-hiring":
-      return <TeamHiringScreen />;
-    case "settings":
-      return <SettingsScreen />;
-    default:
-      return <PendingScreen name={headerTitle(screen) === "Loomaris" ? screenLabel(screen) : headerTitle(screen)} />;
-  }
-}
-
-function screenLabel(screen: string): string {
-  return screen === "model-manager" ? "Model Manager" : screen === "settings" ? "Settings" : "Loomaris";
 }
 
 export function App() {

@@ -1,5 +1,8 @@
 import { readFileSync } from "node:fs";
+import type { ReactElement } from "react";
 import { describe, expect, it } from "vitest";
+import { PendingScreen } from "../screens/PendingScreen";
+import { SeasonPlannerScreen } from "../screens/SeasonPlannerScreen";
 import { askPermissions } from "./acting";
 import { ApiError, buildFormQuery, buildQuery, errorFromHttpReply, errorFromRejection, optionalParam } from "./api";
 import { apiOps } from "./apiOps";
@@ -7,6 +10,7 @@ import { saveFilterExtension, safeFileName } from "./files";
 import { formatBytes, formatCount, formatMoney, readDecimal, toMinor } from "./format";
 import { settleActiveSeason, setupStatus, type OnboardingRecord, type SeasonRecord } from "./seasons";
 import { offeredName } from "./SaveCopyButtons";
+import { allScreens, headerTitle, screenContent, utilityScreens } from "./screens";
 import { APP_VERSION } from "./version";
 
 describe("safeFileName", () => {
@@ -273,6 +277,39 @@ describe("inside the desktop program", () => {
       ]);
     } finally {
       delete (globalThis as { window?: unknown }).window;
+    }
+  });
+});
+
+describe("screen catalogue", () => {
+  it("lists every screen once, and names only the catalogue's in the header", () => {
+    const ids = [...allScreens, ...utilityScreens].map((screen) => screen.id);
+    expect(new Set(ids).size).toBe(ids.length);
+    expect(allScreens.map((screen) => screen.id).slice(0, 2)).toEqual(["dashboard", "seasons"]);
+    expect([headerTitle("team-hiring"), headerTitle("settings"), headerTitle("nowhere")]).toEqual([
+      "Team & Hiring",
+      "Loomaris",
+      "Loomaris",
+    ]);
+  });
+});
+
+describe("screen content", () => {
+  const context = { go: () => {}, seasons: [], takeSeasons: () => {}, activeSeason: 7 };
+  const shown = (id: string) => screenContent(id, context) as ReactElement<Record<string, unknown>>;
+  it("shows a screen's own component with what the frame hands it", () => {
+    expect(shown("season-planner").type).toBe(SeasonPlannerScreen);
+    expect(shown("season-planner").props).toEqual({ activeSeasonId: 7, onSeasons: context.takeSeasons });
+    expect(shown("team-hiring").props).toEqual({});
+  });
+  it("shows the pending notice under the screen's name, or Loomaris for an unknown id", () => {
+    for (const [id, name] of [
+      ["model-manager", "Model Manager"],
+      ["costing", "Costing"],
+      ["nowhere", "Loomaris"],
+    ]) {
+      expect(shown(id).type).toBe(PendingScreen);
+      expect(shown(id).props).toEqual({ name });
     }
   });
 });
