@@ -1,15 +1,10 @@
 // The switchable modules with their state and the one switch each.
 import { useEffect, useState } from "react";
 import { apiOps } from "../shell/apiOps";
+import type { ModuleEntry } from "../shell/replies";
 import { listOf } from "../shell/seasons";
 import { useSession } from "../shell/session";
 import { readStoredActorId } from "../shell/storage";
-
-interface ModuleEntry {
-  key: string;
-  name: string;
-  state: string;
-}
 
 function messageOrNone(failure: unknown): string | undefined {
   if (failure && typeof failure === "object" && "message" in failure) {
@@ -28,7 +23,7 @@ export function ModulesScreen() {
   useEffect(() => {
     apiOps
       .modules()
-      .then((reply) => setModules(listOf<ModuleEntry>(reply, "modules")))
+      .then((reply) => setModules(listOf(reply, "modules")))
       .catch((failure) => setStatus(messageOrNone(failure) ?? "Could not read the module list."));
   }, []);
 
@@ -39,7 +34,7 @@ export function ModulesScreen() {
     const body: Record<string, unknown> = { off };
     if (actor !== null) body.actor_id = actor;
     try {
-      setModules(listOf<ModuleEntry>(await apiOps.toggleModule(module.key, body), "modules"));
+      setModules(listOf(await apiOps.toggleModule(module.key, body), "modules"));
     } catch (failure) {
       setStatus(messageOrNone(failure) ?? "That change did not go through.");
     } finally {

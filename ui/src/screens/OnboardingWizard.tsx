@@ -66,13 +66,10 @@ const categoryPrefixes: { key: (typeof mixKeys)[number]; prefix: string; name: s
 
 async function seedCategories(mix: Mix): Promise<void> {
   try {
-    const categories = listOf<{ id: number; name: string; parent_id?: number | null }>(await apiOps.categories(), "categories");
+    const categories = listOf(await apiOps.categories(), "categories");
     for (const { key, prefix, name } of categoryPrefixes) {
       let category = findTopCategory(categories, prefix);
-      if (!category) {
-        const created = await apiOps.createCategory({ name });
-        category = (created?.category ?? created) as { id: number; name: string };
-      }
+      if (!category) category = await apiOps.createCategory({ name });
       await apiOps.updateCategory(category.id, { share_pct: mix[key] });
     }
   } catch {

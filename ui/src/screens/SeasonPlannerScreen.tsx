@@ -4,41 +4,9 @@ import { useEffect, useRef, useState } from "react";
 import { useAction } from "../shell/actions";
 import { apiOps } from "../shell/apiOps";
 import { messageOf } from "../shell/files";
-import { formatCount } from "../shell/format";
+import { formatCount, readDecimal } from "../shell/format";
+import type { Category, Plan, Style } from "../shell/replies";
 import { listOf, type SeasonRecord } from "../shell/seasons";
-
-interface Category {
-  id: number;
-  name: string;
-  parent_id?: number | null;
-  share_pct: number;
-}
-
-interface MixRow {
-  category: Category;
-  pieces: number;
-  styles_count: number;
-  subs: { category: Category; styles_count: number }[];
-}
-
-interface Plan {
-  season: SeasonRecord & { target_market?: string | null; unit_target?: number | null };
-  unit_target: number | null;
-  mix: MixRow[];
-  mix_total_pct: number;
-  mix_complete: boolean;
-  allocated_total: number;
-  styles_total: number;
-  timeline: { key: string; label: string; date: string | null }[];
-  social_start_date?: string | null;
-}
-
-interface Style {
-  id: number;
-  code: string;
-  name: string;
-  status: string;
-}
 
 // The choice stays while listed, else the first active season, else the first.
 export function settlePlannerChoice(list: SeasonRecord[], chosen: number | string | null): number | string | null {
@@ -52,8 +20,8 @@ export function settlePlannerChoice(list: SeasonRecord[], chosen: number | strin
 // own verdict (`badInput`) is weighed too.
 export function parseShare(text: string, badInput = false): number | null {
   if (badInput) return null;
-  const value = text.trim() === "" ? 0 : Number(text);
-  if (!Number.isFinite(value) || value < 0 || value > 100) return null;
+  const value = text.trim() === "" ? 0 : readDecimal(text);
+  if (value === null || value < 0 || value > 100) return null;
   return value;
 }
 
@@ -61,8 +29,8 @@ export function parseShare(text: string, badInput = false): number | null {
 export function parseUnitTarget(text: string, badInput = false): number | null | undefined {
   if (badInput) return undefined;
   if (text.trim() === "") return null;
-  const value = Number(text);
-  if (!Number.isFinite(value) || value < 0) return undefined;
+  const value = readDecimal(text);
+  if (value === null || value < 0) return undefined;
   return value;
 }
 
@@ -96,7 +64,7 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
 
   const loadSeasons = async () => {
     try {
-      const list = listOf<SeasonRecord>(await apiOps.seasons(), "seasons");
+      const list = listOf(await apiOps.seasons(), "seasons");
       setSeasons(list);
       onSeasons(list);
       setChosen((current) => settlePlannerChoice(list, current));
@@ -111,8 +79,7 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
       return;
     }
     try {
-      const reply = await apiOps.seasonPlan(id);
-      const next = (reply?.plan ?? null) as Plan | null;
+      const next = (await apiOps.seasonPlan(id)).plan ?? null;
       setPlan(next);
       if (next) {
         setShowroom(next.season?.showroom_date ?? "");
@@ -132,7 +99,7 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
       return;
     }
     try {
-      setStyles(listOf<Style>(await apiOps.styles(id), "styles"));
+      setStyles(listOf(await apiOps.styles(id), "styles"));
     } catch {
       setStyles([]);
     }

@@ -17,7 +17,7 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
   const load = async () => {
     let list: SeasonRecord[];
     try {
-      list = listOf<SeasonRecord>(await apiOps.seasons(), "seasons");
+      list = listOf(await apiOps.seasons(), "seasons");
     } catch {
       const demoList = readDemoSeasons();
       setSeasons(demoList);

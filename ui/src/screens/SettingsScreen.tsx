@@ -5,35 +5,10 @@ import { apiOps } from "../shell/apiOps";
 import { formatBytes } from "../shell/format";
 import { messageOf, openExternalLink } from "../shell/files";
 import { SaveCopyButtons } from "../shell/SaveCopyButtons";
-import { APP_VERSION } from "../shell/screens";
+import { APP_VERSION } from "../shell/version";
+import type { BackupItem, RestoreMarker, SavedFile, UpdateState } from "../shell/replies";
 import { listOf } from "../shell/seasons";
 import { useSession, type SessionState, type UserRecord } from "../shell/session";
-
-export interface BackupItem {
-  file_name: string;
-  valid?: boolean;
-  created_at?: unknown;
-  app_version?: unknown;
-  bytes?: unknown;
-}
-
-export interface RestoreMarker {
-  backup_created_at?: unknown;
-  source_file?: unknown;
-}
-
-export interface UpdateState {
-  available?: string | null;
-  current?: string;
-  download_url?: string | null;
-  last_checked_at?: string | null;
-  status?: string;
-}
-
-interface SavedFile {
-  path?: string;
-  bytes?: number;
-}
 
 type Action = "" | "backup" | "restore" | "updates" | "bundle";
 
@@ -75,7 +50,7 @@ export function SettingsScreen() {
   useEffect(() => {
     apiOps
       .users()
-      .then((reply) => setUsers(listOf<UserRecord>(reply, "users")))
+      .then((reply) => setUsers(listOf(reply, "users")))
       .catch(() => {});
   }, []);
 
@@ -203,9 +178,9 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
         apiOps.pendingRestore(),
         apiOps.updateState(APP_VERSION),
       ]);
-      setBackups(listOf<BackupItem>(list, "backups"));
-      setPending((restore?.pending ?? null) as RestoreMarker | null);
-      setUpdate((state ?? null) as UpdateState | null);
+      setBackups(listOf(list, "backups"));
+      setPending(restore?.pending ?? null);
+      setUpdate(state ?? null);
     } catch {
       // the previous values stay
     }
@@ -231,7 +206,7 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
   const backUp = () =>
     run("backup", async () => {
       const reply = await apiOps.createBackup(withActor(actorId, { app_version: APP_VERSION }));
-      setLastBackup((reply?.backup ?? null) as SavedFile | null);
+      setLastBackup(reply?.backup ?? null);
       await reload();
     });
   const importBackup = () =>
@@ -260,12 +235,12 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
     });
   const checkNow = () =>
     run("updates", async () => {
-      setUpdate((await apiOps.checkUpdates(withActor(actorId, { app_version: APP_VERSION, force: true }))) as UpdateState);
+      setUpdate(await apiOps.checkUpdates(withActor(actorId, { app_version: APP_VERSION, force: true })));
     });
   const makeBundle = () =>
     run("bundle", async () => {
       const reply = await apiOps.createSupportBundle(withActor(actorId, { app_version: APP_VERSION }));
-      setBundle((reply?.bundle ?? null) as SavedFile | null);
+      setBundle(reply?.bundle ?? null);
     });
 
   return (

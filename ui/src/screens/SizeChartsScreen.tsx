@@ -2,37 +2,13 @@
 import { useEffect, useMemo, useState, type FormEvent } from "react";
 import { useAction } from "../shell/actions";
 import { apiOps } from "../shell/apiOps";
-import { ActingUserPanel, useActingUser, useUsers, withActor } from "../shell/acting";
+import { ActingUserPanel, useActingUser, usePermissions, useUsers, withActor, type Permissions } from "../shell/acting";
+import type { Body } from "../shell/api";
 import { messageOf } from "../shell/files";
+import { readDecimal } from "../shell/format";
+import type { Cell, PomRow, SizeChart } from "../shell/replies";
 import { listOf } from "../shell/seasons";
-
-type Cell = number | string;
-
-interface PomRow {
-  code?: string;
-  name?: string;
-  method?: string;
-  grade?: string;
-  values?: Record<string, Cell>;
-  vals?: Cell[];
-  [key: string]: unknown;
-}
-
-interface SizeChart {
-  id: number;
-  name: string;
-  category_id?: number | null;
-  unit: string;
-  sizes: string[];
-  poms: PomRow[];
-  ratios: Record<string, number>;
-  guide_id?: string | null;
-  guide_name?: string | null;
-  country?: string | null;
-  version: number;
-  updated_at?: string;
-  archived: boolean | number;
-}
+import type { UserRecord } from "../shell/session";
 
 interface Draft {
   name: string;
@@ -54,15 +30,14 @@ function cellText(value: unknown): string {
 }
 
 // A size's value from `values`, else from the older `vals` at the size's place.
-export function rowValue(row: PomRow, sizes: string[], size: string): string {
-  if (row.values && size in row.values) return cellText(row.values[size]);
+function storedValue(row: PomRow, sizes: string[], size: string): unknown {
+  if (row.values && size in row.values) return row.values[size];
   const index = sizes.indexOf(size);
-  if (Array.isArray(row.vals) && index >= 0) return cellText(row.vals[index]);
-  return "";
+  return Array.isArray(row.vals) && index >= 0 ? row.vals[index] : undefined;
 }
 
-function readsAsNumber(text: string): boolean {
-  return text.trim() !== "" && Number.isFinite(Number(text));
+export function rowValue(row: PomRow, sizes: string[], size: string): string {
+  return cellText(storedValue(row, sizes, size));
 }
 
 // The rows as sent: blank rows dropped, values rebuilt per size, `vals` gone.
@@ -75,9 +50,11 @@ export function rowsForSave(rows: PomRow[], originalSizes: string[], sizes: stri
       void _old;
       const values: Record<string, Cell> = {};
       for (const size of sizes) {
-        const text = rowValue(row, originalSizes, size);
+        // A number as loaded stays one, even where its text ("1e-7") is no plain decimal.
+        const stored = storedValue(row, originalSizes, size);
+        const text = cellText(stored);
         if (text.trim() === "") continue;
-        values[size] = readsAsNumber(text) ? Number(text) : text;
+        values[size] = typeof stored === "number" && Number.isFinite(stored) ? stored : (readDecimal(text) ?? text);
       }
       return { ...rest, values };
     });
@@ -101,11 +78,40 @@ export function withCell(row: PomRow, chartSizes: string[], size: string, text: 
 export function ratiosForSave(ratios: Record<string, string>, sizes: string[]): Record<string, number> {
   const out: Record<string, number> = {};
   for (const size of sizes) {
-    const text = ratios[size] ?? "";
-    if (readsAsNumber(text)) out[size] = Number(text);
+    const ratio = readDecimal(ratios[size] ?? "");
+    if (ratio !== null) out[size] = ratio;
   }
   return out;
 }
+
+export interface NewChartForm {
+  name: string;
+  unit: string;
+  sizes: string;
+  guide: string;
+}
+
+// The body of a new chart, or null when the form sends nothing: while a request
+// is in flight (Enter submits the form even then), with a blank name or with no sizes.
+export function newChartBody(form: NewChartForm, busy: boolean): Body | null {
+  const sizes = splitSizes(form.sizes);
+  if (busy || form.name.trim() === "" || sizes.length === 0) return null;
+  const body: Body = { name: form.name.trim(), unit: form.unit, sizes, poms: [], ratios: {} };
+  if (form.guide.trim() !== "") body.guide_name = form.guide.trim();
+  return body;
+}
+
+export type ChartAccess = "edit" | "view" | "asking";
+
+// Without an acting user's record the screen runs in workspace mode and edits;
+// with one, the core's answer decides, and nothing is editable until it comes.
+export function chartAccess(actingUser: UserRecord | null, answer: Permissions<"edit">): ChartAccess {
+  if (!actingUser) return "edit";
+  if (!answer.settled) return "asking";
+  return answer.allowed.edit ? "edit" : "view";
+}
+
+const editProbe = { edit: ["size_charts", "edit"] } as const;
 
 function draftOf(chart: SizeChart): Draft {
   return {
@@ -137,11 +143,12 @@ export function SizeChartsScreen() {
   const [notice, setNotice] = useState<string | null>(null);
 
   const actingUser = users.find((user) => user.id === actor) ?? null;
-  const mayEdit = !actingUser || Boolean(actingUser.is_ceo) || actingUser.role === "Project Manager";
+  const access = chartAccess(actingUser, usePermissions(actor, editProbe));
+  const mayEdit = access === "edit";
 
   const loadCharts = async (archived = showArchived) => {
     try {
-      setCharts(listOf<SizeChart>(await apiOps.sizeCharts(archived ? { include_archived: "1" } : {}), "size_charts"));
+      setCharts(listOf(await apiOps.sizeCharts(archived ? { include_archived: "1" } : {}), "size_charts"));
     } catch (failure) {
       setError(messageOf(failure));
     }
@@ -179,7 +186,7 @@ export function SizeChartsScreen() {
         setError("A size chart needs at least one size label.");
         return;
       }
-      const reply = await apiOps.updateSizeChart(
+      const saved = await apiOps.updateSizeChart(
         chart.id,
         withActor(
           {
@@ -192,7 +199,6 @@ export function SizeChartsScreen() {
           actor,
         ),
       );
-      const saved = (reply?.size_chart ?? reply) as SizeChart;
       setNotice(
         `Saved — “${saved.name}” is now version ${saved.version}. Packs that already copied it keep the version they took.`,
       );
@@ -214,13 +220,10 @@ export function SizeChartsScreen() {
 
   const create = (event: FormEvent) => {
     event.preventDefault();
-    const sizes = splitSizes(newSizes);
-    if (newName.trim() === "" || sizes.length === 0) return;
+    const body = newChartBody({ name: newName, unit: newUnit, sizes: newSizes, guide: newGuide }, busy);
+    if (body === null) return;
     void run(async () => {
-      const body: Record<string, unknown> = { name: newName.trim(), unit: newUnit, sizes, poms: [], ratios: {} };
-      if (newGuide.trim() !== "") body.guide_name = newGuide.trim();
-      const reply = await apiOps.createSizeChart(withActor(body, actor));
-      const created = (reply?.size_chart ?? reply) as SizeChart;
+      const created = await apiOps.createSizeChart(withActor(body, actor));
       setNotice(`Chart “${created.name}” created at version 1.`);
       setNewName("");
       setNewGuide("");
@@ -262,7 +265,7 @@ export function SizeChartsScreen() {
         signedInSentence="."
         emptyHint="No workspace users yet — actions run in workspace mode. Create users in Team & Hiring to name an actor."
       />
-      {!mayEdit && (
+      {access === "view" && (
         <div className="banner">
           You are viewing as {actingName} ({actingRole}). The size guide is kept by the CEO and the Project Manager — the{" "}
           {actingRole} can view every chart but not change it, and the core refuses chart writes from this role on every
@@ -444,7 +447,7 @@ export function SizeChartsScreen() {
               </div>
             )}
           </div>
-          {mayEdit ? (
+          {mayEdit && (
             <div className="actions">
               <button className="btn olive" disabled={busy} onClick={() => void save()}>
                 Save as version {chart.version + 1}
@@ -453,7 +456,8 @@ export function SizeChartsScreen() {
                 {chart.archived ? "Unarchive chart" : "Archive chart"}
               </button>
             </div>
-          ) : (
+          )}
+          {access === "view" && (
             <p className="hint">Read-only for the {actingRole} — the CEO and the Project Manager keep this guide.</p>
           )}
         </div>

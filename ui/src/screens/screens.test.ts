@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { balanceMix, countryList, findTopCategory, seasonKind } from "./OnboardingWizard";
 import { parseShare, parseUnitTarget, settlePlannerChoice } from "./SeasonPlannerScreen";
-import { ratiosForSave, rowsForSave, splitSizes, withCell, type PomRow } from "./SizeChartsScreen";
-import { chooseActor, memberBody } from "./TeamHiringScreen";
+import { chartAccess, newChartBody, ratiosForSave, rowsForSave, splitSizes, withCell, type PomRow } from "./SizeChartsScreen";
+import { chooseActor } from "./team/accounts";
+import { memberBody } from "./team/members";
 
 describe("onboarding", () => {
   it("lists the 193 countries once each, in order", () => {
@@ -48,6 +49,18 @@ describe("season planner", () => {
     expect(parseShare("", true)).toBeNull();
     expect(parseUnitTarget("", true)).toBeUndefined();
   });
+  it.each(["0x10", "1e3", "0b1", "Infinity", ".5", "5."])(
+    "refuses %j as a share and as a unit target",
+    (text) => {
+      expect(parseShare(text)).toBeNull();
+      expect(parseUnitTarget(text)).toBeUndefined();
+    },
+  );
+  it("reads plain decimals with a sign and blanks around them", () => {
+    expect(parseShare(" +12.50 ")).toBe(12.5);
+    expect(parseUnitTarget("007")).toBe(7);
+    expect(parseUnitTarget("-0.5")).toBeUndefined();
+  });
   it("keeps a listed choice, else the first active, else the first season", () => {
     const list = [
       { id: 1, name: "A", status: "archived" },
@@ -83,6 +96,51 @@ describe("size chart saving", () => {
   });
   it("sends only ratios that read as numbers, for listed sizes", () => {
     expect(ratiosForSave({ S: "1", M: "", L: "x", XL: "2" }, ["S", "M", "L"])).toEqual({ S: 1 });
+  });
+  it("sends only plain decimals as numbers: other number forms stay text, ratios in them are left out", () => {
+    const rows: PomRow[] = [{ code: "A", name: "Chest", values: { S: "0x10", M: "1e3", L: " -2.25 ", XL: "Infinity" } }];
+    expect(rowsForSave(rows, ["S", "M", "L", "XL"], ["S", "M", "L", "XL"])[0].values).toEqual({
+      S: "0x10",
+      M: "1e3",
+      L: -2.25,
+      XL: "Infinity",
+    });
+    expect(ratiosForSave({ S: "0x10", M: "1e3", L: "3" }, ["S", "M", "L"])).toEqual({ L: 3 });
+  });
+  it("sends a number as loaded as that number, whatever its text", () => {
+    const rows: PomRow[] = [{ code: "A", name: "Chest", values: { S: 1e-7 } }, { code: "B", name: "Hem", vals: [1e21] }];
+    expect(rowsForSave(rows, ["S"], ["S"]).map((row) => row.values)).toEqual([{ S: 1e-7 }, { S: 1e21 }]);
+  });
+});
+
+describe("size chart form and editing right", () => {
+  const form = { name: " Women Kurti BD ", unit: "cm", sizes: "S, , M", guide: " LX Size Guide " };
+  it("builds the new chart's body, trimmed, the guide left out when blank", () => {
+    expect(newChartBody(form, false)).toEqual({
+      name: "Women Kurti BD",
+      unit: "cm",
+      sizes: ["S", "M"],
+      poms: [],
+      ratios: {},
+      guide_name: "LX Size Guide",
+    });
+    expect(newChartBody({ ...form, guide: "  " }, false)).not.toHaveProperty("guide_name");
+  });
+  it.each([
+    ["while a request is in flight (Enter again)", form, true],
+    ["with a blank name", { ...form, name: "  " }, false],
+    ["with no sizes", { ...form, sizes: " , " }, false],
+  ])("sends nothing %s", (_case, typed, busy) => {
+    expect(newChartBody(typed, busy)).toBeNull();
+  });
+  const viewer = { id: 5, username: "vee", role: "Viewer" };
+  it.each([
+    ["no acting user's record: workspace mode", null, { allowed: { edit: false }, settled: false }, "edit"],
+    ["the core allows it", viewer, { allowed: { edit: true }, settled: true }, "edit"],
+    ["the core refuses it", viewer, { allowed: { edit: false }, settled: true }, "view"],
+    ["the answer is awaited", viewer, { allowed: { edit: false }, settled: false }, "asking"],
+  ])("%s", (_case, user, answer, expected) => {
+    expect(chartAccess(user, answer)).toBe(expected);
   });
 });
 

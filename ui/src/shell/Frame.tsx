@@ -1,7 +1,8 @@
 // The frame: boot gates, then sidebar, header, model banner and the current screen.
 import { useCallback, useEffect, useState } from "react";
 import { apiOps } from "./apiOps";
-import { headerTitle } from "./screens";
+import type { ModelStatus } from "./replies";
+import { headerTitle, screenContent } from "./screens";
 import { listOf, readDemoSeasons, settleActiveSeason, setupStatus, type OnboardingRecord, type SeasonRecord } from "./seasons";
 import { SessionProvider, useSession } from "./session";
 import { readStored, writeStored } from "./storage";
@@ -9,20 +10,9 @@ import { Sidebar } from "./Sidebar";
 import { Header } from "./Header";
 import { OnboardingWizard } from "../screens/OnboardingWizard";
 import { PasswordChangeScreen, SignInScreen } from "../screens/SignIn";
-import { SeasonsScreen } from "../screens/SeasonsScreen";
-import { SeasonPlannerScreen } from "../screens/SeasonPlannerScreen";
-import { ModulesScreen } from "../screens/ModulesScreen";
-import { SizeChartsScreen } from "../screens/SizeChartsScreen";
-import { TeamHiringScreen } from "../screens/TeamHiringScreen";
 import { PendingScreen } from "../screens/PendingScreen";
-import { SettingsScreen } from "../screens/SettingsScreen";
 
 export type Mode = "ai" | "human";
-
-interface ModelStatus {
-  complete?: boolean;
-  [key: string]: unknown;
-}
 
 function packComplete(status: ModelStatus): boolean {
   return status.complete === true;
@@ -57,7 +47,7 @@ function FrameBody() {
     let live = true;
     apiOps
       .seasons()
-      .then((reply) => live && setSeasons(listOf<SeasonRecord>(reply, "seasons")))
+      .then((reply) => live && setSeasons(listOf(reply, "seasons")))
       .catch(() => live && setSeasons(readDemoSeasons()));
     return () => {
       live = false;
@@ -70,7 +60,7 @@ function FrameBody() {
     let live = true;
     apiOps
       .models()
-      .then((reply) => live && setModelStatus((reply ?? null) as ModelStatus | null))
+      .then((reply) => live && setModelStatus(reply ?? null))
       .catch(() => live && setModelStatus(null));
     return () => {
       live = false;
@@ -140,41 +130,11 @@ function FrameBody() {
               </button>
             </div>
           )}
-          {renderScreen(screen, { go, seasons, takeSeasons, activeSeason })}
+          {screenContent(screen, { go, seasons, takeSeasons, activeSeason })}
         </main>
       </div>
     </div>
   );
-}
-
-interface ScreenContext {
-  go: (id: string) => void;
-  seasons: SeasonRecord[];
-  takeSeasons: (list: SeasonRecord[]) => void;
-  activeSeason: number | string | null;
-}
-
-function renderScreen(screen: string, context: ScreenContext) {
-  switch (screen) {
-    case "seasons":
-      return <SeasonsScreen onSeasons={context.takeSeasons} />;
-    case "season-planner":
-      return <SeasonPlannerScreen activeSeasonId={context.activeSeason} onSeasons={context.takeSeasons} />;
-    case "modules-catalog":
-      return <ModulesScreen />;
-    case "size-charts":
-      return <SizeChartsScreen />;
-    case "team-hiring":
-      return <TeamHiringScreen />;
-    case "settings":
-      return <SettingsScreen />;
-    default:
-      return <PendingScreen name={headerTitle(screen) === "Loomaris" ? screenLabel(screen) : headerTitle(screen)} />;
-  }
-}
-
-function screenLabel(screen: string): string {
-  return screen === "model-manager" ? "Model Manager" : screen === "settings" ? "Settings" : "Loomaris";
 }
 
 export function App() {

@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
 import { apiOps } from "./apiOps";
+import type { BridgeJob } from "./replies";
 import type { SeasonRecord } from "./seasons";
 import { useSession } from "./session";
 import type { Mode } from "./Frame";
@@ -13,13 +14,6 @@ interface Props {
   onMode: (mode: Mode) => void;
 }
 
-interface BridgeJob {
-  active?: boolean;
-  status?: string;
-  prompt?: string | null;
-  job?: { status?: string; prompt?: string | null } | null;
-}
-
 // The web-studio job pill: asked at once and every 5 seconds while shown.
 function useBridgeStatus(): BridgeJob | null {
   const [status, setStatus] = useState<BridgeJob | null>(null);
@@ -28,7 +22,7 @@ function useBridgeStatus(): BridgeJob | null {
     const ask = () =>
       apiOps
         .bridgeStatus()
-        .then((reply) => live && setStatus((reply ?? null) as BridgeJob | null))
+        .then((reply) => live && setStatus(reply ?? null))
         .catch(() => live && setStatus(null));
     void ask();
     const timer = window.setInterval(ask, 5000);

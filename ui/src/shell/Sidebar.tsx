@@ -1,4 +1,5 @@
-import { APP_VERSION, extraScreens, mainScreens, utilityScreens, type ScreenEntry } from "./screens";
+import { extraScreens, mainScreens, utilityScreens, type CatalogueEntry, type ScreenEntry } from "./screens";
+import { APP_VERSION } from "./version";
 import type { SetupStatus } from "./seasons";
 
 interface Props {
@@ -8,7 +9,7 @@ interface Props {
 }
 
 export function Sidebar({ current, go, status }: Props) {
-  const item = (screen: { id: string; name: string; phase?: number }) => (
+  const item = (screen: ScreenEntry & Partial<Pick<CatalogueEntry, "phase">>) => (
     <button
       key={screen.id}
       className={`nav-item${screen.id === current ? " active" : ""}`}
@@ -27,9 +28,9 @@ export function Sidebar({ current, go, status }: Props) {
         <div className="brand-line">Orvanta OS {APP_VERSION} · build v3enc19</div>
       </div>
       <nav className="nav">
-        {mainScreens.map((screen: ScreenEntry) => item(screen))}
+        {mainScreens.map((screen) => item(screen))}
         <div className="nav-sep" />
-        {extraScreens.map((screen: ScreenEntry) => item(screen))}
+        {extraScreens.map((screen) => item(screen))}
         <div className="nav-sep" />
         {utilityScreens.map((screen) => item(screen))}
       </nav>

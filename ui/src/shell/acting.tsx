@@ -1,7 +1,8 @@
 // The acting user shared by every screen that changes data, and the
 // permission probe weighed against it.
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useState, type Dispatch, type ReactNode, type SetStateAction } from "react";
 import { apiOps } from "./apiOps";
+import { messageOf } from "./files";
 import { listOf } from "./seasons";
 import { useSession, type UserRecord } from "./session";
 import { readStoredActorId, writeStoredActorId } from "./storage";
@@ -11,7 +12,7 @@ export function userLabel(user: UserRecord): string {
 }
 
 // The remembered acting user, replaced by the signed-in user while there is one.
-export function useActingUser(): [number | null, (id: number | null) => void] {
+export function useActingUser(): [number | null, Dispatch<SetStateAction<number | null>>] {
   const { state } = useSession();
   const [chosen, setChosen] = useState<number | null>(() => readStoredActorId());
   const signedIn = state?.user?.id ?? null;
@@ -22,16 +23,22 @@ export function useActingUser(): [number | null, (id: number | null) => void] {
   return [actor, setChosen];
 }
 
-export function useUsers(): [UserRecord[], boolean, () => Promise<void>, string | null] {
+// The workspace users from GET /users, read at once and again by `reload`;
+// `onRead` sees every list read. A failed read keeps the list and gives `error`.
+export function useUsers(
+  onRead?: (users: UserRecord[]) => void,
+): [UserRecord[], boolean, () => Promise<void>, string | null] {
   const [users, setUsers] = useState<UserRecord[]>([]);
   const [loaded, setLoaded] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const reload = async () => {
     try {
-      setUsers(listOf<UserRecord>(await apiOps.users(), "users"));
+      const list = listOf(await apiOps.users(), "users");
+      setUsers(list);
+      onRead?.(list);
       setError(null);
     } catch (failure) {
-      setError(failure instanceof Error ? failure.message : String(failure));
+      setError(messageOf(failure));
     } finally {
       setLoaded(true);
     }
@@ -47,33 +54,51 @@ export function withActor<T extends Record<string, unknown>>(body: T, actor: num
   return actor === null ? body : { ...body, actor_id: actor };
 }
 
-// Asks the core for each verb in parallel whenever the actor changes; no actor
-// or a failed probe means not allowed.
-export function usePermissions(actor: number | null, probes: Record<string, [string, string]>): Record<string, boolean> {
-  const names = Object.keys(probes);
-  const key = JSON.stringify(probes);
-  const none = Object.fromEntries(names.map((name) => [name, false]));
-  const [allowed, setAllowed] = useState<Record<string, boolean>>(none);
+// A verb to ask about: the module and the verb as the core names them.
+export type Probe = readonly [module: string, verb: string];
+
+// Asks the core about every probe in parallel; one failed probe makes every
+// answer "not allowed".
+export async function askPermissions<K extends string>(actor: number, probes: Record<K, Probe>): Promise<Record<K, boolean>> {
+  const names = Object.keys(probes) as K[];
+  try {
+    const answers = await Promise.all(names.map((name) => apiOps.can(actor, probes[name][0], probes[name][1])));
+    return Object.fromEntries(names.map((name, i) => [name, answers[i]?.can === true])) as Record<K, boolean>;
+  } catch {
+    return Object.fromEntries(names.map((name) => [name, false])) as Record<K, boolean>;
+  }
+}
+
+export interface Permissions<K extends string> {
+  allowed: Record<K, boolean>;
+  // False while the answers for the current actor are still awaited.
+  settled: boolean;
+}
+
+// The core's answers for the acting user, asked again whenever the actor
+// changes. With no actor, and until the actor's own answers arrive, nothing is
+// allowed: an answer given for another actor is never used.
+export function usePermissions<K extends string>(actor: number | null, probes: Record<K, Probe>): Permissions<K> {
+  const key = JSON.stringify([actor, probes]);
+  const [answered, setAnswered] = useState<{ key: string; allowed: Record<K, boolean> } | null>(null);
   useEffect(() => {
+    if (actor === null) return;
     let live = true;
-    if (actor === null) {
-      setAllowed(none);
-      return;
-    }
-    Promise.all(names.map((name) => apiOps.can(actor, probes[name][0], probes[name][1]).then((reply) => reply?.can === true)))
-      .then((answers) => {
-        if (live) setAllowed(Object.fromEntries(names.map((name, i) => [name, answers[i]])));
-      })
-      .catch(() => {
-        if (live) setAllowed(none);
-      });
+    void askPermissions(actor, probes).then((allowed) => {
+      if (live) setAnswered({ key, allowed });
+    });
     return () => {
       live = false;
     };
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [actor, key]);
-  return allowed;
+  }, [key]);
+  if (actor !== null && answered?.key === key) return { allowed: answered.allowed, settled: true };
+  const none = Object.fromEntries(Object.keys(probes).map((name) => [name, false])) as Record<K, boolean>;
+  return { allowed: none, settled: actor === null };
 }
+
+// Whether the picker offers "—" (nobody) always, or only until someone is chosen.
+export type NoneChoice = "always" | "until-chosen";
 
 interface PanelProps {
   users: UserRecord[];
@@ -81,11 +106,20 @@ interface PanelProps {
   onChoose: (id: number | null) => void;
   signedInSentence: string;
   emptyHint: ReactNode;
+  noneChoice?: NoneChoice;
   children?: ReactNode;
 }
 
 // "Signed in as" with the session user, or "Acting as" with a picker.
-export function ActingUserPanel({ users, actor, onChoose, signedInSentence, emptyHint, children }: PanelProps) {
+export function ActingUserPanel({
+  users,
+  actor,
+  onChoose,
+  signedInSentence,
+  emptyHint,
+  noneChoice = "always",
+  children,
+}: PanelProps) {
   const { state } = useSession();
   const signedIn = state?.user ?? null;
   if (signedIn) {
@@ -114,7 +148,7 @@ export function ActingUserPanel({ users, actor, onChoose, signedInSentence, empt
             value={actor === null ? "" : String(actor)}
             onChange={(event) => onChoose(event.target.value === "" ? null : Number(event.target.value))}
           >
-            <option value="">—</option>
+            {(noneChoice === "always" || actor === null) && <option value="">—</option>}
             {users.map((user) => (
               <option key={user.id} value={String(user.id)} disabled={Boolean(user.disabled)}>
                 {userLabel(user)}

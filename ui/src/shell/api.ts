@@ -58,7 +58,8 @@ export function errorFromHttpReply(status: number, reply: unknown): ApiError {
   return new ApiError(undefined, `API ${status}`);
 }
 
-export async function apiRequest<T = any>(method: Method, path: string, body?: Body): Promise<T> {
+// Resolves with the reply body as the route writes it, `T` (an empty body as null).
+export async function apiRequest<T = unknown>(method: Method, path: string, body?: Body): Promise<T> {
   if (isDesktopShell()) {
     const invoke = await loadInvoke();
     const args: Record<string, unknown> = { method, path: `/api/v1${path}` };

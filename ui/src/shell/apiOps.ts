@@ -1,42 +1,45 @@
 // One named operation per route the interface uses. Path ids come first, then
-// the body or the query values.
+// the body or the query values. An operation whose reply a screen reads names
+// its reply type; the others reply `unknown` until a screen reads them.
 import { apiRequest, buildFormQuery, buildQuery, optionalParam, type Body } from "./api";
+import type * as R from "./replies";
+import type { SeasonRecord } from "./seasons";
 
 type Id = string | number;
 type Filters = Record<string, string | number | boolean | null | undefined>;
 
-const get = <T = any>(path: string) => apiRequest<T>("GET", path);
-const post = <T = any>(path: string, body?: Body) => apiRequest<T>("POST", path, body);
-const put = <T = any>(path: string, body?: Body) => apiRequest<T>("PUT", path, body);
-const del = <T = any>(path: string, body?: Body) => apiRequest<T>("DELETE", path, body);
+const get = <T = unknown>(path: string) => apiRequest<T>("GET", path);
+const post = <T = unknown>(path: string, body?: Body) => apiRequest<T>("POST", path, body);
+const put = <T = unknown>(path: string, body?: Body) => apiRequest<T>("PUT", path, body);
+const del = <T = unknown>(path: string, body?: Body) => apiRequest<T>("DELETE", path, body);
 const seg = (value: Id) => String(value);
 
 export const apiOps = {
   // Modules and models
-  modules: () => get("/modules"),
-  toggleModule: (key: string, body: Body) => post(`/modules/${seg(key)}/toggle`, body),
-  models: () => get("/models"),
+  modules: () => get<R.ModulesReply>("/modules"),
+  toggleModule: (key: string, body: Body) => post<R.ModulesReply>(`/modules/${seg(key)}/toggle`, body),
+  models: () => get<R.ModelStatus>("/models"),
   startModelDownload: () => post("/models/download"),
 
   // Seasons, planner, categories and styles
-  seasons: () => get("/seasons"),
-  createSeason: (body: Body) => post("/seasons", body),
-  closeSeason: (id: Id) => post(`/seasons/${seg(id)}/close`),
-  updateSeason: (id: Id, body: Body) => put(`/seasons/${seg(id)}`, body),
-  seasonPlan: (season: Id) => get(`/planner/plan?season=${season}`),
-  normalizeMix: () => post("/planner/normalize", {}),
-  categories: () => get("/categories"),
-  createCategory: (body: Body) => post("/categories", body),
-  updateCategory: (id: Id, body: Body) => put(`/categories/${seg(id)}`, body),
-  archiveCategory: (id: Id) => post(`/categories/${seg(id)}/archive`, {}),
-  styles: (season: Id) => get(`/styles?season=${season}`),
-  createStyle: (body: Body) => post("/styles", body),
+  seasons: () => get<R.SeasonsReply>("/seasons"),
+  createSeason: (body: Body) => post<SeasonRecord>("/seasons", body),
+  closeSeason: (id: Id) => post<SeasonRecord>(`/seasons/${seg(id)}/close`),
+  updateSeason: (id: Id, body: Body) => put<SeasonRecord>(`/seasons/${seg(id)}`, body),
+  seasonPlan: (season: Id) => get<R.PlanReply>(`/planner/plan?season=${season}`),
+  normalizeMix: () => post<R.CategoriesReply>("/planner/normalize", {}),
+  categories: () => get<R.CategoriesReply>("/categories"),
+  createCategory: (body: Body) => post<R.Category>("/categories", body),
+  updateCategory: (id: Id, body: Body) => put<R.Category>(`/categories/${seg(id)}`, body),
+  archiveCategory: (id: Id) => post<R.Category>(`/categories/${seg(id)}/archive`, {}),
+  styles: (season: Id) => get<R.StylesReply>(`/styles?season=${season}`),
+  createStyle: (body: Body) => post<R.Style>("/styles", body),
 
   // Size charts and studio board
-  sizeCharts: (filters: Filters = {}) => get(`/size-charts${buildQuery(filters)}`),
-  sizeChart: (id: Id) => get(`/size-charts/${seg(id)}`),
-  createSizeChart: (body: Body) => post("/size-charts", body),
-  updateSizeChart: (id: Id, body: Body) => put(`/size-charts/${seg(id)}`, body),
+  sizeCharts: (filters: Filters = {}) => get<R.SizeChartsReply>(`/size-charts${buildQuery(filters)}`),
+  sizeChart: (id: Id) => get<R.SizeChart>(`/size-charts/${seg(id)}`),
+  createSizeChart: (body: Body) => post<R.SizeChart>("/size-charts", body),
+  updateSizeChart: (id: Id, body: Body) => put<R.SizeChart>(`/size-charts/${seg(id)}`, body),
   boardFiles: (kind?: string) => get(`/studio/board${optionalParam("kind", kind)}`),
   addBoardFile: (body: Body) => post("/studio/board", body),
   deleteBoardFile: (id: Id) => del(`/studio/board/${seg(id)}`),
@@ -189,43 +192,43 @@ export const apiOps = {
   createRndMatchRequest: (body: Body) => post("/rnd/match-requests", body),
 
   // People, session and team
-  users: () => get("/users"),
+  users: () => get<R.UsersReply>("/users"),
   createUser: (body: Body) => post("/users", body),
   changeUserRole: (id: Id, body: Body) => put(`/users/${seg(id)}`, body),
   disableUser: (id: Id, body: Body) => post(`/users/${seg(id)}/disable`, body),
   enableUser: (id: Id, body: Body) => post(`/users/${seg(id)}/enable`, body),
   resetUserPassword: (id: Id, body: Body) => post(`/users/${seg(id)}/reset-password`, body),
   can: (actor: Id, module: string, verb: string) =>
-    get<{ can: boolean }>(`/users/me/can?actor=${actor}&module=${module}&verb=${verb}`),
-  session: () => get("/session/me"),
+    get<R.CanReply>(`/users/me/can?actor=${actor}&module=${module}&verb=${verb}`),
+  session: () => get<R.SessionReply>("/session/me"),
   sessionLogin: (body: Body) => post("/session/login", body),
   sessionLogout: () => post("/session/logout"),
   sessionEnable: (body: Body) => post("/session/enable", body),
   sessionDisable: (body: Body) => post("/session/disable", body),
   sessionChangePassword: (body: Body) => post("/session/change-password", body),
-  teamMembers: (actor?: Id | null) => get(`/team/members${optionalParam("actor", actor)}`),
+  teamMembers: (actor?: Id | null) => get<R.MembersReply>(`/team/members${optionalParam("actor", actor)}`),
   createTeamMember: (body: Body) => post("/team/members", body),
   updateTeamMember: (id: Id, body: Body) => put(`/team/members/${seg(id)}`, body),
-  teamRoleBands: () => get("/team/role-bands"),
+  teamRoleBands: () => get<R.RoleBandsReply>("/team/role-bands"),
   createTeamRoleBand: (body: Body) => post("/team/role-bands", body),
-  teamPayGrants: () => get("/team/pay-grants"),
+  teamPayGrants: () => get<R.PayGrantsReply>("/team/pay-grants"),
   setTeamPayVisibility: (userId: Id, body: Body) => put(`/team/pay-grants/${seg(userId)}`, body),
 
   // Workspace
-  backups: () => get("/settings/backups"),
-  createBackup: (body: Body) => post("/settings/backups", body),
-  pendingRestore: () => get("/settings/restore"),
+  backups: () => get<R.BackupsReply>("/settings/backups"),
+  createBackup: (body: Body) => post<R.BackupReply>("/settings/backups", body),
+  pendingRestore: () => get<R.PendingRestoreReply>("/settings/restore"),
   stageRestore: (body: Body) => post("/settings/restore", body),
   importRestore: (body: Body) => post("/settings/restore/import", body),
   cancelRestore: (body: Body) => post("/settings/restore/cancel", body),
-  createSupportBundle: (body: Body) => post("/settings/support-bundle", body),
-  updateState: (appVersion: string) => get(`/updates?app_version=${encodeURIComponent(appVersion)}`),
-  checkUpdates: (body: Body) => post("/updates/check", body),
+  createSupportBundle: (body: Body) => post<R.BundleReply>("/settings/support-bundle", body),
+  updateState: (appVersion: string) => get<R.UpdateState>(`/updates?app_version=${encodeURIComponent(appVersion)}`),
+  checkUpdates: (body: Body) => post<R.UpdateState>("/updates/check", body),
 
   // Generation jobs
   createJob: (kind: string, core: string, payload: unknown) => post("/jobs", { kind, core, payload }),
   jobs: () => get("/jobs"),
   job: (id: Id) => get(`/jobs/${seg(id)}`),
   cancelJob: (id: Id) => post(`/jobs/${seg(id)}/cancel`, {}),
-  bridgeStatus: () => get("/bridge/status"),
+  bridgeStatus: () => get<R.BridgeJob>("/bridge/status"),
 };

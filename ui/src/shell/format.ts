@@ -18,6 +18,16 @@ export function formatMoney(minor: number | null | undefined, currency?: string 
   return currency ? `${amount} ${currency}` : amount;
 }
 
+// A typed number in plain decimal form: an optional sign, digits and an
+// optional fraction, blanks around it ignored. Null for anything else ("0x10",
+// "1e3", "Infinity", ".5", "") and for digits too many to hold.
+export function readDecimal(text: string): number | null {
+  const trimmed = text.trim();
+  if (!/^[+-]?\d+(\.\d+)?$/.test(trimmed)) return null;
+  const value = Number(trimmed);
+  return Number.isFinite(value) ? value : null;
+}
+
 // A typed amount in whole units as minor units; null for empty or not a number.
 export function toMinor(text: string): number | null {
   if (text.trim() === "") return null;

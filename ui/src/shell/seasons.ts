@@ -35,11 +35,12 @@ export function addDemoSeason(list: SeasonRecord[], season: SeasonRecord): Seaso
   return next;
 }
 
-// A reply of GET /seasons (or /styles): a list, or an object holding the list.
-export function listOf<T>(reply: unknown, field: string): T[] {
-  if (Array.isArray(reply)) return reply as T[];
+// The list of a reply such as GET /seasons: the reply's `field`, or the reply
+// itself when it is a list; an empty list for anything else.
+export function listOf<K extends string, T>(reply: { [key in K]?: T[] | null } | T[] | null | undefined, field: K): T[] {
+  if (Array.isArray(reply)) return reply;
   if (reply && typeof reply === "object") {
-    const inner = (reply as Record<string, unknown>)[field];
+    const inner: unknown = reply[field];
     if (Array.isArray(inner)) return inner as T[];
   }
   return [];

@@ -1,6 +1,7 @@
 // The one session state of the page: whether sign-in is on, who is signed in.
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
 import { apiOps } from "./apiOps";
+import type { SessionReply } from "./replies";
 
 export interface UserRecord {
   id: number;
@@ -27,10 +28,9 @@ const signedOff: SessionState = { enabled: false, user: null, mustChange: false 
 const outside: SessionApi = { state: signedOff, refresh: async () => {}, signOut: async () => {} };
 const SessionContext = createContext<SessionApi>(outside);
 
-export function sessionFromReply(reply: unknown): SessionState {
-  const record = (reply ?? {}) as Record<string, unknown>;
-  const user = record.user && typeof record.user === "object" ? (record.user as UserRecord) : null;
-  return { enabled: record.enabled === true, user, mustChange: record.must_change === true };
+export function sessionFromReply(reply: SessionReply | null): SessionState {
+  const user = reply?.user && typeof reply.user === "object" ? reply.user : null;
+  return { enabled: reply?.enabled === true, user, mustChange: reply?.must_change === true };
 }
 
 export function SessionProvider({ children }: { children: ReactNode }) {

@@ -1,10 +1,17 @@
+import { readFileSync } from "node:fs";
+import type { ReactElement } from "react";
 import { describe, expect, it } from "vitest";
+import { PendingScreen } from "../screens/PendingScreen";
+import { SeasonPlannerScreen } from "../screens/SeasonPlannerScreen";
+import { askPermissions } from "./acting";
 import { ApiError, buildFormQuery, buildQuery, errorFromHttpReply, errorFromRejection, optionalParam } from "./api";
 import { apiOps } from "./apiOps";
 import { saveFilterExtension, safeFileName } from "./files";
-import { formatBytes, formatCount, formatMoney, toMinor } from "./format";
+import { formatBytes, formatCount, formatMoney, readDecimal, toMinor } from "./format";
 import { settleActiveSeason, setupStatus, type OnboardingRecord, type SeasonRecord } from "./seasons";
 import { offeredName } from "./SaveCopyButtons";
+import { allScreens, headerTitle, screenContent, utilityScreens } from "./screens";
+import { APP_VERSION } from "./version";
 
 describe("safeFileName", () => {
   it.each([
@@ -55,6 +62,26 @@ describe("counts and money", () => {
     expect(toMinor("")).toBeNull();
     expect(toMinor("abc")).toBeNull();
   });
+});
+
+describe("plain decimal numbers", () => {
+  it.each([
+    ["40", 40],
+    ["42.5", 42.5],
+    ["-3", -3],
+    ["+0.25", 0.25],
+    [" 7 ", 7],
+    ["0x10", null],
+    ["1e3", null],
+    ["Infinity", null],
+    ["NaN", null],
+    [".5", null],
+    ["5.", null],
+    ["1,5", null],
+    ["", null],
+    ["44 1/2", null],
+    ["9".repeat(400), null],
+  ])("%j reads as %j", (text, expected) => expect(readDecimal(text)).toBe(expected));
 });
 
 describe("query building", () => {
@@ -135,6 +162,33 @@ describe("apiOps paths", () => {
     globalThis.fetch = (async () =>
       new Response('{"error":{"code":"validation","message":"validation error: bad"}}', { status: 400 })) as typeof fetch;
     await expect(apiOps.seasons()).rejects.toMatchObject({ code: "validation", message: "validation error: bad" });
+  });
+});
+
+describe("permission probe", () => {
+  const answering = (answers: Record<string, number | boolean>) => {
+    const asked: string[] = [];
+    globalThis.fetch = (async (url: string) => {
+      asked.push(url);
+      const verb = new URL(url, "http://x").searchParams;
+      const answer = answers[`${verb.get("module")}.${verb.get("verb")}`];
+      if (typeof answer === "number") return new Response('{"error":{"code":"not_found","message":"no"}}', { status: answer });
+      return new Response(JSON.stringify({ can: answer }), { status: 200 });
+    }) as typeof fetch;
+    return asked;
+  };
+  const probes = { manage: ["users", "edit"], roster: ["team", "edit"] } as const;
+  it("asks every verb for the actor and names each answer", async () => {
+    const asked = answering({ "users.edit": false, "team.edit": true });
+    await expect(askPermissions(4, probes)).resolves.toEqual({ manage: false, roster: true });
+    expect(asked.sort()).toEqual([
+      "/api/v1/users/me/can?actor=4&module=team&verb=edit",
+      "/api/v1/users/me/can?actor=4&module=users&verb=edit",
+    ]);
+  });
+  it("allows nothing when one probe fails", async () => {
+    answering({ "users.edit": true, "team.edit": 404 });
+    await expect(askPermissions(4, probes)).resolves.toEqual({ manage: false, roster: false });
   });
 });
 
@@ -224,5 +278,46 @@ describe("inside the desktop program", () => {
     } finally {
       delete (globalThis as { window?: unknown }).window;
     }
+  });
+});
+
+describe("screen catalogue", () => {
+  it("lists every screen once, and names only the catalogue's in the header", () => {
+    const ids = [...allScreens, ...utilityScreens].map((screen) => screen.id);
+    expect(new Set(ids).size).toBe(ids.length);
+    expect(allScreens.map((screen) => screen.id).slice(0, 2)).toEqual(["dashboard", "seasons"]);
+    expect([headerTitle("team-hiring"), headerTitle("settings"), headerTitle("nowhere")]).toEqual([
+      "Team & Hiring",
+      "Loomaris",
+      "Loomaris",
+    ]);
+  });
+});
+
+describe("screen content", () => {
+  const context = { go: () => {}, seasons: [], takeSeasons: () => {}, activeSeason: 7 };
+  const shown = (id: string) => screenContent(id, context) as ReactElement<Record<string, unknown>>;
+  it("shows a screen's own component with what the frame hands it", () => {
+    expect(shown("season-planner").type).toBe(SeasonPlannerScreen);
+    expect(shown("season-planner").props).toEqual({ activeSeasonId: 7, onSeasons: context.takeSeasons });
+    expect(shown("team-hiring").props).toEqual({});
+  });
+  it("shows the pending notice under the screen's name, or Loomaris for an unknown id", () => {
+    for (const [id, name] of [
+      ["model-manager", "Model Manager"],
+      ["costing", "Costing"],
+      ["nowhere", "Loomaris"],
+    ]) {
+      expect(shown(id).type).toBe(PendingScreen);
+      expect(shown(id).props).toEqual({ name });
+    }
+  });
+});
+
+describe("version", () => {
+  it("shows the project's version, the one package.json carries too", () => {
+    const manifest = JSON.parse(readFileSync(new URL("../../package.json", import.meta.url), "utf8")) as { version: string };
+    expect(APP_VERSION).toMatch(/^\d+\.\d+\.\d+$/);
+    expect(APP_VERSION).toBe(manifest.version);
   });
 });

@@ -1,0 +1,66 @@
+// The roster's member form: its empty state, the form of a stored entry, and
+// the body a save sends.
+import { withActor } from "../../shell/acting";
+import { toMinor } from "../../shell/format";
+import type { Member } from "../../shell/replies";
+
+export interface MemberForm {
+  display_name: string;
+  designation: string;
+  band: string;
+  salary: string;
+  currency: string;
+  joined_date: string;
+  designer_assignable: boolean;
+  designs_count: string;
+  user_id: number | null;
+  status: string;
+}
+
+export const emptyMember: MemberForm = {
+  display_name: "",
+  designation: "",
+  band: "",
+  salary: "",
+  currency: "BDT",
+  joined_date: "",
+  designer_assignable: false,
+  designs_count: "0",
+  user_id: null,
+  status: "active",
+};
+
+export function memberBody(form: MemberForm, payVisible: boolean, actor: number | null): Record<string, unknown> {
+  const designs = Number(form.designs_count);
+  const body: Record<string, unknown> = {
+    display_name: form.display_name.trim(),
+    designation: form.designation.trim(),
+    band: form.band,
+    joined_date: form.joined_date || null,
+    designer_assignable: form.designer_assignable,
+    designs_count: Number.isFinite(designs) && form.designs_count.trim() !== "" ? designs : 0,
+    user_id: form.user_id,
+    status: form.status,
+  };
+  if (payVisible) {
+    const salary = toMinor(form.salary);
+    body.salary_minor = salary;
+    body.currency = salary === null ? null : form.currency || null;
+  }
+  return withActor(body, actor);
+}
+
+export function formFromMember(member: Member): MemberForm {
+  return {
+    display_name: member.display_name,
+    designation: member.designation,
+    band: member.band ?? "",
+    salary: typeof member.salary_minor === "number" ? String(member.salary_minor / 100) : "",
+    currency: member.currency || "BDT",
+    joined_date: member.joined_date || "",
+    designer_assignable: Boolean(member.designer_assignable),
+    designs_count: String(member.designs_count ?? 0),
+    user_id: member.user_id ?? null,
+    status: member.status || "active",
+  };
+}

@@ -1,0 +1,77 @@
+// The screen catalogue in sidebar order: each screen's id, name and phase, and
+// what it shows. Adding a screen is one entry here; an entry without `render`
+// shows the pending notice under its name.
+import type { ReactNode } from "react";
+import { ModulesScreen } from "../screens/ModulesScreen";
+import { PendingScreen } from "../screens/PendingScreen";
+import { SeasonPlannerScreen } from "../screens/SeasonPlannerScreen";
+import { SeasonsScreen } from "../screens/SeasonsScreen";
+import { SettingsScreen } from "../screens/SettingsScreen";
+import { SizeChartsScreen } from "../screens/SizeChartsScreen";
+import { TeamHiringScreen } from "../screens/team/TeamHiringScreen";
+import type { SeasonRecord } from "./seasons";
+
+// What the frame hands the current screen.
+export interface ScreenContext {
+  go: (id: string) => void;
+  seasons: SeasonRecord[];
+  takeSeasons: (list: SeasonRecord[]) => void;
+  activeSeason: number | string | null;
+}
+
+export interface ScreenEntry {
+  id: string;
+  name: string;
+  render?: (context: ScreenContext) => ReactNode;
+}
+
+// A screen of the catalogue, with its phase badge (0 shows none).
+export interface CatalogueEntry extends ScreenEntry {
+  phase: number;
+}
+
+export const mainScreens: CatalogueEntry[] = [
+  { id: "dashboard", name: "Dashboard", phase: 0 },
+  { id: "seasons", name: "Seasons", phase: 0, render: (context) => <SeasonsScreen onSeasons={context.takeSeasons} /> },
+  {
+    id: "season-planner",
+    name: "Season Planner",
+    phase: 1,
+    render: (context) => <SeasonPlannerScreen activeSeasonId={context.activeSeason} onSeasons={context.takeSeasons} />,
+  },
+  { id: "ai-studio", name: "AI Studio", phase: 1 },
+  { id: "tech-pack-lab", name: "Tech Pack Lab", phase: 1 },
+  { id: "size-charts", name: "Size Charts", phase: 1, render: () => <SizeChartsScreen /> },
+  { id: "costing", name: "Costing", phase: 1 },
+  { id: "vendors", name: "Vendors", phase: 2 },
+  { id: "production", name: "Production", phase: 2 },
+  { id: "team-hiring", name: "Team & Hiring", phase: 2, render: () => <TeamHiringScreen /> },
+  { id: "marketing", name: "Marketing", phase: 3 },
+  { id: "orders-sales", name: "Orders & Sales", phase: 3 },
+  { id: "rnd-lab", name: "R&D Lab", phase: 4 },
+];
+
+export const extraScreens: CatalogueEntry[] = [
+  { id: "ceo-approvals", name: "CEO Approvals", phase: 1 },
+  { id: "social-media", name: "Social Media", phase: 3 },
+];
+
+export const allScreens: CatalogueEntry[] = [...mainScreens, ...extraScreens];
+
+// Below the catalogue, without a phase.
+export const utilityScreens: ScreenEntry[] = [
+  { id: "modules-catalog", name: "Modules", render: () => <ModulesScreen /> },
+  { id: "model-manager", name: "Model Manager" },
+  { id: "settings", name: "Settings", render: () => <SettingsScreen /> },
+];
+
+// The header names the catalogue's screens; the others are "Loomaris".
+export function headerTitle(screenId: string): string {
+  return allScreens.find((screen) => screen.id === screenId)?.name ?? "Loomaris";
+}
+
+// What the content area shows for a screen id.
+export function screenContent(screenId: string, context: ScreenContext): ReactNode {
+  const entry = [...allScreens, ...utilityScreens].find((screen) => screen.id === screenId);
+  return entry?.render ? entry.render(context) : <PendingScreen name={entry?.name ?? "Loomaris"} />;
+}
