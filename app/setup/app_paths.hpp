@@ -8,7 +8,6 @@ namespace loomaris::app {
 
 inline constexpr const char* kAppIdentifier = "com.brenholt.loomaris";
 inline constexpr const char* kProductName = "Loomaris";
-inline constexpr const char* kAppVersion = "1.1.8";
 
 // Throws std::runtime_error when neither XDG_DATA_HOME (absolute) nor HOME is set.
 std::filesystem::path resolve_workspace_dir();
