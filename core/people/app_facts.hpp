@@ -16,7 +16,7 @@ std::string_view country_pack_text();
 // "LMR-XXXX-XXXX-XXXX", made once per workspace database and kept in app_settings.
 std::string get_or_create_machine_id(CoreState& core);
 
-// GET /meta
+// GET /meta — no guard — no refusals.
 ApiReply handle_get_meta(CoreState& core);
 
 }  // namespace loomaris::people

@@ -18,7 +18,10 @@ bool read_module_switched_off(db::Connection& db, std::string_view module_key);
 // outside the table passes. Throws a 403 "module_switched_off" Refusal.
 void require_module_on(CoreState& core, std::string_view area);
 
+// GET /modules — no guard — no refusals.
 ApiReply handle_get_modules(CoreState& core);
+// POST /modules/{key}/toggle — the CEO only when an actor is named, checked here — 400 body;
+// 403 not the CEO; 404 user or unknown module.
 ApiReply handle_post_modules_toggle(CoreState& core, std::string_view key,
                                     std::optional<Json> body);
 

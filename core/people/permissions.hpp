@@ -26,7 +26,8 @@ std::optional<User> load_acting_user(db::Connection& db, std::optional<int64_t> 
 CoreError deny_with_audit(db::Connection& db, std::optional<int64_t> user_id,
                           const std::string& message);
 
-// GET /users/me/can?actor=&module=&verb=
+// GET /users/me/can?actor=&module=&verb= — no guard — 400 a parameter missing, actor not an
+// id; 404 user.
 ApiReply handle_get_users_me_can(CoreState& core, std::string_view raw_query);
 
 }  // namespace loomaris::people

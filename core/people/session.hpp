@@ -33,13 +33,21 @@ WorkspaceSession sign_in(db::Connection& db, std::string_view username, std::str
 // verified like a sign-in; a wrong one is refused through deny_with_audit.
 void require_current_password(db::Connection& db, const User& user, const Json& body);
 
+// POST /session/login — no guard — 400 body, username, password; 409 sign-in off; 401 wrong
+// username or password; 403 account disabled.
 ApiReply handle_post_session_login(CoreState& core, std::optional<Json> body);
+// POST /session/logout — no guard — no refusals.
 ApiReply handle_post_session_logout(CoreState& core);
 // Whether POST /session/enable or /session/disable was asked.
 enum class SignInSwitch { TurnOff, TurnOn };
+// POST /session/enable, /session/disable — the CEO only, checked here — 401 signed out with
+// sign-in on; 403 not the CEO or another actor; 400 no actor; 404 user.
 ApiReply handle_post_session_enable_or_disable(CoreState& core, std::optional<Json> body,
                                                SignInSwitch change);
+// POST /session/change-password — the signed-in user, checked here — 401 signed out; 400 body,
+// new_password, password rule, current_password; 403 disabled, wrong current password; 404 user.
 ApiReply handle_post_session_change_password(CoreState& core, std::optional<Json> body);
+// GET /session/me — no guard — no refusals.
 ApiReply handle_get_session_me(CoreState& core);
 
 }  // namespace loomaris::people

@@ -56,12 +56,24 @@ bool can_view_team_pay(CoreState& core, const std::optional<User>& viewer);
 bool read_pay_visibility_grant(db::Connection& db, int64_t user_id);
 void set_pay_visibility_grant(db::Connection& db, const User& actor, int64_t user_id, bool visible);
 
+// GET /team/members?actor= — no guard; pay shown as the session or ?actor= may see it — 400 actor
+// not an id; 404 user.
 ApiReply handle_get_team_members(CoreState& core, std::string_view raw_query);
+// POST /team/members — check_team_roster_edit, team-hiring on — 400 body, member checks;
+// 403 denied, module off; 404 user.
 ApiReply handle_post_team_members(CoreState& core, std::optional<Json> body);
+// PUT /team/members/{id} — check_team_roster_edit, team-hiring on — 400 invalid id, body, member
+// checks; 403 denied, module off; 404 team member or user.
 ApiReply handle_put_team_members(CoreState& core, std::string_view id, std::optional<Json> body);
+// GET /team/role-bands — no guard — no refusals.
 ApiReply handle_get_team_role_bands(CoreState& core);
+// POST /team/role-bands — check_team_roster_edit, team-hiring on — 400 body, name, salary_minor;
+// 403 denied, module off; 404 user; 409 band name taken.
 ApiReply handle_post_team_role_bands(CoreState& core, std::optional<Json> body);
+// GET /team/pay-grants — no guard — no refusals.
 ApiReply handle_get_team_pay_grants(CoreState& core);
+// PUT /team/pay-grants/{user_id} — the CEO only, checked here; team-hiring on — 400 invalid id,
+// body, no actor, visible; 403 not the CEO, module off; 404 actor or user.
 ApiReply handle_put_team_pay_grants(CoreState& core, std::string_view id, std::optional<Json> body);
 
 }  // namespace loomaris::people

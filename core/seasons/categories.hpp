@@ -35,11 +35,16 @@ std::vector<std::reference_wrapper<const Category>> select_active_top_categories
     const std::vector<Category>& categories);
 Json category_to_json(const Category& category);
 
+// GET /categories — no guard — no refusals.
 ApiReply handle_get_categories(CoreState& core);
+// POST /categories — no guard — 400 body, name; 404 parent category.
 ApiReply handle_post_categories(CoreState& core, const std::optional<Json>& body);
+// GET /categories/{id} — no guard — 400 invalid id; 404 category.
 ApiReply handle_get_categories_item(CoreState& core, std::string_view id_segment);
+// PUT /categories/{id} — no guard — 400 invalid id, body, name, share_pct; 404 category.
 ApiReply handle_put_categories(CoreState& core, std::string_view id_segment,
                                const std::optional<Json>& body);
+// POST /categories/{id}/archive — no guard — 400 invalid id; 404 category.
 ApiReply handle_post_categories_archive(CoreState& core, std::string_view id_segment);
 
 }  // namespace loomaris::seasons

@@ -57,7 +57,9 @@ Json category_mix_row(const std::vector<Category>& categories, int64_t parent_id
 
 Json compute_season_plan(db::Connection& db, int64_t season_id);
 
+// GET /planner/plan?season= — no guard — 400 season missing or not an id; 404 season.
 ApiReply handle_get_planner_plan(CoreState& core, std::string_view raw_query);
+// POST /planner/normalize — no guard — 400 no active top-level category, or none with a share.
 ApiReply handle_post_planner_normalize(CoreState& core);
 
 }  // namespace loomaris::seasons

@@ -15,6 +15,7 @@ namespace loomaris::seasons {
 // Builds and stores the snapshot (and status "archived"); returns its text.
 std::string archive_season(db::Connection& db, int64_t season_id);
 
+// POST /seasons/{id}/close — no guard — 400 invalid id; 404 season.
 ApiReply handle_post_seasons_close(CoreState& core, std::string_view id_segment);
 
 }  // namespace loomaris::seasons

@@ -51,10 +51,16 @@ inline const char* default_measurement_unit() {
   return "in";
 }
 
+// POST /size-charts — size-chart edit guard (check_size_chart_edit) — 400 body, name, sizes;
+// 403 denied; 404 user; 409 unknown category.
 ApiReply handle_post_size_charts(CoreState& core, const std::optional<Json>& body);
+// PUT /size-charts/{id} — size-chart edit guard (check_size_chart_edit) — 400 invalid id, body and
+// grid checks; 403 denied; 404 size chart or user; 409 unknown category.
 ApiReply handle_put_size_charts(CoreState& core, std::string_view id_segment,
                                 const std::optional<Json>& body);
+// GET /size-charts?category=&include_archived=&guide= — no guard — 400 category not an id.
 ApiReply handle_get_size_charts(CoreState& core, std::string_view raw_query);
+// GET /size-charts/{id} — no guard — 400 invalid id; 404 size chart.
 ApiReply handle_get_size_charts_item(CoreState& core, std::string_view id_segment);
 
 }  // namespace loomaris::seasons

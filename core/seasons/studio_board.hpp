@@ -31,8 +31,12 @@ std::optional<std::filesystem::path> board_file_of(
 
 void ensure_studio_board_table(db::Connection& db);
 
+// POST /studio/board — no guard — 400 body, kind, data_base64 (missing, not base64, empty or
+// over 20 MB, not PNG/JPEG/WebP/PDF).
 ApiReply handle_post_studio_board(CoreState& core, const std::optional<Json>& body);
+// GET /studio/board?kind= — no guard — no refusals.
 ApiReply handle_get_studio_board(CoreState& core, std::string_view raw_query);
+// DELETE /studio/board/{id} — no guard — 400 invalid id; 404 board file.
 ApiReply handle_delete_studio_board(CoreState& core, std::string_view id_segment);
 
 }  // namespace loomaris::seasons

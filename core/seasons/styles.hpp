@@ -53,8 +53,12 @@ int64_t insert_style(db::Connection& db, const NewStyle& style);
 void set_style_target_price(db::Connection& db, int64_t style_id, double price);
 Json style_to_json(const Style& style);
 
+// GET /styles?season= — no guard — 400 season missing or not an id.
 ApiReply handle_get_styles(CoreState& core, std::string_view raw_query);
+// POST /styles — no guard — 400 body, season_id, code, name; 409 code taken in the season,
+// unknown season or category.
 ApiReply handle_post_styles(CoreState& core, const std::optional<Json>& body);
+// GET /styles/{id} — no guard — 400 invalid id; 404 style.
 ApiReply handle_get_styles_item(CoreState& core, std::string_view id_segment);
 
 // The `season` query parameter of the season-scoped reads: required, an id.

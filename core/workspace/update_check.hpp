@@ -55,7 +55,9 @@ struct UpdateProbeBudget {
 Json run_update_check(db::Connection& db, service::ServiceTransport* transport,
                       const std::string& version, bool force, const UpdateProbeBudget& budget = {});
 
+// POST /updates/check — no guard — 400 body not an object.
 ApiReply handle_post_updates_check(CoreState& core, const std::optional<Json>& body);
+// GET /updates?app_version= — no guard — no refusals.
 ApiReply handle_get_updates(CoreState& core, std::string_view raw_query);
 
 }  // namespace loomaris::workspace
