@@ -33,7 +33,7 @@ CommandResult api_call(CommandContext& context, const std::string& method, const
   if (!context.core) return CommandResult::failure("the core is not ready");
   api::CallOutcome outcome = api::call_core(*context.core, method, path, std::move(body));
   // A poisoned lock: the interface sees the first failure's own text once, then the mark.
-  if (auto* failure = std::get_if<api::LockFailure>(&outcome)) {
+  if (auto* failure = std::get_if<api::CallFailure>(&outcome)) {
     return CommandResult::failure(std::move(failure->message));
   }
   ApiReply& reply = std::get<ApiReply>(outcome);

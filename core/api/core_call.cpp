@@ -9,13 +9,11 @@ namespace loomaris::api {
 CallOutcome call_core(SharedCore& core, std::string_view method, std::string_view path,
                       std::optional<Json> body) {
   try {
-    return core.with_lock([&](CoreState& state) {
-      return CallOutcome(route_api_request(state, method, path, std::move(body)));
-    });
+    return route_api_request(core, method, path, std::move(body));
   } catch (const std::exception& failure) {
-    return LockFailure{failure.what()};
+    return CallFailure{failure.what()};
   } catch (...) {
-    return LockFailure{"core state lock poisoned"};
+    return CallFailure{"core state lock poisoned"};
   }
 }
 

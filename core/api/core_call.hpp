@@ -14,15 +14,16 @@
 
 namespace loomaris::api {
 
-// No reply: the core lock is poisoned, by this request (the message is its
-// failure's own text) or by an earlier one ("core state lock poisoned").
-struct LockFailure {
+// No reply: the request failed in a way the core does not answer (the
+// message is the failure's own text, and the lock is poisoned when it failed
+// under it), or an earlier one poisoned the lock ("core state lock poisoned").
+struct CallFailure {
   std::string message;
 };
 
-using CallOutcome = std::variant<ApiReply, LockFailure>;
+using CallOutcome = std::variant<ApiReply, CallFailure>;
 
-// Routes one request under the core lock.
+// Routes one request; the router takes the core lock as the rows need it.
 CallOutcome call_core(SharedCore& core, std::string_view method, std::string_view path,
                       std::optional<Json> body);
 

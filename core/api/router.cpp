@@ -61,7 +61,7 @@ const RouteRow* find_row(const RouteArea& area, std::string_view method,
 
 }  // namespace
 
-ApiReply route_api_request(CoreState& core, std::string_view method, std::string_view path,
+ApiReply route_api_request(SharedCore& shared, std::string_view method, std::string_view path,
                            std::optional<Json> body) {
   size_t question = path.find('?');
   std::string_view route_path = path.substr(0, question);
@@ -74,15 +74,24 @@ ApiReply route_api_request(CoreState& core, std::string_view method, std::string
   request.segments.assign(all.begin() + 2, all.end());
 
   const RouteArea* area = find_route_area(request.segments);
+  const RouteRow* row = nullptr;
+  ApiReply reply = shared.with_lock([&](CoreState& core) -> ApiReply {
+    try {
+      SignInRule rule = area ? area->sign_in : SignInRule::ActorRequired;
+      GateOutcome gate = check_api_auth(core, method, rule, std::move(body));
+      if (auto* refusal = std::get_if<ApiReply>(&gate)) return std::move(*refusal);
+      if (area) row = find_row(*area, method, request.segments);
+      if (!row) return not_found(method, path);
+      request.body = std::move(std::get<0>(gate));
+      if (row->handler) return row->handler(core, request);
+      return ApiReply{};
+    } catch (const CoreError& error) {
+      return error_to_reply(error);
+    }
+  });
+  if (!row || row->handler) return reply;
   try {
-    GateOutcome gate = check_api_auth(
-        core, method, area ? area->sign_in : SignInRule::ActorRequired, std::move(body));
-    if (auto* refusal = std::get_if<ApiReply>(&gate)) return std::move(*refusal);
-    if (!area) return not_found(method, path);
-    const RouteRow* row = find_row(*area, method, request.segments);
-    if (!row) return not_found(method, path);
-    request.body = std::move(std::get<0>(gate));
-    return row->handler(core, request);
+    return row->shared_handler(shared, request);
   } catch (const CoreError& error) {
     return error_to_reply(error);
   }

@@ -19,8 +19,11 @@
 
 namespace loomaris::api {
 
-// Never throws a CoreError: every outcome is a reply.
-ApiReply route_api_request(CoreState& core, std::string_view method, std::string_view path,
+// Takes the core lock for the gate, the match and a row's handler, and lets
+// go of it before a shared row's handler. Every refusal and failure the core
+// answers is a reply; it throws only what the lock throws (PoisonedLock, or
+// the unexpected failure that poisons it).
+ApiReply route_api_request(SharedCore& core, std::string_view method, std::string_view path,
                            std::optional<Json> body);
 
 // The non-empty pieces between "/" separators, left to right.

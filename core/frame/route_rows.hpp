@@ -39,14 +39,20 @@ struct RouteRequest {
   std::optional<Json> take_body() { return std::move(body); }
 };
 
+// A handler that runs under the core lock, on the state, like nearly all.
 using RouteHandler = ApiReply (*)(CoreState&, RouteRequest&);
+// A handler that makes a network or engine call: it gets the shared handle,
+// is called with the lock let go, and takes it itself around each step that
+// reads or writes the state, re-checking what may have changed meanwhile.
+using SharedRouteHandler = ApiReply (*)(SharedCore&, RouteRequest&);
 
 struct RouteRow {
   std::string_view method;  // "DELETE", "GET", "POST" or "PUT", compared exactly
   // The rest segments joined by "/", each fixed one compared byte for byte;
   // "{}" stands for a variable segment (any non-empty text): "users/{}/disable".
   std::string_view pattern;
-  RouteHandler handler;
+  RouteHandler handler;               // exactly one of the two is set
+  SharedRouteHandler shared_handler = nullptr;
 };
 
 struct RouteArea {

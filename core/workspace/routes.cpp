@@ -26,8 +26,8 @@ constexpr RouteRow kSettings[] = {
 
 constexpr RouteRow kUpdates[] = {
     {"GET", "updates", [](CoreState& c, R& r) { return handle_get_updates(c, r.raw_query); }},
-    {"POST", "updates/check",
-     [](CoreState& c, R& r) { return handle_post_updates_check(c, r.take_body()); }},
+    {"POST", "updates/check", nullptr,
+     [](SharedCore& s, R& r) { return handle_post_updates_check(s, r.take_body()); }},
 };
 
 constexpr RouteArea kAreas[] = {

@@ -126,19 +126,17 @@ Json build_update_state(db::Connection& db, const std::string& current) {
   return state;
 }
 
-Json run_update_check(db::Connection& db, service::ServiceTransport* transport,
-                      const std::string& version, bool force, const UpdateProbeBudget& budget) {
-  const std::optional<VersionTriple> current = parse_version_numbers(version);
-  if (!current) return build_update_state(db, version);
+namespace {
 
-  const int64_t now = unix_now_secs();
-  const int64_t last_attempt =
-      text::parse_i64(get_app_setting(db, "update.last_attempt_at").value_or("")).value_or(0);
-  // now - last < throttle, written so that no stored value can overflow it.
-  if (!force && last_attempt > now - kThrottleSecs) return build_update_state(db, version);
-  set_app_setting(db, "update.last_attempt_at", text::int_to_text(now));
+// The newest installer found after `current`, or none when every run is
+// empty; a host that cannot be asked, or a budget used up, gives up instead.
+struct ProbeResult {
+  bool gave_up = false;
+  std::optional<VersionTriple> newest;
+};
 
-  const VersionTriple& v = *current;
+ProbeResult probe_newer_installers(service::ServiceTransport* transport,
+                                   const VersionTriple& v, const UpdateProbeBudget& budget) {
   std::vector<std::vector<VersionTriple>> runs;
   runs.push_back(v.patch >= kLastPatch
                      ? std::vector<VersionTriple>{}
@@ -149,23 +147,60 @@ Json run_update_check(db::Connection& db, service::ServiceTransport* transport,
   runs.push_back(collect_indexed_pairs(v.major + 2, 0, 0, kLastPatch));
 
   const auto deadline = budget.clock() + budget.total;
-  std::optional<VersionTriple> newest;
+  ProbeResult result;
   for (const std::vector<VersionTriple>& run : runs) {
     for (const VersionTriple& candidate : run) {
-      if (budget.clock() >= deadline) return build_update_state(db, version);
+      if (budget.clock() >= deadline) return {true, std::nullopt};
       ProbeOutcome outcome = probe_installer_url(transport, candidate);
-      if (outcome == ProbeOutcome::Unreachable) return build_update_state(db, version);
+      if (outcome == ProbeOutcome::Unreachable) return {true, std::nullopt};
       if (outcome == ProbeOutcome::Missing) break;
-      newest = candidate;
+      result.newest = candidate;
     }
   }
-  set_app_setting(db, "update.available", newest ? version_text(*newest) : "");
-  set_app_setting(db, "update.current", version);
-  set_app_setting(db, "update.last_ok_at", now_iso8601());
-  return build_update_state(db, version);
+  return result;
 }
 
-ApiReply handle_post_updates_check(CoreState& core, const std::optional<Json>& body) {
+}  // namespace
+
+Json run_update_check(SharedCore& shared, const std::string& version, bool force,
+                      const UpdateProbeBudget& budget) {
+  const std::optional<VersionTriple> current = parse_version_numbers(version);
+  // Under the lock: the throttle, the attempt and a handle on the transport.
+  std::optional<Json> settled;
+  std::shared_ptr<service::ServiceTransport> transport;
+  shared.with_lock([&](CoreState& core) {
+    if (current) {
+      const int64_t now = unix_now_secs();
+      const int64_t last_attempt =
+          text::parse_i64(get_app_setting(core.db, "update.last_attempt_at").value_or(""))
+              .value_or(0);
+      // now - last < throttle, written so that no stored value can overflow it.
+      if (force || last_attempt <= now - kThrottleSecs) {
+        set_app_setting(core.db, "update.last_attempt_at", text::int_to_text(now));
+        transport = core.service;
+        return;
+      }
+    }
+    settled = build_update_state(core.db, version);
+  });
+  if (settled) return std::move(*settled);
+
+  // Without the lock: the probes, so that other requests go on meanwhile.
+  ProbeResult probed = probe_newer_installers(transport.get(), *current, budget);
+
+  // Under the lock again: the outcome, unless the host could not be asked.
+  return shared.with_lock([&](CoreState& core) {
+    if (!probed.gave_up) {
+      set_app_setting(core.db, "update.available",
+                      probed.newest ? version_text(*probed.newest) : "");
+      set_app_setting(core.db, "update.current", version);
+      set_app_setting(core.db, "update.last_ok_at", now_iso8601());
+    }
+    return build_update_state(core.db, version);
+  });
+}
+
+ApiReply handle_post_updates_check(SharedCore& shared, const std::optional<Json>& body) {
   std::string version = "unknown";
   bool force = false;
   if (body) {
@@ -178,7 +213,7 @@ ApiReply handle_post_updates_check(CoreState& core, const std::optional<Json>& b
     auto f = body->find("force");
     if (f != body->end() && f->is_boolean()) force = f->get<bool>();
   }
-  return ok_reply(run_update_check(core.db, core.service.get(), version, force));
+  return ok_reply(run_update_check(shared, version, force));
 }
 
 ApiReply handle_get_updates(CoreState& core, std::string_view raw_query) {

@@ -42,8 +42,7 @@ ProbeOutcome probe_installer_url(service::ServiceTransport* transport,
 Json build_update_state(db::Connection& db, const std::string& current);
 
 // How long the probes of one check may take together, and the clock that
-// measures it. The check holds the core lock, so it gives up (as unreachable)
-// rather than keep every other request waiting.
+// measures it: past it the check gives up as if the host were unreachable.
 struct UpdateProbeBudget {
   std::chrono::milliseconds total{30'000};
   std::function<std::chrono::steady_clock::time_point()> clock = [] {
@@ -51,12 +50,13 @@ struct UpdateProbeBudget {
   };
 };
 
-// The check behind POST /updates/check, after the body is read.
-Json run_update_check(db::Connection& db, service::ServiceTransport* transport,
-                      const std::string& version, bool force, const UpdateProbeBudget& budget = {});
+// The check behind POST /updates/check, after the body is read. It holds the
+// core lock only to read and to write the settings, never across the probes.
+Json run_update_check(SharedCore& shared, const std::string& version, bool force,
+                      const UpdateProbeBudget& budget = {});
 
 // POST /updates/check — no guard — 400 body not an object.
-ApiReply handle_post_updates_check(CoreState& core, const std::optional<Json>& body);
+ApiReply handle_post_updates_check(SharedCore& shared, const std::optional<Json>& body);
 // GET /updates?app_version= — no guard — no refusals.
 ApiReply handle_get_updates(CoreState& core, std::string_view raw_query);
 

@@ -37,13 +37,15 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-TestWorkspace::TestWorkspace() {
-  core_.emplace(workspace::open_workspace(dir_.path()));
+TestWorkspace::TestWorkspace() { shared_.emplace(workspace::open_workspace(dir_.path())); }
+
+CoreState& TestWorkspace::core() {
+  return shared_->with_lock([](CoreState& state) -> CoreState& { return state; });
 }
 
 ApiReply TestWorkspace::call(const std::string& method, const std::string& path,
                              std::optional<Json> body) {
-  ApiReply reply = api::route_api_request(*core_, method, path, std::move(body));
+  ApiReply reply = api::route_api_request(*shared_, method, path, std::move(body));
   // Suites read every body as a tree; a body written straight to text keeps
   // its text beside the tree read back from it.
   if (reply.has_body_text()) reply.body = json::body_tree(reply);

@@ -28,15 +28,18 @@ class TempDir {
 class TestWorkspace {
  public:
   TestWorkspace();
-  CoreState& core() { return *core_; }
-  // The router's reply; a body written as text is also read back into `body`.
+  // The state itself: a suite runs on one thread, so it reaches the state
+  // without holding the lock between its own steps.
+  CoreState& core();
+  SharedCore& shared() { return *shared_; }
   const std::filesystem::path& dir() const { return dir_.path(); }
+  // The router's reply; a body written as text is also read back into `body`.
   ApiReply call(const std::string& method, const std::string& path,
                 std::optional<Json> body = std::nullopt);
 
  private:
   TempDir dir_;
-  std::optional<CoreState> core_;
+  std::optional<SharedCore> shared_;
 };
 
 // Runs a command and returns what it wrote on standard output; `status` gets its exit status.

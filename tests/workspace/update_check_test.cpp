@@ -1,8 +1,12 @@
 // The update check against a stand-in transport that knows which installers exist.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "text/number_text.hpp"
 #include "workspace/file_walk.hpp"
@@ -22,8 +26,10 @@ class StandInHost : public service::ServiceTransport {
   std::set<std::string> unreachable;
   uint16_t other_status = 404;
   std::vector<std::string> probed;
+  std::function<void()> on_probe;  // runs inside every probe
 
   service::ServiceResult<uint16_t> head(const std::string& url) override {
+    if (on_probe) on_probe();
     const std::string prefix = "https://downloads.loomaris.invalid/Loomaris-Setup-";
     EXPECT_EQ(url.rfind(prefix, 0), 0u) << url;
     std::string version = url.substr(prefix.size(), url.size() - prefix.size() - 4);
@@ -183,8 +189,7 @@ TEST(UpdateCheck, RedirectsAreMissingInstallers) {
   EXPECT_EQ(u.host->probed.size(), 9u);
 }
 
-// The probes run under the core lock: once their time is used up the check
-// stops as if the host were unreachable.
+// Once the probes' time is used up the check stops as if the host were unreachable.
 TEST(UpdateCheck, ProbesStopWhenTheirTimeIsUsedUp) {
   UpdateWorkspace u;
   u.host->present = {"1.1.9", "1.1.10", "1.1.11", "1.1.12", "1.1.13"};
@@ -195,11 +200,34 @@ TEST(UpdateCheck, ProbesStopWhenTheirTimeIsUsedUp) {
     now += std::chrono::seconds(5);  // each reading of the clock costs five seconds
     return now;
   };
-  Json state = run_update_check(u.ws.core().db, u.host.get(), "1.1.8", true, budget);
+  Json state = run_update_check(u.ws.shared(), "1.1.8", true, budget);
   EXPECT_EQ(u.host->probed.size(), 5u);
   EXPECT_EQ(state["status"], "unknown");
   EXPECT_FALSE(u.setting("update.available"));
   EXPECT_TRUE(u.setting("update.last_attempt_at"));
+}
+
+// Another request goes on while the probes wait for the network: the check
+// holds the core lock only around its reads and writes.
+TEST(UpdateCheck, TheProbesRunWithoutTheCoreLock) {
+  UpdateWorkspace u;
+  u.host->present = {"1.1.9"};
+  int reads_meanwhile = 0;
+  u.host->on_probe = [&] {
+    // A detached thread with its own handle: were the lock held, it would
+    // wait for it without holding this test up.
+    auto got_in = std::make_shared<std::promise<int>>();
+    std::future<int> other = got_in->get_future();
+    std::thread([core = u.ws.shared(), got_in]() mutable {
+      got_in->set_value(core.with_lock([](CoreState&) { return 1; }));
+    }).detach();
+    if (other.wait_for(std::chrono::seconds(5)) == std::future_status::ready) {
+      reads_meanwhile += other.get();
+    }
+  };
+  Json state = u.check({{"app_version", "1.1.8"}, {"force", true}});
+  EXPECT_EQ(state["available"], "1.1.9");
+  EXPECT_EQ(reads_meanwhile, static_cast<int>(u.host->probed.size()));
 }
 
 }  // namespace

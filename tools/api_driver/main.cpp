@@ -46,7 +46,7 @@ ApiReply answer(SharedCore& core, const std::string& line) {
   if (auto it = request->find("body"); it != request->end()) body = std::move(*it);
   api::CallOutcome outcome = api::call_core(core, method->get_ref<const std::string&>(),
                                             path->get_ref<const std::string&>(), std::move(body));
-  if (auto* failure = std::get_if<api::LockFailure>(&outcome)) {
+  if (auto* failure = std::get_if<api::CallFailure>(&outcome)) {
     return error_reply(500, "internal", std::move(failure->message));
   }
   return std::move(std::get<ApiReply>(outcome));

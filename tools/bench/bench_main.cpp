@@ -104,12 +104,18 @@ void BM_NlohmannParse(benchmark::State& state) {
 }
 BENCHMARK(BM_NlohmannParse);
 
+// The benchmarks run on one thread: they step the state between requests
+// without holding the lock.
+CoreState& state_of(SharedCore& shared) {
+  return shared.with_lock([](CoreState& state) -> CoreState& { return state; });
+}
+
 // A workspace with a few seasons, shared by the route benchmarks.
-CoreState& bench_workspace() {
-  static CoreState core = [] {
+SharedCore& bench_workspace() {
+  static SharedCore core = [] {
     auto dir = std::filesystem::temp_directory_path() / "loomaris-bench-workspace";
     std::filesystem::remove_all(dir);
-    CoreState c = workspace::open_workspace(dir);
+    SharedCore c(workspace::open_workspace(dir));
     for (int i = 0; i < 20; ++i) {
       Json body = {{"name", "Season " + std::to_string(i)}, {"kind", "main"}};
       api::route_api_request(c, "POST", "/api/v1/seasons", body);
@@ -120,7 +126,7 @@ CoreState& bench_workspace() {
 }
 
 void BM_RouteGetSeasons(benchmark::State& state) {
-  CoreState& core = bench_workspace();
+  SharedCore& core = bench_workspace();
   for (auto _ : state) {
     ApiReply reply = api::route_api_request(core, "GET", "/api/v1/seasons", std::nullopt);
     if (reply.status != 200) {
@@ -133,7 +139,7 @@ void BM_RouteGetSeasons(benchmark::State& state) {
 BENCHMARK(BM_RouteGetSeasons);
 
 void BM_RawSeasonsQuery(benchmark::State& state) {
-  CoreState& core = bench_workspace();
+  CoreState& core = state_of(bench_workspace());
   if (!core.db.table_exists("seasons")) {
     state.SkipWithError("no seasons table in this build");
     return;
@@ -162,8 +168,8 @@ BENCHMARK(BM_RawSeasonsQuery);
 
 // A season of 10,000 styles: the list route, its body written as the hosts
 // send it, against stepping through the same rows and reading every column.
-CoreState& styles_workspace() {
-  static CoreState core = [] {
+SharedCore& styles_workspace() {
+  static SharedCore core = [] {
     auto dir = std::filesystem::temp_directory_path() / "loomaris-bench-styles";
     std::filesystem::remove_all(dir);
     CoreState c = workspace::open_workspace(dir);
@@ -177,13 +183,13 @@ CoreState& styles_workspace() {
           1200.5 + i, int64_t{300});
     }
     tx.commit();
-    return c;
+    return SharedCore(std::move(c));
   }();
   return core;
 }
 
 void BM_RouteGetStyles10k(benchmark::State& state) {
-  CoreState& core = styles_workspace();
+  SharedCore& core = styles_workspace();
   for (auto _ : state) {
     ApiReply reply = api::route_api_request(core, "GET", "/api/v1/styles?season=1", std::nullopt);
     std::string bytes = json::body_text(reply);
@@ -193,7 +199,7 @@ void BM_RouteGetStyles10k(benchmark::State& state) {
 BENCHMARK(BM_RouteGetStyles10k)->Unit(benchmark::kMillisecond);
 
 void BM_RawStylesQuery10k(benchmark::State& state) {
-  CoreState& core = styles_workspace();
+  CoreState& core = state_of(styles_workspace());
   for (auto _ : state) {
     auto st = core.db.cached(
         "SELECT id, season_id, code, name, category_id, target_price, moq_per_colour, "
@@ -215,7 +221,7 @@ BENCHMARK(BM_RawStylesQuery10k)->Unit(benchmark::kMillisecond);
 
 // The router's own share: prefix, gate and every area's matcher, then 404.
 void BM_RouterUnknownRoute(benchmark::State& state) {
-  CoreState& core = bench_workspace();
+  SharedCore& core = bench_workspace();
   for (auto _ : state) {
     ApiReply reply = api::route_api_request(core, "GET", "/api/v1/zzz/1/x", std::nullopt);
     benchmark::DoNotOptimize(reply);

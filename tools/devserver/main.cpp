@@ -58,7 +58,7 @@ devserver::HttpResponse api_response(Server& server, const devserver::HttpReques
       api::call_core(server.core, request.method, request.target, std::move(body));
   ApiReply reply = std::holds_alternative<ApiReply>(outcome)
                        ? std::move(std::get<ApiReply>(outcome))
-                       : error_reply(500, "internal", std::get<api::LockFailure>(outcome).message);
+                       : error_reply(500, "internal", std::get<api::CallFailure>(outcome).message);
   devserver::HttpResponse response;
   response.status = reply.status;
   response.content_type = "application/json";
