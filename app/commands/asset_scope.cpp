@@ -27,7 +27,8 @@ std::string media_type_for(std::string_view path) {
   return "application/octet-stream";
 }
 
-std::optional<fs::path> generation_file_in_scope(const fs::path& workspace, const std::string& requested) {
+std::optional<fs::path> generation_file_in_scope(const fs::path& workspace,
+                                                 const std::string& requested) {
   fs::path asked(requested);
   if (!asked.is_absolute()) return std::nullopt;
   std::error_code ec;

@@ -17,7 +17,7 @@ std::string media_type_for(std::string_view path);
 
 // The file that a request for `requested` (an absolute path) may serve: only a
 // regular file directly inside `{workspace}/generations`, links resolved.
-std::optional<std::filesystem::path> generation_file_in_scope(const std::filesystem::path& workspace,
-                                                              const std::string& requested);
+std::optional<std::filesystem::path> generation_file_in_scope(
+    const std::filesystem::path& workspace, const std::string& requested);
 
 }  // namespace loomaris::app

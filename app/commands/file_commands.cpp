@@ -55,13 +55,15 @@ CommandResult copy_export_file(CommandContext& context, const std::string& sourc
   fs::path folder = fs::canonical(workspace, ec);
   if (ec) return CommandResult::failure("workspace folder unavailable: " + ec.message());
   if (!lies_inside(source, folder)) {
-    return CommandResult::failure("only files created by Orvanta in its workspace can be saved this way");
+    return CommandResult::failure(
+        "only files created by Orvanta in its workspace can be saved this way");
   }
   fs::path dest(dest_path);
   fs::path parent = dest.parent_path();
   if (!parent.empty()) {
     fs::create_directories(parent, ec);
-    if (ec) return CommandResult::failure("could not create the destination folder: " + ec.message());
+    if (ec)
+      return CommandResult::failure("could not create the destination folder: " + ec.message());
   }
   fs::copy_file(source, dest, fs::copy_options::overwrite_existing, ec);
   if (ec) return CommandResult::failure("could not save the file there: " + ec.message());
@@ -70,7 +72,8 @@ CommandResult copy_export_file(CommandContext& context, const std::string& sourc
 
 CommandResult open_export_file(CommandContext& context, const std::string& path) {
   if (!has_document_extension(path)) {
-    return CommandResult::failure("only documents (PDF, ZIP, image, text) can be opened from Orvanta");
+    return CommandResult::failure(
+        "only documents (PDF, ZIP, image, text) can be opened from Orvanta");
   }
   if (path.find('"') != std::string::npos) {
     return CommandResult::failure("that file path cannot be opened safely");

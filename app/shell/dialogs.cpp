@@ -72,7 +72,8 @@ void on_response(GtkNativeDialog* native, gint response, gpointer data) {
 
 void run_dialog_command(GtkWindow* parent, const std::string& name, const Json& args,
                         std::function<void(CommandResult)> done) {
-  Json options = args.contains("options") && args["options"].is_object() ? args["options"] : Json::object();
+  Json options =
+      args.contains("options") && args["options"].is_object() ? args["options"] : Json::object();
   bool save = name == "plugin:dialog|save";
   bool directory = !save && bool_option(options, "directory");
   bool multiple = !save && bool_option(options, "multiple");
@@ -94,7 +95,8 @@ void run_dialog_command(GtkWindow* parent, const std::string& name, const Json& 
     if (std::filesystem::is_directory(p, ec)) {
       gtk_file_chooser_set_current_folder(chooser, default_path.c_str());
     } else {
-      if (p.has_parent_path()) gtk_file_chooser_set_current_folder(chooser, p.parent_path().c_str());
+      if (p.has_parent_path())
+        gtk_file_chooser_set_current_folder(chooser, p.parent_path().c_str());
       if (save) {
         gtk_file_chooser_set_current_name(chooser, p.filename().c_str());
       } else if (std::filesystem::exists(p, ec)) {

@@ -16,7 +16,8 @@ std::optional<std::string> decompress_embedded_file(const EmbeddedFile& file) {
   std::string out(file.plain_size, '\0');
   size_t out_size = out.size();
   if (BrotliDecoderDecompress(file.size, file.data, &out_size,
-                              reinterpret_cast<uint8_t*>(out.data())) != BROTLI_DECODER_RESULT_SUCCESS ||
+                              reinterpret_cast<uint8_t*>(out.data())) !=
+          BROTLI_DECODER_RESULT_SUCCESS ||
       out_size != file.plain_size) {
     return std::nullopt;
   }

@@ -29,6 +29,8 @@ std::optional<std::string> GioLauncher::open_file(const std::string& path) {
   return outcome;
 }
 
-std::optional<std::string> GioLauncher::open_url(const std::string& url) { return launch(url.c_str()); }
+std::optional<std::string> GioLauncher::open_url(const std::string& url) {
+  return launch(url.c_str());
+}
 
 }  // namespace loomaris::app

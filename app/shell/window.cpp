@@ -24,12 +24,14 @@ struct WindowData {
   bool self_test_started = false;
 };
 
-void finish_with_bytes(WebKitURISchemeRequest* request, std::string bytes, const std::string& type) {
+void finish_with_bytes(WebKitURISchemeRequest* request, std::string bytes,
+                       const std::string& type) {
   auto* owned = new std::string(std::move(bytes));
-  GBytes* gbytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                              [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GBytes* gbytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(gbytes);
-  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(gbytes)), type.c_str());
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(gbytes)),
+                                   type.c_str());
   g_object_unref(stream);
   g_bytes_unref(gbytes);
 }
@@ -64,8 +66,8 @@ void serve_generation_file(WebKitURISchemeRequest* request, gpointer user) {
 
 // Only our own pages may be shown; every other address is refused (the page
 // opens links through open_external_url).
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);
@@ -108,7 +110,8 @@ return JSON.stringify({ api, status, refused, storage, title: document.title });
 void on_self_test_done(GObject* view, GAsyncResult* result, gpointer user) {
   auto* data = static_cast<WindowData*>(user);
   GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
   int code = 1;
   if (value) {
     char* text = jsc_value_to_string(value);
@@ -129,8 +132,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer user) 
   auto* data = static_cast<WindowData*>(user);
   if (event != WEBKIT_LOAD_FINISHED || !data->options.self_test || data->self_test_started) return;
   data->self_test_started = true;
-  webkit_web_view_call_async_javascript_function(view, kSelfTestScript, -1, nullptr, nullptr, nullptr,
-                                                 nullptr, on_self_test_done, data);
+  webkit_web_view_call_async_javascript_function(view, kSelfTestScript, -1, nullptr, nullptr,
+                                                 nullptr, nullptr, on_self_test_done, data);
 }
 
 }  // namespace
@@ -141,7 +144,8 @@ GtkWidget* create_main_window(CommandContext* context, const WindowOptions& opti
 
   WebKitWebContext* web_context = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(web_context, kAppScheme, serve_app_file, nullptr, nullptr);
-  webkit_web_context_register_uri_scheme(web_context, kAssetScheme, serve_generation_file, data, nullptr);
+  webkit_web_context_register_uri_scheme(web_context, kAssetScheme, serve_generation_file, data,
+                                         nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
   for (const char* scheme : {kAppScheme, kAssetScheme}) {
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme);

@@ -51,7 +51,7 @@ struct RouteRow {
   // The rest segments joined by "/", each fixed one compared byte for byte;
   // "{}" stands for a variable segment (any non-empty text): "users/{}/disable".
   std::string_view pattern;
-  RouteHandler handler;               // exactly one of the two is set
+  RouteHandler handler;  // exactly one of the two is set
   SharedRouteHandler shared_handler = nullptr;
 };
 

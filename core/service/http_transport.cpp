@@ -15,7 +15,9 @@
 
 namespace loomaris::service {
 
-const char* default_service_base_url() { return LOOMARIS_SERVICE_BASE_URL; }
+const char* default_service_base_url() {
+  return LOOMARIS_SERVICE_BASE_URL;
+}
 
 namespace {
 
@@ -50,7 +52,8 @@ std::optional<UrlParts> split_url(const std::string& url) {
 
 void replace_all(std::string& text, const std::string& what, const std::string& with) {
   if (what.empty()) return;
-  for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + with.size())) {
+  for (size_t pos = text.find(what); pos != std::string::npos;
+       pos = text.find(what, pos + with.size())) {
     text.replace(pos, what.size(), with);
   }
 }
@@ -137,7 +140,8 @@ Outcome perform(const HttpTransportLimits& limits, const Request& req) {
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect_timeout.count()));
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(limits.connect_timeout.count()));
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
@@ -261,7 +265,8 @@ ServiceResult<ServiceReply> HttpServiceTransport::get(const std::string& url) {
   return to_reply(run(limits_, {"GET", url, nullptr, {}}));
 }
 
-ServiceResult<ServiceReply> HttpServiceTransport::post_json(const std::string& url, const Json& body) {
+ServiceResult<ServiceReply> HttpServiceTransport::post_json(const std::string& url,
+                                                            const Json& body) {
   std::string text = json::to_compact(body);
   return to_reply(run(limits_, {"POST", url, &text, "application/json"}));
 }

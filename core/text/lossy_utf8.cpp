@@ -10,7 +10,7 @@ std::string to_utf8_lossy(std::string_view raw) {
   size_t pos = 0;
   while (pos < raw.size()) {
     auto b0 = static_cast<unsigned char>(raw[pos]);
-    size_t len = b0 < 0x80                ? 1
+    size_t len = b0 < 0x80             ? 1
                  : (b0 & 0xE0) == 0xC0 ? 2
                  : (b0 & 0xF0) == 0xE0 ? 3
                  : (b0 & 0xF8) == 0xF0 ? 4

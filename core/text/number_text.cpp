@@ -183,8 +183,8 @@ std::optional<double> parse_double(std::string_view text) {
   if (body[0] == '+') body.remove_prefix(1);
   if (body.empty() || body[0] == '+') return std::nullopt;
   double value = 0;
-  auto r = std::from_chars(body.data(), body.data() + body.size(), value,
-                           std::chars_format::general);
+  auto r =
+      std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
   if (r.ec != std::errc() || r.ptr != body.data() + body.size()) return std::nullopt;
   return value;
 }

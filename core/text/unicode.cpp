@@ -1,7 +1,7 @@
 #include "text/unicode.hpp"
 
-#include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <memory>
@@ -10,8 +10,8 @@ namespace loomaris::text {
 
 bool is_unicode_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 char32_t next_code_point(std::string_view text, size_t& pos) {
@@ -131,8 +131,7 @@ using CaseFn = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t
 std::string map_case(std::string_view text, CaseFn fn) {
   UErrorCode status = U_ZERO_ERROR;
   // The root locale: mapping must not depend on where the program runs.
-  std::unique_ptr<UCaseMap, void (*)(UCaseMap*)> map(ucasemap_open("", 0, &status),
-                                                     ucasemap_close);
+  std::unique_ptr<UCaseMap, void (*)(UCaseMap*)> map(ucasemap_open("", 0, &status), ucasemap_close);
   if (U_FAILURE(status)) return std::string(text);
   std::string out(text.size() * 3 + 4, '\0');
   status = U_ZERO_ERROR;
@@ -158,15 +157,21 @@ bool is_printable(char32_t c) {
     case U_UNASSIGNED:
     case U_LINE_SEPARATOR:
     case U_PARAGRAPH_SEPARATOR:
-    case U_SPACE_SEPARATOR: return false;
-    default: return true;
+    case U_SPACE_SEPARATOR:
+      return false;
+    default:
+      return true;
   }
 }
 
 }  // namespace
 
-std::string unicode_lower(std::string_view text) { return map_case(text, ucasemap_utf8ToLower); }
-std::string unicode_upper(std::string_view text) { return map_case(text, ucasemap_utf8ToUpper); }
+std::string unicode_lower(std::string_view text) {
+  return map_case(text, ucasemap_utf8ToLower);
+}
+std::string unicode_upper(std::string_view text) {
+  return map_case(text, ucasemap_utf8ToUpper);
+}
 
 std::string quote_value(std::string_view text) {
   static const char* hex = "0123456789abcdef";
@@ -176,13 +181,26 @@ std::string quote_value(std::string_view text) {
     size_t start = pos;
     char32_t c = next_code_point(text, pos);
     switch (c) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\t': out += "\\t"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\n': out += "\\n"; continue;
-      case 0: out += "\\0"; continue;
-      default: break;
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case 0:
+        out += "\\0";
+        continue;
+      default:
+        break;
     }
     if (is_printable(c)) {
       out.append(text.substr(start, pos - start));

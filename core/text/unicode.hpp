@@ -15,7 +15,9 @@ bool is_unicode_white_space(char32_t c);
 // The text with Unicode white space removed from both ends.
 std::string_view trim_unicode_ws(std::string_view text);
 // Blank: nothing left once white space is trimmed.
-inline bool is_blank(std::string_view text) { return trim_unicode_ws(text).empty(); }
+inline bool is_blank(std::string_view text) {
+  return trim_unicode_ws(text).empty();
+}
 
 bool is_valid_utf8(std::string_view text);
 // Number of code points (the text is assumed valid UTF-8).

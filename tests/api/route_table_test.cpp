@@ -62,7 +62,8 @@ TEST(RouteTable, EveryRowSitsInItsAreaWithAWellFormedPattern) {
   for (const auto& [area, row] : all_rows()) {
     std::string where = std::string(row->method) + " " + std::string(row->pattern);
     EXPECT_TRUE(methods.count(row->method)) << where;
-    EXPECT_NE(row->handler == nullptr, row->shared_handler == nullptr) << "exactly one handler: " << where;
+    EXPECT_NE(row->handler == nullptr, row->shared_handler == nullptr)
+        << "exactly one handler: " << where;
     auto parts = pieces(row->pattern);
     ASSERT_FALSE(parts.empty()) << where;
     EXPECT_EQ(parts[0], area->prefix) << where;

@@ -15,12 +15,8 @@ TEST(Router, UnknownRouteNamesMethodAndPathAsReceived) {
     const char* method;
     const char* path;
   } cases[] = {
-      {"GET", "/api/v1/nothing?a=1"},
-      {"GET", "/api/v1"},
-      {"POST", "/API/v1/seasons"},
-      {"GET", "/api/V1/seasons"},
-      {"get", "/api/v1/nothing"},
-      {"PATCH", "/api/v1/seasons"},
+      {"GET", "/api/v1/nothing?a=1"}, {"GET", "/api/v1"},         {"POST", "/API/v1/seasons"},
+      {"GET", "/api/V1/seasons"},     {"get", "/api/v1/nothing"}, {"PATCH", "/api/v1/seasons"},
       {"GET", "/other/v1/seasons?x"},
   };
   for (const auto& c : cases) {
@@ -79,9 +75,10 @@ TEST(Router, DriverAnswersOneLinePerRequest) {
                                              testing::shell_quote(dir.path().string()),
                                          &status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(out,
-            R"({"body":{"error":{"code":"not_found","message":"unknown route: GET /api/v1/nothing?a=1"}},"status":404})"
-            "\n");
+  EXPECT_EQ(
+      out,
+      R"({"body":{"error":{"code":"not_found","message":"unknown route: GET /api/v1/nothing?a=1"}},"status":404})"
+      "\n");
 }
 
 }  // namespace

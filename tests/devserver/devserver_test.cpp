@@ -101,7 +101,8 @@ class DevServer : public ::testing::Test {
   Reply request(const std::string& method, const std::string& target, const std::string& headers,
                 const std::string& body = "") {
     std::string raw = method + " " + target + " HTTP/1.1\r\n" + headers;
-    if (!body.empty() || method != "GET") raw += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    if (!body.empty() || method != "GET")
+      raw += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     raw += "\r\n" + body;
     return send(raw);
   }
@@ -118,12 +119,13 @@ TEST_F(DevServer, ServesTheInterfaceFilesAndNothingOutsideThem) {
   EXPECT_NE(page.head.find("Content-Type: text/html"), std::string::npos);
   EXPECT_EQ(page.body, "<title>Loomaris</title>");
 
-  Reply script = request("GET", "/assets/app.js?v=1", "Host: localhost:" + std::to_string(port_) + "\r\n");
+  Reply script =
+      request("GET", "/assets/app.js?v=1", "Host: localhost:" + std::to_string(port_) + "\r\n");
   EXPECT_EQ(script.status, 200);
   EXPECT_NE(script.head.find("text/javascript"), std::string::npos);
 
-  for (const char* target : {"/../outside.txt", "/assets/../../outside.txt", "/assets/%2e%2e/%2e%2e/outside.txt",
-                             "/missing.js", "/assets"}) {
+  for (const char* target : {"/../outside.txt", "/assets/../../outside.txt",
+                             "/assets/%2e%2e/%2e%2e/outside.txt", "/missing.js", "/assets"}) {
     Reply refused = request("GET", target, "Host: " + own_host() + "\r\n");
     EXPECT_EQ(refused.status, 404) << target;
     EXPECT_EQ(refused.body.find("secret"), std::string::npos) << target;
@@ -133,14 +135,19 @@ TEST_F(DevServer, ServesTheInterfaceFilesAndNothingOutsideThem) {
 TEST_F(DevServer, RoutesApiRequestsIntoTheCore) {
   Reply unknown = request("GET", "/api/v1/nothing?a=1", "Host: " + own_host() + "\r\n");
   EXPECT_EQ(unknown.status, 404);
-  EXPECT_EQ(unknown.body, R"({"error":{"code":"not_found","message":"unknown route: GET /api/v1/nothing?a=1"}})");
+  EXPECT_EQ(unknown.body,
+            R"({"error":{"code":"not_found","message":"unknown route: GET /api/v1/nothing?a=1"}})");
   EXPECT_NE(unknown.head.find("Content-Type: application/json"), std::string::npos);
 
-  Reply posted = request("POST", "/api/v1/nothing", "Host: " + own_host() + "\r\nContent-Type: application/json; charset=utf-8\r\n", "{\"a\":1}");
+  Reply posted = request(
+      "POST", "/api/v1/nothing",
+      "Host: " + own_host() + "\r\nContent-Type: application/json; charset=utf-8\r\n", "{\"a\":1}");
   EXPECT_EQ(posted.status, 404);
   EXPECT_NE(posted.body.find("unknown route: POST /api/v1/nothing"), std::string::npos);
 
-  Reply broken = request("POST", "/api/v1/nothing", "Host: " + own_host() + "\r\nContent-Type: application/json\r\n", "{\"a\":");
+  Reply broken =
+      request("POST", "/api/v1/nothing",
+              "Host: " + own_host() + "\r\nContent-Type: application/json\r\n", "{\"a\":");
   EXPECT_EQ(broken.status, 400);
   EXPECT_NE(broken.body.find("not valid JSON"), std::string::npos);
 }
@@ -175,10 +182,11 @@ TEST_F(DevServer, RefusesRequestsNotAddressedToItself) {
 TEST_F(DevServer, RefusesChangingRequestsThatAreNotJson) {
   const std::string host = "Host: " + own_host() + "\r\n";
   for (const char* method : {"POST", "PUT", "DELETE", "PATCH"}) {
-    for (const std::string& type : {std::string(), std::string("Content-Type: text/plain\r\n"),
-                                    std::string("Content-Type: application/x-www-form-urlencoded\r\n"),
-                                    std::string("Content-Type: multipart/form-data; boundary=x\r\n"),
-                                    std::string("Content-Type: application/jsonx\r\n")}) {
+    for (const std::string& type :
+         {std::string(), std::string("Content-Type: text/plain\r\n"),
+          std::string("Content-Type: application/x-www-form-urlencoded\r\n"),
+          std::string("Content-Type: multipart/form-data; boundary=x\r\n"),
+          std::string("Content-Type: application/jsonx\r\n")}) {
       Reply reply = request(method, "/api/v1/nothing", host + type, "{}");
       EXPECT_EQ(reply.status, 415) << method << " " << type;
     }
@@ -189,7 +197,8 @@ TEST_F(DevServer, RefusesChangingRequestsThatAreNotJson) {
 
 TEST_F(DevServer, RefusesBodiesItCannotMeasure) {
   Reply chunked = send("POST /api/v1/nothing HTTP/1.1\r\nHost: " + own_host() +
-                       "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n");
+                       "\r\nContent-Type: application/json\r\nTransfer-Encoding: "
+                       "chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n");
   EXPECT_EQ(chunked.status, 411);
   Reply garbage = send("NOT-HTTP\r\n\r\n");
   EXPECT_EQ(garbage.status, 400);

@@ -37,7 +37,9 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-TestWorkspace::TestWorkspace() { shared_.emplace(workspace::open_workspace(dir_.path())); }
+TestWorkspace::TestWorkspace() {
+  shared_.emplace(workspace::open_workspace(dir_.path()));
+}
 
 CoreState& TestWorkspace::core() {
   return shared_->with_lock([](CoreState& state) -> CoreState& { return state; });

@@ -65,8 +65,12 @@ TEST(TextHelpers, NumbersWithoutTheLocale) {
   struct Case {
     double v;
     const char* display;
-  } cases[] = {{150, "150"}, {150.5, "150.5"}, {-0.25, "-0.25"}, {1e-6, "0.000001"},
-               {1e20, "100000000000000000000"}, {0.1 + 0.2, "0.30000000000000004"}};
+  } cases[] = {{150, "150"},
+               {150.5, "150.5"},
+               {-0.25, "-0.25"},
+               {1e-6, "0.000001"},
+               {1e20, "100000000000000000000"},
+               {0.1 + 0.2, "0.30000000000000004"}};
   for (const auto& c : cases) EXPECT_EQ(text::double_to_display_text(c.v), c.display);
   EXPECT_EQ(text::double_to_fixed_text(2.5, 2), "2.50");
   EXPECT_EQ(text::parse_i64("-9223372036854775808"), INT64_MIN);

@@ -179,8 +179,8 @@ SharedCore& styles_workspace() {
       c.db.execute(
           "INSERT INTO styles (season_id, code, name, target_price, moq_per_colour, lead_days) "
           "VALUES (1, ?1, ?2, ?3, ?4, 45)",
-          "ST-" + std::to_string(i), "Relaxed linen panjabi no. " + std::to_string(i),
-          1200.5 + i, int64_t{300});
+          "ST-" + std::to_string(i), "Relaxed linen panjabi no. " + std::to_string(i), 1200.5 + i,
+          int64_t{300});
     }
     tx.commit();
     return SharedCore(std::move(c));

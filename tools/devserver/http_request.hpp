@@ -13,7 +13,7 @@ namespace loomaris::devserver {
 
 struct HttpRequest {
   std::string method;
-  std::string target;  // path and query as sent
+  std::string target;                          // path and query as sent
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
 
@@ -34,7 +34,8 @@ std::optional<size_t> find_head_end(std::string_view data);
 // that is not a well-formed HTTP/1.x head; `content_length` gets the body size
 // it announces (0 without one), and none when the length cannot be honoured
 // (chunked or unreadable).
-std::optional<HttpRequest> parse_head(std::string_view head, std::optional<uint64_t>* content_length);
+std::optional<HttpRequest> parse_head(std::string_view head,
+                                      std::optional<uint64_t>* content_length);
 
 // Refusals of requests that did not come from this server's own page: a Host
 // that is not the loopback address or localhost with our port, a foreign
