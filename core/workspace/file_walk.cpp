@@ -30,7 +30,9 @@ std::string compact_utc_stamp(int64_t seconds) {
   return out;
 }
 
-std::string name_to_text(std::string_view raw) { return text::to_utf8_lossy(raw); }
+std::string name_to_text(std::string_view raw) {
+  return text::to_utf8_lossy(raw);
+}
 
 namespace {
 
@@ -98,6 +100,9 @@ void walk_workspace_files(const fs::path& folder, const std::string& relative,
       walk_workspace_files(e.path, rel, out);
       continue;
     }
+    // Only regular files are carried: reading a FIFO, socket or device node
+    // would block the backup or pour out endless bytes.
+    if (!fs::is_regular_file(st)) continue;
     if (relative.empty() && is_skipped_top_file(name)) continue;
     if (is_skipped_file_name(name)) continue;
     out.push_back(std::move(rel));

@@ -1,5 +1,11 @@
 // Backups, restore staging and the start-up side of a staged restore.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include "api/core_error.hpp"
 #include "api/digest.hpp"
@@ -108,6 +114,28 @@ TEST(Backup, ArchiveHoldsManifestScrubbedDatabaseAndFiles) {
   int status = -1;
   run_command("unzip -tq " + shell_quote(path.string()), &status);
   EXPECT_EQ(status, 0);
+}
+
+// A FIFO in the workspace would block the backup for good on its first read.
+TEST(Backup, FinishesPastAFifoAndLeavesItOut) {
+  FilledWorkspace f;
+  const fs::path fifo = f.ws.dir() / "exports" / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto backup = std::async(std::launch::async,
+                           [&] { return create_backup(f.ws.core().db, f.ws.dir(), "1.1.8"); });
+  if (backup.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "the backup is stuck on the FIFO";
+    // Give the blocked reader an end of file so the test can end.
+    int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  }
+  Json result = backup.get();
+  std::vector<std::string> names;
+  for (const ArchiveEntry& m : open_zip_archive(slurp(result["path"].get<std::string>()))) {
+    names.push_back(m.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"manifest.json", "loomaris.db", "files/exports/b.pdf",
+                                             "files/generations/img.png", "files/notes.txt"}));
 }
 
 TEST(Backup, TakenNamesGetACounterAndBlankVersionsAreUnknown) {
@@ -230,15 +258,17 @@ TEST(StageRestore, RefusesDamagedOrMismatchedDatabasesAndClearsTheStaging) {
     EXPECT_FALSE(fs::exists(ws.path() / "pending-restore")) << c.sql;
   }
   // An integer 3 stored without text affinity is still too new.
-  EXPECT_EQ(stage_error(ws.path(), backup_archive(kManifest,
-                                                  "CREATE TABLE schema_meta (key TEXT, value);"
-                                                  "INSERT INTO schema_meta VALUES ('schema_version', 3);")),
+  EXPECT_EQ(stage_error(ws.path(),
+                        backup_archive(kManifest,
+                                       "CREATE TABLE schema_meta (key TEXT, value);"
+                                       "INSERT INTO schema_meta VALUES ('schema_version', 3);")),
             mismatch);
   // A database that says 1 under a manifest saying 2 is accepted, and so is
   // one whose version is stored as the integer 2.
-  EXPECT_EQ(stage_error(ws.path(), backup_archive(kManifest,
-                                                  "CREATE TABLE schema_meta (key TEXT, value);"
-                                                  "INSERT INTO schema_meta VALUES ('schema_version', 2);")),
+  EXPECT_EQ(stage_error(ws.path(),
+                        backup_archive(kManifest,
+                                       "CREATE TABLE schema_meta (key TEXT, value);"
+                                       "INSERT INTO schema_meta VALUES ('schema_version', 2);")),
             "");
   EXPECT_EQ(
       stage_error(ws.path(),
