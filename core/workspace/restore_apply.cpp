@@ -50,19 +50,37 @@ fs::path free_safety_dir(const fs::path& backups) {
   return dir;
 }
 
-// The moves made so far, undone in reverse order when a later step fails.
+// The changes made so far (files moved, folders made), undone in reverse
+// order when a later step fails.
 class MoveLog {
  public:
   void move(const fs::path& from, const fs::path& to) {
     move_file_replacing(from, to);
     done_.push_back({from, to});
   }
-  // Puts every moved file back; the first failure is returned, the rest still tried.
+  void make_folder(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directory(dir, ec);
+    if (ec)
+      throw api::CoreError::io("cannot create the folder " + dir.string() + ": " + ec.message());
+    done_.push_back({{}, dir});
+  }
+  // Puts every moved file back and removes the folders made; the first
+  // failure is returned, the rest still tried.
   std::optional<std::string> undo() {
     std::optional<std::string> first_error;
     for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
       try {
-        move_file_replacing(it->to, it->from);
+        if (it->from.empty()) {
+          std::error_code ec;
+          fs::remove(it->to, ec);
+          if (ec) {
+            throw api::CoreError::io("cannot remove the folder " + it->to.string() + ": " +
+                                     ec.message());
+          }
+        } else {
+          move_file_replacing(it->to, it->from);
+        }
       } catch (const api::CoreError& e) {
         if (!first_error) first_error = e.display();
       }
@@ -72,13 +90,32 @@ class MoveLog {
   }
 
  private:
-  struct Move {
-    fs::path from, to;
+  struct Change {
+    fs::path from, to;  // a move; a folder made when `from` is empty
   };
-  std::vector<Move> done_;
+  std::vector<Change> done_;
 };
 
-// Moves a staged file onto the live path, setting the live file aside first.
+// Makes the folders on the way to workspace/rel real ones: a symbolic link
+// standing for one of them is set aside and a folder made in its place, so
+// that the restored file lands in the workspace and not where the link points.
+void replace_linked_folders(MoveLog& log, const fs::path& workspace, const std::string& rel,
+                            const fs::path& links_aside) {
+  fs::path folder = workspace;
+  fs::path aside = links_aside;
+  const fs::path parent = fs::path(rel).parent_path();
+  for (const fs::path& part : parent) {
+    folder /= part;
+    aside /= part;
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(folder, ec))) continue;
+    log.move(folder, aside);
+    log.make_folder(folder);
+  }
+}
+
+// Moves a staged file onto the live path, setting aside first the live file,
+// or a link that stands where the file goes.
 void put_in_place(MoveLog& log, const fs::path& staged, const fs::path& live,
                   const fs::path& aside) {
   std::error_code ec;
@@ -121,6 +158,7 @@ std::string apply(const fs::path& workspace, const Json& marker, MoveLog& log) {
     std::vector<std::string> names;
     list_files_recursive(staged_files, "", names);
     for (const std::string& rel : names) {
+      replace_linked_folders(log, workspace, rel, aside / "links");
       put_in_place(log, staged_files / rel, workspace / rel, aside / "files" / rel);
     }
   }

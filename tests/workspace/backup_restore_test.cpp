@@ -423,6 +423,57 @@ TEST(StartupRestore, NothingOrAnIncompleteStagingChangesNothing) {
   EXPECT_TRUE(fs::exists(ws.path() / "pending-restore" / "marker.json"));
 }
 
+// A link the user made inside the workspace, at a restored file or at a folder
+// on its way, is replaced by the restored file or a real folder; the file it
+// points to outside the workspace is never written.
+TEST(StartupRestore, NeverWritesThroughALink) {
+  struct Case {
+    std::string link;    // relative to the workspace
+    std::string member;  // the restored file below it
+  };
+  const std::vector<Case> cases = {
+      {"notes.txt", "notes.txt"},
+      {"exports", "exports/b.pdf"},
+      {"deep/er", "deep/er/c.txt"},
+  };
+  for (const Case& c : cases) {
+    // The second round fails at the database move and must put the link back.
+    for (const bool fail_late : {false, true}) {
+      TempDir ws, outside;
+      test::make_database(ws.path() / "loomaris.db", kGoodDbSql + "CREATE TABLE live (x);");
+      const bool file_link = c.link == c.member;
+      const fs::path target = file_link ? outside.path() / "target.txt" : outside.path();
+      spit(outside.path() / "target.txt", "outside");
+      spit(outside.path() / fs::path(c.member).filename(), "outside");
+      fs::create_directories((ws.path() / c.link).parent_path());
+      fs::create_symlink(target, ws.path() / c.link);
+      const std::string archive =
+          backup_archive(kManifest, kGoodDbSql + "CREATE TABLE restored (x);",
+                         {{"files/" + c.member, "restored"}});
+      stage_restore(ws.path(), "b.zip", archive);
+      if (fail_late) spit(ws.path() / "pending-restore/.replaced/loomaris.db/x", "in the way");
+      const auto outside_before = tree(outside.path());
+
+      std::optional<std::string> line = apply_staged_restore(ws.path());
+      ASSERT_TRUE(line);
+      EXPECT_EQ(tree(outside.path()), outside_before) << c.link;
+      if (fail_late) {
+        EXPECT_EQ(line->rfind("Loomaris: staged restore NOT applied (io error: ", 0), 0u) << *line;
+        EXPECT_EQ(line->find("also failed"), std::string::npos) << *line;
+        EXPECT_TRUE(fs::is_symlink(ws.path() / c.link)) << c.link;
+        EXPECT_EQ(fs::read_symlink(ws.path() / c.link), target) << c.link;
+        EXPECT_TRUE(fs::exists(ws.path() / "pending-restore" / "files" / c.member)) << c.link;
+      } else {
+        EXPECT_EQ(line->rfind("Loomaris: staged restore applied: ", 0), 0u) << *line;
+        EXPECT_FALSE(fs::is_symlink(ws.path() / c.link)) << c.link;
+        EXPECT_EQ(fs::symlink_status(ws.path() / c.member).type(), fs::file_type::regular)
+            << c.member;
+        EXPECT_EQ(slurp(ws.path() / c.member), "restored") << c.member;
+      }
+    }
+  }
+}
+
 // A move that fails half-way puts back what was moved: the workspace is as it
 // was and the restore is still staged, whole, for the next start.
 std::map<std::string, std::string> without_prefix(std::map<std::string, std::string> files,
