@@ -116,6 +116,43 @@ TEST(Backup, ArchiveHoldsManifestScrubbedDatabaseAndFiles) {
   EXPECT_EQ(status, 0);
 }
 
+// The archive is written on several threads; its bytes are exactly what the
+// one-thread writer makes of the same members at the same instant.
+TEST(Backup, ArchiveBytesAreThoseOfTheOneThreadWriter) {
+  FilledWorkspace f;
+  std::string text;
+  while (text.size() < 2'000'000) text += "pleat, seam and cuff — " + std::to_string(text.size());
+  spit(f.ws.dir() / "exports" / "long.txt", text);
+  spit(f.ws.dir() / "generations" / "noise.png", api::sha256_hex(text));  // a short member
+  for (int i = 0; i < 30; ++i) {
+    spit(f.ws.dir() / "board" / ("n" + std::to_string(i) + ".txt"),
+         std::string(i * 500, 'a' + i % 26));
+  }
+  const int64_t before = unix_now_secs();
+  Json result = create_backup(f.ws.core().db, f.ws.dir(), "1.1.8");
+  const int64_t after = unix_now_secs();
+  const std::string bytes = slurp(result["path"].get<std::string>());
+  const std::vector<ArchiveEntry> members = open_zip_archive(bytes);
+  EXPECT_EQ(members.size(), 2u + 3u + 1u + 1u + 30u);
+  bool same = false;
+  for (int64_t t = before; t <= after && !same; ++t) same = write_zip_archive(members, t) == bytes;
+  EXPECT_TRUE(same);
+}
+
+// A file that cannot be read fails the backup, and nothing is left behind:
+// no archive, no snapshot, no half-written file.
+TEST(Backup, FailureLeavesNothingInTheBackupsFolder) {
+  FilledWorkspace f;
+  spit(f.ws.dir() / "exports" / std::string("bad\xff.pdf"), "unreadable under its text name");
+  try {
+    create_backup(f.ws.core().db, f.ws.dir(), "1.1.8");
+    ADD_FAILURE() << "the backup went through";
+  } catch (const api::CoreError& e) {
+    EXPECT_EQ(e.display().rfind("io error: cannot read ", 0), 0u) << e.display();
+  }
+  EXPECT_TRUE(fs::is_empty(f.ws.dir() / "backups"));
+}
+
 // A FIFO in the workspace would block the backup for good on its first read.
 TEST(Backup, FinishesPastAFifoAndLeavesItOut) {
   FilledWorkspace f;
