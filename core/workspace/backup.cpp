@@ -1,18 +1,19 @@
 #include "workspace/backup.hpp"
 
 #include <chrono>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
 #include "base/core_error.hpp"
 #include "base/dates.hpp"
-#include "base/digest.hpp"
 #include "json/canonical_writer.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
 #include "workspace/file_bytes.hpp"
 #include "workspace/file_walk.hpp"
-#include "workspace/zip_writer.hpp"
+#include "base/sha256_stream.hpp"
+#include "workspace/zip_parallel.hpp"
 
 namespace loomaris::workspace {
 
@@ -24,7 +25,8 @@ fs::path make_backups_folder(const fs::path& workspace) {
   fs::path dir = workspace / kBackupsDir;
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) throw CoreError::io("cannot create the folder " + dir.string() + ": " + ec.message());
+  if (ec)
+    throw CoreError::io("cannot create the folder " + dir.string() + ": " + ec.message());
   return dir;
 }
 
@@ -43,6 +45,52 @@ std::string free_backup_name(const fs::path& dir, const std::string& stamp) {
     name = "Loomaris-Backup-" + stamp + "-" + text::int_to_text(n) + ".zip";
   }
 }
+
+// The archive as it is written: a temporary file in the backups folder,
+// renamed to the archive's name once whole and removed otherwise, so a failed
+// backup leaves nothing behind. Its size and SHA-256 are taken on the way.
+class ArchiveFile {
+ public:
+  explicit ArchiveFile(fs::path temp) : temp_(std::move(temp)) {
+    out_.open(temp_, std::ios::binary | std::ios::trunc);
+    if (!out_) throw CoreError::io("cannot write " + temp_.string());
+  }
+  ~ArchiveFile() {
+    if (committed_) return;
+    out_.close();
+    std::error_code ignored;
+    fs::remove(temp_, ignored);
+  }
+  ArchiveFile(const ArchiveFile&) = delete;
+  ArchiveFile& operator=(const ArchiveFile&) = delete;
+
+  void write(std::string_view bytes) {
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out_) throw CoreError::io("cannot write " + temp_.string());
+    digest_.update(bytes);
+    size_ += bytes.size();
+  }
+
+  // Puts the whole file under its name; answers its SHA-256.
+  std::string commit(const fs::path& path) {
+    out_.close();
+    if (!out_) throw CoreError::io("cannot write " + temp_.string());
+    std::error_code ec;
+    fs::rename(temp_, path, ec);
+    if (ec) throw CoreError::io("cannot write " + path.string() + ": " + ec.message());
+    committed_ = true;
+    return digest_.hex();
+  }
+
+  uint64_t size() const { return size_; }
+
+ private:
+  fs::path temp_;
+  std::ofstream out_;
+  Sha256Stream digest_;
+  uint64_t size_ = 0;
+  bool committed_ = false;
+};
 
 }  // namespace
 
@@ -95,20 +143,26 @@ Json create_backup(db::Connection& db, const fs::path& workspace, const std::str
       {"includes_models", false},   {"schema_version", read_schema_version(db)},
   };
 
-  std::vector<ArchiveEntry> members;
+  // The members in their fixed order; each file is read by the worker that
+  // deflates it, so only a few are held at a time.
+  std::vector<ZipSource> members;
   members.reserve(files.size() + 2);
-  members.push_back({kManifestMember, json::to_pretty(manifest)});
-  members.push_back({kDatabaseMember, std::move(snapshot_bytes)});
+  members.push_back({kManifestMember, [text = json::to_pretty(manifest)] { return text; }});
+  members.push_back({kDatabaseMember,
+                     [bytes = std::move(snapshot_bytes)]() mutable { return std::move(bytes); }});
   for (const std::string& rel : files) {
-    members.push_back({kFilesPrefix + rel, read_file_bytes(workspace / rel)});
+    members.push_back(
+        {kFilesPrefix + rel, [path = workspace / rel] { return read_file_bytes(path); }});
   }
   const int64_t now = unix_now_secs();
-  const std::string archive = write_zip_archive(members, now);
-  members.clear();
+  ArchiveFile archive(dir / (".archive-" + text::int_to_text(unix_now_nanos()) + ".zip.part"));
+  write_zip_archive_parallel(
+      std::move(members), now, [&archive](std::string_view bytes) { archive.write(bytes); },
+      zip_thread_count());
 
   const std::string name = free_backup_name(dir, compact_utc_stamp(now));
   const fs::path path = dir / name;
-  write_file_replacing(path, archive);
+  const std::string sha256 = archive.commit(path);
   return Json{
       {"app_version", app_version},
       {"bytes", archive.size()},
@@ -118,7 +172,7 @@ Json create_backup(db::Connection& db, const fs::path& workspace, const std::str
       {"includes_models", false},
       {"path", name_to_text(path.native())},
       {"schema_version", manifest["schema_version"]},
-      {"sha256", sha256_hex(archive)},
+      {"sha256", sha256},
   };
 }
 

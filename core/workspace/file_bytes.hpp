@@ -7,7 +7,8 @@
 
 namespace loomaris::workspace {
 
-// The whole file. Throws CoreError::io naming the path.
+// The whole file (links followed). A folder, FIFO, socket or device node is
+// refused unopened. Throws CoreError::io naming the path.
 std::string read_file_bytes(const std::filesystem::path& path);
 
 // Writes the bytes to a temporary file beside `path` and renames it over

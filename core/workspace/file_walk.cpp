@@ -100,6 +100,9 @@ void walk_workspace_files(const fs::path& folder, const std::string& relative,
       walk_workspace_files(e.path, rel, out);
       continue;
     }
+    // Only regular files are carried: reading a FIFO, socket or device node
+    // would block the backup or pour out endless bytes.
+    if (!fs::is_regular_file(st)) continue;
     if (relative.empty() && is_skipped_top_file(name)) continue;
     if (is_skipped_file_name(name)) continue;
     out.push_back(std::move(rel));

@@ -27,8 +27,9 @@ std::string name_to_text(std::string_view raw);
 bool is_left_out_of_workspace_walk(std::string_view relative_path);
 
 // Sorted (byte order) relative paths of the workspace files that belong in a
-// backup. A folder that does not exist gives an empty list; a folder or entry
-// that cannot be read throws CoreError::io.
+// backup: regular files only, found through real folders (symbolic links are
+// neither followed nor listed; FIFOs, sockets and device nodes are skipped). A folder that does not
+// exist gives an empty list; a folder or entry that cannot be read throws CoreError::io.
 std::vector<std::string> list_workspace_files(const std::filesystem::path& workspace);
 
 // The recursive step: appends the files below `folder`, whose relative path is

@@ -23,7 +23,8 @@ const char* const kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
 void make_folders(const fs::path& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) throw CoreError::io("cannot create the folder " + dir.string() + ": " + ec.message());
+  if (ec)
+    throw CoreError::io("cannot create the folder " + dir.string() + ": " + ec.message());
 }
 
 bool exists_no_follow(const fs::path& p) {
@@ -37,7 +38,7 @@ void copy_into(const fs::path& from, const fs::path& to) {
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
   if (ec)
     throw CoreError::io("cannot copy " + from.string() + " to " + to.string() + ": " +
-                        ec.message());
+                             ec.message());
 }
 
 fs::path free_safety_dir(const fs::path& backups) {
@@ -49,19 +50,37 @@ fs::path free_safety_dir(const fs::path& backups) {
   return dir;
 }
 
-// The moves made so far, undone in reverse order when a later step fails.
+// The changes made so far (files moved, folders made), undone in reverse
+// order when a later step fails.
 class MoveLog {
  public:
   void move(const fs::path& from, const fs::path& to) {
     move_file_replacing(from, to);
     done_.push_back({from, to});
   }
-  // Puts every moved file back; the first failure is returned, the rest still tried.
+  void make_folder(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directory(dir, ec);
+    if (ec)
+      throw CoreError::io("cannot create the folder " + dir.string() + ": " + ec.message());
+    done_.push_back({{}, dir});
+  }
+  // Puts every moved file back and removes the folders made; the first
+  // failure is returned, the rest still tried.
   std::optional<std::string> undo() {
     std::optional<std::string> first_error;
     for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
       try {
-        move_file_replacing(it->to, it->from);
+        if (it->from.empty()) {
+          std::error_code ec;
+          fs::remove(it->to, ec);
+          if (ec) {
+            throw CoreError::io("cannot remove the folder " + it->to.string() + ": " +
+                                     ec.message());
+          }
+        } else {
+          move_file_replacing(it->to, it->from);
+        }
       } catch (const CoreError& e) {
         if (!first_error) first_error = e.display();
       }
@@ -71,20 +90,39 @@ class MoveLog {
   }
 
  private:
-  struct Move {
-    fs::path from, to;
+  struct Change {
+    fs::path from, to;  // a move; a folder made when `from` is empty
   };
-  std::vector<Move> done_;
+  std::vector<Change> done_;
 };
 
-// Moves a staged file onto the live path, setting the live file aside first.
+// Makes the folders on the way to workspace/rel real ones: a symbolic link
+// standing for one of them is set aside and a folder made in its place, so
+// that the restored file lands in the workspace and not where the link points.
+void replace_linked_folders(MoveLog& log, const fs::path& workspace, const std::string& rel,
+                            const fs::path& links_aside) {
+  fs::path folder = workspace;
+  fs::path aside = links_aside;
+  const fs::path parent = fs::path(rel).parent_path();
+  for (const fs::path& part : parent) {
+    folder /= part;
+    aside /= part;
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(folder, ec))) continue;
+    log.move(folder, aside);
+    log.make_folder(folder);
+  }
+}
+
+// Moves a staged file onto the live path, setting aside first the live file,
+// or a link that stands where the file goes.
 void put_in_place(MoveLog& log, const fs::path& staged, const fs::path& live,
                   const fs::path& aside) {
   std::error_code ec;
   fs::file_status st = fs::symlink_status(live, ec);
   if (fs::is_directory(st)) {
     throw CoreError::io("cannot replace " + live.string() + ": " +
-                        std::make_error_code(std::errc::is_a_directory).message());
+                             std::make_error_code(std::errc::is_a_directory).message());
   }
   if (fs::exists(st)) log.move(live, aside);
   log.move(staged, live);
@@ -120,6 +158,7 @@ std::string apply(const fs::path& workspace, const Json& marker, MoveLog& log) {
     std::vector<std::string> names;
     list_files_recursive(staged_files, "", names);
     for (const std::string& rel : names) {
+      replace_linked_folders(log, workspace, rel, aside / "links");
       put_in_place(log, staged_files / rel, workspace / rel, aside / "files" / rel);
     }
   }
@@ -136,7 +175,7 @@ std::string apply(const fs::path& workspace, const Json& marker, MoveLog& log) {
   fs::remove(staging / kRestoreMarkerFileName, ec);
   if (ec) {
     throw CoreError::io("cannot remove " + (staging / kRestoreMarkerFileName).string() + ": " +
-                        ec.message());
+                             ec.message());
   }
   fs::remove_all(staging, ec);
 

@@ -14,8 +14,6 @@ namespace {
 
 constexpr uint16_t kVersion = 20;
 constexpr uint16_t kUtf8Flag = 0x0800;
-constexpr uint16_t kStored = 0;
-constexpr uint16_t kDeflated = 8;
 
 void put16(std::string& out, uint16_t v) {
   out.push_back(static_cast<char>(v & 0xFF));
@@ -66,80 +64,104 @@ DosDateTime dos_date_time(int64_t unix_secs) {
   return out;
 }
 
-std::string write_zip_archive(const std::vector<ArchiveEntry>& entries, int64_t unix_secs) {
+void check_zip_member(std::string_view name, uint64_t size) {
+  if (size > ZipLimits{}.max_entry_bytes || name.size() > 0xFFFF) {
+    throw CoreError::io("the file " + std::string(name) +
+                             " is too large to be put in an archive");
+  }
+}
+
+ZipMemberForm pack_zip_member(std::string_view data, std::string& deflated) {
+  ZipMemberForm form;
+  form.method = kZipStored;
+  form.size = data.size();
+  if (data.empty()) return form;
+  if (deflate_raw(data, deflated) && deflated.size() < data.size()) form.method = kZipDeflated;
+  form.crc = crc32_of(data);
+  return form;
+}
+
+ZipStreamWriter::ZipStreamWriter(int64_t unix_secs, ZipSink sink)
+    : stamp_(dos_date_time(unix_secs)), sink_(std::move(sink)) {}
+
+void ZipStreamWriter::add(std::string_view name, const ZipMemberForm& form,
+                          std::string_view stored) {
   constexpr uint64_t kMax32 = std::numeric_limits<uint32_t>::max();
+  if (count_ >= 0xFFFF) throw CoreError::io("an archive cannot hold more than 65,535 files");
+  check_zip_member(name, form.size);
+  const uint64_t offset = written_;
+  if (offset + 30 + name.size() + stored.size() > kMax32) {
+    throw CoreError::io("the archive would be larger than 4 GiB");
+  }
+
+  // The fields from "version needed" to "extra length" are the same in both headers.
+  auto put_shared = [&](std::string& buf) {
+    put16(buf, kVersion);
+    put16(buf, kUtf8Flag);
+    put16(buf, form.method);
+    put16(buf, stamp_.time);
+    put16(buf, stamp_.date);
+    put32(buf, form.crc);
+    put32(buf, static_cast<uint32_t>(stored.size()));
+    put32(buf, static_cast<uint32_t>(form.size));
+    put16(buf, static_cast<uint16_t>(name.size()));
+    put16(buf, 0);  // extra
+  };
+  header_.clear();
+  put32(header_, 0x04034b50);
+  put_shared(header_);
+  header_ += name;
+  sink_(header_);
+  if (!stored.empty()) sink_(stored);
+  written_ += header_.size() + stored.size();
+  ++count_;
+
+  put32(central_, 0x02014b50);
+  put16(central_, kVersion);  // made by: version 2.0, upper byte 0
+  put_shared(central_);
+  put16(central_, 0);  // comment
+  put16(central_, 0);  // disk
+  put16(central_, 0);  // internal attributes
+  put32(central_, 0);  // external attributes
+  put32(central_, static_cast<uint32_t>(offset));
+  central_ += name;
+}
+
+void ZipStreamWriter::finish() {
+  constexpr uint64_t kMax32 = std::numeric_limits<uint32_t>::max();
+  const uint64_t cd_offset = written_;
+  const uint64_t cd_size = central_.size();
+  if (cd_offset + cd_size + 22 > kMax32) {
+    throw CoreError::io("the archive would be larger than 4 GiB");
+  }
+  put32(central_, 0x06054b50);
+  put16(central_, 0);
+  put16(central_, 0);
+  put16(central_, static_cast<uint16_t>(count_));
+  put16(central_, static_cast<uint16_t>(count_));
+  put32(central_, static_cast<uint32_t>(cd_size));
+  put32(central_, static_cast<uint32_t>(cd_offset));
+  put16(central_, 0);
+  sink_(central_);
+  written_ += central_.size();
+  central_.clear();
+}
+
+std::string write_zip_archive(const std::vector<ArchiveEntry>& entries, int64_t unix_secs) {
+  // Everything is checked before any member is compressed.
   if (entries.size() > 0xFFFF) {
     throw CoreError::io("an archive cannot hold more than 65,535 files");
   }
-  const uint64_t max_member = ZipLimits{}.max_entry_bytes;
-  for (const ArchiveEntry& e : entries) {
-    if (e.data.size() > max_member || e.name.size() > 0xFFFF) {
-      throw CoreError::io("the file " + e.name + " is too large to be put in an archive");
-    }
-  }
+  for (const ArchiveEntry& e : entries) check_zip_member(e.name, e.data.size());
 
-  const DosDateTime stamp = dos_date_time(unix_secs);
   std::string out;
-  std::string central;
-  std::string packed;
+  ZipStreamWriter zip(unix_secs, [&out](std::string_view bytes) { out += bytes; });
+  std::string deflated;
   for (const ArchiveEntry& e : entries) {
-    uint16_t method = kStored;
-    uint32_t crc = 0;
-    std::string_view stored = e.data;
-    if (!e.data.empty()) {
-      if (deflate_raw(e.data, packed) && packed.size() < e.data.size()) {
-        method = kDeflated;
-        stored = packed;
-      }
-      crc = crc32_of(e.data);
-    }
-    const uint64_t offset = out.size();
-    if (offset + 30 + e.name.size() + stored.size() > kMax32) {
-      throw CoreError::io("the archive would be larger than 4 GiB");
-    }
-
-    // The fields from "version needed" to "extra length" are the same in both headers.
-    auto put_shared = [&](std::string& buf) {
-      put16(buf, kVersion);
-      put16(buf, kUtf8Flag);
-      put16(buf, method);
-      put16(buf, stamp.time);
-      put16(buf, stamp.date);
-      put32(buf, crc);
-      put32(buf, static_cast<uint32_t>(stored.size()));
-      put32(buf, static_cast<uint32_t>(e.data.size()));
-      put16(buf, static_cast<uint16_t>(e.name.size()));
-      put16(buf, 0);  // extra
-    };
-    put32(out, 0x04034b50);
-    put_shared(out);
-    out += e.name;
-    out += stored;
-
-    put32(central, 0x02014b50);
-    put16(central, kVersion);  // made by: version 2.0, upper byte 0
-    put_shared(central);
-    put16(central, 0);  // comment
-    put16(central, 0);  // disk
-    put16(central, 0);  // internal attributes
-    put32(central, 0);  // external attributes
-    put32(central, static_cast<uint32_t>(offset));
-    central += e.name;
+    const ZipMemberForm form = pack_zip_member(e.data, deflated);
+    zip.add(e.name, form, form.method == kZipDeflated ? std::string_view(deflated) : e.data);
   }
-
-  const uint64_t cd_offset = out.size();
-  if (cd_offset + central.size() + 22 > kMax32) {
-    throw CoreError::io("the archive would be larger than 4 GiB");
-  }
-  out += central;
-  put32(out, 0x06054b50);
-  put16(out, 0);
-  put16(out, 0);
-  put16(out, static_cast<uint16_t>(entries.size()));
-  put16(out, static_cast<uint16_t>(entries.size()));
-  put32(out, static_cast<uint32_t>(central.size()));
-  put32(out, static_cast<uint32_t>(cd_offset));
-  put16(out, 0);
+  zip.finish();
   return out;
 }
 

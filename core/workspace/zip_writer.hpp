@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "workspace/archive_entry.hpp"
@@ -26,5 +28,50 @@ DosDateTime dos_date_time(int64_t unix_secs);
 // fit the format (65,535 entries, 4 GiB) or a member is larger than the reader
 // would unpack, rather than writing an archive that cannot be read back.
 std::string write_zip_archive(const std::vector<ArchiveEntry>& entries, int64_t unix_secs);
+
+inline constexpr uint16_t kZipStored = 0;
+inline constexpr uint16_t kZipDeflated = 8;
+
+// How one member is stored.
+struct ZipMemberForm {
+  uint16_t method = kZipStored;  // or kZipDeflated
+  uint32_t crc = 0;              // of the uncompressed bytes
+  uint64_t size = 0;             // uncompressed
+};
+
+// Throws CoreError::io when a member of this name and size cannot go into an
+// archive (see write_zip_archive).
+void check_zip_member(std::string_view name, uint64_t size);
+
+// Prepares one member as the writer stores it: raw deflate at level 6 into
+// `deflated` when that is strictly shorter than `data`, else the data itself
+// (method 0; `deflated` is then of no use). Empty data is stored with CRC 0.
+ZipMemberForm pack_zip_member(std::string_view data, std::string& deflated);
+
+// Receives the bytes of an archive, front to back.
+using ZipSink = std::function<void(std::string_view)>;
+
+// Writes an archive member by member into a sink, strictly front to back; the
+// central directory is gathered on the way and written by finish(). Given the
+// same members and instant, the bytes are those of write_zip_archive.
+class ZipStreamWriter {
+ public:
+  ZipStreamWriter(int64_t unix_secs, ZipSink sink);
+
+  // Appends one member: `stored` is its data, or its deflated form, as `form`
+  // says. Throws CoreError::io past the format's limits, or what the sink throws.
+  void add(std::string_view name, const ZipMemberForm& form, std::string_view stored);
+
+  // The central directory and the end record; nothing may be added after it.
+  void finish();
+
+ private:
+  DosDateTime stamp_;
+  ZipSink sink_;
+  std::string header_;
+  std::string central_;
+  uint64_t written_ = 0;
+  uint64_t count_ = 0;
+};
 
 }  // namespace loomaris::workspace

@@ -1,5 +1,11 @@
 // Backups, restore staging and the start-up side of a staged restore.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include "base/core_error.hpp"
 #include "base/digest.hpp"
@@ -108,6 +114,65 @@ TEST(Backup, ArchiveHoldsManifestScrubbedDatabaseAndFiles) {
   int status = -1;
   run_command("unzip -tq " + shell_quote(path.string()), &status);
   EXPECT_EQ(status, 0);
+}
+
+// The archive is written on several threads; its bytes are exactly what the
+// one-thread writer makes of the same members at the same instant.
+TEST(Backup, ArchiveBytesAreThoseOfTheOneThreadWriter) {
+  FilledWorkspace f;
+  std::string text;
+  while (text.size() < 2'000'000) text += "pleat, seam and cuff — " + std::to_string(text.size());
+  spit(f.ws.dir() / "exports" / "long.txt", text);
+  spit(f.ws.dir() / "generations" / "noise.png", sha256_hex(text));  // a short member
+  for (int i = 0; i < 30; ++i) {
+    spit(f.ws.dir() / "board" / ("n" + std::to_string(i) + ".txt"),
+         std::string(i * 500, 'a' + i % 26));
+  }
+  const int64_t before = unix_now_secs();
+  Json result = create_backup(f.ws.core().db, f.ws.dir(), "1.1.8");
+  const int64_t after = unix_now_secs();
+  const std::string bytes = slurp(result["path"].get<std::string>());
+  const std::vector<ArchiveEntry> members = open_zip_archive(bytes);
+  EXPECT_EQ(members.size(), 2u + 3u + 1u + 1u + 30u);
+  bool same = false;
+  for (int64_t t = before; t <= after && !same; ++t) same = write_zip_archive(members, t) == bytes;
+  EXPECT_TRUE(same);
+}
+
+// A file that cannot be read fails the backup, and nothing is left behind:
+// no archive, no snapshot, no half-written file.
+TEST(Backup, FailureLeavesNothingInTheBackupsFolder) {
+  FilledWorkspace f;
+  spit(f.ws.dir() / "exports" / std::string("bad\xff.pdf"), "unreadable under its text name");
+  try {
+    create_backup(f.ws.core().db, f.ws.dir(), "1.1.8");
+    ADD_FAILURE() << "the backup went through";
+  } catch (const CoreError& e) {
+    EXPECT_EQ(e.display().rfind("io error: cannot read ", 0), 0u) << e.display();
+  }
+  EXPECT_TRUE(fs::is_empty(f.ws.dir() / "backups"));
+}
+
+// A FIFO in the workspace would block the backup for good on its first read.
+TEST(Backup, FinishesPastAFifoAndLeavesItOut) {
+  FilledWorkspace f;
+  const fs::path fifo = f.ws.dir() / "exports" / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto backup = std::async(std::launch::async,
+                           [&] { return create_backup(f.ws.core().db, f.ws.dir(), "1.1.8"); });
+  if (backup.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "the backup is stuck on the FIFO";
+    // Give the blocked reader an end of file so the test can end.
+    int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  }
+  Json result = backup.get();
+  std::vector<std::string> names;
+  for (const ArchiveEntry& m : open_zip_archive(slurp(result["path"].get<std::string>()))) {
+    names.push_back(m.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"manifest.json", "loomaris.db", "files/exports/b.pdf",
+                                             "files/generations/img.png", "files/notes.txt"}));
 }
 
 TEST(Backup, TakenNamesGetACounterAndBlankVersionsAreUnknown) {
@@ -393,6 +458,57 @@ TEST(StartupRestore, NothingOrAnIncompleteStagingChangesNothing) {
             "stays staged");
   EXPECT_FALSE(fs::exists(ws.path() / "backups"));
   EXPECT_TRUE(fs::exists(ws.path() / "pending-restore" / "marker.json"));
+}
+
+// A link the user made inside the workspace, at a restored file or at a folder
+// on its way, is replaced by the restored file or a real folder; the file it
+// points to outside the workspace is never written.
+TEST(StartupRestore, NeverWritesThroughALink) {
+  struct Case {
+    std::string link;    // relative to the workspace
+    std::string member;  // the restored file below it
+  };
+  const std::vector<Case> cases = {
+      {"notes.txt", "notes.txt"},
+      {"exports", "exports/b.pdf"},
+      {"deep/er", "deep/er/c.txt"},
+  };
+  for (const Case& c : cases) {
+    // The second round fails at the database move and must put the link back.
+    for (const bool fail_late : {false, true}) {
+      TempDir ws, outside;
+      test::make_database(ws.path() / "loomaris.db", kGoodDbSql + "CREATE TABLE live (x);");
+      const bool file_link = c.link == c.member;
+      const fs::path target = file_link ? outside.path() / "target.txt" : outside.path();
+      spit(outside.path() / "target.txt", "outside");
+      spit(outside.path() / fs::path(c.member).filename(), "outside");
+      fs::create_directories((ws.path() / c.link).parent_path());
+      fs::create_symlink(target, ws.path() / c.link);
+      const std::string archive =
+          backup_archive(kManifest, kGoodDbSql + "CREATE TABLE restored (x);",
+                         {{"files/" + c.member, "restored"}});
+      stage_restore(ws.path(), "b.zip", archive);
+      if (fail_late) spit(ws.path() / "pending-restore/.replaced/loomaris.db/x", "in the way");
+      const auto outside_before = tree(outside.path());
+
+      std::optional<std::string> line = apply_staged_restore(ws.path());
+      ASSERT_TRUE(line);
+      EXPECT_EQ(tree(outside.path()), outside_before) << c.link;
+      if (fail_late) {
+        EXPECT_EQ(line->rfind("Loomaris: staged restore NOT applied (io error: ", 0), 0u) << *line;
+        EXPECT_EQ(line->find("also failed"), std::string::npos) << *line;
+        EXPECT_TRUE(fs::is_symlink(ws.path() / c.link)) << c.link;
+        EXPECT_EQ(fs::read_symlink(ws.path() / c.link), target) << c.link;
+        EXPECT_TRUE(fs::exists(ws.path() / "pending-restore" / "files" / c.member)) << c.link;
+      } else {
+        EXPECT_EQ(line->rfind("Loomaris: staged restore applied: ", 0), 0u) << *line;
+        EXPECT_FALSE(fs::is_symlink(ws.path() / c.link)) << c.link;
+        EXPECT_EQ(fs::symlink_status(ws.path() / c.member).type(), fs::file_type::regular)
+            << c.member;
+        EXPECT_EQ(slurp(ws.path() / c.member), "restored") << c.member;
+      }
+    }
+  }
 }
 
 // A move that fails half-way puts back what was moved: the workspace is as it

@@ -1,5 +1,6 @@
 // The backup list, the support bundle and the scrubbing of the error texts it carries.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "ai/model_pack_status.hpp"
 #include "json/canonical_writer.hpp"
@@ -48,6 +49,7 @@ TEST(BackupList, ListsZipFilesNewestFirstWithTheirManifests) {
   bad_crc[bad_crc.find("abc")] = 'X';
   spit(b / "damaged.zip", bad_crc);
   spit(b / "x.zip", "");
+  ASSERT_EQ(mkfifo((b / "pipe.zip").c_str(), 0600), 0);  // never opened: it would block the list
   spit(b / "notes.txt", "not listed");
   spit(b / "old.ZIP", "not listed");
   spit(b / ".snapshot-1.db", "not listed");
@@ -60,10 +62,10 @@ TEST(BackupList, ListsZipFilesNewestFirstWithTheirManifests) {
   Json list = list_backups(ws.path());
   std::vector<std::string> names;
   for (const Json& item : list["backups"]) names.push_back(item["file_name"]);
-  EXPECT_EQ(names,
-            (std::vector<std::string>{
-                "x.zip", "damaged.zip", "bomb.zip", "Loomaris-Backup-20261216-094800.zip",
-                "Loomaris-Backup-20261216-094800-2.zip", "Loomaris-Backup-20261101-120000.zip"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"x.zip", "pipe.zip", "damaged.zip", "bomb.zip",
+                                             "Loomaris-Backup-20261216-094800.zip",
+                                             "Loomaris-Backup-20261216-094800-2.zip",
+                                             "Loomaris-Backup-20261101-120000.zip"}));
   const Json& items = list["backups"];
   EXPECT_EQ(items[0], (Json{{"bytes", 0},
                             {"file_name", "x.zip"},
@@ -71,17 +73,18 @@ TEST(BackupList, ListsZipFilesNewestFirstWithTheirManifests) {
                             {"valid", false}}));
   EXPECT_EQ(items[1]["valid"], false);
   EXPECT_EQ(items[2]["valid"], false);
-  EXPECT_EQ(items[3], (Json{{"app_version", "1.1.8"},
-                            {"bytes", fs::file_size(b / names[3])},
+  EXPECT_EQ(items[3]["valid"], false);
+  EXPECT_EQ(items[4], (Json{{"app_version", "1.1.8"},
+                            {"bytes", fs::file_size(b / names[4])},
                             {"created_at", "2026-12-16T09:48:00Z"},
-                            {"file_name", names[3]},
-                            {"path", (b / names[3]).string()},
+                            {"file_name", names[4]},
+                            {"path", (b / names[4]).string()},
                             {"schema_version", "2"},
                             {"valid", true}}));
-  EXPECT_EQ(items[4]["valid"], true);
-  EXPECT_EQ(items[4]["app_version"], nullptr);
-  EXPECT_EQ(items[5]["valid"], false);
-  EXPECT_FALSE(items[5].contains("app_version"));
+  EXPECT_EQ(items[5]["valid"], true);
+  EXPECT_EQ(items[5]["app_version"], nullptr);
+  EXPECT_EQ(items[6]["valid"], false);
+  EXPECT_FALSE(items[6].contains("app_version"));
 }
 
 TEST(ErrorScrub, CutsQueriesCredentialsAndLength) {

@@ -1,6 +1,8 @@
 // The workspace walk, the time stamps and the start-up restore file helpers.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -25,6 +27,21 @@ void write(const fs::path& p, const std::string& bytes) {
 std::string read(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A listening Unix socket at `path` (its descriptor, or -1 when the path is too
+// long for a socket address).
+int bind_unix_socket(const fs::path& path) {
+  sockaddr_un addr{};
+  if (path.native().size() >= sizeof(addr.sun_path)) return -1;
+  addr.sun_family = AF_UNIX;
+  path.native().copy(addr.sun_path, sizeof(addr.sun_path) - 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
@@ -58,6 +75,24 @@ TEST(WorkspaceWalk, LeavesOutTheRightNamesAndSortsByBytes) {
   for (const char* rel : {"exports/models/a", "loomaris.dbx", "a/loomaris.db", "x.PART"}) {
     EXPECT_FALSE(workspace::is_left_out_of_workspace_walk(rel)) << rel;
   }
+}
+
+// Only regular files reached through real folders: a FIFO, a socket or a link
+// (to a file or a folder, inside or outside) is neither listed nor followed.
+TEST(WorkspaceWalk, ListsOnlyRegularFilesAndFollowsNoLinks) {
+  TempDir dir, outside;
+  const fs::path& w = dir.path();
+  write(w / "a.txt", "a");
+  write(w / "sub" / "b.txt", "b");
+  write(outside.path() / "secret.txt", "s");
+  ASSERT_EQ(mkfifo((w / "pipe").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((w / "sub" / "pipe").c_str(), 0600), 0);
+  fs::create_symlink(w / "a.txt", w / "link-inside");
+  fs::create_symlink(outside.path() / "secret.txt", w / "sub" / "link-outside");
+  fs::create_directory_symlink(outside.path(), w / "linked-folder");
+  const int socket_fd = bind_unix_socket(w / "sock");
+  EXPECT_EQ(workspace::list_workspace_files(w), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
+  if (socket_fd >= 0) close(socket_fd);
 }
 
 TEST(WorkspaceWalk, InvalidNamesBecomeReplacementCharacters) {

@@ -1,6 +1,7 @@
 // The /settings routes end to end through the router, and a staged restore
 // applied when the workspace is next opened.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "json/strict_reader.hpp"
 #include "workspace/open_workspace.hpp"
@@ -100,7 +101,9 @@ TEST(SettingsRoutes, BackupListStageCancel) {
       {"my..backup.zip", v + "choose a backup from the list — a file name, not a path"},
       {"", v + "backup file not found: "},
       {"missing.zip", v + "backup file not found: missing.zip"},
+      {"pipe.zip", v + "backup file not found: pipe.zip"},  // a FIFO, never opened
   };
+  ASSERT_EQ(mkfifo((s.ws.dir() / "backups" / "pipe.zip").c_str(), 0600), 0);
   for (const auto& [file_name, message] : bad_names) {
     EXPECT_EQ(s.call("POST", "/settings/restore", Json{{"file_name", file_name}}).body,
               error_of("validation", message))
