@@ -116,12 +116,13 @@ std::optional<PdfImage> try_load_pdf_image(std::string_view bytes) {
 }
 
 std::string flatten_rgba_on_white(std::string_view rgba) {
-  std::string rgb;
-  rgb.reserve(rgba.size() / 4 * 3);
-  for (size_t i = 0; i + 4 <= rgba.size(); i += 4) {
-    auto a = static_cast<unsigned char>(rgba[i + 3]);
-    for (size_t c = 0; c < 3; ++c)
-      rgb.push_back(over_white(static_cast<unsigned char>(rgba[i + c]), a));
+  const size_t pixels = rgba.size() / 4;
+  std::string rgb(pixels * 3, '\0');
+  for (size_t i = 0; i < pixels; ++i) {
+    auto a = static_cast<unsigned char>(rgba[4 * i + 3]);
+    for (size_t c = 0; c < 3; ++c) {
+      rgb[3 * i + c] = over_white(static_cast<unsigned char>(rgba[4 * i + c]), a);
+    }
   }
   return rgb;
 }

@@ -55,6 +55,15 @@ inline std::string quoted(const std::filesystem::path& path) {
   return loomaris::testing::shell_quote(path.string());
 }
 
+inline size_t count_of(const std::string& haystack, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
 // The decoded data of one stream object, as qpdf inflates it.
 inline std::string qpdf_stream_data(const std::filesystem::path& pdf, int object) {
   return loomaris::testing::run_command("qpdf --show-object=" + std::to_string(object) +
