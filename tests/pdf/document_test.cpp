@@ -3,6 +3,7 @@
 // inflated content of small pages compared against golden files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 
@@ -191,20 +192,20 @@ PdfDocument small_canvas_page() {
                             {{"Main fabric", "Linen (100%) \u2014 160 GSM"},
                              {"Price", format_money_minor(245000, "BDT")},
                              {"Notes", "\u20ac12 samples\u2122 \u0152uvre \u00a0\u0985"}});
-  draw_panel(doc, 420, 487.28, 380, 120, PANEL, RULE);
+  draw_panel(doc, 420, 487.28, 380, 36, PANEL, RULE);
   draw_wrapped_text(doc, 436, 471.28, 348, "Wash before cutting. Shrinkage 3.5% allowed.",
                     PdfFontId::Oblique, 9, MUTED);
   FlatView view;
   view.outline = {{{0.3, 0.2}, {0.7, 0.2}, {0.75, 0.9}, {0.25, 0.9}}};
   view.details = {{{{0.5, 0.2}, {0.5, 0.9}}, true, false}};
   view.circles = {{0.5, 0.35, 4.0 / 768}};
-  FlatPlacement placed = draw_flat_view(doc, view, 420, 350, 380, 240, SAND);
+  FlatPlacement placed = draw_flat_view(doc, view, 420, 430, 380, 180, SAND);
   PdfPoint hem = flat_to_page(placed, {0.3, 0.9});
   place_callout_badge(doc, hem.x, hem.y, placed.cx, placed.cy, "1");
   PdfPoint a = flat_to_page(placed, {0.3, 0.2});
   PdfPoint b = flat_to_page(placed, {0.7, 0.2});
   draw_measure_line(doc, a.x, a.y + 12, b.x, b.y + 12, "A");
-  doc.cursor_y = y - 10;
+  doc.cursor_y = std::min(y, 240.0) - 10;
   draw_table(doc, {{2}, {1, ColumnAlign::Right}, {1, ColumnAlign::Center}}, {"Point", "M", "Tol"},
              {{"Chest width", format_decimal_trimmed(52.5), "0.5"}, {"Body length", "72", "1"}},
              8.5);
@@ -220,6 +221,45 @@ TEST_F(PdfFiles, SmallPagesMatchTheirGoldenContent) {
   for (const char* expected : {"FABRIC & TRIMS", "MAIN FABRIC", "Linen (100%) \u2014 160 GSM",
                                "2,450.00 BDT", "\u20ac12 samples\u2122 \u0152uvre",
                                "Wash before cutting.", "POINT", "Chest width", "52.5"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  }
+}
+
+// A small portrait page: the invoice's blocks and a styled table.
+PdfDocument small_portrait_page() {
+  static const PdfImageTable images;
+  static const PdfImageNames names;
+  PdfDocument doc = a4_portrait_document(images, names);
+  begin_pdf_page(doc, "", "Invoice", "", false);
+  draw_label_value_row(doc, "Invoice", "INV-2025-0042");
+  draw_label_value_row(doc, "Customer", "Rahman Fashion House (Dhaka)");
+  doc.cursor_y -= 8;
+  draw_paragraph(doc, "Goods remain the label's property until paid in full.");
+  draw_bullet_list(doc, 36, doc.cursor_y - 4, 300, {"Pay within 30 days.", "Quote the number."},
+                   8.5);
+  doc.cursor_y -= 60;
+  TableStyle style;
+  style.highlight_column = 2;
+  style.bold_columns = {3};
+  style.font_size = 8;
+  style.min_row_height = 22;
+  draw_table_at(
+      doc, 36, doc.cursor_y,
+      {{150}, {90, ColumnAlign::Center}, {60, ColumnAlign::Right}, {100, ColumnAlign::Right}},
+      {"Style", "Size run", "Qty", "Amount (BDT)"},
+      {{"LM-SS25-014 Linen panjabi", "S-XL", "120", format_money_minor(29400000)},
+       {"LM-SS25-015", "M", "8", format_money_minor(-125050)}},
+      style);
+  return doc;
+}
+
+TEST_F(PdfFiles, SmallPortraitPageMatchesItsGoldenContent) {
+  auto path =
+      write_and_check("portrait.pdf", write_pdf_document(small_portrait_page(), info("Inv")));
+  EXPECT_EQ(test::qpdf_stream_data(path, 8), test::golden("portrait_page.txt"));
+  std::string text = text_of(path);
+  for (const char* expected : {"INV-2025-0042", "Rahman Fashion House (Dhaka)",
+                               "Pay within 30 days.", "AMOUNT (BDT)", "294,000.00", "-1,250.50"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   }
 }
