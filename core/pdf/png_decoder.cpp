@@ -108,9 +108,11 @@ DecodedPng decode_png(std::string_view bytes, size_t limit_bytes) {
       refuse("its colours are not expanded to samples");
   }
   if (png_get_bit_depth(structs.png, structs.info) != 8) refuse("its samples are not 8 bits");
+  // The samples and the row starts libpng writes through count against the limit.
   size_t line_size = png_get_rowbytes(structs.png, structs.info);
   std::optional<size_t> total = text::checked_mul(line_size, out.height);
-  if (!total || *total > limit_bytes) {
+  std::optional<size_t> row_starts = text::checked_mul(sizeof(png_bytep), out.height);
+  if (!total || !row_starts || *total > limit_bytes || *row_starts > limit_bytes - *total) {
     refuse("decoding it needs more than " + text::uint_to_text(limit_bytes >> 20) + " MiB");
   }
   out.data.resize(*total);

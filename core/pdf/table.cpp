@@ -75,7 +75,8 @@ void draw_table_header_band(PdfDocument& doc, const TableHeaderBand& band) {
   append_content_line(doc, "f");
   fill_rect(doc, band.x, band.top - band.height, band.total_width, 7);
   double cx = band.x;
-  for (size_t i = 0; i < band.columns->size(); ++i) {
+  const size_t count = std::min(band.columns->size(), band.label_lines->size());
+  for (size_t i = 0; i < count; ++i) {
     const TableColumn& column = (*band.columns)[i];
     const auto& lines = (*band.label_lines)[i];
     double baseline = band.top - (band.height - 9.5 * static_cast<double>(lines.size())) / 2 - 7.5;

@@ -159,10 +159,15 @@ TEST(PngImages, HostileFilesAreRefused) {
   PngParts bomb{20000, 20000, 8, 2, 0, {}, std::string(60001, '\0')};
   EXPECT_EQ(limit_check_is_fast(build_png(bomb)),
             "PNG image cannot be used: decoding it needs more than 64 MiB");
-  // Exactly at the limit decodes; one row more does not.
-  PngParts at_limit{4096, 4096, 8, 6, 0, {}, std::string(4096 * (1 + 4 * 4096), '\0')};
-  EXPECT_EQ(load_pdf_image(build_png(at_limit)).width, 4096u);
-  at_limit.height = 4097;
+  // Samples under the limit, but not with the row starts libpng writes through.
+  PngParts tall{60, 1000000, 8, 0, 0, {}, std::string(61, '\0')};
+  EXPECT_EQ(limit_check_is_fast(build_png(tall)),
+            "PNG image cannot be used: decoding it needs more than 64 MiB");
+  // Within the limit, samples and row starts together, it decodes; one row more does not.
+  PngParts at_limit{4095, 4095, 8, 6, 0, {}, std::string(4095 * (1 + 4 * 4095), '\0')};
+  EXPECT_EQ(load_pdf_image(build_png(at_limit)).width, 4095u);
+  at_limit.width = 4096;
+  at_limit.height = 4096;
   EXPECT_EQ(limit_check_is_fast(build_png(at_limit)),
             "PNG image cannot be used: decoding it needs more than 64 MiB");
 
