@@ -14,9 +14,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/json_value.hpp"
 #include "json/canonical_text.hpp"
 #include "json/strict_reader.hpp"
-#include "base/json_value.hpp"
 
 namespace loomaris::json {
 

@@ -94,8 +94,7 @@ std::string deflate_stream(std::string_view bytes) {
   int rc =
       compress2(reinterpret_cast<Bytef*>(out.data()), &size,
                 reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()), 6);
-  if (rc != Z_OK)
-    throw CoreError::io("zlib compression failed (" + text::int_to_text(rc) + ")");
+  if (rc != Z_OK) throw CoreError::io("zlib compression failed (" + text::int_to_text(rc) + ")");
   out.resize(size);
   return out;
 }

@@ -176,7 +176,8 @@ TEST(CanonicalWriter, EveryByteAtEveryPositionIsWrittenAlike) {
 }
 
 TEST(CanonicalWriter, KeysInByteOrderAtEveryDepth) {
-  Json v = json::parse_strict(R"({"b":1,"a":{"z":[{"y":1,"x":2}],"B":true,"_":null},"é":"","Z":[]})");
+  Json v =
+      json::parse_strict(R"({"b":1,"a":{"z":[{"y":1,"x":2}],"B":true,"_":null},"é":"","Z":[]})");
   EXPECT_EQ(json::to_compact(v),
             R"({"Z":[],"a":{"B":true,"_":null,"z":[{"x":2,"y":1}]},"b":1,"é":""})");
 }
@@ -201,7 +202,8 @@ TEST(CanonicalWriter, MatchesPythonForStringsAndIntegers) {
   std::ofstream(input) << json::to_compact(v);
   std::string python = testing::run_command(
       "python3 -c \"import json,sys; v=json.load(open(sys.argv[1],encoding='utf-8')); "
-      "sys.stdout.write(json.dumps(v, sort_keys=True, separators=(',',':'), ensure_ascii=False))\" " +
+      "sys.stdout.write(json.dumps(v, sort_keys=True, separators=(',',':'), "
+      "ensure_ascii=False))\" " +
       testing::shell_quote(input.string()));
   EXPECT_EQ(python, json::to_compact(v));
 }
