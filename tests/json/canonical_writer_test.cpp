@@ -95,6 +95,7 @@ TEST(CanonicalWriter, IllFormedUtf8BecomesReplacementCharacters) {
        "\xc2\x80\xdf\xbf\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
     std::string expected = "\"" + c.out + "\"";
     EXPECT_EQ(json::to_compact(Json(c.in)), expected) << c.in;
     EXPECT_EQ(json::to_compact(Json(c.in)), json::to_compact(Json(text::to_utf8_lossy(c.in))));
