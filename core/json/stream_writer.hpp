@@ -14,10 +14,18 @@
 #include <type_traits>
 #include <vector>
 
-#include "json/canonical_text.hpp"
 #include "base/json_value.hpp"
+#include "json/canonical_text.hpp"
+#include "json/strict_reader.hpp"
 
 namespace loomaris::json {
+
+class StreamWriter;
+
+// A record's tree, read back from what its stream writer writes: one writer
+// per record serves lists (streamed) and single replies or snapshots (trees).
+template <typename Record, typename Write>
+Json tree_of(const Record& record, Write&& write);
 
 class StreamWriter {
  public:
@@ -126,5 +134,12 @@ class StreamWriter {
   Frame* top_ = nullptr;
   bool has_top_ = false;
 };
+
+template <typename Record, typename Write>
+Json tree_of(const Record& record, Write&& write) {
+  StreamWriter out;
+  write(out, record);
+  return parse_strict(out.take());
+}
 
 }  // namespace loomaris::json

@@ -95,6 +95,7 @@ TEST(CanonicalWriter, IllFormedUtf8BecomesReplacementCharacters) {
        "\xc2\x80\xdf\xbf\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
     std::string expected = "\"" + c.out + "\"";
     EXPECT_EQ(json::to_compact(Json(c.in)), expected) << c.in;
     EXPECT_EQ(json::to_compact(Json(c.in)), json::to_compact(Json(text::to_utf8_lossy(c.in))));
@@ -176,7 +177,8 @@ TEST(CanonicalWriter, EveryByteAtEveryPositionIsWrittenAlike) {
 }
 
 TEST(CanonicalWriter, KeysInByteOrderAtEveryDepth) {
-  Json v = json::parse_strict(R"({"b":1,"a":{"z":[{"y":1,"x":2}],"B":true,"_":null},"é":"","Z":[]})");
+  Json v =
+      json::parse_strict(R"({"b":1,"a":{"z":[{"y":1,"x":2}],"B":true,"_":null},"é":"","Z":[]})");
   EXPECT_EQ(json::to_compact(v),
             R"({"Z":[],"a":{"B":true,"_":null,"z":[{"x":2,"y":1}]},"b":1,"é":""})");
 }
@@ -201,7 +203,8 @@ TEST(CanonicalWriter, MatchesPythonForStringsAndIntegers) {
   std::ofstream(input) << json::to_compact(v);
   std::string python = testing::run_command(
       "python3 -c \"import json,sys; v=json.load(open(sys.argv[1],encoding='utf-8')); "
-      "sys.stdout.write(json.dumps(v, sort_keys=True, separators=(',',':'), ensure_ascii=False))\" " +
+      "sys.stdout.write(json.dumps(v, sort_keys=True, separators=(',',':'), "
+      "ensure_ascii=False))\" " +
       testing::shell_quote(input.string()));
   EXPECT_EQ(python, json::to_compact(v));
 }

@@ -141,6 +141,7 @@ TEST(StreamWriter, EachArgumentTypePicksItsValue) {
        R"([1,"a"])"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
     StreamWriter w;
     c.write(w);
     EXPECT_EQ(w.take(), c.text);
