@@ -1,6 +1,8 @@
 #include "lab/version_rows.hpp"
 
-#include "base/checked_math.hpp"
+#include <cmath>
+
+#include "text/checked_arithmetic.hpp"
 
 namespace loomaris::lab {
 
@@ -214,7 +216,8 @@ std::optional<int64_t> bom_line_total_minor(std::optional<double> consumption_pe
   double factor = wastage_pct / 100.0 + 1.0;
   double quantity = factor * *consumption_per_pc;
   double amount = static_cast<double>(*unit_cost_minor) * quantity;
-  return round_to_i64_saturating(amount);
+  // std::round takes halves away from zero; NaN stays NaN and becomes 0.
+  return text::saturating_double_to_i64(std::round(amount));
 }
 
 BomLine map_tech_pack_bom_lines_row(const db::Statement& row) {

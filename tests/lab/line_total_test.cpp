@@ -1,11 +1,10 @@
-// The cost of a BOM line per garment and the rounding helper under it:
-// halves away from zero, saturation at the 64-bit bounds, NaN as 0.
+// The cost of a BOM line per garment: halves away from zero, saturation at
+// the 64-bit bounds, NaN as 0.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "base/checked_math.hpp"
 #include "lab/lab_fixture.hpp"
 #include "lab/version_rows.hpp"
 
@@ -16,7 +15,8 @@ constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 const double kInf = std::numeric_limits<double>::infinity();
 
-TEST(CheckedMath, RoundsHalvesAwayFromZeroAndSaturates) {
+// With cost 1 and no wastage the amount is the consumption itself.
+TEST(BomLineTotal, RoundsHalvesAwayFromZeroAndSaturates) {
   struct Case {
     double value;
     int64_t expected;
@@ -38,7 +38,7 @@ TEST(CheckedMath, RoundsHalvesAwayFromZeroAndSaturates) {
       {std::nan(""), 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(round_to_i64_saturating(c.value), c.expected) << c.value;
+    EXPECT_EQ(lab::bom_line_total_minor(c.value, 0, 1), c.expected) << c.value;
   }
 }
 
@@ -61,6 +61,7 @@ TEST(BomLineTotal, CostPerGarmentWithWastage) {
       {kInf, 0, 0, 0},  // 0 times infinity is NaN
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
     EXPECT_EQ(lab::bom_line_total_minor(c.consumption, c.wastage_pct, c.unit_cost), c.expected);
   }
 }

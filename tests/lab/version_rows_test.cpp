@@ -220,6 +220,7 @@ TEST(VersionDetailsRead, FlagsAndNumbers) {
   auto& db = ws.core().db;
   int64_t pack = testing::insert_pack(db);
   for (int64_t flag : {0, 1, 2}) {
+    SCOPED_TRACE(flag);
     int64_t v = testing::insert_version(db, pack, flag + 1, false);
     db.execute(
         "INSERT INTO tech_pack_version_details (version_id, artwork_none_confirmed, "
