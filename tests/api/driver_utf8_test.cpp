@@ -37,22 +37,14 @@ TEST(DriverReplies, IllFormedRequestBytesGiveValidJsonLines) {
       {R"({"method":"GET","path":"/api/v1/৳ — é"})", 404, "unknown route: GET /api/v1/৳ — é"},
       {R"({"method":"GET","path":"/api/v1/seasons"})", 200, ""},
   };
-  testing::TempDir workspace, scratch;
-  auto input = scratch.path() / "requests.txt";
-  {
-    std::ofstream file(input, std::ios::binary);
-    for (const auto& s : steps) file << s.request << "\n";
-  }
+  testing::TempDir workspace;
+  std::string input;
+  for (const auto& s : steps) input += s.request + "\n";
   int status = -1;
-  std::string out = testing::run_command(std::string(LOOMARIS_BIN_DIR) + "/loomaris-api " +
-                                             testing::shell_quote(workspace.path().string()) +
-                                             " < " + testing::shell_quote(input.string()),
-                                         &status);
+  std::vector<std::string> lines = testing::run_driver(workspace.path(), input, &status);
   EXPECT_EQ(status, 0);
-  std::istringstream lines(out);
-  std::string line;
   size_t i = 0;
-  while (std::getline(lines, line)) {
+  for (const std::string& line : lines) {
     ASSERT_LT(i, std::size(steps));
     const Step& step = steps[i++];
     EXPECT_TRUE(text::is_valid_utf8(line)) << step.request;

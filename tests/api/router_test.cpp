@@ -70,15 +70,12 @@ TEST(Router, DriverAnswersOneLinePerRequest) {
   testing::TempDir dir;
   std::string input = R"({"method":"GET","path":"/api/v1/nothing?a=1"})";
   int status = -1;
-  std::string out = testing::run_command("echo " + testing::shell_quote(input) + " | " +
-                                             std::string(LOOMARIS_BIN_DIR) + "/loomaris-api " +
-                                             testing::shell_quote(dir.path().string()),
-                                         &status);
+  std::vector<std::string> lines = testing::run_driver(dir.path(), input + "\n", &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(
-      out,
-      R"({"body":{"error":{"code":"not_found","message":"unknown route: GET /api/v1/nothing?a=1"}},"status":404})"
-      "\n");
+      lines,
+      std::vector<std::string>{
+          R"({"body":{"error":{"code":"not_found","message":"unknown route: GET /api/v1/nothing?a=1"}},"status":404})"});
 }
 
 }  // namespace

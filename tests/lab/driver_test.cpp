@@ -12,10 +12,9 @@ namespace {
 
 std::string driver(const testing::TempDir& dir, const std::string& input) {
   int status = -1;
-  std::string out = testing::run_command("printf '%s' " + testing::shell_quote(input) + " | " +
-                                             std::string(LOOMARIS_BIN_DIR) + "/loomaris-api " +
-                                             testing::shell_quote(dir.path().string()),
-                                         &status);
+  std::string out;
+  for (const std::string& line : testing::run_driver(dir.path(), input, &status))
+    out += line + "\n";
   EXPECT_EQ(status, 0);
   return out;
 }

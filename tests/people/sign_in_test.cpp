@@ -249,17 +249,12 @@ TEST(SignInDriver, RoundTripsWithSignInOnAndOff) {
     if (s.body) line["body"] = *s.body;
     input += json::to_compact(line) + "\n";
   }
-  std::string in_path = (dir.path() / "in.jsonl").string();
-  std::ofstream(in_path) << input;
   int status = -1;
-  std::string out =
-      run_command(std::string(LOOMARIS_BIN_DIR) + "/loomaris-api " +
-                      shell_quote((dir.path() / "ws").string()) + " < " + shell_quote(in_path),
-                  &status);
-  ASSERT_EQ(status, 0);
   std::vector<Json> replies;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) replies.push_back(json::parse_strict(line));
+  for (const std::string& line : run_driver(dir.path() / "ws", input, &status)) {
+    replies.push_back(json::parse_strict(line));
+  }
+  ASSERT_EQ(status, 0);
   ASSERT_EQ(replies.size(), steps.size());
   auto st = [&](size_t i) { return replies[i]["status"].get<int>(); };
   auto msg = [&](size_t i) { return replies[i]["body"]["error"].value("message", ""); };

@@ -46,21 +46,13 @@ TEST(SeasonsDriver, EveryRouteAnswersThroughTheDriver) {
   std::string input;
   for (const auto& s : steps) input += std::string(s.request) + "\n";
   int status = -1;
-  std::string out = testing::run_command("printf '%s' " + testing::shell_quote(input) + " | " +
-                                             std::string(LOOMARIS_BIN_DIR) + "/loomaris-api " +
-                                             testing::shell_quote(dir.path().string()),
-                                         &status);
+  std::vector<std::string> lines = testing::run_driver(dir.path(), input, &status);
   EXPECT_EQ(status, 0);
-  std::istringstream lines(out);
-  std::string line;
-  size_t i = 0;
-  while (std::getline(lines, line)) {
-    ASSERT_LT(i, std::size(steps));
-    Json reply = json::parse_strict(line);
-    EXPECT_EQ(reply["status"], steps[i].status) << steps[i].request << "\n" << line;
-    ++i;
+  ASSERT_EQ(lines.size(), std::size(steps));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    Json reply = json::parse_strict(lines[i]);
+    EXPECT_EQ(reply["status"], steps[i].status) << steps[i].request << "\n" << lines[i];
   }
-  EXPECT_EQ(i, std::size(steps));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "api/router.hpp"
@@ -52,6 +54,24 @@ ApiReply TestWorkspace::call(const std::string& method, const std::string& path,
   // its text beside the tree read back from it.
   if (reply.has_body_text()) reply.body = json::body_tree(reply);
   return reply;
+}
+
+std::vector<std::string> run_driver(const std::filesystem::path& workspace,
+                                    const std::string& input, int* status) {
+  TempDir scratch;
+  const std::filesystem::path requests = scratch.path() / "requests.jsonl";
+  {
+    std::ofstream file(requests, std::ios::binary);
+    file << input;
+  }
+  std::string out =
+      run_command(std::string(LOOMARIS_BIN_DIR) + "/loomaris-api " +
+                      shell_quote(workspace.string()) + " < " + shell_quote(requests.string()),
+                  status);
+  std::vector<std::string> lines;
+  std::istringstream reader(out);
+  for (std::string line; std::getline(reader, line);) lines.push_back(line);
+  return lines;
 }
 
 std::string shell_quote(const std::string& text) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/api_reply.hpp"
 #include "base/json_value.hpp"
@@ -41,6 +42,11 @@ class TestWorkspace {
   TempDir dir_;
   std::optional<SharedCore> shared_;
 };
+
+// Feeds `input` (request lines, any bytes) to the request driver on the
+// workspace folder; returns its reply lines, and its exit status in `status`.
+std::vector<std::string> run_driver(const std::filesystem::path& workspace,
+                                    const std::string& input, int* status = nullptr);
 
 // Runs a command and returns what it wrote on standard output; `status` gets its exit status.
 std::string run_command(const std::string& command, int* status = nullptr);
