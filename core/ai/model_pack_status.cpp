@@ -13,14 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<uint64_t> size_on_disk(const fs::path& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return std::nullopt;
-  uintmax_t size = fs::file_size(path, ec);
-  if (ec) return std::nullopt;
-  return static_cast<uint64_t>(size);
-}
-
 fs::path models_path(const fs::path& models_folder, const std::string& rel) {
   return models_folder / rel;
 }
@@ -39,6 +31,14 @@ const char* phase_text(DownloadPhase phase) {
 }
 
 }  // namespace
+
+std::optional<uint64_t> file_size_on_disk(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  uintmax_t size = fs::file_size(path, ec);
+  if (ec) return std::nullopt;
+  return static_cast<uint64_t>(size);
+}
 
 PackVerifiedRecord read_pack_verified(const fs::path& models_folder, const ModelLibrary& library) {
   PackVerifiedRecord record;
@@ -68,7 +68,7 @@ bool pack_file_recorded(const fs::path& models_folder, const PackVerifiedRecord&
   auto it = record.find(file.path);
   if (it == record.end() || it->second.bytes != file.bytes || it->second.sha256 != file.sha256)
     return false;
-  std::optional<uint64_t> size = size_on_disk(models_path(models_folder, file.path));
+  std::optional<uint64_t> size = file_size_on_disk(models_path(models_folder, file.path));
   return size && *size == it->second.bytes;
 }
 
@@ -95,8 +95,8 @@ Json model_pack_status(const ModelLibrary& library) {
       const fs::path installed = models_path(models, f.path);
       fs::path part = installed;
       part += ".part";
-      const uint64_t installed_size = size_on_disk(installed).value_or(0);
-      const std::optional<uint64_t> part_size = size_on_disk(part);
+      const uint64_t installed_size = file_size_on_disk(installed).value_or(0);
+      const std::optional<uint64_t> part_size = file_size_on_disk(part);
       const char* state = "missing";
       uint64_t downloaded = 0;
       if (pack_file_recorded(models, record, f)) {

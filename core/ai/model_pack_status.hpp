@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "ai/model_library.hpp"
@@ -18,6 +19,9 @@ struct VerifiedEntry {
   std::string sha256;
 };
 using PackVerifiedRecord = std::map<std::string, VerifiedEntry>;
+
+// The size of a regular file, or none when it cannot be read.
+std::optional<uint64_t> file_size_on_disk(const std::filesystem::path& path);
 
 // The verification record of the models folder; empty when it is missing,
 // unreadable, not JSON or written for another pack version.

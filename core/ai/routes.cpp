@@ -1,5 +1,6 @@
 #include "ai/routes.hpp"
 
+#include "ai/model_download_route.hpp"
 #include "ai/model_pack_status.hpp"
 
 namespace loomaris::ai {
@@ -11,6 +12,8 @@ using R = RouteRequest;
 constexpr RouteRow kModels[] = {
     // The model library's status, whatever the query and body.
     {"GET", "models", [](CoreState& c, R&) { return ok_reply(model_pack_status(*c.models)); }},
+    // Starts the download thread and answers at once; the body is ignored.
+    {"POST", "models/download", [](CoreState& c, R&) { return handle_post_models_download(c); }},
 };
 
 constexpr RouteArea kAreas[] = {

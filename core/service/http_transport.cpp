@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "json/canonical_writer.hpp"
+#include "service/curl_defaults.hpp"
 #include "text/lossy_utf8.hpp"
 #include "text/unicode.hpp"
 
@@ -132,17 +133,7 @@ Outcome perform(const HttpTransportLimits& limits, const Request& req) {
   char errbuf[CURL_ERROR_SIZE] = {0};
   curl_slist* headers = nullptr;
 
-  curl_easy_setopt(curl, CURLOPT_URL, req.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_PROXY, "");
-  curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                   static_cast<long>(limits.connect_timeout.count()));
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+  set_request_defaults(curl, req.url, limits.connect_timeout, errbuf);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -236,12 +227,16 @@ ServiceResult<ServiceReply> to_reply(Outcome out) {
 
 }  // namespace
 
+bool same_origin(const std::string& a, const std::string& b) {
+  auto x = split_url(a);
+  auto y = split_url(b);
+  return x && y && text::ascii_iequals(x->scheme, y->scheme) &&
+         text::ascii_iequals(x->host, y->host) && x->port == y->port;
+}
+
 bool is_allowed_redirect(const std::string& origin, const std::string& target) {
-  auto a = split_url(origin);
   auto b = split_url(target);
-  if (!a || !b) return false;
-  return text::ascii_lower(b->scheme) == "https" && text::ascii_lower(a->scheme) == "https" &&
-         text::ascii_iequals(a->host, b->host) && a->port == b->port;
+  return b && text::ascii_lower(b->scheme) == "https" && same_origin(origin, target);
 }
 
 std::string redact_url_secrets(std::string text, const std::string& url) {

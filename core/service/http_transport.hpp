@@ -35,6 +35,10 @@ class HttpServiceTransport : public ServiceTransport {
   HttpTransportLimits limits_;
 };
 
+// Scheme, host (without case) and port (the scheme's default when none is
+// written) are the same. False when either address does not parse.
+bool same_origin(const std::string& a, const std::string& b);
+
 // True when `target` is an https URL with the same host and port as `origin`.
 bool is_allowed_redirect(const std::string& origin, const std::string& target);
 

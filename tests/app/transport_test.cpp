@@ -1,16 +1,13 @@
 // The libcurl service transport against a loopback HTTP server.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 
 #include "json/strict_reader.hpp"
 #include "service/http_transport.hpp"
 #include "service/service_auth.hpp"
 #include "service/service_error.hpp"
+#include "support/loopback_server.hpp"
 #include "support/workspace_fixture.hpp"
 
 using namespace loomaris;
@@ -19,40 +16,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Python's http.server in a child process, for the whole suite.
-class LoopbackServer {
- public:
-  LoopbackServer() {
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      std::string script = std::string(LOOMARIS_SOURCE_DIR) + "/tests/standins/service_server.py";
-      execlp("python3", "python3", script.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    FILE* f = fdopen(out[0], "r");
-    char line[32] = {0};
-    if (f && fgets(line, sizeof line, f))
-      base = std::string("http://127.0.0.1:") + strtok(line, "\n");
-  }
-  ~LoopbackServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  std::string base;
-
- private:
-  pid_t pid_ = -1;
-};
-
-LoopbackServer& server() {
-  static LoopbackServer s;
+loomaris::testing::LoopbackServer& server() {
+  static loomaris::testing::LoopbackServer s("service_server.py");
   return s;
 }
 
