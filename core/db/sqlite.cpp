@@ -117,9 +117,17 @@ std::string Statement::column_name(int column) const {
   return name ? name : "";
 }
 
+std::string Statement::column_label(int column) const {
+  // The table a result column comes from, where SQLite knows it (not for expressions).
+  const char* table = sqlite3_column_table_name(stmt_, column);
+  const char* origin = sqlite3_column_origin_name(stmt_, column);
+  if (table && origin) return std::string(table) + "." + origin;
+  return column_name(column);
+}
+
 void Statement::fail_column(int column, const char* wanted) const {
   static const char* names[] = {"INTEGER", "REAL", "TEXT", "BLOB", "NULL"};
-  throw CoreError::sql("column " + text::int_to_text(column) + " (" + column_name(column) +
+  throw CoreError::sql("column " + text::int_to_text(column) + " (" + column_label(column) +
                        ") holds " + names[static_cast<int>(column_type(column))] + ", expected " +
                        wanted);
 }
@@ -140,7 +148,7 @@ std::string Statement::get_text(int column) const {
   const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
   std::string value(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
   if (!text::is_valid_utf8(value)) {
-    throw CoreError::sql("column " + text::int_to_text(column) + " (" + column_name(column) +
+    throw CoreError::sql("column " + text::int_to_text(column) + " (" + column_label(column) +
                          ") holds text that is not valid UTF-8");
   }
   return value;

@@ -73,7 +73,8 @@ class Statement {
   void reset();
 
   // Column reads of the current row. The storage class must match: an INTEGER
-  // read of a TEXT column is an error, as is NULL for a non-optional read.
+  // read of a TEXT column is an error, as is NULL for a non-optional read; the
+  // error names the table and column the value came from.
   // A REAL read accepts INTEGER (the value converted); text is checked as UTF-8.
   ColumnType column_type(int column) const;
   bool is_null(int column) const { return column_type(column) == ColumnType::Null; }
@@ -92,6 +93,8 @@ class Statement {
   sqlite3_stmt* raw() const { return stmt_; }
 
  private:
+  // "table.column" for a column read straight from a table, else the result column's name.
+  std::string column_label(int column) const;
   [[noreturn]] void fail_column(int column, const char* wanted) const;
   void check_bind(int rc);
 

@@ -1,7 +1,10 @@
 // The one JSON text writer of the core. Members in ascending byte order at every
 // depth (the order nlohmann's default object keeps), strings escaped minimally
 // ("/" and non-ASCII raw), integers plain, doubles in their shortest form.
-// Sealed snapshots hash these bytes, so the output must never change.
+// Sealed snapshots hash these bytes, so the output must never change. Text
+// leaves as valid UTF-8: each byte of a string that does not start a
+// well-formed sequence is written as U+FFFD. json/stream_writer.hpp writes the
+// same text without a tree.
 #pragma once
 
 #include <string>

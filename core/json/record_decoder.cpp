@@ -8,8 +8,10 @@ namespace loomaris::json {
 
 std::string describe_value(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return value.get<bool>() ? "boolean `true`" : "boolean `false`";
     case Json::value_t::number_unsigned:
       return "integer `" + text::uint_to_text(value.get<uint64_t>()) + "`";
     case Json::value_t::number_integer:
@@ -18,14 +20,18 @@ std::string describe_value(const Json& value) {
       return "floating point `" + text::double_to_json_text(value.get<double>()) + "`";
     case Json::value_t::string:
       return "string " + text::quote_value(value.get_ref<const std::string&>());
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "null";
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "null";
   }
 }
 
 void fail_invalid_type(const Json& value, std::string_view expected) {
-  throw DecodeError("invalid type: " + describe_value(value) + ", expected " + std::string(expected));
+  throw DecodeError("invalid type: " + describe_value(value) + ", expected " +
+                    std::string(expected));
 }
 
 void fail_invalid_value(const Json& value, std::string_view expected) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/core_error.hpp"
+#include "text/lossy_utf8.hpp"
 #include "text/number_text.hpp"
 
 namespace loomaris::json {
@@ -47,8 +48,10 @@ class StrictBuilder : public nlohmann::json_sax<Json> {
   bool parse_error(std::size_t position, const std::string&,
                    const nlohmann::detail::exception& ex) override {
     if (error_.empty()) {
-      error_ = ex.what();
-      // nlohmann's text starts with "[json.exception.parse_error.101] parse error at ...".
+      // nlohmann's text starts with "[json.exception.parse_error.101] parse error at ..."
+      // and quotes the bytes last read as they are, an ill-formed one included:
+      // mended, so that the reason can travel in a reply.
+      error_ = text::to_utf8_lossy(ex.what());
       auto bracket = error_.find("] ");
       if (bracket != std::string::npos) error_ = error_.substr(bracket + 2);
       if (error_.empty()) error_ = "invalid JSON at byte " + text::uint_to_text(position);

@@ -80,24 +80,28 @@ std::optional<TeamMember> get_team_member(db::Connection& db, int64_t id) {
   return db.query_row(sql, map_team_members_row, id);
 }
 
+void write_team_member(json::StreamWriter& out, const TeamMember& m, bool pay_visible) {
+  out.begin_object();
+  out.key("band").value(m.band);
+  out.key("created_at").value(m.created_at);
+  if (pay_visible) out.key("currency").value(m.currency);
+  out.key("designation").value(m.designation);
+  out.key("designer_assignable").value(m.designer_assignable);
+  out.key("designs_count").value(m.designs_count);
+  out.key("display_name").value(m.display_name);
+  out.key("id").value(m.id);
+  out.key("joined_date").value(m.joined_date);
+  out.key("probation_ends").value(probation_ends(m.joined_date));
+  if (pay_visible) out.key("salary_minor").value(m.salary_minor);
+  out.key("status").value(m.status);
+  out.key("user_id").value(m.user_id);
+  out.end_object();
+}
+
 Json team_member_to_json(const TeamMember& m, bool pay_visible) {
-  Json out = Json::object();
-  out["id"] = m.id;
-  out["display_name"] = m.display_name;
-  out["designation"] = m.designation;
-  out["band"] = m.band;
-  if (pay_visible) {
-    out["salary_minor"] = opt_json(m.salary_minor);
-    out["currency"] = opt_json(m.currency);
-  }
-  out["joined_date"] = opt_json(m.joined_date);
-  out["designer_assignable"] = m.designer_assignable;
-  out["designs_count"] = m.designs_count;
-  out["user_id"] = opt_json(m.user_id);
-  out["status"] = m.status;
-  out["created_at"] = m.created_at;
-  out["probation_ends"] = probation_ends(m.joined_date);
-  return out;
+  json::StreamWriter out;
+  write_team_member(out, m, pay_visible);
+  return json::parse_strict(out.take());
 }
 
 TeamMemberInput read_team_member_input(const Json& body) {
@@ -201,12 +205,14 @@ ApiReply handle_get_team_members(CoreState& core, std::string_view raw_query) {
   }
   db::Statement st =
       core.db.cached("SELECT " + kMemberColumns + " FROM team_members ORDER BY display_name");
-  Json members = Json::array();
-  while (st.step()) members.push_back(team_member_to_json(map_team_members_row(st), visible));
-  Json out = Json::object();
-  out["members"] = std::move(members);
-  out["pay_visible"] = visible;
-  return ok_reply(std::move(out));
+  json::StreamWriter out;
+  out.begin_object();
+  out.key("members").begin_array();
+  while (st.step()) write_team_member(out, map_team_members_row(st), visible);
+  out.end_array();
+  out.key("pay_visible").value(visible);
+  out.end_object();
+  return ok_text_reply(out.take());
 }
 
 ApiReply handle_post_team_members(CoreState& core, std::optional<Json> body) {

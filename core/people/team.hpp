@@ -10,6 +10,7 @@
 #include "base/api_reply.hpp"
 #include "base/json_value.hpp"
 #include "frame/core_state.hpp"
+#include "json/stream_writer.hpp"
 #include "people/user.hpp"
 
 namespace loomaris::people {
@@ -43,7 +44,9 @@ struct TeamMemberInput {
 };
 
 std::optional<TeamMember> get_team_member(db::Connection& db, int64_t id);
-// Without pay visibility the salary and its currency are left out.
+// Without pay visibility the salary and its currency are left out;
+// write_team_member streams the same bytes.
+void write_team_member(json::StreamWriter& out, const TeamMember& member, bool pay_visible);
 Json team_member_to_json(const TeamMember& member, bool pay_visible);
 TeamMemberInput read_team_member_input(const Json& body);
 // The trimmed name, designation and band, or a validation / not-found error.

@@ -49,16 +49,20 @@ std::optional<std::string> parse_role(std::string_view text) {
   return std::nullopt;
 }
 
+void write_user(json::StreamWriter& out, const User& user) {
+  out.begin_object();
+  out.key("created_at").value(user.created_at);
+  out.key("disabled").value(user.disabled);
+  out.key("id").value(user.id);
+  out.key("is_ceo").value(user.is_ceo);
+  out.key("must_change").value(user.must_change);
+  out.key("role").value(user.role);
+  out.key("username").value(user.username);
+  out.end_object();
+}
+
 Json user_to_json(const User& user) {
-  Json out = Json::object();
-  out["id"] = user.id;
-  out["username"] = user.username;
-  out["role"] = user.role;
-  out["must_change"] = user.must_change;
-  out["disabled"] = user.disabled;
-  out["is_ceo"] = user.is_ceo;
-  out["created_at"] = user.created_at;
-  return out;
+  return json::tree_of(user, write_user);
 }
 
 std::optional<User> get_user(db::Connection& db, int64_t id) {

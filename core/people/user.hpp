@@ -10,6 +10,7 @@
 
 #include "base/json_value.hpp"
 #include "db/sqlite.hpp"
+#include "json/stream_writer.hpp"
 
 namespace loomaris::people {
 
@@ -32,7 +33,8 @@ std::string role_list_text();
 // Lenient reader: trims white space, any letter case, "pm" for Project Manager.
 std::optional<std::string> parse_role(std::string_view text);
 
-// id, username, role, must_change, disabled, is_ceo, created_at; never the hash.
+// The user's JSON object, never the password hash; write_user streams the same bytes.
+void write_user(json::StreamWriter& out, const User& user);
 Json user_to_json(const User& user);
 
 std::optional<User> get_user(db::Connection& db, int64_t id);

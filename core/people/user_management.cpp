@@ -55,11 +55,13 @@ ApiReply reply_user(db::Connection& db, int64_t id, uint16_t status = 200) {
 }  // namespace
 
 ApiReply handle_get_users(CoreState& core) {
-  Json list = Json::array();
-  for (const auto& user : list_users(core.db)) list.push_back(user_to_json(user));
-  Json out = Json::object();
-  out["users"] = std::move(list);
-  return ok_reply(std::move(out));
+  json::StreamWriter out;
+  out.begin_object();
+  out.key("users").begin_array();
+  for (const User& user : list_users(core.db)) write_user(out, user);
+  out.end_array();
+  out.end_object();
+  return ok_text_reply(out.take());
 }
 
 ApiReply handle_get_users_item(CoreState& core, std::string_view id_text) {

@@ -10,10 +10,6 @@ namespace loomaris::seasons {
 
 namespace {
 
-Json opt_json(std::optional<std::string>&& v) {
-  return v ? Json(std::move(*v)) : Json(nullptr);
-}
-
 // An edit's member: absent leaves the column, present sets it (NULL unless the
 // member has the wanted type).
 template <typename T>
@@ -68,24 +64,35 @@ std::vector<Season> list_seasons(db::Connection& db) {
   return db.query_rows(sql, map_seasons_row);
 }
 
-Json season_to_json(Season s) {
-  Json j = Json::object();
-  j["id"] = s.id;
-  j["name"] = std::move(s.name);
-  j["kind"] = std::move(s.kind);
-  j["showroom_date"] = opt_json(std::move(s.showroom_date));
-  j["status"] = std::move(s.status);
-  j["snapshot_json"] = opt_json(std::move(s.snapshot_json));
-  j["created_at"] = std::move(s.created_at);
-  j["target_market"] = opt_json(std::move(s.target_market));
-  j["unit_target"] = s.unit_target ? Json(*s.unit_target) : Json(nullptr);
-  return j;
+void write_season(json::StreamWriter& out, const Season& s) {
+  out.begin_object();
+  out.key("created_at").value(s.created_at);
+  out.key("id").value(s.id);
+  out.key("kind").value(s.kind);
+  out.key("name").value(s.name);
+  out.key("showroom_date").value(s.showroom_date);
+  out.key("snapshot_json").value(s.snapshot_json);
+  out.key("status").value(s.status);
+  out.key("target_market").value(s.target_market);
+  out.key("unit_target").value(s.unit_target);
+  out.end_object();
+}
+
+Json season_to_json(const Season& s) {
+  return json::tree_of(s, write_season);
 }
 
 ApiReply handle_get_seasons(CoreState& core) {
-  Json list = Json::array();
-  for (auto& s : list_seasons(core.db)) list.push_back(season_to_json(std::move(s)));
-  return ok_reply(Json{{"seasons", std::move(list)}});
+  static const std::string sql =
+      std::string("SELECT ") + kSeasonColumns + " FROM seasons ORDER BY id";
+  json::StreamWriter out;
+  out.begin_object();
+  out.key("seasons").begin_array();
+  auto st = core.db.cached(sql);
+  while (st.step()) write_season(out, map_seasons_row(st));
+  out.end_array();
+  out.end_object();
+  return ok_text_reply(out.take());
 }
 
 ApiReply handle_post_seasons(CoreState& core, const std::optional<Json>& body) {

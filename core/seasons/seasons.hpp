@@ -11,6 +11,7 @@
 #include "base/json_value.hpp"
 #include "db/sqlite.hpp"
 #include "frame/core_state.hpp"
+#include "json/stream_writer.hpp"
 
 namespace loomaris::seasons {
 
@@ -34,7 +35,9 @@ Season map_seasons_row(const db::Statement& row);
 std::optional<Season> get_season(db::Connection& db, int64_t id);
 // All seasons, archived ones included, ascending id.
 std::vector<Season> list_seasons(db::Connection& db);
-Json season_to_json(Season season);
+// The season's JSON object; write_season streams the same bytes.
+void write_season(json::StreamWriter& out, const Season& season);
+Json season_to_json(const Season& season);
 // The `season_id` query parameter of list routes filtered by season, or none.
 // Refusal: "query parameter 'season_id' must be an id".
 std::optional<int64_t> parse_season_id_query(std::string_view raw_query);

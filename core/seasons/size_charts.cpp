@@ -12,10 +12,6 @@ namespace loomaris::seasons {
 
 namespace {
 
-Json opt_json(const std::optional<std::string>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
-
 std::vector<std::string> stored_sizes(const std::optional<std::string>& text) {
   if (!text) return {};
   auto value = json::try_parse_strict(*text);
@@ -127,22 +123,28 @@ SizeChart get_size_chart(db::Connection& db, int64_t id) {
   return std::move(*chart);
 }
 
+void write_size_chart(json::StreamWriter& out, const SizeChart& c) {
+  out.begin_object();
+  out.key("archived").value(c.archived);
+  out.key("category_id").value(c.category_id);
+  out.key("country").value(c.country);
+  out.key("guide_id").value(c.guide_id);
+  out.key("guide_name").value(c.guide_name);
+  out.key("id").value(c.id);
+  out.key("name").value(c.name);
+  out.key("poms").value(c.poms);
+  out.key("ratios").value(c.ratios);
+  out.key("sizes").begin_array();
+  for (const std::string& size : c.sizes) out.value(size);
+  out.end_array();
+  out.key("unit").value(c.unit);
+  out.key("updated_at").value(c.updated_at);
+  out.key("version").value(c.version);
+  out.end_object();
+}
+
 Json size_chart_to_json(const SizeChart& c) {
-  Json j = Json::object();
-  j["id"] = c.id;
-  j["name"] = c.name;
-  j["category_id"] = c.category_id ? Json(*c.category_id) : Json(nullptr);
-  j["unit"] = c.unit;
-  j["sizes"] = c.sizes;
-  j["poms"] = c.poms;
-  j["ratios"] = c.ratios;
-  j["guide_id"] = opt_json(c.guide_id);
-  j["guide_name"] = opt_json(c.guide_name);
-  j["country"] = opt_json(c.country);
-  j["version"] = c.version;
-  j["updated_at"] = c.updated_at;
-  j["archived"] = c.archived;
-  return j;
+  return json::tree_of(c, write_size_chart);
 }
 
 void validate_size_labels(const std::vector<std::string>& labels) {
@@ -257,14 +259,18 @@ ApiReply handle_get_size_charts(CoreState& core, std::string_view raw_query) {
                      : core.db.cached(std::string("SELECT ") + kSizeChartColumns +
                                       " FROM size_charts ORDER BY id");
   if (category) st.bind(1, *category);
-  Json list = Json::array();
+  json::StreamWriter out;
+  out.begin_object();
+  out.key("size_charts").begin_array();
   while (st.step()) {
     SizeChart chart = map_size_charts_row(st);
     if (chart.archived && !include_archived) continue;
     if (guide && chart.guide_id != *guide) continue;
-    list.push_back(size_chart_to_json(chart));
+    write_size_chart(out, chart);
   }
-  return ok_reply(Json{{"size_charts", std::move(list)}});
+  out.end_array();
+  out.end_object();
+  return ok_text_reply(out.take());
 }
 
 ApiReply handle_get_size_charts_item(CoreState& core, std::string_view id_segment) {

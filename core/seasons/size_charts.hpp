@@ -13,6 +13,7 @@
 #include "base/json_value.hpp"
 #include "db/sqlite.hpp"
 #include "frame/core_state.hpp"
+#include "json/stream_writer.hpp"
 
 namespace loomaris::seasons {
 
@@ -40,6 +41,8 @@ SizeChart map_size_charts_row(const db::Statement& row);
 std::optional<SizeChart> query_size_chart(db::Connection& db, int64_t id);
 // Not found for "size chart" when there is no such chart.
 SizeChart get_size_chart(db::Connection& db, int64_t id);
+// The chart's JSON object; write_size_chart streams the same bytes.
+void write_size_chart(json::StreamWriter& out, const SizeChart& chart);
 Json size_chart_to_json(const SizeChart& chart);
 
 // At least one label, none blank after trimming (a Validation error otherwise).

@@ -6,14 +6,6 @@
 
 namespace loomaris::seasons {
 
-namespace {
-
-Json opt_json(const std::optional<int64_t>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
-
-}  // namespace
-
 Style map_styles_row(const db::Statement& row) {
   Style s;
   s.id = row.get_int64(0);
@@ -54,19 +46,23 @@ void set_style_target_price(db::Connection& db, int64_t style_id, double price) 
   db.execute("UPDATE styles SET target_price = ?1 WHERE id = ?2", price, style_id);
 }
 
+void write_style(json::StreamWriter& out, const Style& s) {
+  out.begin_object();
+  out.key("category_id").value(s.category_id);
+  out.key("code").value(s.code);
+  out.key("created_at").value(s.created_at);
+  out.key("id").value(s.id);
+  out.key("lead_days").value(s.lead_days);
+  out.key("moq_per_colour").value(s.moq_per_colour);
+  out.key("name").value(s.name);
+  out.key("season_id").value(s.season_id);
+  out.key("status").value(s.status);
+  out.key("target_price").value(s.target_price);
+  out.end_object();
+}
+
 Json style_to_json(const Style& s) {
-  Json j = Json::object();
-  j["id"] = s.id;
-  j["season_id"] = s.season_id;
-  j["code"] = s.code;
-  j["name"] = s.name;
-  j["category_id"] = opt_json(s.category_id);
-  j["target_price"] = s.target_price ? Json(*s.target_price) : Json(nullptr);
-  j["moq_per_colour"] = opt_json(s.moq_per_colour);
-  j["lead_days"] = opt_json(s.lead_days);
-  j["status"] = s.status;
-  j["created_at"] = s.created_at;
-  return j;
+  return json::tree_of(s, write_style);
 }
 
 int64_t require_season_query(std::string_view raw_query) {
@@ -78,10 +74,18 @@ int64_t require_season_query(std::string_view raw_query) {
 }
 
 ApiReply handle_get_styles(CoreState& core, std::string_view raw_query) {
+  static const std::string sql =
+      std::string("SELECT ") + kStyleColumns + " FROM styles WHERE season_id = ?1 ORDER BY id";
   int64_t season_id = require_season_query(raw_query);
-  Json list = Json::array();
-  for (const auto& s : list_styles_by_season(core.db, season_id)) list.push_back(style_to_json(s));
-  return ok_reply(Json{{"styles", std::move(list)}});
+  json::StreamWriter out;
+  out.begin_object();
+  out.key("styles").begin_array();
+  auto st = core.db.cached(sql);
+  st.bind(1, season_id);
+  while (st.step()) write_style(out, map_styles_row(st));
+  out.end_array();
+  out.end_object();
+  return ok_text_reply(out.take());
 }
 
 ApiReply handle_post_styles(CoreState& core, const std::optional<Json>& body) {

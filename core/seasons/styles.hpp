@@ -12,6 +12,7 @@
 #include "base/json_value.hpp"
 #include "db/sqlite.hpp"
 #include "frame/core_state.hpp"
+#include "json/stream_writer.hpp"
 
 namespace loomaris::seasons {
 
@@ -51,6 +52,8 @@ std::vector<Style> list_styles_by_season(db::Connection& db, int64_t season_id);
 int64_t insert_style(db::Connection& db, const NewStyle& style);
 // Not found for "style" when there is no such style.
 void set_style_target_price(db::Connection& db, int64_t style_id, double price);
+// The style's JSON object; write_style streams the same bytes.
+void write_style(json::StreamWriter& out, const Style& style);
 Json style_to_json(const Style& style);
 
 // GET /styles?season= — no guard — 400 season missing or not an id.

@@ -7,12 +7,12 @@
 
 #include "base/core_error.hpp"
 #include "base/dates.hpp"
+#include "base/sha256_stream.hpp"
 #include "json/canonical_writer.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
 #include "workspace/file_bytes.hpp"
 #include "workspace/file_walk.hpp"
-#include "base/sha256_stream.hpp"
 #include "workspace/zip_parallel.hpp"
 
 namespace loomaris::workspace {
@@ -25,8 +25,7 @@ fs::path make_backups_folder(const fs::path& workspace) {
   fs::path dir = workspace / kBackupsDir;
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec)
-    throw CoreError::io("cannot create the folder " + dir.string() + ": " + ec.message());
+  if (ec) throw CoreError::io("cannot create the folder " + dir.string() + ": " + ec.message());
   return dir;
 }
 

@@ -15,7 +15,7 @@ std::string read_file_bytes(const fs::path& path) {
   const fs::file_status st = fs::status(path, ec);
   if (fs::is_directory(st)) {
     throw CoreError::io("cannot read " + path.string() + ": " +
-                             std::make_error_code(std::errc::is_a_directory).message());
+                        std::make_error_code(std::errc::is_a_directory).message());
   }
   // Opening a FIFO waits for a writer, and a device may never end.
   if (fs::exists(st) && !fs::is_regular_file(st)) {
@@ -24,7 +24,7 @@ std::string read_file_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     throw CoreError::io("cannot read " + path.string() + ": " +
-                             std::error_code(errno, std::generic_category()).message());
+                        std::error_code(errno, std::generic_category()).message());
   }
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw CoreError::io("cannot read " + path.string());

@@ -23,8 +23,7 @@ const char* const kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
 void make_folders(const fs::path& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec)
-    throw CoreError::io("cannot create the folder " + dir.string() + ": " + ec.message());
+  if (ec) throw CoreError::io("cannot create the folder " + dir.string() + ": " + ec.message());
 }
 
 bool exists_no_follow(const fs::path& p) {
@@ -38,7 +37,7 @@ void copy_into(const fs::path& from, const fs::path& to) {
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
   if (ec)
     throw CoreError::io("cannot copy " + from.string() + " to " + to.string() + ": " +
-                             ec.message());
+                        ec.message());
 }
 
 fs::path free_safety_dir(const fs::path& backups) {
@@ -61,8 +60,7 @@ class MoveLog {
   void make_folder(const fs::path& dir) {
     std::error_code ec;
     fs::create_directory(dir, ec);
-    if (ec)
-      throw CoreError::io("cannot create the folder " + dir.string() + ": " + ec.message());
+    if (ec) throw CoreError::io("cannot create the folder " + dir.string() + ": " + ec.message());
     done_.push_back({{}, dir});
   }
   // Puts every moved file back and removes the folders made; the first
@@ -76,7 +74,7 @@ class MoveLog {
           fs::remove(it->to, ec);
           if (ec) {
             throw CoreError::io("cannot remove the folder " + it->to.string() + ": " +
-                                     ec.message());
+                                ec.message());
           }
         } else {
           move_file_replacing(it->to, it->from);
@@ -122,7 +120,7 @@ void put_in_place(MoveLog& log, const fs::path& staged, const fs::path& live,
   fs::file_status st = fs::symlink_status(live, ec);
   if (fs::is_directory(st)) {
     throw CoreError::io("cannot replace " + live.string() + ": " +
-                             std::make_error_code(std::errc::is_a_directory).message());
+                        std::make_error_code(std::errc::is_a_directory).message());
   }
   if (fs::exists(st)) log.move(live, aside);
   log.move(staged, live);
@@ -175,7 +173,7 @@ std::string apply(const fs::path& workspace, const Json& marker, MoveLog& log) {
   fs::remove(staging / kRestoreMarkerFileName, ec);
   if (ec) {
     throw CoreError::io("cannot remove " + (staging / kRestoreMarkerFileName).string() + ": " +
-                             ec.message());
+                        ec.message());
   }
   fs::remove_all(staging, ec);
 

@@ -135,8 +135,8 @@ struct ProbeResult {
   std::optional<VersionTriple> newest;
 };
 
-ProbeResult probe_newer_installers(service::ServiceTransport* transport,
-                                   const VersionTriple& v, const UpdateProbeBudget& budget) {
+ProbeResult probe_newer_installers(service::ServiceTransport* transport, const VersionTriple& v,
+                                   const UpdateProbeBudget& budget) {
   std::vector<std::vector<VersionTriple>> runs;
   runs.push_back(v.patch >= kLastPatch
                      ? std::vector<VersionTriple>{}

@@ -66,8 +66,7 @@ DosDateTime dos_date_time(int64_t unix_secs) {
 
 void check_zip_member(std::string_view name, uint64_t size) {
   if (size > ZipLimits{}.max_entry_bytes || name.size() > 0xFFFF) {
-    throw CoreError::io("the file " + std::string(name) +
-                             " is too large to be put in an archive");
+    throw CoreError::io("the file " + std::string(name) + " is too large to be put in an archive");
   }
 }
 

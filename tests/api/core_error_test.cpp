@@ -70,6 +70,7 @@ TEST(CoreErrors, ConstraintFailuresAreConflicts) {
       {"INSERT INTO p (id, name, n) VALUES (1, 'z', 1)", "UNIQUE constraint failed: p.id"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
     try {
       db.execute(c.sql);
       ADD_FAILURE() << c.sql;

@@ -113,6 +113,7 @@ TEST(OpenExportFile, ChecksAndMessages) {
       {(f.dir.path() / "gone.pdf").string(), "that file no longer exists at the saved location"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
     f.launcher->opened.clear();
     auto r = f.run("open_export_file", {{"path", c.path}});
     if (c.error.empty()) {

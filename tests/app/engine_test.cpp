@@ -177,7 +177,8 @@ TEST(EngineSupervisor, CommandLineAndStartFailure) {
     ASSERT_TRUE(wait_for([&] { return fs::exists(args_file) && fs::file_size(args_file) > 0; }));
     std::ifstream in(args_file);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(json::parse_strict(text), Json::array({Json("serve"), Json(""), Json((e.dir.path() / "models").string())}));
+    EXPECT_EQ(json::parse_strict(text),
+              Json::array({Json("serve"), Json(""), Json((e.dir.path() / "models").string())}));
   }
   Engine missing("/nonexistent/ai_engine");
   ASSERT_TRUE(wait_for([&] { return sidecar::sidecar_last_error(*missing.state).has_value(); }));
@@ -192,8 +193,11 @@ TEST(EngineLookup, WhereTheEngineIsFound) {
   struct Case {
     const char* env;
     Kind kind;
-  } cases[] = {{"/x/engine.py", Kind::Script}, {"/x/engine.PY", Kind::Executable},
-               {"/x/engine.pyc", Kind::Executable}, {"/x/.py", Kind::Executable}, {"", Kind::Executable}};
+  } cases[] = {{"/x/engine.py", Kind::Script},
+               {"/x/engine.PY", Kind::Executable},
+               {"/x/engine.pyc", Kind::Executable},
+               {"/x/.py", Kind::Executable},
+               {"", Kind::Executable}};
   for (const auto& c : cases) {
     EXPECT_EQ(sidecar::find_engine(std::string(c.env), std::nullopt).kind, c.kind) << c.env;
   }
@@ -230,7 +234,8 @@ TEST(EngineProtocol, ReaderGathersLongLinesAndReadsTheLastOne) {
   std::thread reader(sidecar::read_sidecar_output, pending, fds[0], nullptr);
 
   const std::string big(3'000'000, 'x');
-  const std::string lines = "{\"id\":1,\"result\":\"" + big + "\"}\n{\"id\":2,\"result\":2}\r\n{\"id\":3}";
+  const std::string lines =
+      "{\"id\":1,\"result\":\"" + big + "\"}\n{\"id\":2,\"result\":2}\r\n{\"id\":3}";
   for (size_t at = 0; at < lines.size(); at += 65536) {
     std::string_view part = std::string_view(lines).substr(at, 65536);
     if (write(fds[1], part.data(), part.size()) != static_cast<ssize_t>(part.size())) {

@@ -36,7 +36,8 @@ class LoopbackServer {
     close(out[1]);
     FILE* f = fdopen(out[0], "r");
     char line[32] = {0};
-    if (f && fgets(line, sizeof line, f)) base = std::string("http://127.0.0.1:") + strtok(line, "\n");
+    if (f && fgets(line, sizeof line, f))
+      base = std::string("http://127.0.0.1:") + strtok(line, "\n");
   }
   ~LoopbackServer() {
     if (pid_ > 0) {
@@ -79,7 +80,8 @@ TEST(HttpTransport, RequestsAndReplies) {
   ASSERT_FALSE(server().base.empty());
   auto t = transport();
   EXPECT_EQ(reply_of(t.get(server().base + "/ok")).body, "{\"fine\":true}");
-  ServiceReply echoed = reply_of(t.post_json(server().base + "/echo", Json{{"token", "t"}, {"body", 1}}));
+  ServiceReply echoed =
+      reply_of(t.post_json(server().base + "/echo", Json{{"token", "t"}, {"body", 1}}));
   Json seen = json::parse_strict(echoed.body);
   EXPECT_EQ(seen["body"], "{\"body\":1,\"token\":\"t\"}");
   EXPECT_EQ(seen["type"], "application/json");
@@ -145,9 +147,10 @@ TEST(HttpTransport, CredentialsStayOutOfErrorTexts) {
 TEST(ServiceWire, SuccessRuleAndCredentials) {
   auto empty = parse_service_success(200, "");
   ASSERT_TRUE(std::holds_alternative<ServiceError>(empty));
-  EXPECT_EQ(fmt_service_error(std::get<ServiceError>(empty)).rfind(
-                "unexpected response from the licence service: unparseable success body: ", 0),
-            0u);
+  EXPECT_EQ(
+      fmt_service_error(std::get<ServiceError>(empty))
+          .rfind("unexpected response from the licence service: unparseable success body: ", 0),
+      0u);
   auto api = std::get<ServiceError>(parse_service_success(422, "{\"error\":5,\"message\":\"m\"}"));
   EXPECT_EQ(api.code, "unknown_error");
   EXPECT_EQ(api.message, "m");

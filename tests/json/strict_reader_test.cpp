@@ -2,6 +2,7 @@
 
 #include "base/core_error.hpp"
 #include "json/strict_reader.hpp"
+#include "text/unicode.hpp"
 
 namespace loomaris {
 namespace {
@@ -17,6 +18,8 @@ TEST(StrictReader, RefusesWhatIsNotExactlyOneValidValue) {
       "\"\xff\"",
       "\"\xc3\"",
       "\"\xed\xa0\x80\"",  // an encoded surrogate
+      "{\"a\":\xe2\x82}",
+      "[1,\xc0\xaf]",
       "NaN",
       "01",
   };
@@ -24,8 +27,23 @@ TEST(StrictReader, RefusesWhatIsNotExactlyOneValidValue) {
     std::string error;
     EXPECT_FALSE(json::try_parse_strict(text, &error)) << text;
     EXPECT_FALSE(error.empty()) << text;
+    // The reason quotes what was read, mended: it must be fit to travel in a reply.
+    EXPECT_TRUE(text::is_valid_utf8(error)) << error;
   }
   EXPECT_THROW(json::parse_strict("{"), CoreError);
+}
+
+TEST(StrictReader, IllFormedByteIsQuotedAsReplacementCharacter) {
+  std::string error;
+  EXPECT_FALSE(json::try_parse_strict("{\"name\":\"ab\xff\"}", &error));
+  EXPECT_NE(error.find("ab\xef\xbf\xbd"), std::string::npos) << error;
+  EXPECT_EQ(error.find('\xff'), std::string::npos) << error;
+  try {
+    json::parse_strict("[\xfe]");
+    ADD_FAILURE() << "ill-formed text was read";
+  } catch (const CoreError& e) {
+    EXPECT_TRUE(text::is_valid_utf8(e.what())) << e.what();
+  }
 }
 
 TEST(StrictReader, DuplicateMemberIsNamed) {

@@ -141,6 +141,7 @@ TEST_F(Gate, StampsTheSignedInUserAsActor) {
       {parse(R"({"actor_id":18446744073709551615})"), stamped},
   };
   for (auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
     auto out = gate("POST", {"seasons"}, c.body);
     ASSERT_TRUE(passed(out)) << (c.body ? json::to_compact(*c.body) : "none");
     EXPECT_EQ(json::to_compact(**passed(out)), json::to_compact(c.expected));

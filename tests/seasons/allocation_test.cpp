@@ -50,6 +50,7 @@ TEST(AllocateExactly, LargestRemainderWithEarlierFirstTieBreak) {
       {9223372036854775807, {1}, {9223372036854775807}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
     auto got = units_of(c.total, c.weights);
     EXPECT_EQ(got, c.expected) << "total " << c.total;
     if (c.total > 0 && !c.expected.empty()) {
@@ -90,6 +91,7 @@ TEST(LaunchTimeline, CountsBackFromTheShowroomDate) {
        "2026-12-27"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
     Json rows = seasons::launch_timeline(c.showroom);
     ASSERT_EQ(rows.size(), 8u);
     for (size_t i = 0; i < c.dates.size(); ++i)

@@ -68,6 +68,7 @@ TEST(Categories, ShareBoundsAndMessages) {
       {nullptr, 400, "field 'share_pct' must be a number"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
     auto r = ws.call("PUT", path, Json{{"share_pct", c.share}});
     EXPECT_EQ(r.status, c.status) << json::to_compact(c.share);
     if (c.status == 200) {

@@ -48,6 +48,7 @@ TEST(SizeCharts, CreateStoresDefaultsAndChecksTheBody) {
       {Json("text"), "request body must be a JSON object"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
     auto r = ws.call("POST", "/api/v1/size-charts", c.body);
     EXPECT_EQ(r.status, 400) << json::to_compact(c.body);
     EXPECT_EQ(testing::error_message(r), c.message);
@@ -110,6 +111,7 @@ TEST(SizeCharts, RefusedEditChangesNothing) {
       {Json{{"unit", "cm"}, {"sizes", {{"S"}}}}, "field 'sizes' must be an array of strings"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
     auto r = ws.call("PUT", "/api/v1/size-charts/1", c.body);
     EXPECT_EQ(r.status, 400);
     EXPECT_EQ(testing::error_message(r), c.message);

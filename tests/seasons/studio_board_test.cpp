@@ -90,6 +90,7 @@ TEST(StudioBoard, TypeIsSniffedFromTheLeadingBytes) {
       {"GIF89a......", nullptr, nullptr},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
     auto r = save(ws, c.bytes);
     if (c.mime) {
       ASSERT_EQ(r.status, 201) << c.mime;
@@ -118,6 +119,7 @@ TEST(StudioBoard, BodyChecksRunInOrder) {
       {Json{{"data_base64", ""}}, "file must be between 1 byte and 20 MB"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
     auto r = ws.call("POST", "/api/v1/studio/board", c.body);
     EXPECT_EQ(r.status, 400) << json::to_compact(c.body);
     EXPECT_EQ(testing::error_message(r), c.message);

@@ -1,0 +1,88 @@
+#include "lab/working_version.hpp"
+
+#include <string>
+
+#include "base/core_error.hpp"
+#include "lab/packs.hpp"
+#include "lab/version_copy.hpp"
+#include "seasons/size_charts.hpp"
+#include "text/number_text.hpp"
+
+namespace loomaris::lab {
+
+namespace {
+
+std::string version_label(int64_t version_no) {
+  return "v" + text::int_to_text(version_no);
+}
+
+}  // namespace
+
+int64_t create_first_working_version(db::Connection& db, int64_t pack_id) {
+  if (auto current = load_current_version(db, pack_id)) return current->id;
+  TechPack pack = require_tech_pack(db, pack_id);
+  std::optional<int64_t> chart_version;
+  std::optional<std::string> chart_name;
+  if (pack.chart_id) {
+    if (auto chart = seasons::query_size_chart(db, *pack.chart_id)) {
+      chart_version = chart->version;
+      chart_name = chart->name;
+    }
+  }
+  // The row and the pointer together: a GET that makes the version leaves
+  // either both or neither.
+  db::Transaction tx(db);
+  db.execute(
+      "INSERT INTO tech_pack_versions (tech_pack_id, version_no, version_label, lifecycle_status, "
+      "source, chart_id, chart_version, chart_name, base_size, size_set_json, snapshot_json, "
+      "snapshot_hash, change_summary) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, '{}', '', "
+      "'Working draft')",
+      pack.id, pack.draft_version_no, version_label(pack.draft_version_no), pack.status,
+      pack.source, pack.chart_id, chart_version, chart_name, pack.base_size,
+      size_set_to_json(pack.size_set));
+  int64_t version_id = db.last_insert_rowid();
+  db.execute("UPDATE tech_packs SET current_version_id = ?1 WHERE id = ?2", version_id, pack.id);
+  tx.commit();
+  return version_id;
+}
+
+int64_t open_working_version_after(db::Connection& db, const TechPack& pack,
+                                   const TechPackVersion& frozen) {
+  const int64_t number = frozen.version_no + 1;
+  db::Transaction tx(db);
+  db.execute(
+      "INSERT INTO tech_pack_versions (tech_pack_id, version_no, version_label, lifecycle_status, "
+      "source, chart_id, chart_version, chart_name, base_size, size_set_json, snapshot_json, "
+      "snapshot_hash, change_summary) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, '{}', '', "
+      "'Working draft')",
+      pack.id, number, version_label(number), pack.status, pack.source, frozen.chart_id,
+      frozen.chart_version, frozen.chart_name, pack.base_size, size_set_to_json(pack.size_set));
+  int64_t version_id = db.last_insert_rowid();
+  copy_version_children(db, frozen.id, version_id);
+  db.execute("UPDATE tech_pack_versions SET superseded_by_version_id = ?1 WHERE id = ?2",
+             version_id, frozen.id);
+  db.execute(
+      "UPDATE tech_packs SET current_version_id = ?1, draft_version_no = ?2, "
+      "updated_at = datetime('now') WHERE id = ?3",
+      version_id, number, pack.id);
+  tx.commit();
+  return version_id;
+}
+
+PackWithVersion load_pack_with_current_version(db::Connection& db, int64_t pack_id) {
+  TechPack pack = require_tech_pack(db, pack_id);
+  auto version = load_current_version(db, pack_id);
+  if (version && !version->issued_at) return PackWithVersion{std::move(pack), std::move(*version)};
+  // A sealed version never changes again, so edits go to a new one after it.
+  if (version) {
+    open_working_version_after(db, pack, *version);
+  } else {
+    create_first_working_version(db, pack_id);
+  }
+  pack = require_tech_pack(db, pack_id);
+  version = load_current_version(db, pack_id);
+  if (!version) throw CoreError::not_found("tech pack version", pack_id);
+  return PackWithVersion{std::move(pack), std::move(*version)};
+}
+
+}  // namespace loomaris::lab

@@ -1,0 +1,56 @@
+// Drawing a flat sketch view into a box on a PDF page. A view is held in the
+// 768 x 512 drawing frame of the flats as fractions (x of 768 from the left, y
+// of 512 from the top); the returned placement maps further frame points
+// (callout anchors, measurement ends) onto the page.
+#pragma once
+
+#include <vector>
+
+#include "pdf/document.hpp"
+
+namespace loomaris::pdf {
+
+inline constexpr double kFlatFrameWidth = 768;
+inline constexpr double kFlatFrameHeight = 512;
+
+// A detail line of a view: solid or dashed, open or closed.
+struct FlatDetail {
+  std::vector<PdfPoint> points;
+  bool dashed = false;
+  bool closed = false;
+};
+
+// A circle (a button): centre as fractions, radius a fraction of 768.
+struct FlatCircle {
+  double x = 0;
+  double y = 0;
+  double r = 0;
+};
+
+struct FlatView {
+  std::vector<std::vector<PdfPoint>> outline;  // polygons
+  std::vector<FlatDetail> details;
+  std::vector<FlatCircle> circles;
+};
+
+// Where a view was drawn: page centre of the box, page points per frame unit,
+// and the frame point drawn at the box centre.
+struct FlatPlacement {
+  double cx = 0;
+  double cy = 0;
+  double scale = 0;
+  double fx = 0;
+  double fy = 0;
+};
+
+// The page point of a frame point given as fractions.
+PdfPoint flat_to_page(const FlatPlacement& placement, PdfPoint frame_fraction);
+
+// Fits the outline's bounds, padded by 26 frame units (the whole frame when
+// there is no outline), into the box - flats may be enlarged - and draws the
+// outlines filled and stroked in ink, the details (dashed ones grey) and the
+// circles.
+FlatPlacement draw_flat_view(PdfDocument& doc, const FlatView& view, double x, double top,
+                             double box_width, double box_height, PdfColour fill);
+
+}  // namespace loomaris::pdf

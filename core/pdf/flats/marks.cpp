@@ -1,0 +1,89 @@
+#include "pdf/flats/marks.hpp"
+
+#include <cmath>
+
+#include "pdf/drawing.hpp"
+#include "pdf/winansi.hpp"
+
+namespace loomaris::pdf {
+
+namespace {
+
+// Holds v inside [lo, hi]; on a page too small for that span, its middle.
+double clamp_to(double v, double lo, double hi) {
+  if (hi < lo) return (lo + hi) / 2;
+  return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// The label in white bold 8 pt centred on (x, y), its baseline 2.9 below.
+void draw_disc_label(PdfDocument& doc, double x, double y, std::string_view label) {
+  double w = measure_text_width(label, true, 8);
+  draw_text(doc, x - w / 2, y - 2.9, PdfFontId::Bold, 8, WHITE, label, 0);
+}
+
+}  // namespace
+
+void place_callout_badge(PdfDocument& doc, double anchor_x, double anchor_y, double centre_x,
+                         double centre_y, std::string_view label) {
+  const double r = label.size() < 3 ? 8 : 10;
+  const double lo_x = doc.margin + r;
+  const double hi_x = doc.page_width - doc.margin - r;
+  const double lo_y = bottom_limit(doc) + r;
+  const double hi_y = doc.page_height - 96;
+
+  double dx = anchor_x - centre_x;
+  double dy = anchor_y - centre_y;
+  double distance = std::hypot(dx, dy);
+  double ux = 1.0;
+  double uy = 0.4;
+  if (distance >= 1) {
+    ux = dx / distance;
+    uy = dy / distance;
+  }
+  PdfPoint p{clamp_to(anchor_x + 30 * ux, lo_x, hi_x), clamp_to(anchor_y + 30 * uy, lo_y, hi_y)};
+  auto crowded = [&] {
+    for (PdfPoint other : doc.placed_badges) {
+      if (std::hypot(other.x - p.x, other.y - p.y) < 19) return true;
+    }
+    return false;
+  };
+  for (int moves = 0; moves < 6; ++moves) {
+    // Positions after up to five moves are tested; the sixth move is taken as it is.
+    if (!crowded()) break;
+    p = {clamp_to(p.x - 17 * uy, lo_x, hi_x), clamp_to(p.y + 17 * ux + 6, lo_y, hi_y)};
+  }
+  open_page(doc);
+  doc.placed_badges.push_back(p);
+
+  set_stroke_colour(doc, ACCENT);
+  stroke_line(doc, p.x, p.y, anchor_x, anchor_y, 0.9);
+  fill_circle(doc, anchor_x, anchor_y, 2.3, ACCENT);
+  fill_circle(doc, p.x, p.y, r, INK);
+  draw_disc_label(doc, p.x, p.y, label);
+}
+
+void draw_measure_line(PdfDocument& doc, double x1, double y1, double x2, double y2,
+                       std::string_view label) {
+  set_stroke_colour(doc, ACCENT);
+  stroke_line(doc, x1, y1, x2, y2, 0.95);
+  set_fill_colour(doc, ACCENT);
+  double d = std::fmax(1.0, std::hypot(x2 - x1, y2 - y1));
+  double ux = (x2 - x1) / d;
+  double uy = (y2 - y1) / d;
+  double nx = -2.6 * uy;
+  double ny = 2.6 * ux;
+  fill_polygon(
+      doc, {{x1, y1}, {x1 + 7 * ux + nx, y1 + 7 * uy + ny}, {x1 + 7 * ux - nx, y1 + 7 * uy - ny}});
+  fill_polygon(
+      doc, {{x2, y2}, {x2 - 7 * ux + nx, y2 - 7 * uy + ny}, {x2 - 7 * ux - nx, y2 - 7 * uy - ny}});
+  double mx = (x1 + x2) / 2;
+  double my = (y1 + y2) / 2;
+  if (d < 44) {
+    mx += -13 * uy;
+    my += 13 * ux;
+  }
+  fill_circle(doc, mx, my, 8, ACCENT);
+  draw_disc_label(doc, mx, my, label);
+}
+
+}  // namespace loomaris::pdf

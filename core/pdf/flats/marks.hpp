@@ -1,0 +1,26 @@
+// Marks drawn on flat sketches: numbered callout badges that sit beside the
+// point they describe without covering one another, and measurement lines with
+// arrowheads and a numbered disc.
+#pragma once
+
+#include <string_view>
+
+#include "pdf/document.hpp"
+
+namespace loomaris::pdf {
+
+// A badge 30 pt out from the anchor, away from the view centre, kept inside the
+// margins and above the bottom limit, stepped sideways (up to six times) off
+// badges already placed on the page; a line and a dot join it to the anchor.
+// Radius 8 for labels shorter than 3 bytes, else 10. The badge is recorded in
+// the page's placed badges.
+void place_callout_badge(PdfDocument& doc, double anchor_x, double anchor_y, double centre_x,
+                         double centre_y, std::string_view label);
+
+// An accent line from the first point to the second with an arrowhead at
+// each end and the label on a disc at its middle (moved 13 pt aside on lines
+// shorter than 44 pt). Badges do not avoid it.
+void draw_measure_line(PdfDocument& doc, double x1, double y1, double x2, double y2,
+                       std::string_view label);
+
+}  // namespace loomaris::pdf

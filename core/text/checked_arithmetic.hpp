@@ -1,0 +1,38 @@
+// Integer conversions and arithmetic without undefined behaviour. In C++ an
+// out-of-range double-to-integer cast and signed overflow are undefined, so
+// every rule that says "saturate" or that could overflow goes through these.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+namespace loomaris::text {
+
+// The value truncated toward zero, NaN as 0, and values beyond the range as
+// the nearest bound.
+inline int64_t saturating_double_to_i64(double value) {
+  if (std::isnan(value)) return 0;
+  // 2^63 is exactly representable; every double below it truncates into range.
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  if (value >= kTwoTo63) return std::numeric_limits<int64_t>::max();
+  if (value < -kTwoTo63) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(value);
+}
+
+// |value| as an unsigned number; the smallest 64-bit integer gives 2^63.
+constexpr uint64_t unsigned_abs(int64_t value) {
+  // Unsigned negation wraps by definition.
+  return value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+}
+
+// a x b, or none when the product does not fit.
+inline std::optional<size_t> checked_mul(size_t a, size_t b) {
+  size_t product = 0;
+  if (__builtin_mul_overflow(a, b, &product)) return std::nullopt;
+  return product;
+}
+
+}  // namespace loomaris::text
