@@ -1,0 +1,339 @@
+// A snapshot document assembled from the row writers' output reads back: into
+// views equal to the rows it was written from, and into frozen records that
+// write the same bytes again. The rows are the full fixture of the row writers
+// (every field set in one record of each kind, every optional NULL in the
+// other), so every key the writers write is read by its reader.
+#include <gtest/gtest.h>
+
+#include "json/strict_reader.hpp"
+#include "lab/frozen_readers.hpp"
+#include "lab/lab_fixture.hpp"
+#include "lab/packs.hpp"
+#include "lab/row_json.hpp"
+#include "lab/version_details.hpp"
+#include "lab/version_rows.hpp"
+#include "lab/views/snapshot_view.hpp"
+#include "seasons/styles.hpp"
+
+namespace loomaris {
+namespace {
+
+using testing::written;
+
+constexpr int64_t kPack = 1;
+constexpr int64_t kVersion = 1;
+
+// The rows of one version, as the snapshot builder loads them.
+struct VersionRows {
+  lab::TechPack pack;
+  lab::TechPackVersion version;
+  std::optional<seasons::Style> style;
+  std::vector<lab::Colourway> colourways;
+  std::vector<lab::Pom> poms;
+  std::vector<lab::BomLine> bom;
+  std::vector<lab::ConstructionOp> construction;
+  std::vector<lab::Callout> callouts;
+  std::vector<lab::ArtworkPlacement> artwork;
+  std::optional<lab::VersionDetails> details;
+  std::vector<lab::QcCheckpoint> qc_checkpoints;
+  std::vector<lab::LabTest> lab_tests;
+  std::vector<lab::TechPackApproval> approvals;
+  std::vector<lab::ScheduleMilestone> schedule;
+  std::vector<lab::TechPackAssetLink> assets;
+};
+
+VersionRows load_rows(db::Connection& db) {
+  VersionRows r{lab::require_tech_pack(db, kPack), *lab::load_tech_pack_version(db, kVersion)};
+  r.style = seasons::get_style(db, r.pack.style_id);
+  r.colourways = lab::load_version_colourways(db, kVersion);
+  r.poms = lab::load_version_poms(db, kVersion);
+  r.bom = lab::load_version_bom_lines(db, kVersion);
+  r.construction = lab::load_version_construction_ops(db, kVersion);
+  r.callouts = lab::load_version_callouts(db, kVersion);
+  r.artwork = lab::load_version_artwork(db, kVersion);
+  r.details = lab::load_version_details(db, kVersion);
+  r.qc_checkpoints = lab::load_version_qc_checkpoints(db, kVersion);
+  r.lab_tests = lab::load_version_lab_tests(db, kVersion);
+  r.approvals = lab::load_version_approvals(db, kVersion);
+  r.schedule = lab::load_version_sample_schedule(db, kVersion);
+  r.assets = lab::load_version_asset_links(db, kVersion);
+  return r;
+}
+
+// The document in the snapshot builder's form: its 27 keys in byte order, the
+// section lists as the row writers write them.
+std::string snapshot_text(const VersionRows& r) {
+  return written([&](json::StreamWriter& out) {
+    out.begin_object();
+    lab::approvals_to_json(out.key("approvals"), r.approvals);
+    lab::artwork_placements_to_json(out.key("artwork"), r.artwork);
+    lab::pack_assets_to_json(out.key("assets"), r.assets);
+    out.key("base_size").value(r.pack.base_size);
+    lab::bom_lines_to_json(out.key("bom"), r.bom);
+    lab::callouts_to_json(out.key("callouts"), r.callouts);
+    out.key("chart").begin_object();
+    out.key("id").value(*r.version.chart_id);
+    out.key("name").value(r.version.chart_name);
+    out.key("version").value(r.version.chart_version);
+    out.end_object();
+    lab::colourways_to_json(out.key("colourways"), r.colourways);
+    out.key("compliance_mode").value(r.pack.compliance_mode);
+    lab::construction_ops_to_json(out.key("construction"), r.construction);
+    lab::version_details_to_json(out.key("details"), r.details);
+    out.key("format").value("loomaris-tech-pack");
+    out.key("garment_class").value("panjabi");
+    lab::lab_tests_to_json(out.key("lab_tests"), r.lab_tests);
+    out.key("legacy_pack").value(r.pack.pack);
+    out.key("lifecycle_status").value(r.pack.status);
+    out.key("measurement_condition").value(r.pack.measurement_condition);
+    out.key("measurement_unit").value(r.pack.measurement_unit);
+    lab::poms_to_json(out.key("poms"), r.poms);
+    out.key("provenance").value("structured");
+    lab::qc_checkpoints_to_json(out.key("qc_checkpoints"), r.qc_checkpoints);
+    lab::sample_schedule_to_json(out.key("schedule"), r.schedule);
+    out.key("size_set").begin_array();
+    for (const auto& label : r.pack.size_set) out.value(label);
+    out.end_array();
+    out.key("source").value(r.pack.source);
+    seasons::write_style(out.key("style"), *r.style);
+    out.key("version_label").value(r.version.version_label);
+    out.key("version_no").value(r.version.version_no);
+    out.end_object();
+  });
+}
+
+// What each view must hold of the row it was written from.
+lab::ColourwayView view_of(const lab::Colourway& r) {
+  return {r.name,         r.standard_system,  r.standard_code,    r.hex,
+          r.swatch_ref,   r.lab_dip_a_status, r.lab_dip_b_status, r.lab_dip_c_status,
+          r.lab_dip_note, r.is_primary,       r.shade_tolerance};
+}
+
+lab::PomView view_of(const lab::Pom& r) {
+  return {r.code,           r.name,
+          r.method,         r.unit,
+          r.base_size,      r.tolerance_value,
+          r.tolerance_unit, r.grade_value,
+          r.graded,         r.measurement_condition,
+          r.half_measure,   r.pom_kind,
+          r.diagram_view,   r.diagram_x,
+          r.diagram_y,      r.diagram_x2,
+          r.diagram_y2,     r.diagram_label_side,
+          r.values,         r.display_values};
+}
+
+lab::BomView view_of(const lab::BomLine& r) {
+  return {r.id,
+          r.line_code,
+          r.group_name,
+          r.component,
+          r.specification,
+          r.composition,
+          r.gsm,
+          r.colour,
+          r.supplier_name,
+          r.placement,
+          r.consumption_per_pc,
+          r.unit,
+          r.wastage_pct,
+          r.unit_cost_minor,
+          r.currency,
+          r.line_total_minor,
+          r.colour_mode,
+          r.fabric_construction,
+          r.finish,
+          r.gsm_tolerance,
+          r.shrinkage_limit_pct,
+          r.supplier_ref,
+          r.dimension_spec};
+}
+
+lab::OpView view_of(const lab::ConstructionOp& r) {
+  return {r.id,
+          r.op_no,
+          r.operation,
+          r.stitch_type,
+          r.spi,
+          r.seam_allowance_value,
+          r.seam_allowance_unit,
+          r.machine,
+          r.specification,
+          r.critical,
+          r.iso_stitch_class,
+          r.spi_tolerance,
+          r.finished_dimension};
+}
+
+lab::CalloutView view_of(const lab::Callout& r) {
+  return {r.callout_code,       r.asset_id, r.view, r.feature,
+          r.construction_op_id, r.x,        r.y,    r.bom_line_ids};
+}
+
+lab::ArtworkView view_of(const lab::ArtworkPlacement& r) {
+  return {r.technique,
+          r.motif_name,
+          r.width_value,
+          r.height_value,
+          r.size_unit,
+          r.placement_text,
+          r.anchor_landmark,
+          r.distance_from_landmark,
+          r.placement_tolerance,
+          r.size_tolerance_pct,
+          r.durability,
+          r.stitch_count_est,
+          r.backing,
+          r.colour_count,
+          r.colour_refs};
+}
+
+lab::QcView view_of(const lab::QcCheckpoint& r) {
+  return {r.stage, r.checkpoint, r.critical};
+}
+
+lab::LabTestView view_of(const lab::LabTest& r) {
+  return {r.test_name,  r.method_standard, r.requirement,
+          r.applies_to, r.result_status,   r.result_value};
+}
+
+lab::ApprovalView view_of(const lab::TechPackApproval& r) {
+  return {r.stage, r.decision, r.actor_role, r.actor_name_snapshot, r.created_at};
+}
+
+lab::ScheduleView view_of(const lab::ScheduleMilestone& r) {
+  return {r.milestone, r.planned_date, r.actual_date, r.status, r.note, r.deliverables, r.owner};
+}
+
+lab::AssetView view_of(const lab::TechPackAssetLink& r) {
+  return {r.asset_id, r.role, r.caption, r.original_name};
+}
+
+lab::DetailsView view_of(const lab::VersionDetails& r) {
+  return {r.design_intent,      r.fit_intent,
+          r.key_features,       r.care_text_en,
+          r.care_symbols,       r.shrinkage_max_pct,
+          r.measurements_basis, r.fold_method,
+          r.folded_dimensions,  r.polybag_spec,
+          r.hangtag_position,   r.pcs_per_carton,
+          r.carton_spec,        r.net_weight_value,
+          r.gross_weight_value, r.weight_unit,
+          r.production_ratio,   r.aql_level,
+          r.aql_critical,       r.aql_major,
+          r.aql_minor,          r.artwork_none_confirmed,
+          r.season_label,       r.department,
+          r.origin_country,     r.fibre_content,
+          r.main_label_spec,    r.care_label_spec,
+          r.hangtag_spec,       r.carton_marks,
+          r.barcode_spec,       r.sampling_standard,
+          r.inspection_level,   r.sampling_type,
+          r.notes_to_factory,   r.care_text_bn,
+          r.deviation_rule,     r.measurement_audit_min_pcs};
+}
+
+template <typename Row>
+auto views_of(const std::vector<Row>& rows) {
+  std::vector<decltype(view_of(rows.front()))> out;
+  for (const auto& row : rows) out.push_back(view_of(row));
+  return out;
+}
+
+class SnapshotRoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db().exec(testing::read_file(testing::lab_golden_dir() / "rows_fixture.sql"));
+    // The fixture's first version records no chart; give it the chart of the
+    // second so that the chart fields travel too.
+    db().exec(
+        "UPDATE tech_pack_versions SET chart_id = 1, chart_version = 4, "
+        "chart_name = 'Men \"classic\"' WHERE id = 1");
+    rows = load_rows(db());
+    document = json::parse_strict(snapshot_text(rows));
+  }
+  db::Connection& db() { return ws.core().db; }
+
+  testing::TestWorkspace ws;
+  VersionRows rows;
+  Json document;
+};
+
+TEST_F(SnapshotRoundTrip, TheFixtureFillsEveryList) {
+  for (size_t count :
+       {rows.colourways.size(), rows.poms.size(), rows.bom.size(), rows.construction.size(),
+        rows.callouts.size(), rows.artwork.size(), rows.qc_checkpoints.size(),
+        rows.lab_tests.size(), rows.approvals.size(), rows.schedule.size(), rows.assets.size()}) {
+    EXPECT_EQ(count, 2u);
+  }
+  ASSERT_TRUE(rows.details && rows.style);
+  EXPECT_EQ(document.size(), 27u);
+}
+
+TEST_F(SnapshotRoundTrip, ReadsBackIntoEqualViews) {
+  lab::SnapshotView expected;
+  expected.version_label = rows.version.version_label;
+  expected.garment_class = "panjabi";
+  expected.lifecycle_status = rows.pack.status;
+  expected.source = rows.pack.source;
+  const auto& style = *rows.style;
+  expected.style = lab::StyleView{style.code,           style.name,      style.target_price,
+                                  style.moq_per_colour, style.lead_days, style.status};
+  expected.base_size = rows.pack.base_size;
+  expected.size_set = rows.pack.size_set;
+  expected.measurement_unit = rows.pack.measurement_unit;
+  expected.measurement_condition = rows.pack.measurement_condition;
+  expected.compliance_mode = rows.pack.compliance_mode;
+  expected.chart = lab::ChartView{rows.version.chart_name, rows.version.chart_version};
+  expected.colourways = views_of(rows.colourways);
+  expected.poms = views_of(rows.poms);
+  expected.bom = views_of(rows.bom);
+  expected.construction = views_of(rows.construction);
+  expected.callouts = views_of(rows.callouts);
+  expected.artwork = views_of(rows.artwork);
+  expected.details = view_of(*rows.details);
+  expected.qc_checkpoints = views_of(rows.qc_checkpoints);
+  expected.lab_tests = views_of(rows.lab_tests);
+  expected.approvals = views_of(rows.approvals);
+  expected.schedule = views_of(rows.schedule);
+  expected.assets = views_of(rows.assets);
+
+  auto view = lab::deserialize_snapshot_view(document);
+  // Part by part first, so that a failure names the part.
+  EXPECT_TRUE(view.style == expected.style);
+  EXPECT_TRUE(view.chart == expected.chart);
+  EXPECT_TRUE(view.colourways == expected.colourways);
+  EXPECT_TRUE(view.poms == expected.poms);
+  EXPECT_TRUE(view.bom == expected.bom);
+  EXPECT_TRUE(view.construction == expected.construction);
+  EXPECT_TRUE(view.callouts == expected.callouts);
+  EXPECT_TRUE(view.artwork == expected.artwork);
+  EXPECT_TRUE(view.details == expected.details);
+  EXPECT_TRUE(view.qc_checkpoints == expected.qc_checkpoints);
+  EXPECT_TRUE(view.lab_tests == expected.lab_tests);
+  EXPECT_TRUE(view.approvals == expected.approvals);
+  EXPECT_TRUE(view.schedule == expected.schedule);
+  EXPECT_TRUE(view.assets == expected.assets);
+  EXPECT_TRUE(view == expected);
+
+  // The fixture's awkward values come through as they were stored.
+  EXPECT_EQ(view.bom.at(1).unit_cost_minor, 9007199254740993);
+  EXPECT_EQ(view.poms.at(0).display_values.at("M"), "22 ½");
+  EXPECT_EQ(view.details->production_ratio, json::parse_strict(R"({"L":[1,"x"],"M":2,"S":1.5})"));
+}
+
+// The frozen records read from the document write the document's bytes again.
+TEST_F(SnapshotRoundTrip, FrozenRecordsWriteTheSameBytes) {
+  EXPECT_EQ(written([&](auto& out) { lab::poms_to_json(out, lab::read_frozen_poms(document)); }),
+            written([&](auto& out) { lab::poms_to_json(out, rows.poms); }));
+  EXPECT_EQ(
+      written([&](auto& out) { lab::bom_lines_to_json(out, lab::read_frozen_bom(document)); }),
+      written([&](auto& out) { lab::bom_lines_to_json(out, rows.bom); }));
+  EXPECT_EQ(
+      written([&](auto& out) { lab::callouts_to_json(out, lab::read_frozen_callouts(document)); }),
+      written([&](auto& out) { lab::callouts_to_json(out, rows.callouts); }));
+  EXPECT_EQ(written([&](auto& out) {
+              lab::artwork_placements_to_json(out, lab::read_frozen_artwork(document));
+            }),
+            written([&](auto& out) { lab::artwork_placements_to_json(out, rows.artwork); }));
+}
+
+}  // namespace
+}  // namespace loomaris
