@@ -39,27 +39,27 @@ std::optional<fs::path> generation_file_of(const fs::path& workspace_dir, std::s
 void settle_output_path(Json& payload, const fs::path& workspace_dir, bool assign) {
   if (!payload.is_object()) return;
   auto given = payload.find("output_path");
+  if (given == payload.end() && !assign) return;
   std::error_code ec;
+  std::optional<fs::path> file;
   if (given != payload.end()) {
-    std::optional<fs::path> file;
     if (given->is_string()) file = generation_file_of(workspace_dir, given->get<std::string>());
     // A link counts as there: the engine would write through it.
     if (!file || fs::symlink_status(*file, ec).type() != fs::file_type::not_found) {
       throw validation_refusal(kOutputPathRefusal);
     }
-    *given = file->string();
-    return;
+  } else {
+    std::vector<uint8_t> token = random_bytes(8);
+    file = generations_folder(workspace_dir) /
+           ("job-" + hex_lower(token.data(), token.size()) + ".png");
   }
-  if (!assign) return;
-  fs::path folder = generations_folder(workspace_dir);
-  fs::create_directories(folder, ec);
+  // The engine writes into the folder; a new workspace has none yet.
+  fs::create_directories(file->parent_path(), ec);
   if (ec) {
     throw CoreError::refusal(CoreErrorKind::Io,
                              "the generations folder could not be created: " + ec.message());
   }
-  std::vector<uint8_t> token = random_bytes(8);
-  payload["output_path"] =
-      (folder / ("job-" + hex_lower(token.data(), token.size()) + ".png")).string();
+  payload["output_path"] = file->string();
 }
 
 void remove_output_file(const Json& payload, const fs::path& workspace_dir) {

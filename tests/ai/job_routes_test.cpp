@@ -41,6 +41,14 @@ class JobRoutes : public ::testing::Test {
 };
 
 TEST_F(JobRoutes, DesignJobGetsItsOutputFileInTheGenerationsFolder) {
+  // A path given inside the folder of a new workspace: the folder is made for it.
+  ApiReply given = post_job({{"kind", "match"},
+                             {"core", "LMR\u00b7M1"},
+                             {"payload", {{"output_path", (generations / "m.png").string()}}}});
+  EXPECT_EQ(given.status, 201) << given.body;
+  EXPECT_TRUE(fs::is_directory(generations));
+  fs::remove(generations);
+
   ApiReply r = post_job({{"kind", "design"}, {"core", kDesign}});
   ASSERT_EQ(r.status, 201) << r.body;
   EXPECT_EQ(r.body["status"], "queued");
@@ -145,6 +153,21 @@ TEST_F(JobRoutes, HostileOutputPathsAreRefused) {
   ApiReply ok = design({{"output_path", ws_dir + "/generations/./mine.png"}});
   ASSERT_EQ(ok.status, 201) << ok.body;
   EXPECT_EQ(ok.body["payload"]["output_path"], (generations / "mine.png").string());
+}
+
+TEST_F(JobRoutes, WithoutAPlaceForThePictureNothingIsQueued) {
+  touch(generations, "a file where the folder belongs");
+  ApiReply r = design(Json::object());
+  EXPECT_EQ(r.status, 500);
+  EXPECT_EQ(error_message(r).rfind("the generations folder could not be created: ", 0), 0u)
+      << error_message(r);
+  ws.core().workspace_dir.reset();
+  r = design(Json::object());
+  EXPECT_EQ(r.status, 500);
+  EXPECT_EQ(error_message(r), "the workspace folder is not known in this build");
+  // A job that names no picture needs no folder.
+  EXPECT_EQ(post_job({{"kind", "copy"}, {"core", "LMR\u00b7L1"}}).status, 201);
+  EXPECT_EQ(job_count(), 1);
 }
 
 TEST_F(JobRoutes, ListsAndSingleJob) {
