@@ -3,6 +3,7 @@
 // command bridge (used by the smoke test).
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -13,15 +14,16 @@
 #include "shell/launcher.hpp"
 #include "shell/window.hpp"
 #include "sidecar/engine_process.hpp"
-#include "sidecar/supervisor.hpp"
 
 using namespace loomaris;
 
 namespace {
 
+// Closing the window: the engine is told to shut down and the background
+// threads stop (each ends at its next wake-up, which the stop brings forward).
 void on_exit(gpointer data) {
   auto* state = static_cast<app::AppState*>(data);
-  if (state->sidecar) sidecar::shut_down_sidecar(*state->sidecar);
+  app::stop_background_threads(*state, std::chrono::seconds(2));
 }
 
 }  // namespace
@@ -53,10 +55,13 @@ int main(int argc, char** argv) {
   window_options.self_test = self_test && std::string(self_test) == "1";
   app::create_main_window(&context, window_options, on_exit, &state);
   gtk_main();
-  // The background threads are detached and run until the process ends: the
-  // destructors of the state they use must not run under them. Let a request in
-  // flight finish (it holds the core lock), then end without destructors; every
-  // change is already committed to the database.
+  app::stop_background_threads(state, std::chrono::seconds(2));
+  // The background threads have stopped, unless one was still waiting on the
+  // maker's service (bounded by its time-outs) and was let go; an engine's
+  // reader and a request in flight may still run too. The destructors of the
+  // state they use must not run under them: let a request in flight finish (it
+  // holds the core lock), then end without destructors; every change is
+  // already committed to the database.
   std::fflush(nullptr);
   if (state.core) {
     try {

@@ -1,7 +1,6 @@
 #include "setup/setup_app.hpp"
 
 #include <system_error>
-#include <thread>
 
 #include "base/core_error.hpp"
 #include "service/http_transport.hpp"
@@ -58,8 +57,30 @@ AppState setup_app(const SetupOptions& options) {
   return state;
 }
 
-void start_background_threads(const AppState& state) {
-  std::thread(sidecar::run_sidecar_supervisor, state.sidecar).detach();
+void start_background_threads(AppState& state, const BackgroundOptions& options) {
+  auto threads = std::make_shared<sidecar::BackgroundThreads>();
+  state.threads = threads;
+  std::shared_ptr<sidecar::StopSignal> stop = threads->stop_signal();
+  SharedCore core = *state.core;
+  try {
+    threads->start([engine = state.sidecar] { sidecar::run_sidecar_supervisor(engine); });
+    threads->start([core, engine = state.sidecar, worker = options.worker, stop] {
+      sidecar::run_job_worker(core, engine, worker, stop);
+    });
+    threads->start(
+        [core, tick = options.tick, stop] { sidecar::run_background_sync(core, tick, stop); });
+  } catch (...) {
+    // Start-up stops: the threads already running must not outlive the state.
+    stop_background_threads(state, std::chrono::seconds(1));
+    throw;
+  }
+}
+
+bool stop_background_threads(AppState& state, std::chrono::milliseconds limit) {
+  // The supervisor ends on this flag, and the engine's end answers the
+  // worker's call in flight at once.
+  if (state.sidecar && !state.sidecar->shutting_down) sidecar::shut_down_sidecar(*state.sidecar);
+  return state.threads ? state.threads->stop(limit) : true;
 }
 
 }  // namespace loomaris::app

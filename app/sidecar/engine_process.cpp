@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,23 +35,52 @@ bool has_py_extension(const fs::path& p) {
 
 }  // namespace
 
-EngineLaunch find_engine(const std::optional<std::string>& env_value,
-                         const std::optional<fs::path>& dir) {
-  if (env_value && text::is_valid_utf8(*env_value)) {
-    fs::path p(*env_value);
+bool is_trusted_place(const fs::path& file) {
+  std::error_code ec;
+  fs::path place = fs::canonical(file, ec);
+  if (ec) return false;
+  const uid_t me = geteuid();
+  for (;;) {
+    struct stat info;
+    if (::stat(place.c_str(), &info) != 0) return false;
+    if (info.st_uid != 0 && info.st_uid != me) return false;
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return false;
+    if (!place.has_parent_path() || place.parent_path() == place) return true;
+    place = place.parent_path();
+  }
+}
+
+EngineLaunch find_engine(const EngineLookup& lookup) {
+  if (lookup.env_value && text::is_valid_utf8(*lookup.env_value)) {
+    fs::path p(*lookup.env_value);
     return {has_py_extension(p) ? EngineLaunch::Kind::Script : EngineLaunch::Kind::Executable, p};
   }
-  if (!dir) return {};
-  if (is_file(*dir / "ai_engine")) return {EngineLaunch::Kind::Executable, *dir / "ai_engine"};
-  fs::path folder = *dir;
-  for (int i = 0; i < 6; ++i) {
-    fs::path candidate = folder / "sidecar" / "ai_engine.py";
-    if (is_file(candidate)) return {EngineLaunch::Kind::Script, candidate};
-    if (!folder.has_parent_path() || folder.parent_path() == folder) break;
-    folder = folder.parent_path();
+  struct Candidate {
+    fs::path path;
+    EngineLaunch::Kind kind;
+  };
+  std::vector<Candidate> candidates;
+  if (lookup.program_dir) {
+    const fs::path& dir = *lookup.program_dir;
+    candidates.push_back({dir / "ai_engine", EngineLaunch::Kind::Executable});
+    candidates.push_back({dir / "sidecar" / "ai_engine.py", EngineLaunch::Kind::Script});
+    candidates.push_back({dir / "ai_engine.py", EngineLaunch::Kind::Script});
   }
-  if (is_file(*dir / "ai_engine.py")) return {EngineLaunch::Kind::Script, *dir / "ai_engine.py"};
+  if (lookup.checkout_dir) {
+    candidates.push_back({*lookup.checkout_dir / "ai_engine.py", EngineLaunch::Kind::Script});
+  }
+  for (const Candidate& c : candidates) {
+    if (is_file(c.path) && lookup.trusted(c.path)) return {c.kind, c.path};
+  }
   return {};
+}
+
+std::optional<fs::path> checkout_engine_dir() {
+#ifdef LOOMARIS_CHECKOUT_ENGINE_DIR
+  return fs::path(LOOMARIS_CHECKOUT_ENGINE_DIR);
+#else
+  return std::nullopt;
+#endif
 }
 
 std::optional<fs::path> program_dir() {

@@ -60,7 +60,11 @@ void run_sidecar_supervisor(std::shared_ptr<SidecarState> state) {
   signal(SIGPIPE, SIG_IGN);
   const char* env = std::getenv("LOOMARIS_SIDECAR");
   std::optional<std::string> env_value = env ? std::optional<std::string>(env) : std::nullopt;
-  EngineLaunch launch = find_engine(env_value, program_dir());
+  EngineLookup lookup;
+  lookup.env_value = env_value;
+  lookup.program_dir = program_dir();
+  lookup.checkout_dir = checkout_engine_dir();
+  EngineLaunch launch = find_engine(lookup);
   if (launch.kind == EngineLaunch::Kind::NotFound) set_sidecar_status(*state, kEngineNotFound);
 
   const SupervisorTimings& t = state->timings;

@@ -1,5 +1,6 @@
 #include "ai/routes.hpp"
 
+#include "ai/job_handlers.hpp"
 #include "ai/model_download_route.hpp"
 #include "ai/model_pack_status.hpp"
 
@@ -9,6 +10,14 @@ namespace {
 
 using R = RouteRequest;
 
+constexpr RouteRow kJobs[] = {
+    {"GET", "jobs", [](CoreState& c, R&) { return handle_get_jobs(c); }},
+    {"POST", "jobs", [](CoreState& c, R& r) { return handle_post_jobs(c, r.take_body()); }},
+    {"GET", "jobs/{}", [](CoreState& c, R& r) { return handle_get_jobs_item(c, r.seg(1)); }},
+    {"POST", "jobs/{}/cancel",
+     [](CoreState& c, R& r) { return handle_post_jobs_cancel(c, r.seg(1)); }},
+};
+
 constexpr RouteRow kModels[] = {
     // The model library's status, whatever the query and body.
     {"GET", "models", [](CoreState& c, R&) { return ok_reply(model_pack_status(*c.models)); }},
@@ -17,6 +26,7 @@ constexpr RouteRow kModels[] = {
 };
 
 constexpr RouteArea kAreas[] = {
+    {"jobs", SignInRule::ActorRequired, kJobs},
     {"models", SignInRule::NoActorNeeded, kModels},
     // The bridge's routes come with the web-studio bridge; the area already
     // tells the gate that its changes need nobody signed in.

@@ -1,5 +1,6 @@
-// The request areas of AI generation: /models (the model library) and
-// /bridge (the web-studio bridge). Neither needs a signed-in user: the model
+// The request areas of AI generation: /jobs (the generation job queue),
+// /models (the model library) and /bridge (the web-studio bridge). Queuing and
+// stopping a job is a person's change and needs the signed-in user; the model
 // download and the bridge run for the machine, not for a person.
 #pragma once
 

@@ -64,6 +64,10 @@ const ColumnList kSeasonColumns = {
     {"target_market", "TEXT"},
     {"unit_target", "INTEGER"},
 };
+// Runs of a job that ended without an outcome; the job fails at the cap.
+const ColumnList kJobColumns = {
+    {"attempts", "INTEGER NOT NULL DEFAULT 0"},
+};
 
 struct ChildTableColumns {
   const char* table;
@@ -189,6 +193,10 @@ void migrate_season_columns(Connection& db) {
   ensure_columns(db, "seasons", kSeasonColumns);
 }
 
+void migrate_job_columns(Connection& db) {
+  ensure_columns(db, "jobs", kJobColumns);
+}
+
 void migrate_tech_pack_columns(Connection& db) {
   for (const ChildTableColumns& child : kTechPackChildColumns) {
     int64_t found = db.query_int64(
@@ -211,6 +219,7 @@ void run_schema(Connection& db) {
   // only adds what is missing.
   migrate_vendor_columns(db);
   migrate_season_columns(db);
+  migrate_job_columns(db);
   migrate_tech_pack_columns(db);
   db.exec(schema::kCostingBlock);
   db.exec(schema::kQuotationBlock);

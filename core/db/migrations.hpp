@@ -37,6 +37,7 @@ void ensure_columns(Connection& db, const std::string& table, const ColumnList& 
 
 void migrate_vendor_columns(Connection& db);
 void migrate_season_columns(Connection& db);
+void migrate_job_columns(Connection& db);
 void migrate_tech_pack_columns(Connection& db);
 
 }  // namespace loomaris::db

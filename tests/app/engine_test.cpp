@@ -13,6 +13,7 @@
 #include "sidecar/engine_process.hpp"
 #include "sidecar/engine_protocol.hpp"
 #include "sidecar/supervisor.hpp"
+#include "standin_engine.hpp"
 #include "support/workspace_fixture.hpp"
 
 namespace fs = std::filesystem;
@@ -22,48 +23,15 @@ using sidecar::SidecarFailure;
 
 namespace {
 
-const std::string kStandin = std::string(LOOMARIS_SOURCE_DIR) + "/tests/standins/ai_engine.py";
+using loomaris::testing::wait_for;
 
-template <typename Pred>
-bool wait_for(Pred pred, std::chrono::milliseconds limit = 5000ms) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return pred();
-}
-
-// A supervisor with short waits over the stand-in engine (or `engine`).
-class Engine {
- public:
-  explicit Engine(const std::string& engine = kStandin) {
-    setenv("LOOMARIS_SIDECAR", engine.c_str(), 1);
-    state = std::make_shared<sidecar::SidecarState>();
-    state->models_dir = dir.path() / "models";
-    state->timings = {20ms, 100ms, 50ms, 100ms, 200ms, 50ms};
-    thread = std::thread(sidecar::run_sidecar_supervisor, state);
-  }
-  ~Engine() {
-    state->shutting_down = true;
-    thread.join();
-    unsetenv("LOOMARIS_SIDECAR");
-    unsetenv("STANDIN_ARGS_FILE");
-  }
-  bool up() {
-    return wait_for([&] {
-      std::lock_guard lock(state->connection_mutex);
-      return state->running && state->connection.has_value();
-    });
-  }
+// The suite's calls go straight to the engine.
+struct Engine : loomaris::testing::Engine {
+  using loomaris::testing::Engine::Engine;
   std::variant<Json, SidecarFailure> call(const std::string& method, Json params = Json::object(),
                                           std::chrono::milliseconds timeout = 5000ms) {
     return sidecar::sidecar_call(*state, method, params, timeout);
   }
-
-  loomaris::testing::TempDir dir;
-  std::shared_ptr<sidecar::SidecarState> state;
-  std::thread thread;
 };
 
 Json reply_of(const std::variant<Json, SidecarFailure>& r) {
@@ -199,28 +167,91 @@ TEST(EngineLookup, WhereTheEngineIsFound) {
                {"/x/.py", Kind::Executable},
                {"", Kind::Executable}};
   for (const auto& c : cases) {
-    EXPECT_EQ(sidecar::find_engine(std::string(c.env), std::nullopt).kind, c.kind) << c.env;
+    EXPECT_EQ(sidecar::find_engine({.env_value = std::string(c.env)}).kind, c.kind) << c.env;
   }
-  EXPECT_EQ(sidecar::find_engine(std::string("bad\xff"), std::nullopt).kind, Kind::NotFound);
+  EXPECT_EQ(sidecar::find_engine({.env_value = std::string("bad\xff")}).kind, Kind::NotFound);
 
   loomaris::testing::TempDir dir;
-  fs::path deep = dir.path() / "a/b/c/d/e/f/bin";
-  fs::create_directories(deep);
+  fs::path prog = dir.path() / "opt/loomaris/bin";
+  fs::path checkout = dir.path() / "src/sidecar";
+  fs::create_directories(prog);
   auto touch = [](const fs::path& p) {
     fs::create_directories(p.parent_path());
     std::ofstream(p) << "x";
   };
-  EXPECT_EQ(sidecar::find_engine(std::nullopt, deep).kind, Kind::NotFound);
-  touch(dir.path() / "a/sidecar/ai_engine.py");  // six folders above: too far
-  EXPECT_EQ(sidecar::find_engine(std::nullopt, deep).kind, Kind::NotFound);
-  touch(dir.path() / "a/b/sidecar/ai_engine.py");  // five above
-  EXPECT_EQ(sidecar::find_engine(std::nullopt, deep).path, dir.path() / "a/b/sidecar/ai_engine.py");
-  touch(deep / "ai_engine.py");
-  EXPECT_EQ(sidecar::find_engine(std::nullopt, deep).path, dir.path() / "a/b/sidecar/ai_engine.py");
-  touch(deep / "ai_engine");
-  auto beside = sidecar::find_engine(std::nullopt, deep);
-  EXPECT_EQ(beside.kind, Kind::Executable);
-  EXPECT_EQ(beside.path, deep / "ai_engine");
+  // The places are judged by the injected rule here (the temporary folder
+  // itself sits in a folder everyone can write to); the real rule is below.
+  std::string refused;
+  sidecar::EngineLookup lookup{
+      .program_dir = prog, .checkout_dir = checkout, .trusted = [&](const fs::path& p) {
+        return refused.empty() || p.string().find(refused) == std::string::npos;
+      }};
+  auto found = [&] { return sidecar::find_engine(lookup); };
+  EXPECT_EQ(found().kind, Kind::NotFound);
+  // Folders above the program are never looked at: any user may create /tmp/sidecar.
+  touch(dir.path() / "opt/loomaris/sidecar/ai_engine.py");
+  touch(dir.path() / "opt/sidecar/ai_engine.py");
+  EXPECT_EQ(found().kind, Kind::NotFound);
+  touch(checkout / "ai_engine.py");
+  EXPECT_EQ(found().path, checkout / "ai_engine.py");
+  touch(prog / "ai_engine.py");
+  EXPECT_EQ(found().path, prog / "ai_engine.py");
+  touch(prog / "sidecar/ai_engine.py");
+  EXPECT_EQ(found().path, prog / "sidecar/ai_engine.py");
+  EXPECT_EQ(found().kind, Kind::Script);
+  touch(prog / "ai_engine");
+  EXPECT_EQ(found().path, prog / "ai_engine");
+  EXPECT_EQ(found().kind, Kind::Executable);
+  // A file in a place others can write to is passed over.
+  refused = "opt/loomaris/bin";
+  EXPECT_EQ(found().path, checkout / "ai_engine.py");
+  refused = dir.path().string();
+  EXPECT_EQ(found().kind, Kind::NotFound);
+  EXPECT_EQ(sidecar::find_engine({}).kind, Kind::NotFound);
+}
+
+TEST(EngineLookup, TrustedPlaces) {
+  // A file in a folder that everyone can write to (the temporary folder).
+  loomaris::testing::TempDir tmp;
+  std::ofstream(tmp.path() / "ai_engine.py") << "x";
+  EXPECT_FALSE(sidecar::is_trusted_place(tmp.path() / "ai_engine.py"));
+  EXPECT_FALSE(sidecar::is_trusted_place(tmp.path() / "missing.py"));
+
+  // A folder of our own in the build tree, which only its owner can write to.
+  fs::path base = fs::path(LOOMARIS_BIN_DIR) / "trust-probe";
+  fs::remove_all(base);
+  fs::create_directories(base / "sidecar");
+  fs::permissions(base, fs::perms(0755));
+  fs::permissions(base / "sidecar", fs::perms(0755));
+  fs::path engine = base / "sidecar/ai_engine.py";
+  std::ofstream(engine) << "x";
+  fs::permissions(engine, fs::perms(0644));
+  if (!sidecar::is_trusted_place(base)) {
+    fs::remove_all(base);
+    GTEST_SKIP() << "the build folder is writable by other users";
+  }
+  EXPECT_TRUE(sidecar::is_trusted_place(engine));
+  struct Change {
+    fs::path path;
+    unsigned mode;
+  } changes[] = {
+      {engine, 0664}, {engine, 0646}, {base / "sidecar", 0775}, {base / "sidecar", 0777}};
+  for (const Change& c : changes) {
+    fs::perms before = fs::status(c.path).permissions();
+    fs::permissions(c.path, fs::perms(c.mode));
+    EXPECT_FALSE(sidecar::is_trusted_place(engine)) << c.path << " " << std::oct << c.mode;
+    fs::permissions(c.path, before);
+  }
+  EXPECT_TRUE(sidecar::is_trusted_place(engine));
+  // A link in a trusted folder is judged by where it leads.
+  fs::create_symlink(tmp.path() / "ai_engine.py", base / "link.py");
+  EXPECT_FALSE(sidecar::is_trusted_place(base / "link.py"));
+  if (geteuid() == 0) {
+    // Owned by another user: that user could change it.
+    ASSERT_EQ(chown(engine.c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(sidecar::is_trusted_place(engine));
+  }
+  fs::remove_all(base);
 }
 
 // The reader alone, over a pipe: a line longer than many reads, a line ending

@@ -1,0 +1,83 @@
+#include "ai/job_handlers.hpp"
+
+#include "ai/design_settings.hpp"
+#include "ai/job_outputs.hpp"
+#include "ai/jobs.hpp"
+#include "base/request_readers.hpp"
+
+namespace loomaris::ai {
+
+namespace {
+
+const std::filesystem::path& require_workspace(const CoreState& core) {
+  if (!core.workspace_dir) {
+    throw CoreError::refusal(CoreErrorKind::Io, "the workspace folder is not known in this build");
+  }
+  return *core.workspace_dir;
+}
+
+Job require_job(db::Connection& db, int64_t id) {
+  std::optional<Job> job = get_job(db, id);
+  if (!job) throw CoreError::not_found("job", id);
+  return std::move(*job);
+}
+
+}  // namespace
+
+ApiReply handle_post_jobs(CoreState& core, const std::optional<Json>& body) {
+  const Json& obj = require_body_object(body);
+  std::string kind = require_text_field(obj, "kind");
+  std::string engine_core = require_text_field(obj, "core");
+  auto given = obj.find("payload");
+  Json payload = given == obj.end() ? Json::object() : *given;
+  const bool design = kind == "design";
+  if (design) {
+    if (std::optional<std::string> refusal = check_design_settings(payload)) {
+      throw CoreError::refusal(CoreErrorKind::Validation, *refusal, "invalid_settings");
+    }
+  }
+  if (payload.is_object() && (design || payload.contains("output_path"))) {
+    settle_output_path(payload, require_workspace(core), design);
+  }
+  int64_t id = enqueue_job(core.db, kind, engine_core, payload);
+  std::optional<Job> job = get_job(core.db, id);
+  if (!job) return error_reply(500, "internal", "job vanished after enqueue");
+  return ApiReply{201, job_to_json(*job)};
+}
+
+ApiReply handle_get_jobs(CoreState& core) {
+  std::string text = "{\"jobs\":[";
+  bool first = true;
+  for (const Job& job : list_jobs(core.db)) {
+    if (!first) text += ',';
+    first = false;
+    append_job_json(text, job);
+  }
+  text += "]}";
+  return ok_text_reply(std::move(text));
+}
+
+ApiReply handle_get_jobs_item(CoreState& core, std::string_view id_segment) {
+  int64_t id = parse_path_id(id_segment);
+  return ok_reply(job_to_json(require_job(core.db, id)));
+}
+
+ApiReply handle_post_jobs_cancel(CoreState& core, std::string_view id_segment) {
+  int64_t id = parse_path_id(id_segment);
+  Job before = require_job(core.db, id);
+  const bool active = before.status == kJobQueued || before.status == kJobRunning;
+  std::optional<Job> after = cancel_job(core.db, id);
+  if (!after) throw CoreError::not_found("job", id);
+  // Clean up only after a cancel that took effect; the job is cancelled by
+  // now, so nothing here may fail the request.
+  if (active && after->status == kJobCancelled && core.workspace_dir) {
+    remove_output_file(before.payload, *core.workspace_dir);
+    // A web-studio job (its payload carries "bridge_job_id") also marks its
+    // bridge row cancelled and tells the maker's service, once the web bridge
+    // lands; that call goes over the network, and this row then takes the
+    // shared handle so that it runs with the core lock let go.
+  }
+  return ok_reply(Json{{"job", job_to_json(*after)}});
+}
+
+}  // namespace loomaris::ai

@@ -1,0 +1,157 @@
+#include "ai/jobs.hpp"
+
+#include <algorithm>
+
+#include "base/core_error.hpp"
+#include "json/canonical_writer.hpp"
+#include "json/stored_json.hpp"
+
+namespace loomaris::ai {
+
+namespace {
+
+const std::string kSelectJob = std::string("SELECT ") + kJobColumns + " FROM jobs WHERE id = ?1";
+const std::string kSelectAllJobs = std::string("SELECT ") + kJobColumns + " FROM jobs ORDER BY id";
+
+constexpr const char* kCancelMessage = "You stopped this job yourself, so no image was delivered.";
+
+bool is_engine_core(std::string_view core) {
+  return std::find(kEngineCores.begin(), kEngineCores.end(), core) != kEngineCores.end();
+}
+
+std::optional<std::string> compact_or_null(const std::optional<Json>& value) {
+  if (!value) return std::nullopt;
+  return json::to_compact(*value);
+}
+
+}  // namespace
+
+Job map_jobs_row(const db::Statement& row) {
+  Job job;
+  job.id = row.get_int64(0);
+  job.kind = row.get_text(1);
+  job.core = row.get_text(2);
+  job.payload = json::parse_text(row.get_text(3));
+  job.status = row.get_text(4);
+  if (std::optional<std::string> text = row.get_opt_text(5)) {
+    Json parsed = json::parse_text(*text);
+    // "null" parses to null as well as a broken text does; only the stored
+    // text "null" is a result of null.
+    if (!parsed.is_null() || *text == "null") job.result = std::move(parsed);
+  }
+  job.created_at = row.get_text(6);
+  job.updated_at = row.get_text(7);
+  return job;
+}
+
+int64_t enqueue_job(db::Connection& db, std::string_view kind, std::string_view core,
+                    const Json& payload) {
+  if (!is_engine_core(core)) throw CoreError::unknown_core(std::string(core));
+  db.execute("INSERT INTO jobs (kind, core, payload_json) VALUES (?1, ?2, ?3)", kind, core,
+             json::to_compact(payload));
+  return db.last_insert_rowid();
+}
+
+std::optional<Job> get_job(db::Connection& db, int64_t id) {
+  return db.query_row(kSelectJob, map_jobs_row, id);
+}
+
+std::vector<Job> list_jobs(db::Connection& db) {
+  return db.query_rows(kSelectAllJobs, map_jobs_row);
+}
+
+std::optional<Job> cancel_job(db::Connection& db, int64_t id) {
+  std::optional<Job> job = get_job(db, id);
+  if (!job) return std::nullopt;
+  if (job->status == kJobQueued || job->status == kJobRunning) {
+    Json result = {{"cancelled", true}, {"error", job_error("cancelled", kCancelMessage)}};
+    db.execute(
+        "UPDATE jobs SET status = 'cancelled', result_json = ?1, updated_at = datetime('now') "
+        "WHERE id = ?2 AND status IN ('queued', 'running')",
+        json::to_compact(result), id);
+  }
+  return get_job(db, id);
+}
+
+void set_job_status(db::Connection& db, int64_t id, std::string_view status,
+                    const std::optional<Json>& result) {
+  std::optional<Job> before;
+  try {
+    before = get_job(db, id);
+  } catch (const CoreError&) {
+    // A failed first read counts as no job: the status word is checked next.
+  }
+  if (before && before->status == kJobCancelled) return;
+  if (status != kJobDone && status != kJobQueued && status != kJobFailed) {
+    throw CoreError::invalid_job_status(std::string(status));
+  }
+  if (!get_job(db, id)) throw CoreError::not_found("job", id);
+  db.execute(
+      "UPDATE jobs SET status = ?1, result_json = COALESCE(?2, result_json), "
+      "updated_at = datetime('now') WHERE id = ?3",
+      status, compact_or_null(result), id);
+}
+
+Json job_to_json(const Job& job) {
+  return Json{{"core", job.core},       {"created_at", job.created_at},
+              {"id", job.id},           {"kind", job.kind},
+              {"payload", job.payload}, {"result", job.result ? *job.result : Json()},
+              {"status", job.status},   {"updated_at", job.updated_at}};
+}
+
+void append_job_json(std::string& out, const Job& job) {
+  json::append_compact(out, job_to_json(job));
+}
+
+std::optional<Job> claim_next_job(db::Connection& db) {
+  std::optional<int64_t> id =
+      db.query_row("SELECT id FROM jobs WHERE status = 'queued' ORDER BY id LIMIT 1",
+                   [](const db::Statement& st) { return st.get_int64(0); });
+  if (!id) return std::nullopt;
+  int64_t changed = db.execute(
+      "UPDATE jobs SET status = 'running', updated_at = datetime('now') "
+      "WHERE id = ?1 AND status = 'queued'",
+      *id);
+  if (changed == 0) return std::nullopt;
+  return get_job(db, *id);
+}
+
+Json job_error(std::string_view code, std::string_view message) {
+  return Json{{"code", code}, {"message", message}};
+}
+
+RetryOutcome retry_job(db::Connection& db, int64_t id, const Json& error,
+                       const std::optional<Json>& result) {
+  auto row = db.query_row(
+      "SELECT status, attempts FROM jobs WHERE id = ?1",
+      [](const db::Statement& st) { return std::make_pair(st.get_text(0), st.get_int64(1)); }, id);
+  if (!row || row->first != kJobRunning) return RetryOutcome::Unchanged;
+  // Clamped: a stored count out of range (an edited database) cannot overflow.
+  int64_t attempts = std::clamp<int64_t>(row->second, 0, kMaxJobAttempts - 1) + 1;
+  if (attempts < kMaxJobAttempts) {
+    db.execute(
+        "UPDATE jobs SET status = 'queued', attempts = ?1, "
+        "result_json = COALESCE(?2, result_json), updated_at = datetime('now') WHERE id = ?3",
+        attempts, compact_or_null(result), id);
+    return RetryOutcome::Requeued;
+  }
+  Json failed = {{"attempts", attempts}, {"error", error}};
+  db.execute(
+      "UPDATE jobs SET status = 'failed', attempts = ?1, result_json = ?2, "
+      "updated_at = datetime('now') WHERE id = ?3",
+      attempts, json::to_compact(failed), id);
+  return RetryOutcome::Failed;
+}
+
+size_t requeue_interrupted_jobs(db::Connection& db) {
+  std::vector<int64_t> ids =
+      db.query_rows("SELECT id FROM jobs WHERE status = 'running' ORDER BY id",
+                    [](const db::Statement& st) { return st.get_int64(0); });
+  Json error = job_error("interrupted", "the program stopped while this job was running");
+  db::Transaction tx(db);
+  for (int64_t id : ids) retry_job(db, id, error, std::nullopt);
+  tx.commit();
+  return ids.size();
+}
+
+}  // namespace loomaris::ai
