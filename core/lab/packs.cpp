@@ -1,5 +1,7 @@
 #include "lab/packs.hpp"
 
+#include "lab/stored_columns.hpp"
+
 #include "base/core_error.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/stored_json.hpp"
@@ -21,7 +23,7 @@ TechPack map_tech_packs_row(const db::Statement& row) {
   p.chart_id = row.get_opt_int64(2);
   p.source = row.get_text(3);
   p.status = row.get_text(4);
-  p.size_set = parse_text_list(row.get_text(5));
+  p.size_set = read_text_list_column({"tech pack", p.id, "size_set_json"}, row.get_text(5));
   p.pack = json::parse_text(row.get_text(6));
   p.locked = row.get_bool(7);
   p.updated_at = row.get_text(8);
@@ -48,7 +50,8 @@ TechPackVersion map_tech_pack_versions_row(const db::Statement& row) {
   v.chart_version = row.get_opt_int64(7);
   v.chart_name = row.get_opt_text(8);
   v.base_size = row.get_opt_text(9);
-  v.size_set = parse_text_list(row.get_text(10));
+  v.size_set =
+      read_text_list_column({"tech pack version", v.id, "size_set_json"}, row.get_text(10));
   v.snapshot_hash = row.get_text(11);
   v.change_summary = row.get_text(12);
   v.created_by_user_id = row.get_opt_int64(13);
@@ -58,17 +61,6 @@ TechPackVersion map_tech_pack_versions_row(const db::Statement& row) {
   v.superseded_by_version_id = row.get_opt_int64(17);
   v.pdf_asset_id = row.get_opt_int64(18);
   return v;
-}
-
-std::vector<std::string> parse_text_list(std::string_view stored) {
-  Json parsed = json::parse_text(stored);
-  std::vector<std::string> labels;
-  if (!parsed.is_array()) return labels;
-  for (const auto& item : parsed) {
-    if (!item.is_string()) return {};
-    labels.push_back(item.get<std::string>());
-  }
-  return labels;
 }
 
 std::string size_set_to_json(const std::vector<std::string>& labels) {

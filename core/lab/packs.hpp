@@ -30,9 +30,6 @@ inline constexpr const char* kTechPackVersionColumns =
 TechPack map_tech_packs_row(const db::Statement& row);
 TechPackVersion map_tech_pack_versions_row(const db::Statement& row);
 
-// The texts of a stored JSON array of strings (a size set, key features,
-// care symbols); a text that is anything else gives an empty list.
-std::vector<std::string> parse_text_list(std::string_view stored);
 // The labels as a compact JSON array of strings: ["S","M"]; [] when empty.
 std::string size_set_to_json(const std::vector<std::string>& labels);
 

@@ -4,10 +4,11 @@
 
 #include "json/strict_reader.hpp"
 #include "lab/packs.hpp"
+#include "lab/stored_columns.hpp"
 
 namespace loomaris::lab {
 
-VersionDetails map_tech_pack_version_details_row(const db::Statement& row) {
+VersionDetails map_tech_pack_version_details_row(const db::Statement& row, int64_t version_id) {
   // The required JSON columns first, so a NULL there fails before anything else.
   std::string key_features = row.get_text(2);
   std::string care_symbols = row.get_text(6);
@@ -16,11 +17,13 @@ VersionDetails map_tech_pack_version_details_row(const db::Statement& row) {
   VersionDetails d;
   d.design_intent = row.get_opt_text(0);
   d.fit_intent = row.get_opt_text(1);
-  d.key_features = parse_text_list(key_features);
+  d.key_features =
+      read_text_list_column({"tech pack version", version_id, "key_features_json"}, key_features);
   d.care_library_id = row.get_opt_text(3);
   d.care_text_en = row.get_opt_text(4);
   d.care_text_bn = row.get_opt_text(5);
-  d.care_symbols = parse_text_list(care_symbols);
+  d.care_symbols =
+      read_text_list_column({"tech pack version", version_id, "care_symbols_json"}, care_symbols);
   d.shrinkage_max_pct = row.get_opt_double(7);
   d.measurements_basis = row.get_opt_text(8);
   d.fold_method = row.get_opt_text(9);
@@ -32,8 +35,8 @@ VersionDetails map_tech_pack_version_details_row(const db::Statement& row) {
   d.net_weight_value = row.get_opt_double(15);
   d.gross_weight_value = row.get_opt_double(16);
   d.weight_unit = row.get_opt_text(17);
-  auto ratio = json::try_parse_strict(production_ratio);
-  d.production_ratio = ratio ? std::move(*ratio) : Json::object();
+  d.production_ratio = read_json_column({"tech pack version", version_id, "production_ratio_json"},
+                                        production_ratio);
   d.aql_level = row.get_opt_text(19);
   d.aql_critical = row.get_opt_double(20);
   d.aql_major = row.get_opt_double(21);
@@ -59,9 +62,11 @@ VersionDetails map_tech_pack_version_details_row(const db::Statement& row) {
 }
 
 std::optional<VersionDetails> load_version_details(db::Connection& db, int64_t version_id) {
-  return db.query_row(std::string("SELECT ") + kVersionDetailsColumns +
-                          " FROM tech_pack_version_details WHERE version_id = ?1",
-                      map_tech_pack_version_details_row, version_id);
+  return db.query_row(
+      std::string("SELECT ") + kVersionDetailsColumns +
+          " FROM tech_pack_version_details WHERE version_id = ?1",
+      [&](const db::Statement& row) { return map_tech_pack_version_details_row(row, version_id); },
+      version_id);
 }
 
 }  // namespace loomaris::lab

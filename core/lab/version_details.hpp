@@ -21,10 +21,11 @@ inline constexpr const char* kVersionDetailsColumns =
     "main_label_spec, care_label_spec, hangtag_spec, carton_marks, barcode_spec, "
     "sampling_standard, inspection_level, sampling_type, notes_to_factory";
 
-// One row of the 40 columns as a record. The three JSON columns and
-// artwork_none_confirmed must be present; a stored text that is no array of
-// strings gives an empty list, a production ratio that does not parse {}.
-VersionDetails map_tech_pack_version_details_row(const db::Statement& row);
+// One row of the 40 columns as a record of the version. The three JSON
+// columns and artwork_none_confirmed must be present; a stored text that is no
+// array of strings, or a production ratio that does not parse, fails the read
+// naming the version and the column.
+VersionDetails map_tech_pack_version_details_row(const db::Statement& row, int64_t version_id);
 
 // The version's details, or none when it has no row (also for an id that
 // names no version). Throws the database error of the first unreadable column.

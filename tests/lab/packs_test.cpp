@@ -59,10 +59,6 @@ TEST(PackLoaders, ByIdStyleAndDesignJobAndTheDesignJobStays) {
 TEST(PackLoaders, SizeSetsAsCompactArrays) {
   EXPECT_EQ(lab::size_set_to_json({}), "[]");
   EXPECT_EQ(lab::size_set_to_json({"S", "M \"tall\"", "২"}), R"(["S","M \"tall\"","২"])");
-  EXPECT_EQ(lab::parse_text_list(R"(["S","M"])"), (std::vector<std::string>{"S", "M"}));
-  for (const char* bad : {"", "x", "[1]", R"(["S",null])", R"({"S":1})", R"(["S"] [])"}) {
-    EXPECT_TRUE(lab::parse_text_list(bad).empty()) << bad;
-  }
 }
 
 TEST(WorkingVersion, AFirstVersionComesAtTheFirstLoadAndOnlyThen) {

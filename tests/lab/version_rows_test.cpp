@@ -184,22 +184,27 @@ TEST(VersionRowOrder, ArtworkApprovalsAndAssetLinksKeepTheirOwnOrders) {
   EXPECT_EQ(lab::load_version_asset_links(db, v).size(), 2u);
 }
 
-TEST(VersionDetailsRead, StoredJsonReadsAsWhatItHolds) {
+// A stored text that is not what its column holds fails the read, naming the
+// version and the column, instead of being sealed as empty.
+TEST(VersionDetailsRead, StoredJsonReadsAsWhatItHoldsOrFailsNamingItsColumn) {
   struct Case {
     const char* key_features_json;
     const char* production_ratio_json;
     std::vector<std::string> key_features;
     const char* production_ratio;
+    const char* failure;  // the start of the error text, or "" when the row reads
   } cases[] = {
-      {R"(["b","a"])", R"({"S":1,"M":2})", {"b", "a"}, R"({"M":2,"S":1})"},
-      {"[]", "null", {}, "null"},
-      {"[1,2]", "[1,2.0]", {}, "[1,2.0]"},
-      {R"({"a":1})", "3", {}, "3"},
-      {"not json", "not json", {}, "{}"},
-      {R"(["a"] x)", R"({"S":1} x)", {}, "{}"},
+      {R"(["b","a"])", R"({"S":1,"M":2})", {"b", "a"}, R"({"M":2,"S":1})", ""},
+      {"[]", "null", {}, "null", ""},
+      {"[]", "[1,2.0]", {}, "[1,2.0]", ""},
+      {"[1,2]", "{}", {}, "", "key_features_json does not hold a JSON list of texts"},
+      {R"({"a":1})", "{}", {}, "", "key_features_json does not hold a JSON list of texts"},
+      {"not json", "{}", {}, "", "key_features_json does not hold a JSON list of texts"},
+      {"[]", "not json", {}, "", "production_ratio_json does not parse"},
+      {"[]", R"({"S":1} x)", {}, "", "production_ratio_json does not parse"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.key_features_json);
+    SCOPED_TRACE(::testing::Message() << c.key_features_json << " / " << c.production_ratio_json);
     testing::TestWorkspace ws;
     auto& db = ws.core().db;
     int64_t v = testing::insert_version(db, testing::insert_pack(db), 1, false);
@@ -207,6 +212,13 @@ TEST(VersionDetailsRead, StoredJsonReadsAsWhatItHolds) {
         "INSERT INTO tech_pack_version_details (version_id, key_features_json, care_symbols_json, "
         "production_ratio_json) VALUES (?1, ?2, ?2, ?3)",
         v, std::string(c.key_features_json), std::string(c.production_ratio_json));
+    if (*c.failure) {
+      std::string text = testing::failure_text([&] { lab::load_version_details(db, v); });
+      std::string expected =
+          "500 internal: database error: tech pack version " + std::to_string(v) + ": " + c.failure;
+      EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
+      continue;
+    }
     auto details = lab::load_version_details(db, v);
     ASSERT_TRUE(details);
     EXPECT_EQ(details->key_features, c.key_features);

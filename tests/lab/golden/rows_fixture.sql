@@ -21,7 +21,7 @@ INSERT INTO tech_pack_versions (id, tech_pack_id, version_no, version_label, lif
     source, chart_id, chart_version, chart_name, base_size, size_set_json, snapshot_json,
     snapshot_hash, change_summary, created_by_user_id, created_at, issued_at, locked_at,
     superseded_by_version_id, pdf_asset_id)
-  VALUES (1, 1, 1, 'v1', 'Draft', 'human', NULL, NULL, NULL, NULL, 'not json', '{}', '',
+  VALUES (1, 1, 1, 'v1', 'Draft', 'human', NULL, NULL, NULL, NULL, '[]', '{}', '',
     'Working draft', NULL, '2027-01-01 09:00:00', NULL, NULL, NULL, NULL);
 INSERT INTO tech_pack_versions (id, tech_pack_id, version_no, version_label, lifecycle_status,
     source, chart_id, chart_version, chart_name, base_size, size_set_json, snapshot_json,
