@@ -46,15 +46,13 @@ ApiReply handle_post_jobs(CoreState& core, const std::optional<Json>& body) {
 }
 
 ApiReply handle_get_jobs(CoreState& core) {
-  std::string text = "{\"jobs\":[";
-  bool first = true;
-  for (const Job& job : list_jobs(core.db)) {
-    if (!first) text += ',';
-    first = false;
-    append_job_json(text, job);
-  }
-  text += "]}";
-  return ok_text_reply(std::move(text));
+  json::StreamWriter out;
+  out.begin_object();
+  out.key("jobs").begin_array();
+  for (const Job& job : list_jobs(core.db)) write_job(out, job);
+  out.end_array();
+  out.end_object();
+  return ok_text_reply(out.take());
 }
 
 ApiReply handle_get_jobs_item(CoreState& core, std::string_view id_segment) {

@@ -92,15 +92,21 @@ void set_job_status(db::Connection& db, int64_t id, std::string_view status,
       status, compact_or_null(result), id);
 }
 
-Json job_to_json(const Job& job) {
-  return Json{{"core", job.core},       {"created_at", job.created_at},
-              {"id", job.id},           {"kind", job.kind},
-              {"payload", job.payload}, {"result", job.result ? *job.result : Json()},
-              {"status", job.status},   {"updated_at", job.updated_at}};
+void write_job(json::StreamWriter& out, const Job& job) {
+  out.begin_object();
+  out.key("core").value(job.core);
+  out.key("created_at").value(job.created_at);
+  out.key("id").value(job.id);
+  out.key("kind").value(job.kind);
+  out.key("payload").value(job.payload);
+  out.key("result").value(job.result);
+  out.key("status").value(job.status);
+  out.key("updated_at").value(job.updated_at);
+  out.end_object();
 }
 
-void append_job_json(std::string& out, const Job& job) {
-  json::append_compact(out, job_to_json(job));
+Json job_to_json(const Job& job) {
+  return json::tree_of(job, write_job);
 }
 
 std::optional<Job> claim_next_job(db::Connection& db) {

@@ -21,6 +21,7 @@
 
 #include "base/json_value.hpp"
 #include "db/sqlite.hpp"
+#include "json/stream_writer.hpp"
 
 namespace loomaris::ai {
 
@@ -73,9 +74,9 @@ std::optional<Job> cancel_job(db::Connection& db, int64_t id);
 void set_job_status(db::Connection& db, int64_t id, std::string_view status,
                     const std::optional<Json>& result);
 // {core, created_at, id, kind, payload, result (null when absent), status, updated_at}
+// The job's JSON object; write_job streams the same bytes.
+void write_job(json::StreamWriter& out, const Job& job);
 Json job_to_json(const Job& job);
-// job_to_json's text, appended.
-void append_job_json(std::string& out, const Job& job);
 
 // The oldest queued job, claimed: set running, read back. None when nothing is
 // queued (or the row changed under the claim).
