@@ -1,5 +1,6 @@
 #include "lab/routes.hpp"
 
+#include "lab/revisions.hpp"
 #include "lab/version_handlers.hpp"
 
 namespace loomaris::lab {
@@ -9,6 +10,8 @@ namespace {
 using R = RouteRequest;
 
 constexpr RouteRow kTechPacks[] = {
+    {"GET", "tech-packs/{}/revisions",
+     [](CoreState& c, R& r) { return handle_get_tech_packs_revisions(c, r.seg(1)); }},
     {"GET", "tech-packs/{}/versions",
      [](CoreState& c, R& r) { return handle_get_tech_packs_versions(c, r.seg(1)); }},
     {"GET", "tech-packs/{}/versions/{}",
