@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lab/starter/poms.hpp"
+#include "lab/starter_support.hpp"
 
 namespace loomaris {
 namespace {
@@ -178,6 +179,87 @@ TEST(StarterPoms, FindChest) {
   EXPECT_EQ(find_chest_pom({stored_pom("Chest width", {})}), nullptr);
   auto dress = build_default_poms("dress");
   EXPECT_EQ(find_chest_pom_input(dress), nullptr);  // a dress measures the bust
+}
+
+// The ten class words, the only ones a style's text can give.
+const char* kClasses[] = {"tshirt", "polo",   "shirt",  "dress",   "skirt",
+                          "hoodie", "shorts", "blazer", "panjabi", "trousers"};
+
+const lab::starter::PomDiagramPlacement* placement_of(
+    const std::vector<lab::starter::PomDiagramPlacement>& placements,
+    const std::vector<lab::Pom>& poms, const std::string& name) {
+  for (const auto& p : placements) {
+    for (const auto& pom : poms) {
+      if (pom.id == p.pom_id && pom.name == name) return &p;
+    }
+  }
+  return nullptr;
+}
+
+TEST(StarterPomDiagram, EveryStarterPomFindsAnAnchor) {
+  for (const char* garment_class : kClasses) {
+    SCOPED_TRACE(garment_class);
+    auto poms = testing::stored_starter_poms(garment_class);
+    auto placements = pom_diagram_placements(garment_class, poms);
+    ASSERT_EQ(placements.size(), poms.size());
+    for (size_t i = 0; i < poms.size(); ++i) EXPECT_EQ(placements[i].pom_id, poms[i].id);
+  }
+}
+
+TEST(StarterPomDiagram, AnchorsOfTheClass) {
+  auto poms = testing::stored_starter_poms("tshirt");
+  auto placements = pom_diagram_placements("tshirt", poms);
+  const auto* chest = placement_of(placements, poms, "Chest");
+  ASSERT_NE(chest, nullptr);
+  EXPECT_EQ(chest->anchor.view, "front");
+  EXPECT_EQ(chest->anchor.label_side, "right");
+  EXPECT_EQ(chest->anchor.x, 0.375);
+  EXPECT_EQ(chest->anchor.y, 0.421875);
+  EXPECT_EQ(chest->anchor.x2, 0.625);
+  EXPECT_EQ(chest->anchor.y2, 0.421875);
+  const auto* depth = placement_of(placements, poms, "Neck depth front");
+  ASSERT_NE(depth, nullptr);  // the class's "neck depth", not a default
+  EXPECT_EQ(depth->anchor.x, 0.5);
+  EXPECT_EQ(depth->anchor.y, 0.23046875);
+  EXPECT_EQ(depth->anchor.y2, 0.2734375);
+
+  // Back-view anchors take the POM to the back view.
+  struct Case {
+    const char* garment_class;
+    const char* name;
+  } back[] = {{"shirt", "Yoke depth"},
+              {"polo", "Yoke depth"},
+              {"blazer", "Back vent length"},
+              {"skirt", "Slit length"},
+              {"trousers", "Back rise"}};
+  for (const auto& c : back) {
+    SCOPED_TRACE(c.name);
+    auto class_poms = testing::stored_starter_poms(c.garment_class);
+    const auto* p =
+        placement_of(pom_diagram_placements(c.garment_class, class_poms), class_poms, c.name);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->anchor.view, "back");
+  }
+}
+
+// Only a POM without both coordinates is placed, and only when its name
+// finds an anchor.
+TEST(StarterPomDiagram, WhichPomsArePlaced) {
+  std::vector<lab::Pom> poms(5);
+  for (size_t i = 0; i < poms.size(); ++i) {
+    poms[i].id = static_cast<int64_t>(i + 1);
+    poms[i].name = "Chest";
+  }
+  poms[0].diagram_x = 0.1;
+  poms[0].diagram_y = 0.2;      // placed already: kept
+  poms[1].diagram_x = 0.1;      // no y: placed again
+  poms[2].diagram_y = 0.2;      // no x: placed again
+  poms[3].name = "Front rise";  // no tshirt or default keyword
+  auto placements = pom_diagram_placements("tshirt", poms);
+  std::vector<int64_t> ids;
+  for (const auto& p : placements) ids.push_back(p.pom_id);
+  EXPECT_EQ(ids, (std::vector<int64_t>{2, 3, 5}));
+  EXPECT_EQ(pom_diagram_placements("trousers", {poms[3]}).size(), 1u);
 }
 
 }  // namespace

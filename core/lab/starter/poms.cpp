@@ -241,4 +241,15 @@ std::vector<PomInput> starter_poms(std::string_view garment_class,
   return poms;
 }
 
+std::vector<PomDiagramPlacement> pom_diagram_placements(std::string_view garment_class,
+                                                        const std::vector<Pom>& poms) {
+  std::vector<PomDiagramPlacement> out;
+  for (const auto& pom : poms) {
+    if (pom.diagram_x && pom.diagram_y) continue;
+    auto anchor = pdf::resolve_pom_anchor(garment_class, pom.name);
+    if (anchor) out.push_back({pom.id, std::move(*anchor)});
+  }
+  return out;
+}
+
 }  // namespace loomaris::lab::starter

@@ -11,6 +11,7 @@
 
 #include "lab/section_records.hpp"
 #include "lab/section_rows.hpp"
+#include "pdf/flats/flat_sketch.hpp"
 
 namespace loomaris::lab::starter {
 
@@ -45,5 +46,19 @@ void merge_lone_chest_pom(std::vector<PomInput>& poms, const std::vector<Pom>& s
 std::vector<PomInput> starter_poms(std::string_view garment_class,
                                    const std::vector<std::string>& size_set,
                                    const std::vector<Pom>& stored);
+
+// Where a stored POM is to be drawn on the garment diagram: the measuring line
+// of the flat sketch's anchor for its name. The anchor's view replaces the
+// POM's own.
+struct PomDiagramPlacement {
+  int64_t pom_id = 0;
+  pdf::ResolvedPomAnchor anchor;
+};
+
+// The placements of the POMs (as stored, in their order) that lack diagram_x
+// or diagram_y and whose name finds an anchor of the class; a POM placed
+// already, or whose name finds none, is left out.
+std::vector<PomDiagramPlacement> pom_diagram_placements(std::string_view garment_class,
+                                                        const std::vector<Pom>& poms);
 
 }  // namespace loomaris::lab::starter
