@@ -41,8 +41,9 @@ PomInput* find_chest_pom_input(std::vector<PomInput>& poms);
 // that label, other labels are added. Anything else changes nothing.
 void merge_lone_chest_pom(std::vector<PomInput>& poms, const std::vector<Pom>& stored);
 
-// The starter POMs of a version that holds `stored` (at most one POM: a
-// version with more keeps its own): built, fitted to the size set, merged.
+// The starter POMs for a version whose stored POMs are `stored` (called only
+// when it holds at most one: a version with more keeps its own), built,
+// fitted to the pack's size set and merged with a lone chest.
 std::vector<PomInput> starter_poms(std::string_view garment_class,
                                    const std::vector<std::string>& size_set,
                                    const std::vector<Pom>& stored);
