@@ -1,0 +1,35 @@
+// Starter callouts: the numbered callouts of the class's flat sketch, each
+// linked to the construction operation and the BOM line of the version that
+// its keyword names, so that the flats page and the readiness check meet
+// callouts that point at real content. What the seeding step inserts as they
+// stand.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "lab/section_records.hpp"
+#include "lab/section_rows.hpp"
+#include "pdf/flats/flat_sketch.hpp"
+
+namespace loomaris::lab::starter {
+
+// One callout per numbered callout, in their order, sort orders from 0, with
+// no asset and no note. With its keyword lower-cased in ASCII, a callout
+// links the first operation whose operation text holds the keyword, else the
+// first whose specification does; and the first BOM line whose component
+// holds it, else the first whose specification, placement and group name do.
+// A keyword that names nothing (or is empty) links nothing: such a callout is
+// for the user to point, and the readiness check says so. A version with
+// neither operations nor BOM lines gets no callouts. `ops` and `bom_lines`
+// are the version's rows in their stored order (sort order, then id).
+std::vector<CalloutInput> link_starter_callouts(std::vector<pdf::NumberedCallout> numbered,
+                                                const std::vector<ConstructionOp>& ops,
+                                                const std::vector<BomLine>& bom_lines);
+
+// The numbered callouts of the class's flat sketch (front view first), linked.
+std::vector<CalloutInput> build_default_callouts(std::string_view garment_class,
+                                                 const std::vector<ConstructionOp>& ops,
+                                                 const std::vector<BomLine>& bom_lines);
+
+}  // namespace loomaris::lab::starter

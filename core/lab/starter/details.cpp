@@ -1,0 +1,163 @@
+#include "lab/starter/details.hpp"
+
+#include "lab/starter/class_lookup.hpp"
+#include "text/unicode.hpp"
+
+namespace loomaris::lab::starter {
+
+namespace {
+
+using TextField = std::optional<std::string> DetailsInput::*;
+using NumberField = std::optional<double> DetailsInput::*;
+
+struct TextDefault {
+  TextField field;
+  const char* value;
+};
+
+struct NumberDefault {
+  NumberField field;
+  double value;
+};
+
+// Filled when the field is absent.
+constexpr TextDefault kTextsWhenAbsent[] = {
+    {&DetailsInput::measurements_basis,
+     "Category default measurements — confirm against the approved sample before bulk."},
+    {&DetailsInput::aql_level, "II"},
+};
+
+constexpr NumberDefault kNumbersWhenAbsent[] = {
+    {&DetailsInput::aql_critical, 0},
+    {&DetailsInput::aql_major, 2.5},
+    {&DetailsInput::aql_minor, 4.0},
+};
+
+// Filled when the field is absent or blank.
+constexpr TextDefault kTextsWhenBlank[] = {
+    {&DetailsInput::care_text_en,
+     "Machine wash cold with similar colours. Do not bleach. Tumble dry low. Warm iron if needed."},
+    {&DetailsInput::sampling_standard, "ISO 2859-1"},
+    {&DetailsInput::inspection_level, "General II"},
+    {&DetailsInput::sampling_type, "Single"},
+    {&DetailsInput::main_label_spec,
+     "Woven main label — confirm material, fold, dimensions and content"},
+    {&DetailsInput::care_label_spec,
+     "Printed care/content label — confirm material, dimensions, fibre content, care symbols and "
+     "origin"},
+    {&DetailsInput::hangtag_spec, "Hangtag — confirm board, dimensions, attachment and content"},
+    {&DetailsInput::carton_marks, "Style / colour / size ratio / quantity / PO — confirm"},
+    {&DetailsInput::barcode_spec, "Confirm symbology and placement (polybag / hangtag / carton)"},
+    {&DetailsInput::notes_to_factory,
+     "No deviation from this pack without written approval. Submit a measurement report with each "
+     "sample stage; lab-dip approval in writing before bulk fabric."},
+};
+
+// Filled when absent or an empty list.
+constexpr const char* kCareSymbols[] = {"wash_30", "do_not_bleach", "tumble_low", "warm_iron"};
+
+struct RatioRow {
+  const char* size;
+  int64_t garments;
+};
+
+constexpr RatioRow kProductionRatio[] = {{"S", 2}, {"M", 3}, {"L", 3}, {"XL", 2}, {"XXL", 1}};
+
+bool absent_or_blank(const std::optional<std::string>& value) {
+  return !value || text::is_blank(*value);
+}
+
+// A ratio that names at least one size.
+bool has_sized_ratio(const Json& ratio) {
+  return ratio.is_object() && !ratio.empty();
+}
+
+}  // namespace
+
+Json starter_production_ratio(std::string_view style_text) {
+  bool kids = contains(text::ascii_lower(style_text), "kid");
+  Json ratio = Json::object();
+  for (const auto& row : kProductionRatio) ratio[row.size] = kids ? int64_t{1} : row.garments;
+  return ratio;
+}
+
+bool details_need_quality_defaults(const VersionDetails& row) {
+  return !row.aql_major || absent_or_blank(row.sampling_standard) ||
+         absent_or_blank(row.notes_to_factory);
+}
+
+DetailsInput details_input_from_row(const VersionDetails& row) {
+  DetailsInput in;
+  in.design_intent = row.design_intent;
+  in.fit_intent = row.fit_intent;
+  in.key_features = row.key_features;
+  in.care_library_id = row.care_library_id;
+  in.care_text_en = row.care_text_en;
+  in.care_text_bn = row.care_text_bn;
+  in.care_symbols = row.care_symbols;
+  in.shrinkage_max_pct = row.shrinkage_max_pct;
+  in.measurements_basis = row.measurements_basis;
+  in.fold_method = row.fold_method;
+  in.folded_dimensions = row.folded_dimensions;
+  in.polybag_spec = row.polybag_spec;
+  in.hangtag_position = row.hangtag_position;
+  in.pcs_per_carton = row.pcs_per_carton;
+  in.carton_spec = row.carton_spec;
+  in.net_weight_value = row.net_weight_value;
+  in.gross_weight_value = row.gross_weight_value;
+  in.weight_unit = row.weight_unit;
+  in.production_ratio = row.production_ratio;
+  in.aql_level = row.aql_level;
+  in.aql_critical = row.aql_critical;
+  in.aql_major = row.aql_major;
+  in.aql_minor = row.aql_minor;
+  in.measurement_audit_min_pcs = row.measurement_audit_min_pcs;
+  in.compliance_mode = row.compliance_mode;
+  in.deviation_rule = row.deviation_rule;
+  in.artwork_none_confirmed = row.artwork_none_confirmed;
+  in.season_label = row.season_label;
+  in.department = row.department;
+  in.origin_country = row.origin_country;
+  in.fibre_content = row.fibre_content;
+  in.main_label_spec = row.main_label_spec;
+  in.care_label_spec = row.care_label_spec;
+  in.hangtag_spec = row.hangtag_spec;
+  in.carton_marks = row.carton_marks;
+  in.barcode_spec = row.barcode_spec;
+  in.sampling_standard = row.sampling_standard;
+  in.inspection_level = row.inspection_level;
+  in.sampling_type = row.sampling_type;
+  in.notes_to_factory = row.notes_to_factory;
+  return in;
+}
+
+std::optional<DetailsInput> build_default_details(const std::optional<VersionDetails>& row,
+                                                  std::string_view style_text,
+                                                  const std::optional<std::string>& composition) {
+  if (row && !absent_or_blank(row->care_text_en) && !details_need_quality_defaults(*row) &&
+      has_sized_ratio(row->production_ratio)) {
+    return std::nullopt;
+  }
+  DetailsInput in = row ? details_input_from_row(*row) : DetailsInput{};
+  for (const auto& d : kTextsWhenAbsent) {
+    if (!(in.*d.field)) in.*d.field = d.value;
+  }
+  for (const auto& d : kNumbersWhenAbsent) {
+    if (!(in.*d.field)) in.*d.field = d.value;
+  }
+  for (const auto& d : kTextsWhenBlank) {
+    if (absent_or_blank(in.*d.field)) in.*d.field = d.value;
+  }
+  if (!in.care_symbols || in.care_symbols->empty()) {
+    in.care_symbols.emplace(std::begin(kCareSymbols), std::end(kCareSymbols));
+  }
+  if (!in.production_ratio || !has_sized_ratio(*in.production_ratio)) {
+    in.production_ratio = starter_production_ratio(style_text);
+  }
+  if (absent_or_blank(in.fibre_content) && !absent_or_blank(composition)) {
+    in.fibre_content = composition;
+  }
+  return in;
+}
+
+}  // namespace loomaris::lab::starter

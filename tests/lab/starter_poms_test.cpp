@@ -1,0 +1,266 @@
+// Starter points of measure: graded values for the five starter sizes, half
+// and construction measures read from the texts, the fit to a pack's own size
+// set and the values of a lone stored chest measure.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lab/starter/poms.hpp"
+#include "lab/starter_support.hpp"
+
+namespace loomaris {
+namespace {
+
+using namespace lab::starter;
+using Values = std::map<std::string, double>;
+
+const lab::PomInput& named(const std::vector<lab::PomInput>& poms, const std::string& name) {
+  auto it = std::find_if(poms.begin(), poms.end(), [&](const auto& p) { return p.name == name; });
+  if (it == poms.end()) throw std::runtime_error("no POM named " + name);
+  return *it;
+}
+
+Values values_of(const lab::PomInput& pom) {
+  Values out;
+  for (const auto& [label, v] : pom.values) {
+    EXPECT_FALSE(v.display_value) << label;
+    out[label] = v.value;
+  }
+  return out;
+}
+
+lab::Pom stored_pom(std::string name, Values values) {
+  lab::Pom p;
+  p.id = 41;
+  p.code = "X";
+  p.name = std::move(name);
+  p.values = std::move(values);
+  p.display_values = {{"M", "21 1/2"}};
+  return p;
+}
+
+TEST(StarterPoms, TshirtRowsAreGradedAroundTheBaseSize) {
+  auto poms = build_default_poms("tshirt");
+  ASSERT_EQ(poms.size(), 10u);
+  for (size_t i = 0; i < poms.size(); ++i) {
+    const auto& p = poms[i];
+    SCOPED_TRACE(p.name);
+    EXPECT_EQ(p.code, std::string(1, static_cast<char>('A' + i)));
+    EXPECT_EQ(p.sort_order, static_cast<int64_t>(i));
+    EXPECT_EQ(p.unit, "in");
+    EXPECT_EQ(p.base_size, "M");
+    EXPECT_EQ(p.tolerance_unit, "in");
+    EXPECT_TRUE(p.graded);
+    EXPECT_FALSE(p.grade_rule);
+    EXPECT_EQ(p.measurement_condition, "flat, relaxed, before wash");
+    EXPECT_EQ(p.diagram_view, "front");
+    EXPECT_FALSE(p.diagram_x || p.diagram_y || p.diagram_x2 || p.diagram_y2);
+    EXPECT_FALSE(p.diagram_label_side);
+  }
+  const auto& chest = named(poms, "Chest");
+  EXPECT_EQ(values_of(chest),
+            (Values{{"S", 19.5}, {"M", 20.5}, {"L", 21.5}, {"XL", 22.5}, {"XXL", 23.5}}));
+  EXPECT_EQ(chest.tolerance_value, 0.5);
+  EXPECT_EQ(chest.grade_value, 1);
+  EXPECT_EQ(values_of(named(poms, "Shoulder across")),
+            (Values{{"S", 16.875}, {"M", 17.5}, {"L", 18.125}, {"XL", 18.75}, {"XXL", 19.375}}));
+  EXPECT_EQ(values_of(named(poms, "Sleeve length")),
+            (Values{{"S", 8.125}, {"M", 8.5}, {"L", 8.875}, {"XL", 9.25}, {"XXL", 9.625}}));
+  EXPECT_EQ(values_of(named(poms, "Rib height")),
+            (Values{{"S", 0.75}, {"M", 0.75}, {"L", 0.75}, {"XL", 0.75}, {"XXL", 0.75}}));
+}
+
+// Half measures by the method's "1/2"; construction measures by "width" or
+// "height" in the name, in any letter case.
+TEST(StarterPoms, HalfAndConstructionMeasures) {
+  struct Case {
+    const char* garment_class;
+    const char* name;
+    bool half_measure;
+    const char* pom_kind;
+  } cases[] = {
+      {"tshirt", "Chest", true, "garment"},
+      {"tshirt", "Rib height", false, "construction"},
+      {"tshirt", "Neck opening", true, "garment"},  // "1/2 neck width": the method does not count
+      {"tshirt", "Body length", false, "garment"},
+      {"blazer", "Lapel width", false, "construction"},
+      {"hoodie", "Hood height", false, "construction"},
+      {"hoodie", "Pocket width", false, "construction"},
+      {"panjabi", "Collar width", false, "construction"},
+      {"skirt", "Hem opening", true, "garment"},
+      {"dress", "Bust", true, "garment"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.garment_class) + " " + c.name);
+    auto poms = build_default_poms(c.garment_class);
+    const auto& p = named(poms, c.name);
+    EXPECT_EQ(p.half_measure, c.half_measure);
+    EXPECT_EQ(p.pom_kind, c.pom_kind);
+  }
+}
+
+TEST(StarterPoms, ClassesShareTables) {
+  auto names = [](std::string_view garment_class) {
+    std::vector<std::string> out;
+    for (const auto& p : build_default_poms(garment_class)) out.push_back(p.name);
+    return out;
+  };
+  EXPECT_EQ(names("polo"), names("shirt"));
+  EXPECT_EQ(names("polo")[8], "Collar length");
+  EXPECT_EQ(names("polo")[9], "Yoke depth");
+  EXPECT_EQ(names("saree"), names("tshirt"));
+  EXPECT_EQ(names("Shirt"), names("tshirt"));  // class words are exact
+  EXPECT_EQ(names("panjabi").back(), "Side slit length");
+}
+
+TEST(StarterPoms, FitToThePackSizeSet) {
+  struct Case {
+    std::vector<std::string> size_set;
+    Values chest;
+  } cases[] = {
+      {{}, {{"S", 19.5}, {"M", 20.5}, {"L", 21.5}, {"XL", 22.5}, {"XXL", 23.5}}},
+      {{"S", "M", "L"}, {{"S", 19.5}, {"M", 20.5}, {"L", 21.5}}},
+      // No starter size left: the base value for every label.
+      {{"28", "30", "32"}, {{"28", 20.5}, {"30", 20.5}, {"32", 20.5}}},
+      // One starter size left: only it stays, nothing is added.
+      {{"M", "28"}, {{"M", 20.5}}},
+      // Labels compare byte for byte.
+      {{"m", "xl"}, {{"m", 20.5}, {"xl", 20.5}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
+    auto poms = starter_poms("tshirt", c.size_set, {});
+    EXPECT_EQ(values_of(named(poms, "Chest")), c.chest);
+    EXPECT_EQ(values_of(named(poms, "Rib height")).size(), c.chest.size());
+  }
+}
+
+TEST(StarterPoms, LoneStoredChestKeepsItsValues) {
+  const Values built{{"S", 19.5}, {"M", 20.5}, {"L", 21.5}, {"XL", 22.5}, {"XXL", 23.5}};
+  struct Case {
+    const char* what;
+    std::vector<lab::Pom> stored;
+    Values chest;
+  } cases[] = {
+      {"capitals",
+       {stored_pom("CHEST", {{"M", 21}, {"L", 22}})},
+       {{"S", 19.5}, {"M", 21}, {"L", 22}, {"XL", 22.5}, {"XXL", 23.5}}},
+      {"a size the starter lacks is added",
+       {stored_pom("chest", {{"3XL", 25}})},
+       {{"S", 19.5}, {"M", 20.5}, {"L", 21.5}, {"XL", 22.5}, {"XXL", 23.5}, {"3XL", 25}}},
+      {"another name", {stored_pom("Waist", {{"M", 30}})}, built},
+      {"surrounding space", {stored_pom(" chest", {{"M", 30}})}, built},
+      {"not alone", {stored_pom("Chest", {{"M", 30}}), stored_pom("Waist", {{"M", 30}})}, built},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto poms = starter_poms("tshirt", {}, c.stored);
+    ASSERT_EQ(poms.size(), 10u);
+    EXPECT_EQ(values_of(named(poms, "Chest")), c.chest);
+    EXPECT_EQ(values_of(named(poms, "Bottom opening")).at("M"), 20);
+  }
+}
+
+// The merge follows the fit, so a stored size outside the pack's size set
+// reaches the POM writer, which refuses it.
+TEST(StarterPoms, MergeFollowsTheFit) {
+  auto poms = starter_poms("tshirt", {"28", "30"}, {stored_pom("Chest", {{"M", 21}})});
+  EXPECT_EQ(values_of(named(poms, "Chest")), (Values{{"28", 20.5}, {"30", 20.5}, {"M", 21}}));
+}
+
+TEST(StarterPoms, FindChest) {
+  std::vector<lab::Pom> stored{stored_pom("Waist", {}), stored_pom("cHeSt", {}),
+                               stored_pom("Chest", {})};
+  ASSERT_NE(find_chest_pom(stored), nullptr);
+  EXPECT_EQ(find_chest_pom(stored)->name, "cHeSt");
+  EXPECT_EQ(find_chest_pom({stored_pom("Chest width", {})}), nullptr);
+  auto dress = build_default_poms("dress");
+  EXPECT_EQ(find_chest_pom_input(dress), nullptr);  // a dress measures the bust
+}
+
+// The ten class words, the only ones a style's text can give.
+const char* kClasses[] = {"tshirt", "polo",   "shirt",  "dress",   "skirt",
+                          "hoodie", "shorts", "blazer", "panjabi", "trousers"};
+
+const lab::starter::PomDiagramPlacement* placement_of(
+    const std::vector<lab::starter::PomDiagramPlacement>& placements,
+    const std::vector<lab::Pom>& poms, const std::string& name) {
+  for (const auto& p : placements) {
+    for (const auto& pom : poms) {
+      if (pom.id == p.pom_id && pom.name == name) return &p;
+    }
+  }
+  return nullptr;
+}
+
+TEST(StarterPomDiagram, EveryStarterPomFindsAnAnchor) {
+  for (const char* garment_class : kClasses) {
+    SCOPED_TRACE(garment_class);
+    auto poms = testing::stored_starter_poms(garment_class);
+    auto placements = pom_diagram_placements(garment_class, poms);
+    ASSERT_EQ(placements.size(), poms.size());
+    for (size_t i = 0; i < poms.size(); ++i) EXPECT_EQ(placements[i].pom_id, poms[i].id);
+  }
+}
+
+TEST(StarterPomDiagram, AnchorsOfTheClass) {
+  auto poms = testing::stored_starter_poms("tshirt");
+  auto placements = pom_diagram_placements("tshirt", poms);
+  const auto* chest = placement_of(placements, poms, "Chest");
+  ASSERT_NE(chest, nullptr);
+  EXPECT_EQ(chest->anchor.view, "front");
+  EXPECT_EQ(chest->anchor.label_side, "right");
+  EXPECT_EQ(chest->anchor.x, 0.375);
+  EXPECT_EQ(chest->anchor.y, 0.421875);
+  EXPECT_EQ(chest->anchor.x2, 0.625);
+  EXPECT_EQ(chest->anchor.y2, 0.421875);
+  const auto* depth = placement_of(placements, poms, "Neck depth front");
+  ASSERT_NE(depth, nullptr);  // the class's "neck depth", not a default
+  EXPECT_EQ(depth->anchor.x, 0.5);
+  EXPECT_EQ(depth->anchor.y, 0.23046875);
+  EXPECT_EQ(depth->anchor.y2, 0.2734375);
+
+  // Back-view anchors take the POM to the back view.
+  struct Case {
+    const char* garment_class;
+    const char* name;
+  } back[] = {{"shirt", "Yoke depth"},
+              {"polo", "Yoke depth"},
+              {"blazer", "Back vent length"},
+              {"skirt", "Slit length"},
+              {"trousers", "Back rise"}};
+  for (const auto& c : back) {
+    SCOPED_TRACE(c.name);
+    auto class_poms = testing::stored_starter_poms(c.garment_class);
+    const auto* p =
+        placement_of(pom_diagram_placements(c.garment_class, class_poms), class_poms, c.name);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->anchor.view, "back");
+  }
+}
+
+// Only a POM without both coordinates is placed, and only when its name
+// finds an anchor.
+TEST(StarterPomDiagram, WhichPomsArePlaced) {
+  std::vector<lab::Pom> poms(5);
+  for (size_t i = 0; i < poms.size(); ++i) {
+    poms[i].id = static_cast<int64_t>(i + 1);
+    poms[i].name = "Chest";
+  }
+  poms[0].diagram_x = 0.1;
+  poms[0].diagram_y = 0.2;      // placed already: kept
+  poms[1].diagram_x = 0.1;      // no y: placed again
+  poms[2].diagram_y = 0.2;      // no x: placed again
+  poms[3].name = "Front rise";  // no tshirt or default keyword
+  auto placements = pom_diagram_placements("tshirt", poms);
+  std::vector<int64_t> ids;
+  for (const auto& p : placements) ids.push_back(p.pom_id);
+  EXPECT_EQ(ids, (std::vector<int64_t>{2, 3, 5}));
+  EXPECT_EQ(pom_diagram_placements("trousers", {poms[3]}).size(), 1u);
+}
+
+}  // namespace
+}  // namespace loomaris
