@@ -9,10 +9,11 @@
 
 namespace loomaris::ai {
 
-// POST /bridge/cancel-sync — no guard (the machine's own) — the database failing or a machine
-// id that cannot be made answer their error; a failed service call is 200 with "error".
-// The service is asked with the core lock let go. A local job that was queued or running is
-// cancelled and loses its output file; one that had already finished keeps its picture.
+// The service is asked with the core lock let go; a failed call is 200 with "error". A local
+// job that was queued or running is cancelled and loses its output file; one that had
+// already finished keeps its picture.
+// POST /bridge/cancel-sync — no guard — no refusals; the database, a machine id that cannot be
+// made.
 ApiReply handle_post_bridge_cancel_sync(SharedCore& shared);
 
 // GET /bridge/status — no guard — none: any failure is {"active": false}.

@@ -21,8 +21,9 @@
 
 namespace loomaris::ai {
 
-// POST /bridge/poll — no guard (the machine's own) — none; a machine id that cannot be made
-// answers its error. Always 200 otherwise, {claimed, completed} with note, error and the claim.
+// Always 200 but for a machine id that cannot be made: {claimed, completed}, with "note" or
+// "error" when it stopped short, and the claimed web job.
+// POST /bridge/poll — no guard — no refusals; a machine id that cannot be made.
 ApiReply handle_post_bridge_poll(SharedCore& shared);
 
 // A job of any kind is queued or running.
