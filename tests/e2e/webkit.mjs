@@ -7,13 +7,9 @@ import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync, mkdirSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { readArgs, startDevserver, stepRunner } from "./harness.mjs";
 
-const args = Object.fromEntries(
-  process.argv.slice(2).reduce((pairs, value, index, all) => {
-    if (value.startsWith("--")) pairs.push([value.slice(2), all[index + 1]]);
-    return pairs;
-  }, []),
-);
+const args = readArgs();
 const miniBrowser = ["/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser", "/usr/libexec/webkit2gtk-4.1/MiniBrowser"].find(
   (candidate) => existsSync(candidate),
 );
@@ -23,16 +19,7 @@ const shots = path.resolve(args.screenshots);
 mkdirSync(shots, { recursive: true });
 const workspace = mkdtempSync(path.join(tmpdir(), "loomaris-webkit-"));
 
-const server = spawn(args.devserver, [path.join(workspace, "ws"), "0"], { stdio: ["ignore", "pipe", "inherit"] });
-const base = await new Promise((resolve, reject) => {
-  let seen = "";
-  server.stdout.on("data", (chunk) => {
-    seen += chunk;
-    const match = seen.match(/http:\/\/127\.0\.0\.1:\d+\//);
-    if (match) resolve(match[0]);
-  });
-  server.on("exit", (code) => reject(new Error(`devserver exited with ${code}`)));
-});
+const { child: server, base } = await startDevserver(args.devserver, path.join(workspace, "ws"));
 const driverPort = 20000 + (process.pid % 20000);
 const driver = spawn("WebKitWebDriver", [`--port=${driverPort}`], { stdio: ["ignore", "ignore", "inherit"] });
 const root = `http://127.0.0.1:${driverPort}`;
@@ -91,22 +78,7 @@ async function waitForText(wanted) {
   throw new Error(`the page never showed: ${wanted}`);
 }
 
-let passed = 0;
-let failed = 0;
-let stopped = false;
-async function step(name, body) {
-  if (stopped) return;
-  try {
-    await body();
-    passed += 1;
-    console.log(`ok   ${name}`);
-  } catch (error) {
-    failed += 1;
-    stopped = true;
-    console.log(`FAIL ${name}\n     ${String(error?.message ?? error)}`);
-    await shot(`failed-${name.replace(/\W+/g, "-")}`).catch(() => {});
-  }
-}
+const { step, finish } = stepRunner((name) => shot(`failed-${name.replace(/\W+/g, "-")}`));
 
 const next = () => click(".flow-actions .btn.olive");
 try {
@@ -163,5 +135,4 @@ try {
   server.kill("SIGTERM");
   rmSync(workspace, { recursive: true, force: true });
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 && passed > 0 ? 0 : 1);
+process.exit(finish());
