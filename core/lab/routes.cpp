@@ -9,6 +9,7 @@
 #include "lab/pom_regrade.hpp"
 #include "lab/readiness.hpp"
 #include "lab/revisions.hpp"
+#include "lab/sections/section_dispatch.hpp"
 #include "lab/version_handlers.hpp"
 
 namespace loomaris::lab {
@@ -52,6 +53,10 @@ constexpr RouteRow kTechPacks[] = {
     {"GET", "tech-packs/{}/versions/{}",
      [](CoreState& c, R& r) {
        return handle_get_tech_packs_versions_by_id(c, r.seg(1), r.seg(3));
+     }},
+    {"PUT", "tech-packs/{}/{}",
+     [](CoreState& c, R& r) {
+       return handle_put_tech_packs_section(c, r.seg(1), r.seg(2), r.take_body());
      }},
 };
 
