@@ -1,6 +1,7 @@
 #include "lab/routes.hpp"
 
 #include "lab/approvals.hpp"
+#include "lab/chart_poms.hpp"
 #include "lab/freeze.hpp"
 #include "lab/pack_header.hpp"
 #include "lab/pack_list.hpp"
@@ -39,6 +40,10 @@ constexpr RouteRow kTechPacks[] = {
     {"POST", "tech-packs/{}/versions",
      [](CoreState& c, R& r) {
        return handle_post_tech_packs_versions(c, r.seg(1), r.take_body());
+     }},
+    {"POST", "tech-packs/{}/apply-chart",
+     [](CoreState& c, R& r) {
+       return handle_post_tech_packs_apply_chart(c, r.seg(1), r.take_body());
      }},
     {"POST", "tech-packs/{}/poms/regrade",
      [](CoreState& c, R& r) {
