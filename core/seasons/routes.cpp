@@ -2,6 +2,7 @@
 
 #include "costing/cost_summary.hpp"
 #include "costing/sheet_requests.hpp"
+#include "lab/pack_view.hpp"
 #include "seasons/categories.hpp"
 #include "seasons/range_plan.hpp"
 #include "seasons/season_close.hpp"
@@ -38,6 +39,9 @@ constexpr RouteRow kStyles[] = {
      }},
     {"GET", "styles/{}/cost-summary",
      [](CoreState& c, R& r) { return costing::handle_get_styles_cost_summary(c, r.seg(1)); }},
+    // The style's pack of record: the tech pack store answers it.
+    {"GET", "styles/{}/tech-pack",
+     [](CoreState& c, R& r) { return lab::handle_get_styles_tech_pack(c, r.seg(1)); }},
 };
 
 constexpr RouteRow kCategories[] = {

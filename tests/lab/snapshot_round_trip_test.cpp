@@ -1,6 +1,6 @@
-// A snapshot document assembled from the row writers' output reads back: into
-// views equal to the rows it was written from, and into frozen records that
-// write the same bytes again. The rows are the full fixture of the row writers
+// The snapshot document the builder writes reads back: into views equal to
+// the rows it was written from, and into frozen records that write the same
+// bytes again. The rows are the full fixture of the row writers
 // (every field set in one record of each kind, every optional NULL in the
 // other), so every key the writers write is read by its reader.
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "lab/lab_fixture.hpp"
 #include "lab/packs.hpp"
 #include "lab/row_json.hpp"
+#include "lab/snapshot.hpp"
 #include "lab/version_details.hpp"
 #include "lab/version_rows.hpp"
 #include "lab/views/snapshot_view.hpp"
@@ -58,48 +59,6 @@ VersionRows load_rows(db::Connection& db) {
   r.schedule = lab::load_version_sample_schedule(db, kVersion);
   r.assets = lab::load_version_asset_links(db, kVersion);
   return r;
-}
-
-// The document in the snapshot builder's form: its 27 keys in byte order, the
-// section lists as the row writers write them.
-std::string snapshot_text(const VersionRows& r) {
-  return written([&](json::StreamWriter& out) {
-    out.begin_object();
-    lab::approvals_to_json(out.key("approvals"), r.approvals);
-    lab::artwork_placements_to_json(out.key("artwork"), r.artwork);
-    lab::pack_assets_to_json(out.key("assets"), r.assets);
-    out.key("base_size").value(r.pack.base_size);
-    lab::bom_lines_to_json(out.key("bom"), r.bom);
-    lab::callouts_to_json(out.key("callouts"), r.callouts);
-    out.key("chart").begin_object();
-    out.key("id").value(*r.version.chart_id);
-    out.key("name").value(r.version.chart_name);
-    out.key("version").value(r.version.chart_version);
-    out.end_object();
-    lab::colourways_to_json(out.key("colourways"), r.colourways);
-    out.key("compliance_mode").value(r.pack.compliance_mode);
-    lab::construction_ops_to_json(out.key("construction"), r.construction);
-    lab::version_details_to_json(out.key("details"), r.details);
-    out.key("format").value("loomaris-tech-pack");
-    out.key("garment_class").value("panjabi");
-    lab::lab_tests_to_json(out.key("lab_tests"), r.lab_tests);
-    out.key("legacy_pack").value(r.pack.pack);
-    out.key("lifecycle_status").value(r.pack.status);
-    out.key("measurement_condition").value(r.pack.measurement_condition);
-    out.key("measurement_unit").value(r.pack.measurement_unit);
-    lab::poms_to_json(out.key("poms"), r.poms);
-    out.key("provenance").value("structured");
-    lab::qc_checkpoints_to_json(out.key("qc_checkpoints"), r.qc_checkpoints);
-    lab::sample_schedule_to_json(out.key("schedule"), r.schedule);
-    out.key("size_set").begin_array();
-    for (const auto& label : r.pack.size_set) out.value(label);
-    out.end_array();
-    out.key("source").value(r.pack.source);
-    seasons::write_style(out.key("style"), *r.style);
-    out.key("version_label").value(r.version.version_label);
-    out.key("version_no").value(r.version.version_no);
-    out.end_object();
-  });
 }
 
 // What each view must hold of the row it was written from.
@@ -247,7 +206,7 @@ class SnapshotRoundTrip : public ::testing::Test {
         "UPDATE tech_pack_versions SET chart_id = 1, chart_version = 4, "
         "chart_name = 'Men \"classic\"' WHERE id = 1");
     rows = load_rows(db());
-    document = json::parse_strict(snapshot_text(rows));
+    document = json::parse_strict(lab::build_version_snapshot(db(), rows.pack, rows.version).text);
   }
   db::Connection& db() { return ws.core().db; }
 
