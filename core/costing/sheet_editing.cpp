@@ -1,5 +1,7 @@
 #include "costing/sheet_editing.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "base/request_readers.hpp"
