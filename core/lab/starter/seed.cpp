@@ -53,6 +53,23 @@ uint64_t seed_callouts_and_positions(db::Connection& db, int64_t pack_id, int64_
   return written + place_pom_diagram_positions(db, version_id, garment_class);
 }
 
+// The quality plan when the version has neither checkpoints nor lab tests,
+// the schedule when it has no milestone; either only while no user has saved
+// that section, so a plan or schedule emptied on purpose stays empty.
+uint64_t seed_quality_and_schedule(db::Connection& db, int64_t pack_id, int64_t version_id,
+                                   std::string_view garment_class) {
+  uint64_t written = 0;
+  if (load_version_qc_checkpoints(db, version_id).empty() &&
+      load_version_lab_tests(db, version_id).empty() && !section_was_edited(db, pack_id, "qc")) {
+    written += seed_default_qc_and_lab_tests(db, version_id, garment_class);
+  }
+  if (load_version_sample_schedule(db, version_id).empty() &&
+      !section_was_edited(db, pack_id, "schedule")) {
+    written += seed_default_sample_schedule(db, version_id);
+  }
+  return written;
+}
+
 }  // namespace
 
 std::string_view seed_tech_pack_starter_content(db::Connection& db, int64_t pack_id,
@@ -83,13 +100,7 @@ std::string_view seed_tech_pack_starter_content(db::Connection& db, int64_t pack
   if (load_version_construction_ops(db, version).empty()) {
     save_construction_section(db, pack_id, starter::build_default_construction_ops(garment_class));
   }
-  if (load_version_qc_checkpoints(db, version).empty() &&
-      load_version_lab_tests(db, version).empty()) {
-    seed_default_qc_and_lab_tests(db, version, garment_class);
-  }
-  if (load_version_sample_schedule(db, version).empty()) {
-    seed_default_sample_schedule(db, version);
-  }
+  seed_quality_and_schedule(db, pack_id, version, garment_class);
   if (auto details = starter::build_default_details(load_version_details(db, version), style_text,
                                                     composition)) {
     save_details_section(db, pack_id, *details);
@@ -109,15 +120,8 @@ void backfill_starter_content(db::Connection& db, int64_t pack_id) {
   }
   const int64_t version = target.version.id;
   const std::string_view garment_class = garment_class_for_style(db, target.pack.style_id);
-  uint64_t written = seed_callouts_and_positions(db, pack_id, version, garment_class);
-  if (load_version_qc_checkpoints(db, version).empty() &&
-      load_version_lab_tests(db, version).empty() && !section_was_edited(db, pack_id, "qc")) {
-    written += seed_default_qc_and_lab_tests(db, version, garment_class);
-  }
-  if (load_version_sample_schedule(db, version).empty() &&
-      !section_was_edited(db, pack_id, "schedule")) {
-    written += seed_default_sample_schedule(db, version);
-  }
+  const uint64_t written = seed_callouts_and_positions(db, pack_id, version, garment_class) +
+                           seed_quality_and_schedule(db, pack_id, version, garment_class);
   if (written > 0) refresh_version_snapshot(db, pack_id);
   tx.commit();
 }

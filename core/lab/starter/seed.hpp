@@ -21,8 +21,9 @@ namespace loomaris::lab {
 // the starter chest takes over; the BOM (the fabric facts go into its main
 // line); the construction operations; the quality plan when there are
 // neither checkpoints nor lab tests; the sample schedule; the missing
-// defaults of the details; the callouts unless a user has saved that
-// section; the POMs' diagram positions; last the snapshot. The POMs, BOM,
+// defaults of the details; the callouts; the POMs' diagram positions; last
+// the snapshot. The quality plan, schedule and callouts stay empty once a
+// user has saved them. The POMs, BOM,
 // construction and details go through their section writers, tests and
 // revisions included. All of it is one transaction (joining the caller's):
 // a failing step leaves the pack as it was. A locked pack is left as it is.
