@@ -42,6 +42,12 @@ TEST(StarterSeed, FillsAnEmptyPackOnceAndASecondRunWritesNothing) {
   EXPECT_EQ(rows(bench, "tech_pack_lab_tests"), 12);
   EXPECT_EQ(rows(bench, "tech_pack_sample_schedule"), 7);
   EXPECT_EQ(rows(bench, "tech_pack_callouts"), 7);
+  EXPECT_EQ(bench.shell("SELECT c.callout_code, o.operation, group_concat(b.line_code) FROM "
+                        "tech_pack_callouts c LEFT JOIN tech_pack_construction_ops o ON o.id = "
+                        "c.construction_op_id LEFT JOIN tech_pack_callout_bom_lines l ON "
+                        "l.callout_id = c.id LEFT JOIN tech_pack_bom_lines b ON b.id = "
+                        "l.bom_line_id WHERE c.callout_code IN ('1', '6') GROUP BY c.id"),
+            "'1','Attach neck rib / collar','B2'\n'6','Attach labels','B4'\n");
   EXPECT_EQ(rows(bench, "tech_pack_poms", "diagram_x IS NOT NULL"), 10);
   EXPECT_EQ(bench.shell("SELECT production_ratio_json FROM tech_pack_version_details"),
             "'{\"L\":3,\"M\":3,\"S\":2,\"XL\":2,\"XXL\":1}'\n");
