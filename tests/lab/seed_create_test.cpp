@@ -17,7 +17,8 @@ struct CreateBench {
   CreateBench() {
     db().exec(
         "INSERT INTO seasons (id, name) VALUES (1, 'Eid'); INSERT INTO styles (id, season_id, "
-        "code, name) VALUES (1, 1, 'A', 'Basic'), (2, 1, 'B', 'Kids Hoodie')");
+        "code, name) VALUES (1, 1, 'A', 'Basic'), (2, 1, 'B', 'Kids Hoodie'); INSERT INTO users "
+        "(id, username, role, password_hash) VALUES (5, 'mina', 'Merchandiser', 'x')");
   }
   db::Connection& db() { return ws.core().db; }
   ApiReply post(int64_t style, std::optional<Json> body) {
@@ -81,6 +82,9 @@ TEST(PackCreate, RefusalsWriteNothing) {
       {99, Json::object(), "404 style not found: id 99"},
       {1, Json{{"chart_id", 7}}, "404 size chart not found: id 7"},
       {1, Json{{"actor_id", 42}}, "404 user not found: id 42"},
+      {1, Json{{"actor_id", 5}},
+       "403 mina (Merchandiser) cannot edit a tech pack — editing belongs to the CEO, Project "
+       "Manager, Designer and Pattern Master"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.outcome);
