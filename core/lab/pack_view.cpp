@@ -9,6 +9,7 @@
 #include "lab/packs.hpp"
 #include "lab/readiness.hpp"
 #include "lab/row_json.hpp"
+#include "lab/starter/seed.hpp"
 #include "lab/version_content.hpp"
 #include "lab/working_version.hpp"
 #include "pdf/flats/flat_sketch.hpp"
@@ -35,6 +36,7 @@ void add(Members& members, std::string name, Write&& write) {
 // make is kept only with the view that follows it.
 ApiReply view_reply(CoreState& core, int64_t pack_id) {
   db::Transaction tx(core.db);
+  backfill_starter_content(core.db, pack_id);
   std::string view = build_tech_pack_view(core.db, pack_id);
   tx.commit();
   return ok_text_reply(std::move(view));

@@ -2,6 +2,7 @@
 
 #include "costing/cost_summary.hpp"
 #include "costing/sheet_requests.hpp"
+#include "lab/pack_create.hpp"
 #include "lab/pack_view.hpp"
 #include "seasons/categories.hpp"
 #include "seasons/range_plan.hpp"
@@ -42,6 +43,10 @@ constexpr RouteRow kStyles[] = {
     // The style's pack of record: the tech pack store answers it.
     {"GET", "styles/{}/tech-pack",
      [](CoreState& c, R& r) { return lab::handle_get_styles_tech_pack(c, r.seg(1)); }},
+    {"POST", "styles/{}/tech-pack",
+     [](CoreState& c, R& r) {
+       return lab::handle_post_styles_tech_pack(c, r.seg(1), r.take_body());
+     }},
 };
 
 constexpr RouteRow kCategories[] = {
