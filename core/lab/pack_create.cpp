@@ -5,9 +5,11 @@
 #include "json/canonical_writer.hpp"
 #include "json/stored_json.hpp"
 #include "json/stream_writer.hpp"
+#include "lab/chart_poms.hpp"
 #include "lab/packs.hpp"
 #include "lab/revisions.hpp"
 #include "lab/row_json.hpp"
+#include "lab/snapshot.hpp"
 #include "lab/starter/seed.hpp"
 #include "lab/working_version.hpp"
 #include "people/guards.hpp"
@@ -29,10 +31,10 @@ void check_source(const std::string& source) {
                               text::quote_value(source));
 }
 
-// The style exists, has no pack yet, and the chart named exists; answers the
-// chart's name (empty without a chart).
-std::string check_pack_target(db::Connection& db, int64_t style_id,
-                              std::optional<int64_t> chart_id) {
+// The style exists, has no pack yet, and the chart named exists with POM rows
+// that decode; answers the chart, or none.
+std::optional<seasons::SizeChart> check_pack_target(db::Connection& db, int64_t style_id,
+                                                    std::optional<int64_t> chart_id) {
   if (db.query_int64("SELECT count(*) FROM styles WHERE id = ?1", style_id) == 0) {
     throw CoreError::not_found("style", style_id);
   }
@@ -40,8 +42,10 @@ std::string check_pack_target(db::Connection& db, int64_t style_id,
     throw CoreError::conflict("style " + text::int_to_text(style_id) +
                               " already has a tech pack (one pack of record per style)");
   }
-  if (!chart_id) return {};
-  return seasons::get_size_chart(db, *chart_id).name;
+  if (!chart_id) return std::nullopt;
+  seasons::SizeChart chart = seasons::get_size_chart(db, *chart_id);
+  decode_pom_inputs(chart);  // a check only: rows that do not decode end the creation
+  return chart;
 }
 
 std::vector<std::string> read_size_set(const Json& body) {
@@ -83,7 +87,8 @@ std::string style_display_name(db::Connection& db, int64_t style_id) {
 
 int64_t create_tech_pack(db::Connection& db, int64_t style_id, const NewTechPackInput& input) {
   check_source(input.source);
-  const std::string chart_name = check_pack_target(db, style_id, input.chart_id);
+  const std::optional<seasons::SizeChart> chart = check_pack_target(db, style_id, input.chart_id);
+  const std::string chart_name = chart ? chart->name : std::string();
 
   db.execute(
       "INSERT INTO tech_packs (style_id, chart_id, source, size_set_json, pack_json, base_size, "
@@ -93,7 +98,11 @@ int64_t create_tech_pack(db::Connection& db, int64_t style_id, const NewTechPack
   const int64_t pack_id = db.last_insert_rowid();
   insert_tech_pack_revision(db, pack_id, "1.0", RevisionEvent::Created, "Pack created",
                             std::nullopt, std::nullopt);
-  create_first_working_version(db, pack_id);
+  const int64_t version_id = create_first_working_version(db, pack_id);
+  if (chart) {
+    apply_chart_poms(db, version_id, *chart, ChartApply::Replace);
+    refresh_version_snapshot(db, pack_id);
+  }
 
   // The class hint: the style's words and the chart's name together. A style
   // whose name cannot be read still gets the t-shirt starter.

@@ -126,6 +126,31 @@ TEST(PackCreate, TheChartsNameChoosesTheStarterButNotTheDocumentsClass) {
   EXPECT_EQ(view.body["garment_class"], "tshirt");
 }
 
+// A chart with POM rows grades the pack: the working version holds the
+// chart's POMs, so no starter POM is seeded over them.
+TEST(PackCreate, AChartsPomRowsBecomeThePacksPoms) {
+  CreateBench bench;
+  ApiReply chart = bench.ws.call("POST", "/api/v1/size-charts",
+                                 Json{{"name", "Polo block"}, {"sizes", {"S", "M"}}});
+  ASSERT_EQ(chart.status, 201);
+  bench.db().exec(
+      "UPDATE size_charts SET poms_json = '[{\"name\":\"Chest\",\"code\":\"A\",\"grade\":1,"
+      "\"base_value\":20},{\"name\":\"Length\",\"code\":\"B\"}]'");
+  ASSERT_EQ(bench.outcome(1, Json{{"chart_id", chart.body["id"]}}), "201");
+  EXPECT_EQ(bench.db().query_opt_text(
+                "SELECT group_concat(code || ':' || name, ' ') FROM tech_pack_poms"),
+            "A:Chest B:Length");
+  // A chart whose POM rows are no list is refused before anything is written.
+  CreateBench other;
+  ApiReply broken =
+      other.ws.call("POST", "/api/v1/size-charts", Json{{"name", "Broken"}, {"sizes", {"S", "M"}}});
+  ASSERT_EQ(broken.status, 201);
+  other.db().exec("UPDATE size_charts SET poms_json = '{}'");
+  EXPECT_EQ(other.outcome(1, Json{{"chart_id", broken.body["id"]}}),
+            "400 validation error: size chart \"Broken\" has no POM rows to copy");
+  EXPECT_EQ(other.packs(), 0);
+}
+
 TEST(PackCreate, AKidsStyleMakesOneOfEachSize) {
   CreateBench bench;
   ASSERT_EQ(bench.outcome(2, Json::object()), "201");
