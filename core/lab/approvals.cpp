@@ -9,6 +9,7 @@
 #include "lab/pack_view.hpp"
 #include "lab/packs.hpp"
 #include "lab/row_json.hpp"
+#include "lab/starter/seed.hpp"
 #include "lab/working_version.hpp"
 #include "people/guards.hpp"
 #include "text/unicode.hpp"
@@ -62,6 +63,7 @@ ApiReply handle_post_tech_packs_approve(CoreState& core, std::string_view id_seg
   if (stored_status_position(pack.status) < *pack_status_position(target.status)) {
     set_tech_pack_status(db, pack_id, target.status);
   }
+  backfill_starter_content(db, pack_id);
   TechPackVersion version = load_pack_with_current_version(db, pack_id).version;
   // A retry after a failed freeze finds its row and writes no second one.
   if (count_actor_approvals(db, version.id, target.status, user.id) == 0) {
@@ -92,6 +94,7 @@ ApiReply handle_post_tech_packs_download(CoreState& core, std::string_view id_se
   auto& db = core.db;
   int64_t pack_id = parse_path_id(id_segment);
   people::check_tech_pack_edit(db, body);
+  backfill_starter_content(db, pack_id);
   TechPack pack = load_pack_with_current_version(db, pack_id).pack;
   std::optional<TechPackVersion> last_frozen;
   for (auto& version : list_pack_versions(db, pack_id)) {

@@ -8,6 +8,7 @@
 #include "lab/revisions.hpp"
 #include "lab/row_json.hpp"
 #include "lab/snapshot.hpp"
+#include "lab/starter/seed.hpp"
 #include "lab/version_content.hpp"
 #include "lab/working_version.hpp"
 #include "people/guards.hpp"
@@ -89,6 +90,8 @@ ApiReply handle_post_tech_packs_versions(CoreState& core, std::string_view id_se
     auto member = body->find("change_summary");
     if (member != body->end() && member->is_string()) summary = member->get<std::string>();
   }
+  // Empty sections of the working version get their starter content first.
+  backfill_starter_content(core.db, pack_id);
   auto result = freeze_tech_pack_version(core.db, pack_id, summary, actor_id_of(body),
                                          FreezeReadiness::Required);
   json::StreamWriter out;
