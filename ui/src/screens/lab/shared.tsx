@@ -1,0 +1,74 @@
+// The pieces every Tech Pack Lab editor shares: a local copy that follows the
+// sync key, a save status, and the section card.
+import { useState, type Dispatch, type ReactNode, type SetStateAction } from "react";
+import { messageOf } from "../../shell/files";
+
+// An editable copy of `make()`, made again only when `syncKey` changes.
+export function useSyncedCopy<T>(syncKey: string, make: () => T): [T, Dispatch<SetStateAction<T>>] {
+  const [copy, setCopy] = useState<T>(make);
+  const [seededWith, setSeededWith] = useState(syncKey);
+  if (seededWith !== syncKey) {
+    // Adjusting state while rendering: React renders again before showing it.
+    setSeededWith(syncKey);
+    setCopy(make());
+  }
+  return [copy, setCopy];
+}
+
+// "Saving…", then the success text, or "⚠ {message}" with the failure passed on.
+export function useSaveStatus() {
+  const [status, setStatus] = useState("");
+  const run = async <T,>(work: () => Promise<T>, success = "Saved ✓"): Promise<T> => {
+    setStatus("Saving…");
+    try {
+      const reply = await work();
+      setStatus(success);
+      return reply;
+    } catch (failure) {
+      setStatus(`⚠ ${messageOf(failure)}`);
+      throw failure;
+    }
+  };
+  return { status, setStatus, run };
+}
+
+// Runs a save whose failure is already shown as the status.
+export function quietly(promise: Promise<unknown>): void {
+  promise.catch(() => undefined);
+}
+
+interface CardProps {
+  id: string;
+  title: ReactNode;
+  status?: string;
+  onSave?: () => void;
+  saveLabel?: string;
+  readOnly: boolean;
+  children: ReactNode;
+}
+
+export function LabSectionCard({ id, title, status, onSave, saveLabel = "Save section", readOnly, children }: CardProps) {
+  return (
+    <section className="card lab-section" id={id}>
+      <div className="lab-section-head">
+        <h3>{title}</h3>
+        <span className={status?.startsWith("⚠") ? "error" : "hint"}>{status}</span>
+        {onSave && !readOnly && (
+          <button type="button" className="btn" onClick={onSave}>
+            {saveLabel}
+          </button>
+        )}
+      </div>
+      {children}
+    </section>
+  );
+}
+
+// A select of a closed list, each value shown with blanks for underscores.
+export function closedOptions(values: readonly string[]) {
+  return values.map((value) => (
+    <option key={value} value={value}>
+      {value.replace(/_/g, " ")}
+    </option>
+  ));
+}
