@@ -179,6 +179,7 @@ try {
     // The new row's feature input takes the focus.
     await page.waitForFunction(() => document.activeElement?.id?.startsWith("callout-feature-"));
     await page.keyboard.type("Placket");
+    await page.waitForTimeout(800); // the smooth scroll to the row comes to rest
     const badge = s3.getByRole("button", { name: /^Callout 1 — Placket/ });
     const start = await badge.boundingBox();
     await page.mouse.move(start.x + start.width / 2, start.y + start.height / 2);
@@ -192,6 +193,7 @@ try {
     await visible(s3.getByText("Saved ✓"));
     const callout = (await pack()).callouts[0];
     assert(callout.callout_code === "1" && Math.abs(callout.x - 0.25) < 0.01 && Math.abs(callout.y - 0.6) < 0.01, `callout: ${JSON.stringify(callout)}`);
+    await s3.screenshot({ path: path.join(shots, "lab-callouts.png") });
     await shot("lab-sections");
   });
 
@@ -202,8 +204,8 @@ try {
       // The working label may differ; press the freeze button whatever it says.
       await page.getByRole("button", { name: /^Freeze as / }).click();
     });
-    await visible(text("blocker(s) stop"));
-    await shot("lab-readiness");
+    await visible(page.getByText(/^⚠ .*\d+ blocker\(s\) stop v\d+ from freezing/));
+    await page.getByTestId("readiness").screenshot({ path: path.join(shots, "lab-readiness.png") });
   });
 
   await step("the page raised no errors", async () => {
