@@ -7,7 +7,7 @@ import type { BomLine, Colourway, ConstructionOp, PackView, Pom } from "../../sh
 import { listOf } from "../../shell/seasons";
 import { CalloutsSection } from "./CalloutsSection";
 import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
-import { closedOptions, LabSectionCard, quietly, useSaveStatus, useSyncedCopy } from "./shared";
+import { closedOptions, LabSectionCard, quietly, RowButton, rowInputs, TableHead, useSaveStatus, useSyncedCopy } from "./shared";
 
 // Saves one section; the reply, the new pack view, replaces the open pack.
 export type SectionSave = (section: string, body: Body) => Promise<PackView>;
@@ -145,17 +145,11 @@ export function ColourwaysSection({ doc, readOnly, syncKey, onSave }: EditorProp
             <input type="checkbox" checked={Boolean(row.is_primary)} disabled={readOnly} onChange={(e) => patch(index, { is_primary: e.target.checked })} />
             Primary
           </label>
-          {!readOnly && (
-            <button type="button" className="btn ghost small" onClick={() => remove(index)}>
-              Remove
-            </button>
-          )}
+          {!readOnly && <RowButton label="Remove" onClick={() => remove(index)} />}
         </div>
       ))}
       {!readOnly && (
-        <button type="button" className="btn ghost small" onClick={() => setRows((list) => [...list, newColourway(list.length)])}>
-          + Add colourway
-        </button>
+        <RowButton label="+ Add colourway" onClick={() => setRows((list) => [...list, newColourway(list.length)])} />
       )}
       <p className="hint">The printed pack leads with the standard code — hex is a screen guide only; the physical standard and approved lab dip govern.</p>
     </LabSectionCard>
@@ -353,9 +347,8 @@ export function MeasurementsSection({ doc, readOnly, syncKey, onSave, onApplyCha
     diagram_x: "",
     diagram_y: "",
   });
-  const cell = (index: number, key: keyof Pom, extra: Record<string, unknown> = {}) => (
-    <input value={text(rows[index][key])} disabled={readOnly} onChange={(e) => patch(index, { [key]: e.target.value } as Partial<PomRowCopy>)} {...extra} />
-  );
+  const cell = (index: number, key: keyof PomRowCopy, extra: Record<string, unknown> = {}) =>
+    rowInputs(rows[index], (change) => patch(index, change), readOnly)(key, extra);
   return (
     <LabSectionCard id="lab-s4" title={`4 · Points of Measure (${text(doc.measurement_unit) || "unit"})`} status={save.status} onSave={submit} readOnly={readOnly}>
       {!readOnly && (
@@ -469,9 +462,7 @@ export function MeasurementsSection({ doc, readOnly, syncKey, onSave, onApplyCha
                 </td>
                 {!readOnly && (
                   <td>
-                    <button type="button" className="btn ghost small" onClick={() => remove(index)}>
-                      Remove
-                    </button>
+                    <RowButton label="Remove" onClick={() => remove(index)} />
                   </td>
                 )}
               </tr>
@@ -480,9 +471,7 @@ export function MeasurementsSection({ doc, readOnly, syncKey, onSave, onApplyCha
         </table>
       </div>
       {!readOnly && (
-        <button type="button" className="btn ghost small" onClick={() => setRows((list) => [...list, fresh()])}>
-          + Add POM
-        </button>
+        <RowButton label="+ Add POM" onClick={() => setRows((list) => [...list, fresh()])} />
       )}
       <p className="hint">
         Every size needs a value before the pack can freeze — a missing value is a blocker, and graded rows must follow their grade. Dual-unit base is converted automatically; tick 1/2 for half measures so the printed table can never be read as a full measure.
@@ -561,9 +550,8 @@ export function BomSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
     };
   }, []);
   const submit = () => quietly(save.run(() => onSave("bom", bomSaveBody(rows))).then((reply) => setRows(bomRows(reply.bom ?? []))));
-  const input = (index: number, key: keyof BomRowCopy, extra: Record<string, unknown> = {}) => (
-    <input value={text(rows[index][key])} disabled={readOnly} onChange={(e) => patch(index, { [key]: e.target.value } as Partial<BomRowCopy>)} {...extra} />
-  );
+  const input = (index: number, key: keyof BomRowCopy, extra: Record<string, unknown> = {}) =>
+    rowInputs(rows[index], (change) => patch(index, change), readOnly)(key, extra);
   return (
     <LabSectionCard id="lab-s5" title="5 · Bill of Materials" status={save.status} onSave={submit} readOnly={readOnly}>
       <datalist id="bom-groups">
@@ -576,14 +564,7 @@ export function BomSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
       ) : (
         <div className="wide-table">
           <table className="lab-table">
-            <thead>
-              <tr>
-                {["Code", "Group", "Component", "Spec / composition", "GSM", "Colour / colourway", "Supplier / vendor", "Placement", "Consumption", "Wastage %", "Unit cost", "Line total", "Status"].map((h) => (
-                  <th key={h}>{h}</th>
-                ))}
-                {!readOnly && <th />}
-              </tr>
-            </thead>
+            <TableHead columns={["Code", "Group", "Component", "Spec / composition", "GSM", "Colour / colourway", "Supplier / vendor", "Placement", "Consumption", "Wastage %", "Unit cost", "Line total", "Status"]} readOnly={readOnly} />
             <tbody>
               {rows.map((row, index) => (
                 <tr key={row.id ?? `n${index}`}>
@@ -647,9 +628,7 @@ export function BomSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
                   </td>
                   {!readOnly && (
                     <td>
-                      <button type="button" className="btn ghost small" onClick={() => remove(index)}>
-                        Remove
-                      </button>
+                      <RowButton label="Remove" onClick={() => remove(index)} />
                     </td>
                   )}
                 </tr>
@@ -659,13 +638,7 @@ export function BomSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
         </div>
       )}
       {!readOnly && (
-        <button
-          type="button"
-          className="btn ghost small"
-          onClick={() => setRows((list) => [...list, { line_code: "", group_name: "Main Fabric", unit: "m", currency: "BDT", approval_status: "pending", unit_cost: "" }])}
-        >
-          + Add BOM line
-        </button>
+        <RowButton label="+ Add BOM line" onClick={() => setRows((list) => [...list, { line_code: "", group_name: "Main Fabric", unit: "m", currency: "BDT", approval_status: "pending", unit_cost: "" }])} />
       )}
       <p className="hint">
         A BOM line with consumption or a unit cost but not both is a warning — costing (Stage 4) prices from complete lines only. Consumption is per piece at the base size; one row per component (labels, hangtag, polybag, barcode and carton are separate rows).
@@ -701,9 +674,8 @@ export function ConstructionSection({ doc, readOnly, syncKey, onSave }: EditorPr
   const threads = (doc.bom ?? []).filter((line) => text(line.group_name).toLowerCase().includes("thread"));
   const submit = () =>
     quietly(save.run(() => onSave("construction", constructionSaveBody(rows))).then((reply) => setRows((reply.construction ?? []).map((op) => ({ ...op })))));
-  const input = (index: number, key: keyof ConstructionOp, extra: Record<string, unknown> = {}) => (
-    <input value={text(rows[index][key])} disabled={readOnly} onChange={(e) => patch(index, { [key]: e.target.value })} {...extra} />
-  );
+  const input = (index: number, key: keyof ConstructionOp, extra: Record<string, unknown> = {}) =>
+    rowInputs(rows[index], (change) => patch(index, change), readOnly)(key, extra);
   return (
     <LabSectionCard id="lab-s6" title="6 · Construction" status={save.status} onSave={submit} readOnly={readOnly}>
       {rows.length === 0 ? (
@@ -711,14 +683,7 @@ export function ConstructionSection({ doc, readOnly, syncKey, onSave }: EditorPr
       ) : (
         <div className="wide-table">
           <table className="lab-table">
-            <thead>
-              <tr>
-                {["Op", "Operation", "Stitch / ISO class", "SPI ±", "Finished dim.", "Seam allowance", "Thread (BOM)", "Machine", "Specification", "Critical"].map((h) => (
-                  <th key={h}>{h}</th>
-                ))}
-                {!readOnly && <th />}
-              </tr>
-            </thead>
+            <TableHead columns={["Op", "Operation", "Stitch / ISO class", "SPI ±", "Finished dim.", "Seam allowance", "Thread (BOM)", "Machine", "Specification", "Critical"]} readOnly={readOnly} />
             <tbody>
               {rows.map((row, index) => (
                 <tr key={row.id ?? `n${index}`}>
@@ -758,9 +723,7 @@ export function ConstructionSection({ doc, readOnly, syncKey, onSave }: EditorPr
                   </td>
                   {!readOnly && (
                     <td>
-                      <button type="button" className="btn ghost small" onClick={() => remove(index)}>
-                        Remove
-                      </button>
+                      <RowButton label="Remove" onClick={() => remove(index)} />
                     </td>
                   )}
                 </tr>
@@ -770,13 +733,7 @@ export function ConstructionSection({ doc, readOnly, syncKey, onSave }: EditorPr
         </div>
       )}
       {!readOnly && (
-        <button
-          type="button"
-          className="btn ghost small"
-          onClick={() => setRows((list) => [...list, { op_no: list.length + 1, seam_allowance_unit: "in", thread_bom_line_id: null, critical: false }])}
-        >
-          + Add operation
-        </button>
+        <RowButton label="+ Add operation" onClick={() => setRows((list) => [...list, { op_no: list.length + 1, seam_allowance_unit: "in", thread_bom_line_id: null, critical: false }])} />
       )}
     </LabSectionCard>
   );

@@ -226,26 +226,19 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave }: Props) {
             <div className="field">
               <span>Position x / y (%)</span>
               <div className="pair">
-                <input
-                  type="number"
-                  step={0.1}
-                  min={0}
-                  max={100}
-                  aria-label="Position x (%)"
-                  value={row.xText}
-                  disabled={readOnly}
-                  onChange={(e) => patch(index, { xText: e.target.value, x: typedPosition(e.target.value) })}
-                />
-                <input
-                  type="number"
-                  step={0.1}
-                  min={0}
-                  max={100}
-                  aria-label="Position y (%)"
-                  value={row.yText}
-                  disabled={readOnly}
-                  onChange={(e) => patch(index, { yText: e.target.value, y: typedPosition(e.target.value) })}
-                />
+                {(["x", "y"] as const).map((axis) => (
+                  <input
+                    key={axis}
+                    type="number"
+                    step={0.1}
+                    min={0}
+                    max={100}
+                    aria-label={`Position ${axis} (%)`}
+                    value={row[`${axis}Text`]}
+                    disabled={readOnly}
+                    onChange={(e) => patch(index, { [`${axis}Text`]: e.target.value, [axis]: typedPosition(e.target.value) })}
+                  />
+                ))}
               </div>
             </div>
             <label className="field">

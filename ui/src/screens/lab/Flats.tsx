@@ -33,29 +33,22 @@ export function FlatDrawing({ view }: { view: FlatView | undefined }) {
       {outlinePolygons(view).map((poly, i) => (
         <polygon key={`o${i}`} points={pointsText(poly)} fill="#ffffff" stroke="#2a2a26" strokeWidth={2.5} strokeLinejoin="round" />
       ))}
-      {detailPaths(view).map((detail, i) =>
-        detail.closed ? (
-          <polygon
+      {detailPaths(view).map((detail, i) => {
+        // A closed detail is an unfilled polygon, an open one a line with round ends.
+        const Shape = detail.closed ? "polygon" : "polyline";
+        return (
+          <Shape
             key={`d${i}`}
             points={pointsText(detail.pts)}
             fill="none"
             stroke="#55534a"
             strokeWidth={1.6}
+            strokeLinecap={detail.closed ? undefined : "round"}
+            strokeLinejoin={detail.closed ? undefined : "round"}
             strokeDasharray={detail.dash ? "6 4" : undefined}
           />
-        ) : (
-          <polyline
-            key={`d${i}`}
-            points={pointsText(detail.pts)}
-            fill="none"
-            stroke="#55534a"
-            strokeWidth={1.6}
-            strokeLinecap="round"
-            strokeLinejoin="round"
-            strokeDasharray={detail.dash ? "6 4" : undefined}
-          />
-        ),
-      )}
+        );
+      })}
       {circlesOf(view).map(([x, y, r], i) => (
         <circle key={`c${i}`} cx={(x * FRAME_W).toFixed(1)} cy={(y * FRAME_H).toFixed(1)} r={r.toFixed(1)} fill="none" stroke="#55534a" strokeWidth={1.6} />
       ))}

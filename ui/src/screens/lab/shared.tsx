@@ -72,3 +72,38 @@ export function closedOptions(values: readonly string[]) {
     </option>
   ));
 }
+
+// The small ghost button of a row or a list ("Remove", "+ Add …").
+export function RowButton({ label, onClick }: { label: string; onClick: () => void }) {
+  return (
+    <button type="button" className="btn ghost small" onClick={onClick}>
+      {label}
+    </button>
+  );
+}
+
+// The head of an editor's table; the last, unnamed column holds "Remove".
+export function TableHead({ columns, readOnly }: { columns: string[]; readOnly: boolean }) {
+  return (
+    <thead>
+      <tr>
+        {columns.map((name) => (
+          <th key={name}>{name}</th>
+        ))}
+        {!readOnly && <th />}
+      </tr>
+    </thead>
+  );
+}
+
+// Text inputs bound to one field each of a row of the copy.
+export function rowInputs<T>(row: T, onChange: (change: Partial<T>) => void, readOnly: boolean) {
+  return (key: keyof T, extra: Record<string, unknown> = {}) => (
+    <input
+      value={row[key] === undefined || row[key] === null ? "" : String(row[key])}
+      disabled={readOnly}
+      onChange={(e) => onChange({ [key]: e.target.value } as Partial<T>)}
+      {...extra}
+    />
+  );
+}
