@@ -174,7 +174,11 @@ try {
     await waitForText("Pack — Eid Panjabi");
     await script(`[...document.querySelectorAll("button")].find((b) => b.textContent === "Show sections").click();`);
     await waitForText("3 · Flats & Callouts");
+    // Opening the pack scrolls smoothly to its card; the flat is brought into
+    // view once that has come to rest.
+    await sleep(1000);
     await script(`document.querySelector('#lab-s3 .flat-surface[data-view="front"]').scrollIntoView({ block: "center" });`);
+    await sleep(300);
     const element = (id) => ({ "element-6066-11e4-a52e-4f735466cecf": id });
     const mouse = (actions) =>
       call("POST", `${S}/actions`, { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }] });
