@@ -208,6 +208,29 @@ try {
     await page.getByTestId("readiness").screenshot({ path: path.join(shots, "lab-readiness.png") });
   });
 
+  await step("the CEO approves from the row, reads the sealed copy and unlocks", async () => {
+    await api("POST", "/users", { username: "ceo", role: "CEO", password: "ceo-password-1", must_change: false });
+    await page.locator(".sidebar .nav-item", { hasText: "Seasons" }).first().click();
+    await page.locator(".sidebar .nav-item", { hasText: "Tech Pack Lab" }).first().click();
+    await visible(text("Can edit packs · Can approve & lock"));
+    await button("✓ Approve").click();
+    await visible(text("Tech pack approved — locked for production ✓"));
+    await visible(page.getByTestId("pack-row").getByText("✓ CEO Approved"));
+    assert((await pack()).locked === true, "the pack is not locked");
+    await button("Open in editor").click();
+    await visible(text("Read-only — this pack is locked."));
+    assert(await page.getByLabel("Chest for size S").isDisabled(), "a locked pack's chest input is editable");
+    await button("Show").click();
+    await button("View sealed copy").click();
+    await visible(page.getByTestId("sealed-version").getByText("Style: Eid Panjabi (EP-01)"));
+    await visible(page.getByTestId("sealed-version").getByText("1 (front) — Placket"));
+    await page.getByTestId("sealed-version").screenshot({ path: path.join(shots, "lab-sealed.png") });
+    await button("← Back to the working draft").click();
+    await button("Unlock to edit").click();
+    await visible(text("Pack unlocked — you can edit it again. The approved version stays on record."));
+    assert((await pack()).locked === false, "the pack is still locked");
+  });
+
   await step("the page raised no errors", async () => {
     assert(pageErrors.length === 0, pageErrors.join("\n"));
   });

@@ -239,6 +239,7 @@ export interface PackVersion {
   base_size?: string | null;
   is_frozen?: boolean;
   is_working?: boolean;
+  issued_at?: string | null;
   lifecycle_status?: string | null;
   created_at?: string | null;
   change_summary?: string | null;
@@ -450,4 +451,10 @@ export interface Revision {
 
 export interface RevisionsReply {
   revisions: Revision[];
+}
+
+export interface VersionReply {
+  version: PackVersion;
+  // The sealed snapshot as its canonical text.
+  snapshot: unknown;
 }

@@ -20,7 +20,7 @@ import {
   unitOf,
   versionLabel,
 } from "./labModel";
-import { quietly, useSaveStatus, useSyncedCopy } from "./shared";
+import { PomValuesTable, quietly, useSaveStatus, useSyncedCopy } from "./shared";
 import type { SectionSave } from "./AdvancedSections";
 
 interface Props {
@@ -158,28 +158,7 @@ export function OpenPackCard({ doc, revisions, rights, actorRole, syncKey, busy,
       {poms.length > 1 && (
         <>
           <div className="field-label">Measurements — all points of measure ({unit})</div>
-          <table className="lab-table" data-testid="pom-table">
-            <thead>
-              <tr>
-                <th>POM</th>
-                {sizes.map((size) => (
-                  <th key={size}>{size}</th>
-                ))}
-              </tr>
-            </thead>
-            <tbody>
-              {poms.map((pom, i) => (
-                <tr key={pom.id ?? i}>
-                  <td>
-                    {text(pom.code)} {text(pom.name)}
-                  </td>
-                  {sizes.map((size) => (
-                    <td key={size}>{pomCell(pom, size) || "—"}</td>
-                  ))}
-                </tr>
-              ))}
-            </tbody>
-          </table>
+          <PomValuesTable poms={poms} sizes={sizes} lead={[["POM", (pom) => `${text(pom.code)} ${text(pom.name)}`]]} />
           <p className="hint">Category defaults prefilled this pack — confirm against the approved sample before bulk. Edit any value in Advanced.</p>
         </>
       )}

@@ -12,6 +12,7 @@ import { readText, writeText } from "../../shell/storage";
 import { AdvancedSections } from "./AdvancedSections";
 import { packSummary, settleActor, sourceLabel, text, versionLabel, type PacketLike } from "./labModel";
 import { OpenPackCard } from "./OpenPackCard";
+import { SealedVersionView, sealedFromReply, type SealedVersion } from "./SealedVersionView";
 
 interface Extras {
   doc: PackView;
@@ -70,6 +71,7 @@ export function TechPackLabScreen({ go }: { go?: (id: string) => void }) {
   const [nudgeDismissed, setNudgeDismissed] = useState(() => readText(NUDGE_KEY) === "dismissed");
   const [checksShown, setChecksShown] = useState(false);
   const [freezeNote, setFreezeNote] = useState("");
+  const [sealed, setSealed] = useState<SealedVersion | null>(null);
 
   const loadList = async () => {
     try {
@@ -91,6 +93,7 @@ export function TechPackLabScreen({ go }: { go?: (id: string) => void }) {
   };
   const openPack = async (id: number) => {
     setError(null);
+    setSealed(null);
     setMessage(null);
     try {
       setOpen(await readPack(id));
@@ -176,6 +179,27 @@ export function TechPackLabScreen({ go }: { go?: (id: string) => void }) {
       return "Version frozen — the sealed copy is immutable and a fresh working draft is open ✓";
     });
 
+  const viewSealed = async (versionId: number) => {
+    if (!open) return;
+    try {
+      setSealed(sealedFromReply(await apiOps.techPackVersion(open.doc.id, versionId)));
+    } catch (failure) {
+      setError(messageOf(failure));
+    }
+  };
+  // A row action: its own busy label and message line, then everything refreshed.
+  const rowAction = async (id: number, work: "approve" | "unlock") => {
+    if (work === "approve") {
+      await apiOps.approveTechPack(id, withActor({ for: "bulk" }, actor));
+    } else {
+      await apiOps.unlockTechPack(id, withActor({}, actor));
+    }
+    await refresh();
+    return work === "approve"
+      ? "Tech pack approved — locked for production ✓"
+      : "Pack unlocked — you can edit it again. The approved version stays on record.";
+  };
+
   const doc = open?.doc ?? null;
   const baseKey = doc ? `${doc.id}:${doc.version?.id ?? ""}` : "";
   const readOnly = !rights.edit || Boolean(doc?.locked);
@@ -230,10 +254,18 @@ export function TechPackLabScreen({ go }: { go?: (id: string) => void }) {
       {listError ? (
         <div className="card error">⚠ {listError}</div>
       ) : (
-        <PackList packs={packs} extras={extras} openId={doc?.id ?? null} onOpen={(id) => void openPack(id)} />
+        <PackList packs={packs} extras={extras} openId={doc?.id ?? null} canApprove={rights.approve} onOpen={(id) => void openPack(id)} onAction={rowAction} />
       )}
       {error && <p className="error">⚠ {error}</p>}
-      {doc && open && (
+      {doc && open && sealed && (
+        <div id="tpEditor">
+          <button type="button" className="btn ghost small" onClick={() => setSealed(null)}>
+            ← Back to the working draft
+          </button>
+          <SealedVersionView sealed={sealed} />
+        </div>
+      )}
+      {doc && open && !sealed && (
         <>
           <OpenPackCard
             doc={doc}
@@ -265,6 +297,7 @@ export function TechPackLabScreen({ go }: { go?: (id: string) => void }) {
                   note={freezeNote}
                   onNote={setFreezeNote}
                   onFreeze={freeze}
+                  onView={(id) => void viewSealed(id)}
                 />
               </>
             )}
@@ -285,7 +318,30 @@ export function TechPackLabScreen({ go }: { go?: (id: string) => void }) {
   );
 }
 
-function PackList({ packs, extras, openId, onOpen }: { packs: PackRow[]; extras: Record<number, Extras>; openId: number | null; onOpen: (id: number) => void }) {
+interface ListProps {
+  packs: PackRow[];
+  extras: Record<number, Extras>;
+  openId: number | null;
+  canApprove: boolean;
+  onOpen: (id: number) => void;
+  onAction: (id: number, action: "approve" | "unlock") => Promise<string>;
+}
+
+function PackList({ packs, extras, openId, canApprove, onOpen, onAction }: ListProps) {
+  const [running, setRunning] = useState<{ id: number; action: string } | null>(null);
+  const [messages, setMessages] = useState<Record<number, string>>({});
+  const run = async (id: number, action: "approve" | "unlock") => {
+    setRunning({ id, action });
+    setMessages((now) => ({ ...now, [id]: "" }));
+    try {
+      const done = await onAction(id, action);
+      setMessages((now) => ({ ...now, [id]: done || "Done ✓" }));
+    } catch (failure) {
+      setMessages((now) => ({ ...now, [id]: `⚠ ${messageOf(failure)}` }));
+    } finally {
+      setRunning(null);
+    }
+  };
   return (
     <div className="card" data-testid="pack-list">
       <h3>📦 My Tech Packs — all created packs ({packs.length})</h3>
@@ -310,10 +366,21 @@ function PackList({ packs, extras, openId, onOpen }: { packs: PackRow[]; extras:
                 {pack.status === "Approved for Bulk" && <span className="tag ok"> ✓ CEO Approved</span>}
               </div>
               <div className="hint">{extra ? packSummary(extra.doc, extra.packets) : "—"}</div>
+              {messages[pack.id] && <div className={messages[pack.id].startsWith("⚠") ? "error" : "hint"}>{messages[pack.id]}</div>}
             </div>
-            <button type="button" className="btn small" onClick={() => onOpen(pack.id)}>
+            <button type="button" className="btn small" disabled={running?.id === pack.id} onClick={() => onOpen(pack.id)}>
               {openId === pack.id ? "Open now ↓" : "Open in editor"}
             </button>
+            {pack.status !== "Approved for Bulk" && canApprove && (
+              <button type="button" className="btn olive small" disabled={running?.id === pack.id} onClick={() => void run(pack.id, "approve")}>
+                {running?.id === pack.id && running.action === "approve" ? "Approving…" : "✓ Approve"}
+              </button>
+            )}
+            {pack.locked && canApprove && (
+              <button type="button" className="btn ghost small" disabled={running?.id === pack.id} onClick={() => void run(pack.id, "unlock")}>
+                {running?.id === pack.id && running.action === "unlock" ? "Unlocking…" : "Unlock to edit"}
+              </button>
+            )}
           </div>
         );
       })}
@@ -360,24 +427,31 @@ interface VersionsProps {
   note: string;
   onNote: (note: string) => void;
   onFreeze: () => void;
+  onView: (versionId: number) => void;
 }
 
-function VersionsPanel({ doc, versions, canFreeze, busy, note, onNote, onFreeze }: VersionsProps) {
-  const frozen = versions.filter((version) => version.is_frozen || (version as { issued_at?: string | null }).issued_at);
+function VersionsPanel({ doc, versions, canFreeze, busy, note, onNote, onFreeze, onView }: VersionsProps) {
+  const frozen = versions.filter((version) => version.is_frozen || version.issued_at);
   const working = versionLabel(doc);
+  const [chosen, setChosen] = useState<number | null>(null);
+  // The choice stays while it is listed; otherwise the latest frozen version.
+  const shown = frozen.some((version) => version.id === chosen) ? chosen : (frozen[frozen.length - 1]?.id ?? null);
   if (frozen.length > 0) {
     return (
       <div className="versions" data-testid="versions">
         <label className="field">
           <span>Frozen version</span>
-          <select defaultValue={String(frozen[frozen.length - 1].id)}>
+          <select value={String(shown)} onChange={(e) => setChosen(Number(e.target.value))}>
             {frozen.map((version) => (
               <option key={version.id} value={String(version.id)}>
-                {text(version.version_label)} — frozen {text((version as { issued_at?: string }).issued_at)}
+                {text(version.version_label)} — frozen {text(version.issued_at)}
               </option>
             ))}
           </select>
         </label>
+        <button type="button" className="btn small" onClick={() => shown !== null && onView(shown)}>
+          View sealed copy
+        </button>{" "}
         {canFreeze && (
           <button type="button" className="btn small" title="Seal the current working draft as the next version" disabled={busy} onClick={onFreeze}>
             Freeze {working} too

@@ -2,6 +2,8 @@
 // sync key, a save status, and the section card.
 import { useState, type Dispatch, type ReactNode, type SetStateAction } from "react";
 import { messageOf } from "../../shell/files";
+import type { Pom } from "../../shell/replies";
+import { pomCell } from "./labModel";
 
 // An editable copy of `make()`, made again only when `syncKey` changes.
 export function useSyncedCopy<T>(syncKey: string, make: () => T): [T, Dispatch<SetStateAction<T>>] {
@@ -105,5 +107,33 @@ export function rowInputs<T>(row: T, onChange: (change: Partial<T>) => void, rea
       onChange={(e) => onChange({ [key]: e.target.value } as Partial<T>)}
       {...extra}
     />
+  );
+}
+
+// A read-only table of POM values: the leading columns given, then one per size
+// (the display value, else the value, else "—").
+export function PomValuesTable({ poms, sizes, lead }: { poms: Pom[]; sizes: string[]; lead: [string, (pom: Pom) => ReactNode][] }) {
+  return (
+    <table className="lab-table" data-testid="pom-table">
+      <thead>
+        <tr>
+          {[...lead.map(([name]) => name), ...sizes].map((name) => (
+            <th key={name}>{name}</th>
+          ))}
+        </tr>
+      </thead>
+      <tbody>
+        {poms.map((pom, i) => (
+          <tr key={pom.id ?? i}>
+            {lead.map(([name, cell]) => (
+              <td key={name}>{cell(pom)}</td>
+            ))}
+            {sizes.map((size) => (
+              <td key={size}>{pomCell(pom, size) || "—"}</td>
+            ))}
+          </tr>
+        ))}
+      </tbody>
+    </table>
   );
 }
