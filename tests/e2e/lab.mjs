@@ -197,6 +197,29 @@ try {
     await shot("lab-sections");
   });
 
+  await step("after a chart is applied the POM editor saves the reloaded table", async () => {
+    const chart = await api("POST", "/size-charts", {
+      name: "Panjabi", unit: "in", sizes: ["S", "M", "L"], ratios: {},
+      poms: [{ code: "B", name: "Length", values: { S: 40, M: 41, L: 42 } }],
+    });
+    assert(chart.status < 300, `chart: ${JSON.stringify(chart.body)}`);
+    // The chart list is read when the sections are shown.
+    await button("Hide sections").click();
+    await button("Show sections").click();
+    const s4 = page.locator("#lab-s4");
+    await s4.locator("select").first().selectOption({ label: "Panjabi (in)" });
+    await s4.getByRole("button", { name: "Apply chart" }).click();
+    await visible(s4.getByText("Chart applied ✓"));
+    await visible(s4.getByLabel("B S"));
+    await s4.getByLabel("A L").fill("42");
+    await s4.getByRole("button", { name: "Save section" }).click();
+    await visible(s4.getByText("Saved ✓"));
+    const codes = (await pack()).poms.map((pom) => `${pom.code}:${pom.values.L ?? "-"}`);
+    assert(codes.join(" ") === "A:42 B:42", `POMs after the save: ${codes.join(" ")}`);
+    // The card's chest row follows the change made in the editor.
+    assert((await page.getByLabel("Chest for size L").inputValue()) === "42", "the card's chest row not re-seeded");
+  });
+
   await step("a freeze with blockers is refused in the error line", async () => {
     await button("Show").click();
     await visible(page.getByTestId("readiness"));
