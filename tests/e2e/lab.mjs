@@ -216,6 +216,9 @@ try {
     await visible(s4.getByText("Saved ✓"));
     const codes = (await pack()).poms.map((pom) => `${pom.code}:${pom.values.L ?? "-"}`);
     assert(codes.join(" ") === "A:42 B:42", `POMs after the save: ${codes.join(" ")}`);
+    // A regrade needs a grade: the core's refusal is the section's status.
+    await s4.getByRole("button", { name: "Regrade" }).first().click();
+    await visible(s4.getByText("POM A has no grade value to regrade with"));
     // The card's chest row follows the change made in the editor.
     assert((await page.getByLabel("Chest for size L").inputValue()) === "42", "the card's chest row not re-seeded");
   });

@@ -25,6 +25,7 @@ interface Props extends EditorProps {
   onSaveHeader: (body: Body) => Promise<unknown>;
   onSaveDetails: (fields: Body) => Promise<PackView>;
   onApplyChart: (body: Body) => Promise<unknown>;
+  onRegrade: MeasureProps["onRegrade"];
 }
 
 export function AdvancedSections(props: Props) {
@@ -46,7 +47,7 @@ export function AdvancedSections(props: Props) {
           <ColourwaysSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} />
           <StyleOverviewSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} onSaveHeader={props.onSaveHeader} onSaveDetails={props.onSaveDetails} />
           <CalloutsSection doc={doc} readOnly={readOnly} syncKey={linkedKey} onSave={onSave} />
-          <MeasurementsSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} onApplyChart={props.onApplyChart} />
+          <MeasurementsSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} onApplyChart={props.onApplyChart} onRegrade={props.onRegrade} />
           <BomSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} />
           <ConstructionSection doc={doc} readOnly={readOnly} syncKey={linkedKey} onSave={onSave} />
         </>
@@ -305,9 +306,10 @@ export function pomSaveBody(rows: Pom[], doc: PackView) {
 
 interface MeasureProps extends EditorProps {
   onApplyChart: (body: Body) => Promise<unknown>;
+  onRegrade: (body: Body) => Promise<{ values?: Record<string, number> }>;
 }
 
-export function MeasurementsSection({ doc, readOnly, syncKey, onSave, onApplyChart }: MeasureProps) {
+export function MeasurementsSection({ doc, readOnly, syncKey, onSave, onApplyChart, onRegrade }: MeasureProps) {
   const { rows, setRows, patch, remove } = useRows<PomRowCopy>(syncKey, () => pomRows(doc.poms ?? []));
   const save = useSaveStatus();
   const sizes = doc.size_set ?? [];
@@ -326,6 +328,22 @@ export function MeasurementsSection({ doc, readOnly, syncKey, onSave, onApplyCha
     };
   }, [category]);
   const submit = () => quietly(save.run(() => onSave("poms", pomSaveBody(rows, doc))).then((reply) => setRows(pomRows(reply.poms ?? []))));
+  // A preview: the graded values fill the row, stored only by the section save.
+  const regrade = (index: number) => {
+    const row = rows[index];
+    const values = Object.fromEntries(
+      Object.entries(row.values)
+        .map(([size, value]) => [size, numberOrNull(value)] as const)
+        .filter(([, value]) => value !== null),
+    );
+    const body = { code: text(row.code), base_size: text(row.base_size), grade_value: numberOrNull(row.grade_value), values };
+    quietly(
+      save
+        .run(() => onRegrade(body), "Regrade preview filled — Save to keep it ✓")
+        .then((reply) => patch(index, { values: { ...(reply.values ?? {}) }, display_values: {} })),
+    );
+  };
+  const diagramImages = (doc.assets ?? []).some((asset) => ["flat_front", "cover_render", "flat_back"].includes(text(asset.role)));
   const apply = () => quietly(save.run(() => onApplyChart({ chart_id: Number(chart), mode }), "Chart applied ✓"));
   const fresh = (): PomRowCopy => ({
     code: "",
@@ -351,6 +369,7 @@ export function MeasurementsSection({ doc, readOnly, syncKey, onSave, onApplyCha
     rowInputs(rows[index], (change) => patch(index, change), readOnly)(key, extra);
   return (
     <LabSectionCard id="lab-s4" title={`4 · Points of Measure (${text(doc.measurement_unit) || "unit"})`} status={save.status} onSave={submit} readOnly={readOnly}>
+      {!diagramImages && <p className="hint">No flat linked yet — the measurement diagram appears once a front or back flat is linked in Section 3.</p>}
       {!readOnly && (
         <div className="chart-row">
           <label className="field">
@@ -462,6 +481,7 @@ export function MeasurementsSection({ doc, readOnly, syncKey, onSave, onApplyCha
                 </td>
                 {!readOnly && (
                   <td>
+                    <RowButton label="Regrade" title="Preview grading from the base size" onClick={() => regrade(index)} />
                     <RowButton label="Remove" onClick={() => remove(index)} />
                   </td>
                 )}

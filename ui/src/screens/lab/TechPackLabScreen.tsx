@@ -311,6 +311,7 @@ export function TechPackLabScreen({ go }: { go?: (id: string) => void }) {
             onSaveDetails={saveDetails("advanced")}
             onSaveHeader={saveHeader}
             onApplyChart={applyChart}
+            onRegrade={(body) => apiOps.regradePackPoms(doc.id, withActor(body, actor))}
           />
         </>
       )}

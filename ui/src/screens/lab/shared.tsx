@@ -76,9 +76,9 @@ export function closedOptions(values: readonly string[]) {
 }
 
 // The small ghost button of a row or a list ("Remove", "+ Add …").
-export function RowButton({ label, onClick }: { label: string; onClick: () => void }) {
+export function RowButton({ label, onClick, title }: { label: string; onClick: () => void; title?: string }) {
   return (
-    <button type="button" className="btn ghost small" onClick={onClick}>
+    <button type="button" className="btn ghost small" title={title} onClick={onClick}>
       {label}
     </button>
   );
