@@ -22,9 +22,15 @@ bool reply_holds_error(const std::optional<Json>& body) {
 }
 
 LaterRoutes later_routes() {
-  // The dispatch sync and the web bridge's poll and cancel sync join here as
-  // their areas land.
-  return {};
+  // The dispatch sync joins here when its area lands.
+  LaterRoutes routes;
+  routes.bridge_poll = [](SharedCore& core) {
+    return reply_holds_error(post_to_core(core, "/api/v1/bridge/poll", std::nullopt));
+  };
+  routes.bridge_cancel_sync = [](SharedCore& core) {
+    (void)post_to_core(core, "/api/v1/bridge/cancel-sync", std::nullopt);
+  };
+  return routes;
 }
 
 }  // namespace loomaris::sidecar

@@ -19,9 +19,9 @@ std::optional<Json> post_to_core(SharedCore& core, std::string_view path, std::o
 // The body is an object with an `error` member.
 bool reply_holds_error(const std::optional<Json>& body);
 
-// Routes of areas that are not built yet, which the threads will call. Each
-// stays unset (and is skipped) until its area serves the route; wiring one is
-// setting it in later_routes() to post its route through post_to_core.
+// Routes the threads call that belong to other areas. One whose area is not
+// built yet stays unset (and is skipped); wiring one is setting it in
+// later_routes() to post its route through post_to_core.
 struct LaterRoutes {
   // The tick, every cycle before the update check: POST /api/v1/dispatch/sync, no body.
   std::function<void(SharedCore&)> dispatch_sync;

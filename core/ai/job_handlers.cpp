@@ -1,5 +1,7 @@
 #include "ai/job_handlers.hpp"
 
+#include "ai/bridge_jobs.hpp"
+#include "ai/bridge_service.hpp"
 #include "ai/design_settings.hpp"
 #include "ai/job_outputs.hpp"
 #include "ai/jobs.hpp"
@@ -60,22 +62,39 @@ ApiReply handle_get_jobs_item(CoreState& core, std::string_view id_segment) {
   return ok_reply(job_to_json(require_job(core.db, id)));
 }
 
-ApiReply handle_post_jobs_cancel(CoreState& core, std::string_view id_segment) {
+ApiReply handle_post_jobs_cancel(SharedCore& shared, std::string_view id_segment) {
   int64_t id = parse_path_id(id_segment);
-  Job before = require_job(core.db, id);
-  const bool active = before.status == kJobQueued || before.status == kJobRunning;
-  std::optional<Job> after = cancel_job(core.db, id);
-  if (!after) throw CoreError::not_found("job", id);
-  // Clean up only after a cancel that took effect; the job is cancelled by
-  // now, so nothing here may fail the request.
-  if (active && after->status == kJobCancelled && core.workspace_dir) {
-    remove_output_file(before.payload, *core.workspace_dir);
-    // A web-studio job (its payload carries "bridge_job_id") also marks its
-    // bridge row cancelled and tells the maker's service, once the web bridge
-    // lands; that call goes over the network, and this row then takes the
-    // shared handle so that it runs with the core lock let go.
-  }
-  return ok_reply(Json{{"job", job_to_json(*after)}});
+  std::optional<BridgeLink> link;
+  Json web_job_id;
+  Json reply = shared.with_lock([&](CoreState& core) {
+    Job before = require_job(core.db, id);
+    const bool active = before.status == kJobQueued || before.status == kJobRunning;
+    std::optional<Job> after = cancel_job(core.db, id);
+    if (!after) throw CoreError::not_found("job", id);
+    // Clean up only after a cancel that took effect; the job is cancelled by
+    // now, so nothing here may fail the request.
+    if (active && after->status == kJobCancelled) {
+      if (core.workspace_dir) remove_output_file(before.payload, *core.workspace_dir);
+      auto bridge_id = before.payload.find("bridge_job_id");  // end() for a non-object
+      if (bridge_id != before.payload.end()) {
+        web_job_id = *bridge_id;
+        try {
+          mark_bridge_job_cancelled(core.db, web_job_id);
+        } catch (const CoreError&) {
+        }
+        try {
+          link = bridge_link(core);
+        } catch (const CoreError&) {
+          // No machine id: the service is not told.
+        }
+      }
+    }
+    return Json{{"job", job_to_json(*after)}};
+  });
+  // A web-studio job: the maker's service hears that it was stopped here;
+  // whatever it answers, the job stays cancelled.
+  if (link) (void)report_bridge_cancel(*link, web_job_id);
+  return ok_reply(std::move(reply));
 }
 
 }  // namespace loomaris::ai

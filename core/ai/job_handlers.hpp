@@ -17,7 +17,8 @@ ApiReply handle_post_jobs(CoreState& core, const std::optional<Json>& body);
 ApiReply handle_get_jobs(CoreState& core);
 // GET /jobs/{id} — no guard — 400 invalid id; 404 job.
 ApiReply handle_get_jobs_item(CoreState& core, std::string_view id_segment);
+// A web-studio job stopped here is reported to the maker's service with the lock let go.
 // POST /jobs/{id}/cancel — no guard — 400 invalid id; 404 job.
-ApiReply handle_post_jobs_cancel(CoreState& core, std::string_view id_segment);
+ApiReply handle_post_jobs_cancel(SharedCore& shared, std::string_view id_segment);
 
 }  // namespace loomaris::ai

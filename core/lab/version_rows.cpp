@@ -216,8 +216,7 @@ std::optional<int64_t> bom_line_total_minor(std::optional<double> consumption_pe
   double factor = wastage_pct / 100.0 + 1.0;
   double quantity = factor * *consumption_per_pc;
   double amount = static_cast<double>(*unit_cost_minor) * quantity;
-  // std::round takes halves away from zero; NaN stays NaN and becomes 0.
-  return text::saturating_double_to_i64(std::round(amount));
+  return text::round_to_i64(amount);
 }
 
 BomLine map_tech_pack_bom_lines_row(const db::Statement& row) {

@@ -95,6 +95,10 @@ const GuardRule kCostingEdit{
     "costing", "edit", nullptr,
     "{u} ({r}) cannot edit cost sheets — the core grants costing edits to the CEO and the "
     "Project Manager"};
+const GuardRule kCostingApprove{
+    "costing", "approve",
+    "field 'actor_id' is required: only the CEO and the Project Manager can approve a cost sheet",
+    "only the CEO and the Project Manager can approve a cost sheet"};
 const GuardRule kTeamRosterEdit{"team", "edit", nullptr,
                                 "this account cannot edit the team roster"};
 const GuardRule kSizeChartEdit{
@@ -163,6 +167,9 @@ User check_rfq_send(db::Connection& db, const std::optional<Json>& body) {
 }
 std::optional<User> check_costing_edit(db::Connection& db, const std::optional<Json>& body) {
   return run_body_guard(db, body_ptr(body), kCostingEdit);
+}
+User check_costing_approve(db::Connection& db, const std::optional<Json>& body) {
+  return *run_body_guard(db, body_ptr(body), kCostingApprove);
 }
 std::optional<User> check_team_roster_edit(db::Connection& db, const std::optional<Json>& body) {
   return run_body_guard(db, body_ptr(body), kTeamRosterEdit);

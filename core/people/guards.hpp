@@ -23,6 +23,7 @@ std::optional<User> check_tech_pack_edit(db::Connection& db, const std::optional
 User check_tech_pack_approve(db::Connection& db, const std::optional<Json>& body);
 User check_rfq_send(db::Connection& db, const std::optional<Json>& body);
 std::optional<User> check_costing_edit(db::Connection& db, const std::optional<Json>& body);
+User check_costing_approve(db::Connection& db, const std::optional<Json>& body);
 std::optional<User> check_team_roster_edit(db::Connection& db, const std::optional<Json>& body);
 void check_backup_ceo(db::Connection& db, const std::optional<Json>& body);
 

@@ -28,6 +28,25 @@ constexpr uint64_t unsigned_abs(int64_t value) {
   return value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
 }
 
+// a + b and a - b, or none when the result does not fit.
+inline std::optional<int64_t> checked_add(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) return std::nullopt;
+  return sum;
+}
+inline std::optional<int64_t> checked_sub(int64_t a, int64_t b) {
+  int64_t difference = 0;
+  if (__builtin_sub_overflow(a, b, &difference)) return std::nullopt;
+  return difference;
+}
+
+// Round half away from zero, then saturate as above: the one rounding of
+// computed money and ratios.
+inline int64_t round_to_i64(double value) {
+  // std::round takes halves away from zero; NaN stays NaN and becomes 0.
+  return saturating_double_to_i64(std::round(value));
+}
+
 // a x b, or none when the product does not fit.
 inline std::optional<size_t> checked_mul(size_t a, size_t b) {
   size_t product = 0;

@@ -14,6 +14,7 @@
 #include "sidecar/background_threads.hpp"
 #include "sidecar/background_tick.hpp"
 #include "standin_engine.hpp"
+#include "support/bridge_standin.hpp"
 #include "support/workspace_fixture.hpp"
 
 namespace loomaris {
@@ -57,15 +58,16 @@ class Tick : public ::testing::Test {
   sidecar::TickOptions options = [this] {
     sidecar::TickOptions o = sidecar::default_tick_options();
     o.routes.dispatch_sync = [this](SharedCore&) { ++syncs; };
-    // The bridge's poll route does not exist yet: its 404 reply holds an
-    // error, as a failing poll's would.
-    o.routes.bridge_poll = [this](SharedCore& core) {
+    // The program's own poll, counted.
+    o.routes.bridge_poll = [this, poll = o.routes.bridge_poll](SharedCore& core) {
       polled.push_back(cycle_no);
-      return sidecar::reply_holds_error(
-          sidecar::post_to_core(core, "/api/v1/bridge/poll", std::nullopt));
+      return poll(core);
     };
     return o;
   }();
+
+  // The maker's service out of reach: every bridge poll answers with an error.
+  void SetUp() override { ws.core().service = loomaris::testing::unreachable_service(); }
 
   std::optional<std::string> setting(const char* key) {
     return ws.core().db.query_opt_text("SELECT value FROM app_settings WHERE key = ?1", key);

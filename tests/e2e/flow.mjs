@@ -4,116 +4,32 @@
 // each screen.
 //
 //   node flow.mjs --devserver PATH --ui UI_DIR --screenshots DIR
-import { spawn, execFileSync } from "node:child_process";
-import { createRequire } from "node:module";
 import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { assert, fullShot, launchChromium, pageApi, readArgs, startDevserver, stepRunner } from "./harness.mjs";
 
-const args = Object.fromEntries(
-  process.argv.slice(2).reduce((pairs, value, index, all) => {
-    if (value.startsWith("--")) pairs.push([value.slice(2), all[index + 1]]);
-    return pairs;
-  }, []),
-);
-const require = createRequire(path.join(path.resolve(args.ui), "package.json"));
-const { chromium } = require("playwright-core");
-
-function findChromium() {
-  for (const name of ["chromium", "chromium-browser"]) {
-    try {
-      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
-    } catch {
-      // try the next name
-    }
-  }
-  throw new Error("chromium is not on PATH — scripts/setup installs it");
-}
-
-function startDevserver(workspace) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(args.devserver, [workspace, "0"], { stdio: ["ignore", "pipe", "inherit"] });
-    let seen = "";
-    child.stdout.on("data", (chunk) => {
-      seen += chunk;
-      const match = seen.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
-      if (match) resolve({ child, base: match[0] });
-    });
-    child.on("exit", (code) => reject(new Error(`devserver exited with ${code}`)));
-  });
-}
-
+const args = readArgs();
 const shots = path.resolve(args.screenshots);
 mkdirSync(shots, { recursive: true });
 const workspace = mkdtempSync(path.join(tmpdir(), "loomaris-e2e-"));
-const { child: server, base } = await startDevserver(path.join(workspace, "ws"));
-const browser = await chromium.launch({
-  executablePath: findChromium(),
-  headless: true,
-  args: [
-    "--disable-gpu",
-    "--disable-quic",
-    "--no-first-run",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
-  ],
-});
+const { child: server, base } = await startDevserver(args.devserver, path.join(workspace, "ws"));
+const browser = await launchChromium(args.ui);
 const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
 const page = await context.newPage();
 page.setDefaultTimeout(30000);
 const pageErrors = [];
 page.on("pageerror", (error) => pageErrors.push(String(error)));
 
-let passed = 0;
-let failed = 0;
-let stopped = false;
-
-async function step(name, body) {
-  if (stopped) return;
-  try {
-    await body();
-    passed += 1;
-    console.log(`ok   ${name}`);
-  } catch (error) {
-    failed += 1;
-    stopped = true; // later steps build on this one
-    console.log(`FAIL ${name}\n     ${String(error?.message ?? error).split("\n").slice(0, 6).join("\n     ")}`);
-    await page.screenshot({ path: path.join(shots, `failed-${name.replace(/\W+/g, "-")}.png`), fullPage: true }).catch(() => {});
-  }
-}
-
-// The shell scrolls inside its content column: the window is grown to the
-// column's height for the picture, then put back.
-async function shot(name) {
-  const height = await page.evaluate(() => {
-    const column = document.querySelector(".main-column");
-    return column ? column.scrollHeight : document.documentElement.scrollHeight;
-  });
-  await page.setViewportSize({ width: 1280, height: Math.max(800, Math.min(height, 4000)) });
-  await page.screenshot({ path: path.join(shots, `${name}.png`) });
-  await page.setViewportSize({ width: 1280, height: 800 });
-}
+const { step, finish } = stepRunner((name) =>
+  page.screenshot({ path: path.join(shots, `failed-${name.replace(/\W+/g, "-")}.png`), fullPage: true }),
+);
+const shot = (name) => fullShot(page, path.join(shots, `${name}.png`));
 const text = (content, options = {}) => page.getByText(content, { exact: false, ...options });
 const expectVisible = async (locator) => locator.first().waitFor({ state: "visible" });
 const button = (name) => page.getByRole("button", { name, exact: true });
 const nav = (name) => page.locator(".sidebar .nav-item", { hasText: name }).first();
-async function api(method, route, body) {
-  return page.evaluate(
-    async ([method, route, body]) => {
-      const response = await fetch(`/api/v1${route}`, {
-        method,
-        headers: { "Content-Type": "application/json" },
-        body: body === undefined ? undefined : JSON.stringify(body),
-      });
-      return { status: response.status, body: await response.json() };
-    },
-    [method, route, body],
-  );
-}
-function assert(condition, message) {
-  if (!condition) throw new Error(message);
-}
+const api = pageApi(page);
 
 
 try {
@@ -364,5 +280,4 @@ try {
   rmSync(workspace, { recursive: true, force: true });
 }
 
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 && passed > 0 ? 0 : 1);
+process.exit(finish());

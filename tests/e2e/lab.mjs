@@ -101,6 +101,7 @@ async function api(method, route, body) {
   );
 }
 let packId = 0;
+let chestCode = "";
 const pack = async () => (await api("GET", `/tech-packs/${packId}`)).body;
 
 try {
@@ -110,11 +111,8 @@ try {
     assert(season.status < 300, `season: ${JSON.stringify(season.body)}`);
     const style = await api("POST", "/styles", { season_id: season.body.id, code: "EP-01", name: "Eid Panjabi" });
     assert(style.status < 300, `style: ${JSON.stringify(style.body)}`);
-    // No route makes a pack here yet: the row goes straight into the workspace.
-    execFileSync("sqlite3", [
-      path.join(workspace, "loomaris.db"),
-      `INSERT INTO tech_packs (style_id, source, size_set_json) VALUES (${style.body.id}, 'human', '["S","M","L"]'); SELECT last_insert_rowid();`,
-    ]);
+    const made = await api("POST", `/styles/${style.body.id}/tech-pack`, { source: "human", size_set: ["S", "M", "L"] });
+    assert(made.status < 300, `pack: ${JSON.stringify(made.body)}`);
     packId = (await api("GET", "/tech-packs")).body.tech_packs[0].id;
     await page.locator(".sidebar .nav-item", { hasText: "Tech Pack Lab" }).first().click();
     await visible(text("📦 My Tech Packs — all created packs (1)"));
@@ -127,7 +125,7 @@ try {
     await visible(text("📄 Pack — Eid Panjabi"));
     await visible(button("Open now ↓"));
     await visible(page.locator("#tpEditor .flat-svg").first());
-    await visible(text("No fabric or measurements recorded on this pack yet."));
+    await visible(page.getByTestId("pack-summary"));
     await shot("lab-open-pack");
   });
 
@@ -136,14 +134,19 @@ try {
     await page.getByLabel("Chest for size M").fill("40");
     await button("Save measurements").click();
     await visible(page.locator("#tpEditor").getByText("Saved ✓"));
-    const chest = (await pack()).poms.find((pom) => pom.name === "Chest");
-    assert(chest && chest.code === "A" && chest.values.S === 38 && chest.values.M === 40, `chest: ${JSON.stringify(chest)}`);
+    const chest = (await pack()).poms.find((pom) => pom.name.toLowerCase() === "chest");
+    assert(chest && chest.values.S === 38 && chest.values.M === 40, `chest: ${JSON.stringify(chest)}`);
+    chestCode = chest.code;
+    // The fabric save re-sends the whole BOM: the callouts keep their BOM links.
+    const linksBefore = JSON.stringify((await pack()).callouts.map((c) => c.bom_line_ids));
     await page.locator("#tpEditor").getByLabel("Fabric", { exact: true }).fill("Cotton twill");
     await page.locator("#tpEditor").getByLabel("GSM").fill("180");
     await button("Save fabric").click();
-    await visible(text("Cotton twill, 180 GSM · Chest (S/M/L): 38 / 40 / —"));
-    const line = (await pack()).bom[0];
-    assert(line.line_code === "F1" && line.gsm === 180, `bom: ${JSON.stringify(line)}`);
+    await visible(page.getByText(/^Cotton twill, 180 GSM · Chest \(S\/M\/L\): 38 \/ 40 \//));
+    const after = await pack();
+    const line = after.bom.find((l) => l.group_name.toLowerCase() === "main fabric");
+    assert(line.component === "Cotton twill" && line.gsm === 180, `bom: ${JSON.stringify(line)}`);
+    assert(JSON.stringify(after.callouts.map((c) => c.bom_line_ids)) === linksBefore, "the fabric save dropped callout links");
     await page.getByLabel("Wash care").selectOption("Dry clean only.");
     await visible(text("Wash care saved ✓"));
     assert((await pack()).details.care_text_en === "Dry clean only.", "care text not saved");
@@ -153,46 +156,53 @@ try {
     await button("Show sections").click();
     const bom = page.locator("#lab-s5");
     // The quick fabric edit is in the section editor's copy too.
-    assert((await bom.getByLabel("BOM component").first().inputValue()) === "Cotton twill", "BOM editor not re-seeded");
+    const components = await bom.getByLabel("BOM component").evaluateAll((inputs) => inputs.map((input) => input.value));
+    assert(components.includes("Cotton twill"), `BOM editor not re-seeded: ${components}`);
+    const lines = components.length;
     await bom.getByRole("button", { name: "+ Add BOM line" }).click();
-    await bom.getByLabel("BOM component").nth(1).fill("Horn button");
+    await bom.getByLabel("BOM component").nth(lines).fill("Horn button");
     await bom.getByRole("button", { name: "Save section" }).click();
     await visible(bom.getByText("every BOM line needs a line code"));
-    assert((await bom.getByLabel("BOM component").nth(1).inputValue()) === "Horn button", "typed component lost");
-    await bom.getByLabel("BOM line code").nth(1).fill("T1");
-    await bom.locator("input[list=bom-groups]").nth(1).fill("Button");
+    assert((await bom.getByLabel("BOM component").nth(lines).inputValue()) === "Horn button", "typed component lost");
+    await bom.getByLabel("BOM line code").nth(lines).fill("T9");
+    await bom.locator("input[list=bom-groups]").nth(lines).fill("Button");
     await bom.getByRole("button", { name: "Save section" }).click();
     await visible(bom.getByText("Saved ✓"));
-    assert((await pack()).bom.length === 2, "second BOM line not saved");
+    assert((await pack()).bom.length === lines + 1, "the new BOM line not saved");
     // The POM editor follows the chest saved from the card.
     const s4 = page.locator("#lab-s4");
-    assert((await s4.getByLabel("A S").inputValue()) === "38", "POM editor not re-seeded");
+    assert((await s4.getByLabel(`${chestCode} S`).inputValue()) === "38", "POM editor not re-seeded");
   });
 
   await step("a click on the flat adds a callout and a drag moves its badge", async () => {
     const s3 = page.locator("#lab-s3");
     const flat = s3.locator(".flat-surface[data-view=front]");
     await flat.scrollIntoViewIfNeeded();
-    const box = await flat.boundingBox();
-    await page.mouse.click(box.x + box.width * 0.5, box.y + box.height * 0.3);
-    await visible(s3.getByRole("button", { name: /^Callout 1 — new callout/ }));
+    let box = await flat.boundingBox();
+    const rowsBefore = await s3.locator("[data-testid=callout-row]").count();
+    // A spot clear of the starter badges.
+    await page.mouse.click(box.x + box.width * 0.75, box.y + box.height * 0.15);
+    await visible(s3.getByRole("button", { name: /^Callout \d+ — new callout/ }));
     // The new row's feature input takes the focus.
     await page.waitForFunction(() => document.activeElement?.id?.startsWith("callout-feature-"));
     await page.keyboard.type("Placket");
     await page.waitForTimeout(800); // the smooth scroll to the row comes to rest
-    const badge = s3.getByRole("button", { name: /^Callout 1 — Placket/ });
+    await flat.scrollIntoViewIfNeeded();
+    box = await flat.boundingBox();
+    const badge = s3.getByRole("button", { name: /^Callout \d+ — Placket/ });
     const start = await badge.boundingBox();
     await page.mouse.move(start.x + start.width / 2, start.y + start.height / 2);
     await page.mouse.down();
     await page.mouse.move(box.x + box.width * 0.25, box.y + box.height * 0.6, { steps: 8 });
     await page.mouse.up();
-    assert((await s3.getByLabel("Position x (%)").inputValue()) === "25", `x after drag: ${await s3.getByLabel("Position x (%)").inputValue()}`);
-    assert((await s3.locator("[data-testid=callout-row]").count()) === 1, "the drag added a callout");
-    await s3.locator("[data-testid=callout-row] input[type=checkbox]").first().check();
+    const row = s3.locator("[data-testid=callout-row]").last();
+    assert((await row.getByLabel("Position x (%)").inputValue()) === "25", `x after drag: ${await row.getByLabel("Position x (%)").inputValue()}`);
+    assert((await s3.locator("[data-testid=callout-row]").count()) === rowsBefore + 1, "the drag added a callout");
+    await row.locator("input[type=checkbox]").first().check();
     await s3.getByRole("button", { name: "Save section" }).click();
     await visible(s3.getByText("Saved ✓"));
-    const callout = (await pack()).callouts[0];
-    assert(callout.callout_code === "1" && Math.abs(callout.x - 0.25) < 0.01 && Math.abs(callout.y - 0.6) < 0.01, `callout: ${JSON.stringify(callout)}`);
+    const callout = (await pack()).callouts.find((c) => c.feature === "Placket");
+    assert(callout && Math.abs(callout.x - 0.25) < 0.01 && Math.abs(callout.y - 0.6) < 0.01, `callout: ${JSON.stringify(callout)}`);
     await s3.screenshot({ path: path.join(shots, "lab-callouts.png") });
     await shot("lab-sections");
   });
@@ -200,7 +210,7 @@ try {
   await step("after a chart is applied the POM editor saves the reloaded table", async () => {
     const chart = await api("POST", "/size-charts", {
       name: "Panjabi", unit: "in", sizes: ["S", "M", "L"], ratios: {},
-      poms: [{ code: "B", name: "Length", values: { S: 40, M: 41, L: 42 } }],
+      poms: [{ code: "ZZ", name: "Test length", values: { S: 40, M: 41, L: 42 } }],
     });
     assert(chart.status < 300, `chart: ${JSON.stringify(chart.body)}`);
     // The chart list is read when the sections are shown.
@@ -210,27 +220,30 @@ try {
     await s4.locator("select").first().selectOption({ label: "Panjabi (in)" });
     await s4.getByRole("button", { name: "Apply chart" }).click();
     await visible(s4.getByText("Chart applied ✓"));
-    await visible(s4.getByLabel("B S"));
-    await s4.getByLabel("A L").fill("42");
+    await visible(s4.getByLabel("ZZ S"));
+    await s4.getByLabel(`${chestCode} L`).fill("42");
     await s4.getByRole("button", { name: "Save section" }).click();
     await visible(s4.getByText("Saved ✓"));
-    const codes = (await pack()).poms.map((pom) => `${pom.code}:${pom.values.L ?? "-"}`);
-    assert(codes.join(" ") === "A:42 B:42", `POMs after the save: ${codes.join(" ")}`);
+    const poms = (await pack()).poms;
+    assert(poms.some((pom) => pom.code === "ZZ"), "the chart's POM was written back away");
+    assert(poms.find((pom) => pom.code === chestCode).values.L === 42, "the typed chest value not saved");
     // A regrade needs a grade: the core's refusal is the section's status.
-    await s4.getByRole("button", { name: "Regrade" }).first().click();
-    await visible(s4.getByText("POM A has no grade value to regrade with"));
+    await s4.locator("tr", { has: page.getByLabel("ZZ S") }).getByRole("button", { name: "Regrade" }).click();
+    await visible(s4.getByText("POM ZZ has no grade value to regrade with"));
     // The card's chest row follows the change made in the editor.
     assert((await page.getByLabel("Chest for size L").inputValue()) === "42", "the card's chest row not re-seeded");
   });
 
-  await step("a freeze with blockers is refused in the error line", async () => {
+  await step("a freeze is refused on blockers, or seals the draft", async () => {
     await button("Show").click();
     await visible(page.getByTestId("readiness"));
-    await button("Freeze as v1").click().catch(async () => {
-      // The working label may differ; press the freeze button whatever it says.
-      await page.getByRole("button", { name: /^Freeze as / }).click();
-    });
-    await visible(page.getByText(/^⚠ .*\d+ blocker\(s\) stop v\d+ from freezing/));
+    const ready = (await api("GET", `/tech-packs/${packId}/validate`)).body.ready;
+    await page.getByRole("button", { name: /^Freeze as / }).click();
+    await visible(
+      ready
+        ? text("Version frozen — the sealed copy is immutable and a fresh working draft is open ✓")
+        : page.getByText(/^⚠ .*\d+ blocker\(s\) stop v\d+ from freezing/),
+    );
     await page.getByTestId("readiness").screenshot({ path: path.join(shots, "lab-readiness.png") });
   });
 
@@ -249,7 +262,7 @@ try {
     await button("Show").click();
     await button("View sealed copy").click();
     await visible(page.getByTestId("sealed-version").getByText("Style: Eid Panjabi (EP-01)"));
-    await visible(page.getByTestId("sealed-version").getByText("1 (front) — Placket"));
+    await visible(page.getByTestId("sealed-version").getByText(/\(front\) — Placket/));
     await page.getByTestId("sealed-version").screenshot({ path: path.join(shots, "lab-sealed.png") });
     await button("← Back to the working draft").click();
     await button("Unlock to edit").click();

@@ -4,47 +4,19 @@
 // development server has no service connection: the check stays unknown).
 //
 //   node settings.mjs --devserver PATH --ui UI_DIR --screenshots DIR
-import { spawn, execFileSync } from "node:child_process";
-import { createRequire } from "node:module";
 import { existsSync, mkdtempSync, mkdirSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { assert, launchChromium, readArgs, startDevserver, stepRunner } from "./harness.mjs";
 
-const args = Object.fromEntries(
-  process.argv
-    .slice(2)
-    .flatMap((value, index, all) => (value.startsWith("--") ? [[value.slice(2), all[index + 1]]] : [])),
-);
-const require = createRequire(path.join(path.resolve(args.ui), "package.json"));
-const { chromium } = require("playwright-core");
-
-const chromiumPath = ["chromium", "chromium-browser"]
-  .map((name) => {
-    try {
-      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
-    } catch {
-      return "";
-    }
-  })
-  .find(Boolean);
-if (!chromiumPath) throw new Error("chromium is not on PATH — scripts/setup installs it");
-
+const args = readArgs();
 const root = mkdtempSync(path.join(tmpdir(), "loomaris-settings-"));
 const workspace = path.join(root, "ws");
-const server = spawn(args.devserver, [workspace, "0"], { stdio: ["ignore", "pipe", "inherit"] });
-const base = await new Promise((resolve, reject) => {
-  let seen = "";
-  server.stdout.on("data", (chunk) => {
-    seen += chunk;
-    const match = seen.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
-    if (match) resolve(match[0]);
-  });
-  server.on("exit", (code) => reject(new Error(`devserver exited with ${code}`)));
-});
+const { child: server, base } = await startDevserver(args.devserver, workspace);
 
 const shots = path.resolve(args.screenshots);
 mkdirSync(shots, { recursive: true });
-const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ["--disable-gpu", "--no-first-run"] });
+const browser = await launchChromium(args.ui);
 const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
 page.setDefaultTimeout(30000);
 const pageErrors = [];
@@ -59,26 +31,10 @@ await page.addInitScript(() => {
   localStorage.setItem("lmr.modelsDeferred", "true");
 });
 
-let passed = 0;
-let failed = 0;
-async function step(name, body) {
-  if (failed) return;
-  try {
-    await body();
-    passed += 1;
-    console.log(`ok   ${name}`);
-  } catch (error) {
-    failed += 1;
-    console.log(`FAIL ${name}\n     ${String(error?.message ?? error).split("\n").slice(0, 6).join("\n     ")}`);
-    await page.screenshot({ path: path.join(shots, `settings-failed.png`), fullPage: true }).catch(() => {});
-  }
-}
+const { step, finish } = stepRunner(() => page.screenshot({ path: path.join(shots, `settings-failed.png`), fullPage: true }));
 const text = (content) => page.getByText(content, { exact: false }).first();
 const visible = (locator) => locator.waitFor({ state: "visible" });
 const button = (name) => page.getByRole("button", { name, exact: true });
-function assert(condition, message) {
-  if (!condition) throw new Error(message);
-}
 const backupFiles = () => readdirSync(path.join(workspace, "backups")).filter((name) => name.endsWith(".zip"));
 
 try {
@@ -144,5 +100,4 @@ try {
   rmSync(root, { recursive: true, force: true });
 }
 
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 && passed > 0 ? 0 : 1);
+process.exit(finish());

@@ -3,17 +3,13 @@
 // under Xvfb. Onboarding, the shell and the planner, checked on the page.
 //
 //   xvfb-run node webkit.mjs --devserver PATH --screenshots DIR
-import { execFileSync, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync, mkdirSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { readArgs, startDevserver, stepRunner } from "./harness.mjs";
 
-const args = Object.fromEntries(
-  process.argv.slice(2).reduce((pairs, value, index, all) => {
-    if (value.startsWith("--")) pairs.push([value.slice(2), all[index + 1]]);
-    return pairs;
-  }, []),
-);
+const args = readArgs();
 const miniBrowser = ["/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser", "/usr/libexec/webkit2gtk-4.1/MiniBrowser"].find(
   (candidate) => existsSync(candidate),
 );
@@ -23,16 +19,7 @@ const shots = path.resolve(args.screenshots);
 mkdirSync(shots, { recursive: true });
 const workspace = mkdtempSync(path.join(tmpdir(), "loomaris-webkit-"));
 
-const server = spawn(args.devserver, [path.join(workspace, "ws"), "0"], { stdio: ["ignore", "pipe", "inherit"] });
-const base = await new Promise((resolve, reject) => {
-  let seen = "";
-  server.stdout.on("data", (chunk) => {
-    seen += chunk;
-    const match = seen.match(/http:\/\/127\.0\.0\.1:\d+\//);
-    if (match) resolve(match[0]);
-  });
-  server.on("exit", (code) => reject(new Error(`devserver exited with ${code}`)));
-});
+const { child: server, base } = await startDevserver(args.devserver, path.join(workspace, "ws"));
 const driverPort = 20000 + (process.pid % 20000);
 const driver = spawn("WebKitWebDriver", [`--port=${driverPort}`], { stdio: ["ignore", "ignore", "inherit"] });
 const root = `http://127.0.0.1:${driverPort}`;
@@ -91,22 +78,7 @@ async function waitForText(wanted) {
   throw new Error(`the page never showed: ${wanted}`);
 }
 
-let passed = 0;
-let failed = 0;
-let stopped = false;
-async function step(name, body) {
-  if (stopped) return;
-  try {
-    await body();
-    passed += 1;
-    console.log(`ok   ${name}`);
-  } catch (error) {
-    failed += 1;
-    stopped = true;
-    console.log(`FAIL ${name}\n     ${String(error?.message ?? error)}`);
-    await shot(`failed-${name.replace(/\W+/g, "-")}`).catch(() => {});
-  }
-}
+const { step, finish } = stepRunner((name) => shot(`failed-${name.replace(/\W+/g, "-")}`));
 
 const next = () => click(".flow-actions .btn.olive");
 try {
@@ -164,10 +136,11 @@ try {
       `return fetch("/api/v1/styles", { method: "POST", headers: { "Content-Type": "application/json" },
          body: JSON.stringify({ season_id: 1, code: "EP-01", name: "Eid Panjabi" }) }).then((r) => r.json());`,
     );
-    execFileSync("sqlite3", [
-      path.join(workspace, "ws", "loomaris.db"),
-      `INSERT INTO tech_packs (style_id, source, size_set_json) VALUES (${style.id}, 'human', '["S","M","L"]');`,
-    ]);
+    await script(
+      `return fetch("/api/v1/styles/" + arguments[0] + "/tech-pack", { method: "POST", headers: { "Content-Type": "application/json" },
+         body: JSON.stringify({ source: "human", size_set: ["S", "M", "L"] }) }).then((r) => r.json());`,
+      [style.id],
+    );
     await click('.nav-item[data-screen="tech-pack-lab"]');
     await waitForText("My Tech Packs — all created packs (1)");
     await script(`[...document.querySelectorAll("button")].find((b) => b.textContent === "Open in editor").click();`);
@@ -186,13 +159,17 @@ try {
     const box = await script(
       `const r = document.querySelector('#lab-s3 .flat-surface[data-view="front"]').getBoundingClientRect(); return { w: r.width, h: r.height };`,
     );
-    // Offsets are from the flat's centre: the click lands at (50 %, 30 %).
+    const rowCount = `return document.querySelectorAll('#lab-s3 [data-testid="callout-row"]').length;`;
+    const before = await script(rowCount);
+    // Offsets are from the flat's centre: the click lands at (75 %, 15 %),
+    // clear of the starter callouts' badges.
     await mouse([
-      { type: "pointerMove", origin: element(flat), x: 0, y: Math.round(-box.h * 0.2) },
+      { type: "pointerMove", origin: element(flat), x: Math.round(box.w * 0.25), y: Math.round(-box.h * 0.35) },
       { type: "pointerDown", button: 0 },
       { type: "pointerUp", button: 0 },
     ]);
-    await waitForText("No. (unique across views) *");
+    const added = Date.now() + 15000;
+    while (Date.now() < added && (await script(rowCount)) === before) await sleep(100);
     // The new row's feature input takes the focus and scrolls smoothly into
     // view: the drag waits for the page to come to rest.
     const settle = Date.now() + 15000;
@@ -200,7 +177,9 @@ try {
       await sleep(100);
     }
     await sleep(800);
-    const badge = await find("#lab-s3 .callout-badge");
+    await script(`document.querySelector('#lab-s3 .flat-surface[data-view="front"]').scrollIntoView({ block: "center" });`);
+    await sleep(300);
+    const badge = await find("#lab-s3 .callout-badge.selected");
     await mouse([
       { type: "pointerMove", origin: element(badge), x: 0, y: 0 },
       { type: "pointerDown", button: 0 },
@@ -209,10 +188,11 @@ try {
       { type: "pointerUp", button: 0 },
     ]);
     const placed = await script(
-      `const inputs = document.querySelectorAll('#lab-s3 [data-testid="callout-row"] input[type="number"]');
-       return { rows: document.querySelectorAll('#lab-s3 [data-testid="callout-row"]').length, x: inputs[0].value, y: inputs[1].value };`,
+      `const rows = document.querySelectorAll('#lab-s3 [data-testid="callout-row"]');
+       const inputs = rows[rows.length - 1].querySelectorAll('input[type="number"]');
+       return { rows: rows.length, x: inputs[0].value, y: inputs[1].value };`,
     );
-    if (placed.rows !== 1 || Math.abs(Number(placed.x) - 25) > 1 || Math.abs(Number(placed.y) - 60) > 1) {
+    if (placed.rows !== before + 1 || Math.abs(Number(placed.x) - 25) > 1 || Math.abs(Number(placed.y) - 60) > 1) {
       throw new Error(`after the drag: ${JSON.stringify(placed)}`);
     }
     await shot("callouts");
@@ -223,5 +203,4 @@ try {
   server.kill("SIGTERM");
   rmSync(workspace, { recursive: true, force: true });
 }
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 && passed > 0 ? 0 : 1);
+process.exit(finish());

@@ -17,7 +17,8 @@ there first; then, after standin.delay_ms, standin.outcome decides the answer:
   no_result           {} (neither result nor error)
   crash               the engine exits (mid-job)
   silent              no answer at all
-standin.write_png false writes no picture.
+standin.write_png false writes no picture. A payload without "standin" (a web-studio
+job's) takes the object in the file STANDIN_DEFAULT_FILE names, read at each job.
 STANDIN_ARGS_FILE: the command line is written there at start.
 STANDIN_EXIT_AFTER_MS: the engine exits by itself after that long.
 STANDIN_JOB_LOG: the params of every job.execute are appended there, one line each."""
@@ -58,13 +59,21 @@ def png_bytes(width, height):
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
+def default_standin():
+    path = os.environ.get("STANDIN_DEFAULT_FILE")
+    if not path or not os.path.exists(path):
+        return {}
+    with open(path) as f:
+        return json.load(f)
+
+
 def execute(req_id, params):
     if os.environ.get("STANDIN_JOB_LOG"):
         with open(os.environ["STANDIN_JOB_LOG"], "a") as f:
             f.write(json.dumps(params, sort_keys=True) + "\n")
     payload = params.get("payload")
     payload = payload if isinstance(payload, dict) else {}
-    standin = payload.get("standin") or {}
+    standin = payload.get("standin") or default_standin()
     output = payload.get("output_path")
     if isinstance(output, str) and standin.get("write_png", True):
         with open(output, "wb") as f:

@@ -10,7 +10,7 @@ import { Sidebar } from "./Sidebar";
 import { Header } from "./Header";
 import { OnboardingWizard } from "../screens/OnboardingWizard";
 import { PasswordChangeScreen, SignInScreen } from "../screens/SignIn";
-import { PendingScreen } from "../screens/PendingScreen";
+import { ModelManager } from "../screens/ModelManagerScreen";
 
 export type Mode = "ai" | "human";
 
@@ -82,23 +82,14 @@ function FrameBody() {
   const modelKnown = modelStatus !== undefined && modelStatus !== null;
   if (modelKnown && !packComplete(modelStatus!) && !modelsDeferred) {
     return (
-      <div className="flow-wrap">
-        <div className="flow-card">
-          <div className="flow-brand">Loomaris</div>
-          <PendingScreen name="Model Manager" />
-          <div className="flow-actions">
-            <button
-              className="btn ghost"
-              onClick={() => {
-                writeStored("lmr.modelsDeferred", true);
-                setModelsDeferred(true);
-              }}
-            >
-              Download later — generation stays off until the pack is complete
-            </button>
-          </div>
-        </div>
-      </div>
+      <ModelManager
+        form="page"
+        onContinue={() => setModelStatus({ ...modelStatus!, complete: true })}
+        onLater={() => {
+          writeStored("lmr.modelsDeferred", true);
+          setModelsDeferred(true);
+        }}
+      />
     );
   }
 

@@ -19,7 +19,7 @@ export const apiOps = {
   modules: () => get<R.ModulesReply>("/modules"),
   toggleModule: (key: string, body: Body) => post<R.ModulesReply>(`/modules/${seg(key)}/toggle`, body),
   models: () => get<R.ModelStatus>("/models"),
-  startModelDownload: () => post("/models/download"),
+  startModelDownload: () => post<R.ModelStatus>("/models/download"),
 
   // Seasons, planner, categories and styles
   seasons: () => get<R.SeasonsReply>("/seasons"),
@@ -40,8 +40,8 @@ export const apiOps = {
   sizeChart: (id: Id) => get<R.SizeChart>(`/size-charts/${seg(id)}`),
   createSizeChart: (body: Body) => post<R.SizeChart>("/size-charts", body),
   updateSizeChart: (id: Id, body: Body) => put<R.SizeChart>(`/size-charts/${seg(id)}`, body),
-  boardFiles: (kind?: string) => get(`/studio/board${optionalParam("kind", kind)}`),
-  addBoardFile: (body: Body) => post("/studio/board", body),
+  boardFiles: (kind?: string) => get<R.BoardReply>(`/studio/board${optionalParam("kind", kind)}`),
+  addBoardFile: (body: Body) => post<R.BoardFile>("/studio/board", body),
   deleteBoardFile: (id: Id) => del(`/studio/board/${seg(id)}`),
 
   // Tech packs
@@ -226,9 +226,9 @@ export const apiOps = {
   checkUpdates: (body: Body) => post<R.UpdateState>("/updates/check", body),
 
   // Generation jobs
-  createJob: (kind: string, core: string, payload: unknown) => post("/jobs", { kind, core, payload }),
-  jobs: () => get("/jobs"),
-  job: (id: Id) => get(`/jobs/${seg(id)}`),
-  cancelJob: (id: Id) => post(`/jobs/${seg(id)}/cancel`, {}),
+  createJob: (kind: string, core: string, payload: unknown) => post<R.Job>("/jobs", { kind, core, payload }),
+  jobs: () => get<R.JobsReply>("/jobs"),
+  job: (id: Id) => get<R.Job>(`/jobs/${seg(id)}`),
+  cancelJob: (id: Id) => post<R.CancelReply>(`/jobs/${seg(id)}/cancel`, {}),
   bridgeStatus: () => get<R.BridgeJob>("/bridge/status"),
 };

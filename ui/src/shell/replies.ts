@@ -205,15 +205,42 @@ export interface BundleReply {
 
 // Models and the web-studio bridge
 
+export type PackFileState = "missing" | "unverified" | "partial" | "verified";
+
+export interface PackFile {
+  path: string;
+  bytes: number;
+  state: PackFileState | string;
+  downloaded?: number;
+}
+
+export interface ModelDownload {
+  state?: "idle" | "running" | "failed" | "complete" | string;
+  current_file?: string | null;
+  current_bytes?: number;
+  started_unix?: number | null;
+  error?: { code?: string; message?: string } | null;
+}
+
 export interface ModelStatus {
   complete?: boolean;
-  [key: string]: unknown;
+  configured?: boolean;
+  pack_version?: string;
+  total_bytes?: number;
+  downloaded_bytes?: number;
+  verified_bytes?: number;
+  files?: PackFile[];
+  download?: ModelDownload;
 }
 
 export interface BridgeJob {
   active?: boolean;
   status?: string;
+  source?: string;
   prompt?: string | null;
+  garment?: string | null;
+  bridge_job_id?: number | null;
+  local_job_id?: number | null;
   job?: { status?: string; prompt?: string | null } | null;
 }
 
@@ -457,4 +484,49 @@ export interface VersionReply {
   version: PackVersion;
   // The sealed snapshot as its canonical text.
   snapshot: unknown;
+}
+
+// Generation jobs
+
+export interface JobError {
+  code?: string;
+  message?: string;
+}
+
+export interface Job {
+  id: number;
+  kind: string;
+  core: string;
+  payload: Record<string, unknown> | null;
+  status: string;
+  // The engine's report of a finished design, or {error} of a failed or
+  // retried job ({attempts, error} once the retries ran out).
+  result: Record<string, unknown> | null;
+  created_at: string;
+  updated_at?: string;
+}
+
+export interface JobsReply {
+  jobs: Job[];
+}
+
+export interface CancelReply {
+  job: Job;
+}
+
+// Studio board
+
+export interface BoardFile {
+  id: number;
+  kind: string;
+  name: string;
+  path: string;
+  mime: string;
+  bytes: number;
+  created_at?: string;
+  data_url?: string | null;
+}
+
+export interface BoardReply {
+  files: BoardFile[];
 }

@@ -2,6 +2,8 @@
 // what it shows. Adding a screen is one entry here; an entry without `render`
 // shows the pending notice under its name.
 import type { ReactNode } from "react";
+import { AiStudioScreen } from "../screens/studio/AiStudioScreen";
+import { ModelManager } from "../screens/ModelManagerScreen";
 import { ModulesScreen } from "../screens/ModulesScreen";
 import { PendingScreen } from "../screens/PendingScreen";
 import { SeasonPlannerScreen } from "../screens/SeasonPlannerScreen";
@@ -40,7 +42,7 @@ export const mainScreens: CatalogueEntry[] = [
     phase: 1,
     render: (context) => <SeasonPlannerScreen activeSeasonId={context.activeSeason} onSeasons={context.takeSeasons} />,
   },
-  { id: "ai-studio", name: "AI Studio", phase: 1 },
+  { id: "ai-studio", name: "AI Studio", phase: 1, render: (context) => <AiStudioScreen go={context.go} /> },
   { id: "tech-pack-lab", name: "Tech Pack Lab", phase: 1, render: (context) => <TechPackLabScreen go={context.go} /> },
   { id: "size-charts", name: "Size Charts", phase: 1, render: () => <SizeChartsScreen /> },
   { id: "costing", name: "Costing", phase: 1 },
@@ -62,7 +64,7 @@ export const allScreens: CatalogueEntry[] = [...mainScreens, ...extraScreens];
 // Below the catalogue, without a phase.
 export const utilityScreens: ScreenEntry[] = [
   { id: "modules-catalog", name: "Modules", render: () => <ModulesScreen /> },
-  { id: "model-manager", name: "Model Manager" },
+  { id: "model-manager", name: "Model Manager", render: () => <ModelManager form="screen" /> },
   { id: "settings", name: "Settings", render: () => <SettingsScreen /> },
 ];
 

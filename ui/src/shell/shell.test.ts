@@ -1,8 +1,10 @@
 import { readFileSync } from "node:fs";
 import type { ReactElement } from "react";
 import { describe, expect, it } from "vitest";
+import { ModelManager } from "../screens/ModelManagerScreen";
 import { PendingScreen } from "../screens/PendingScreen";
 import { SeasonPlannerScreen } from "../screens/SeasonPlannerScreen";
+import { AiStudioScreen } from "../screens/studio/AiStudioScreen";
 import { askPermissions } from "./acting";
 import { ApiError, buildFormQuery, buildQuery, errorFromHttpReply, errorFromRejection, optionalParam } from "./api";
 import { apiOps } from "./apiOps";
@@ -301,10 +303,14 @@ describe("screen content", () => {
     expect(shown("season-planner").type).toBe(SeasonPlannerScreen);
     expect(shown("season-planner").props).toEqual({ activeSeasonId: 7, onSeasons: context.takeSeasons });
     expect(shown("team-hiring").props).toEqual({});
+    expect(shown("ai-studio").type).toBe(AiStudioScreen);
+    expect(shown("ai-studio").props).toEqual({ go: context.go });
+    expect(shown("model-manager").type).toBe(ModelManager);
+    expect(shown("model-manager").props).toEqual({ form: "screen" });
   });
   it("shows the pending notice under the screen's name, or Loomaris for an unknown id", () => {
     for (const [id, name] of [
-      ["model-manager", "Model Manager"],
+      ["vendors", "Vendors"],
       ["costing", "Costing"],
       ["nowhere", "Loomaris"],
     ]) {

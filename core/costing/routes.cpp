@@ -1,0 +1,38 @@
+#include "costing/routes.hpp"
+
+#include "costing/approval.hpp"
+#include "costing/sheet_editing.hpp"
+#include "costing/sheet_requests.hpp"
+
+namespace loomaris::costing {
+
+namespace {
+
+using R = RouteRequest;
+
+constexpr RouteRow kCostSheets[] = {
+    {"GET", "cost-sheets/{}",
+     [](CoreState& c, R& r) { return handle_get_cost_sheets(c, r.seg(1)); }},
+    {"PUT", "cost-sheets/{}",
+     [](CoreState& c, R& r) { return handle_put_cost_sheets(c, r.seg(1), r.take_body()); }},
+    {"POST", "cost-sheets/{}/calculate",
+     [](CoreState& c, R& r) {
+       return handle_post_cost_sheets_calculate(c, r.seg(1), r.take_body());
+     }},
+    {"POST", "cost-sheets/{}/approve",
+     [](CoreState& c, R& r) {
+       return handle_post_cost_sheets_approve(c, r.seg(1), r.take_body());
+     }},
+};
+
+constexpr RouteArea kAreas[] = {
+    {"cost-sheets", SignInRule::ActorRequired, kCostSheets},
+};
+
+}  // namespace
+
+std::span<const RouteArea> route_areas() {
+  return kAreas;
+}
+
+}  // namespace loomaris::costing

@@ -1,0 +1,112 @@
+// What the browser tests share: their arguments, the development server on a
+// temporary workspace, Debian's Chromium through Playwright, steps that stop
+// at the first failure, full-height screenshots and requests from the page.
+import { spawn, execFileSync } from "node:child_process";
+import { createRequire } from "node:module";
+import path from "node:path";
+
+// "--name value" pairs of the command line.
+export function readArgs(argv = process.argv.slice(2)) {
+  return Object.fromEntries(argv.flatMap((value, index, all) => (value.startsWith("--") ? [[value.slice(2), all[index + 1]]] : [])));
+}
+
+// Starts loomaris-devserver on the workspace; resolves once it names its address.
+export function startDevserver(devserver, workspace) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(devserver, [workspace, "0"], { stdio: ["ignore", "pipe", "inherit"] });
+    let seen = "";
+    child.stdout.on("data", (chunk) => {
+      seen += chunk;
+      const match = seen.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
+      if (match) resolve({ child, base: match[0] });
+    });
+    child.on("exit", (code) => reject(new Error(`devserver exited with ${code}`)));
+  });
+}
+
+function findChromium() {
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
+    } catch {
+      // try the next name
+    }
+  }
+  throw new Error("chromium is not on PATH — scripts/setup installs it");
+}
+
+// Headless Chromium, with Playwright taken from the interface's packages.
+export async function launchChromium(uiDir) {
+  const require = createRequire(path.join(path.resolve(uiDir), "package.json"));
+  const { chromium } = require("playwright-core");
+  return chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    args: [
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
+  });
+}
+
+// Named steps; after a failure the later ones, which build on it, are skipped.
+// `onFailure(name)` may take a picture of the page.
+export function stepRunner(onFailure) {
+  let passed = 0;
+  let failed = 0;
+  const step = async (name, body) => {
+    if (failed) return;
+    try {
+      await body();
+      passed += 1;
+      console.log(`ok   ${name}`);
+    } catch (error) {
+      failed += 1;
+      console.log(`FAIL ${name}\n     ${String(error?.message ?? error).split("\n").slice(0, 6).join("\n     ")}`);
+      await Promise.resolve(onFailure?.(name)).catch(() => {});
+    }
+  };
+  // Prints the count and answers the exit status.
+  const finish = () => {
+    console.log(`${passed} passed, ${failed} failed`);
+    return failed === 0 && passed > 0 ? 0 : 1;
+  };
+  return { step, finish };
+}
+
+// The shell scrolls inside its content column: the window grows to the
+// column's height for the picture, then goes back.
+export async function fullShot(page, file) {
+  const height = await page.evaluate(() => {
+    const column = document.querySelector(".main-column");
+    return column ? column.scrollHeight : document.documentElement.scrollHeight;
+  });
+  const size = page.viewportSize();
+  await page.setViewportSize({ width: size.width, height: Math.max(size.height, Math.min(height, 4000)) });
+  await page.screenshot({ path: file });
+  await page.setViewportSize(size);
+}
+
+// A request of the request API sent from the page, as the interface sends it.
+export function pageApi(page) {
+  return (method, route, body) =>
+    page.evaluate(
+      async ([method, route, body]) => {
+        const response = await fetch(`/api/v1${route}`, {
+          method,
+          headers: { "Content-Type": "application/json" },
+          body: body === undefined ? undefined : JSON.stringify(body),
+        });
+        return { status: response.status, body: await response.json() };
+      },
+      [method, route, body],
+    );
+}
+
+export function assert(condition, message) {
+  if (!condition) throw new Error(message);
+}
