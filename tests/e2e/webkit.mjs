@@ -129,6 +129,74 @@ try {
     await waitForText("2027-01-30");
     await shot("planner");
   });
+  // The Lab's callout badges follow pointer events with capture: a click on
+  // the flat adds one, a press-move-release on the badge moves it.
+  await step("callouts placed and dragged in WebKitGTK", async () => {
+    const style = await script(
+      `return fetch("/api/v1/styles", { method: "POST", headers: { "Content-Type": "application/json" },
+         body: JSON.stringify({ season_id: 1, code: "EP-01", name: "Eid Panjabi" }) }).then((r) => r.json());`,
+    );
+    await script(
+      `return fetch("/api/v1/styles/" + arguments[0] + "/tech-pack", { method: "POST", headers: { "Content-Type": "application/json" },
+         body: JSON.stringify({ source: "human", size_set: ["S", "M", "L"] }) }).then((r) => r.json());`,
+      [style.id],
+    );
+    await click('.nav-item[data-screen="tech-pack-lab"]');
+    await waitForText("My Tech Packs — all created packs (1)");
+    await script(`[...document.querySelectorAll("button")].find((b) => b.textContent === "Open in editor").click();`);
+    await waitForText("Pack — Eid Panjabi");
+    await script(`[...document.querySelectorAll("button")].find((b) => b.textContent === "Show sections").click();`);
+    await waitForText("3 · Flats & Callouts");
+    // Opening the pack scrolls smoothly to its card; the flat is brought into
+    // view once that has come to rest.
+    await sleep(1000);
+    await script(`document.querySelector('#lab-s3 .flat-surface[data-view="front"]').scrollIntoView({ block: "center" });`);
+    await sleep(300);
+    const element = (id) => ({ "element-6066-11e4-a52e-4f735466cecf": id });
+    const mouse = (actions) =>
+      call("POST", `${S}/actions`, { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }] });
+    const flat = await find('#lab-s3 .flat-surface[data-view="front"]');
+    const box = await script(
+      `const r = document.querySelector('#lab-s3 .flat-surface[data-view="front"]').getBoundingClientRect(); return { w: r.width, h: r.height };`,
+    );
+    const rowCount = `return document.querySelectorAll('#lab-s3 [data-testid="callout-row"]').length;`;
+    const before = await script(rowCount);
+    // Offsets are from the flat's centre: the click lands at (75 %, 15 %),
+    // clear of the starter callouts' badges.
+    await mouse([
+      { type: "pointerMove", origin: element(flat), x: Math.round(box.w * 0.25), y: Math.round(-box.h * 0.35) },
+      { type: "pointerDown", button: 0 },
+      { type: "pointerUp", button: 0 },
+    ]);
+    const added = Date.now() + 15000;
+    while (Date.now() < added && (await script(rowCount)) === before) await sleep(100);
+    // The new row's feature input takes the focus and scrolls smoothly into
+    // view: the drag waits for the page to come to rest.
+    const settle = Date.now() + 15000;
+    while (Date.now() < settle && !(await script(`return document.activeElement?.id?.startsWith("callout-feature-") ?? false;`))) {
+      await sleep(100);
+    }
+    await sleep(800);
+    await script(`document.querySelector('#lab-s3 .flat-surface[data-view="front"]').scrollIntoView({ block: "center" });`);
+    await sleep(300);
+    const badge = await find("#lab-s3 .callout-badge.selected");
+    await mouse([
+      { type: "pointerMove", origin: element(badge), x: 0, y: 0 },
+      { type: "pointerDown", button: 0 },
+      { type: "pointerMove", origin: element(flat), x: Math.round(-box.w * 0.15), y: Math.round(box.h * 0.05), duration: 200 },
+      { type: "pointerMove", origin: element(flat), x: Math.round(-box.w * 0.25), y: Math.round(box.h * 0.1), duration: 200 },
+      { type: "pointerUp", button: 0 },
+    ]);
+    const placed = await script(
+      `const rows = document.querySelectorAll('#lab-s3 [data-testid="callout-row"]');
+       const inputs = rows[rows.length - 1].querySelectorAll('input[type="number"]');
+       return { rows: rows.length, x: inputs[0].value, y: inputs[1].value };`,
+    );
+    if (placed.rows !== before + 1 || Math.abs(Number(placed.x) - 25) > 1 || Math.abs(Number(placed.y) - 60) > 1) {
+      throw new Error(`after the drag: ${JSON.stringify(placed)}`);
+    }
+    await shot("callouts");
+  });
 } finally {
   await call("DELETE", S).catch(() => {});
   driver.kill("SIGTERM");

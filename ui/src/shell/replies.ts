@@ -244,6 +244,248 @@ export interface BridgeJob {
   job?: { status?: string; prompt?: string | null } | null;
 }
 
+// Tech packs
+
+export type Point = [number, number];
+
+export interface FlatView {
+  outline?: Point[] | Point[][];
+  details?: (Point[] | { pts?: Point[]; dash?: boolean; closed?: boolean })[];
+  circles?: [number, number, number][];
+}
+
+export interface FlatGeometry {
+  front?: FlatView;
+  back?: FlatView;
+}
+
+export interface PackVersion {
+  id: number;
+  version_no?: number;
+  version_label?: string | null;
+  base_size?: string | null;
+  is_frozen?: boolean;
+  is_working?: boolean;
+  issued_at?: string | null;
+  lifecycle_status?: string | null;
+  created_at?: string | null;
+  change_summary?: string | null;
+  snapshot_hash?: string | null;
+}
+
+export interface Colourway {
+  id?: number;
+  name?: string | null;
+  standard_system?: string | null;
+  standard_code?: string | null;
+  hex?: string | null;
+  swatch_asset_id?: number | null;
+  swatch_ref?: string | null;
+  lab_dip_a_status?: string | null;
+  lab_dip_b_status?: string | null;
+  lab_dip_c_status?: string | null;
+  lab_dip_note?: string | null;
+  shade_tolerance?: string | null;
+  is_primary?: boolean;
+  sort_order?: number;
+}
+
+export interface Pom {
+  id?: number;
+  code?: string | null;
+  name?: string | null;
+  method?: string | null;
+  unit?: string | null;
+  base_size?: string | null;
+  tolerance_value?: number | string | null;
+  tolerance_unit?: string | null;
+  grade_value?: number | string | null;
+  grade_rule?: string | null;
+  graded?: boolean;
+  half_measure?: boolean;
+  pom_kind?: string | null;
+  measurement_condition?: string | null;
+  values?: Record<string, number | string | null>;
+  display_values?: Record<string, string | null>;
+  diagram_view?: string | null;
+  diagram_x?: number | string | null;
+  diagram_y?: number | string | null;
+  diagram_x2?: number | string | null;
+  diagram_y2?: number | string | null;
+  diagram_label_side?: string | null;
+  sort_order?: number;
+}
+
+export interface BomLine {
+  id?: number;
+  line_code?: string | null;
+  group_name?: string | null;
+  component?: string | null;
+  specification?: string | null;
+  composition?: string | null;
+  gsm?: number | string | null;
+  colour?: string | null;
+  colourway_id?: number | string | null;
+  supplier_name?: string | null;
+  supplier_ref?: string | null;
+  vendor_id?: number | string | null;
+  placement?: string | null;
+  consumption_per_pc?: number | string | null;
+  unit?: string | null;
+  colour_mode?: string | null;
+  fabric_construction?: string | null;
+  finish?: string | null;
+  gsm_tolerance?: number | string | null;
+  shrinkage_limit_pct?: number | string | null;
+  dimension_spec?: string | null;
+  swatch_ref?: string | null;
+  wastage_pct?: number | string | null;
+  unit_cost_minor?: number | null;
+  line_total_minor?: number | null;
+  currency?: string | null;
+  approval_status?: string | null;
+  sort_order?: number;
+}
+
+export interface ConstructionOp {
+  id?: number;
+  op_no?: number | string | null;
+  operation?: string | null;
+  stitch_type?: string | null;
+  iso_stitch_class?: string | null;
+  spi?: number | string | null;
+  spi_tolerance?: number | string | null;
+  finished_dimension?: string | null;
+  seam_allowance_value?: number | string | null;
+  seam_allowance_unit?: string | null;
+  thread_bom_line_id?: number | string | null;
+  machine?: string | null;
+  specification?: string | null;
+  critical?: boolean;
+  sort_order?: number;
+}
+
+export interface Callout {
+  id?: number;
+  callout_code?: string | null;
+  view?: string | null;
+  feature?: string | null;
+  construction_op_id?: number | string | null;
+  bom_line_ids?: number[];
+  asset_id?: number | string | null;
+  x?: number | string | null;
+  y?: number | string | null;
+  note?: string | null;
+  sort_order?: number;
+}
+
+export interface PackAsset {
+  link_id?: number;
+  asset_id: number;
+  role?: string | null;
+  caption?: string | null;
+  original_name?: string | null;
+  path?: string | null;
+  job_id?: number | null;
+}
+
+export interface PackApproval {
+  id: number;
+  stage?: string | null;
+  decision?: string | null;
+  note?: string | null;
+  created_at?: string | null;
+  actor_name_snapshot?: string | null;
+  actor_role?: string | null;
+}
+
+export interface ValidationReport {
+  ready?: boolean;
+  blockers?: unknown[];
+  warnings?: unknown[];
+}
+
+export interface PackStyle {
+  id?: number;
+  name?: string | null;
+  code?: string | null;
+  season_id?: number | null;
+  category_id?: number | null;
+  target_price?: number | null;
+  moq_per_colour?: number | null;
+  lead_days?: number | null;
+}
+
+// The pack view: the pack record's fields beside the working version's sections.
+export interface PackView {
+  id: number;
+  style_id?: number;
+  source?: string | null;
+  status?: string | null;
+  locked?: boolean;
+  size_set?: string[];
+  base_size?: string | null;
+  measurement_unit?: string | null;
+  measurement_condition?: string | null;
+  design_job_id?: number | null;
+  style?: PackStyle | null;
+  version?: PackVersion;
+  colourways?: Colourway[];
+  poms?: Pom[];
+  bom?: BomLine[];
+  construction?: ConstructionOp[];
+  callouts?: Callout[];
+  details?: Record<string, unknown> & { production_ratio?: unknown; care_text_en?: string | null };
+  approvals?: PackApproval[];
+  assets?: PackAsset[];
+  validation?: ValidationReport;
+  garment_class?: string;
+  flat_geometry?: FlatGeometry | null;
+}
+
+export interface PackRow {
+  id: number;
+  style_id: number;
+  style_code?: string | null;
+  style_name?: string | null;
+  season_id?: number | null;
+  source?: string | null;
+  status?: string | null;
+  locked?: boolean;
+  version_id?: number;
+  version_no?: number;
+  version_label?: string | null;
+  chart_name?: string | null;
+  updated_at?: string | null;
+  blockers?: number;
+  warnings?: number;
+}
+
+export interface TechPacksReply {
+  tech_packs: PackRow[];
+}
+
+export interface VersionsReply {
+  versions: PackVersion[];
+}
+
+export interface Revision {
+  id?: number;
+  created_at?: string | null;
+  note?: string | null;
+  section?: string | null;
+}
+
+export interface RevisionsReply {
+  revisions: Revision[];
+}
+
+export interface VersionReply {
+  version: PackVersion;
+  // The sealed snapshot as its canonical text.
+  snapshot: unknown;
+}
+
 // Generation jobs
 
 export interface JobError {

@@ -1,0 +1,298 @@
+// "3 · Flats & Callouts": the numbered badges on the flats, each pointing at a
+// construction operation or BOM lines, saved as the whole callouts section.
+import { useRef, useState } from "react";
+import type { Callout, PackView } from "../../shell/replies";
+import { FlatsPair, type FlatSide, type PlacedRow } from "./Flats";
+import {
+  blankToNull,
+  calloutView,
+  duplicateCodes,
+  firstAsset,
+  hasDrawableFlats,
+  integerOrNull,
+  nextCalloutCode,
+  numberOrNull,
+  percentText,
+  readPosition,
+  text,
+} from "./labModel";
+import { LabSectionCard, quietly, useSaveStatus, useSyncedCopy } from "./shared";
+import type { SectionSave } from "./AdvancedSections";
+
+interface Row extends PlacedRow {
+  view: string;
+  feature: string;
+  callout_code: string;
+  construction_op_id: string;
+  bom_line_ids: number[];
+  asset_id: number | null;
+  note: string;
+  xText: string;
+  yText: string;
+}
+
+function rowsOf(callouts: Callout[]): Row[] {
+  return callouts.map((callout, i) => {
+    const x = readPosition(callout.x);
+    const y = readPosition(callout.y);
+    return {
+      key: String(callout.id ?? `s${i}`),
+      callout_code: text(callout.callout_code),
+      view: calloutView(callout),
+      feature: text(callout.feature),
+      construction_op_id: text(callout.construction_op_id),
+      bom_line_ids: [...(callout.bom_line_ids ?? [])],
+      asset_id: integerOrNull(callout.asset_id),
+      note: text(callout.note),
+      x,
+      y,
+      xText: percentText(x),
+      yText: percentText(y),
+    };
+  });
+}
+
+function typedPosition(value: string): number | null {
+  const n = numberOrNull(value);
+  return n === null ? null : Math.min(1, Math.max(0, n / 100));
+}
+
+interface Props {
+  doc: PackView;
+  readOnly: boolean;
+  syncKey: string;
+  onSave: SectionSave;
+}
+
+export function CalloutsSection({ doc, readOnly, syncKey, onSave }: Props) {
+  const [rows, setRows] = useSyncedCopy(syncKey, () => rowsOf(doc.callouts ?? []));
+  const [selected, setSelected] = useState<string | null>(null);
+  const [seenKey, setSeenKey] = useState(syncKey);
+  if (seenKey !== syncKey) {
+    setSeenKey(syncKey);
+    setSelected(null);
+  }
+  const counter = useRef(0);
+  const save = useSaveStatus();
+  const drawable = hasDrawableFlats(doc.flat_geometry);
+  const linked = (side: string) => (side === "front" || side === "back" ? firstAsset(doc, `flat_${side}`) : null);
+
+  const focusFeature = (key: string) =>
+    window.setTimeout(() => {
+      const input = document.getElementById(`callout-feature-${key}`) as HTMLInputElement | null;
+      input?.scrollIntoView({ block: "center", behavior: "smooth" });
+      input?.focus();
+    }, 60);
+
+  const add = (side: FlatSide, x: number | null, y: number | null) => {
+    counter.current += 1;
+    const key = `new-${counter.current}`;
+    setRows((list) => [
+      ...list,
+      {
+        key,
+        callout_code: nextCalloutCode(list.map((row) => row.callout_code)),
+        view: side,
+        feature: "",
+        construction_op_id: "",
+        bom_line_ids: [],
+        asset_id: linked(side)?.asset_id ?? null,
+        note: "",
+        x,
+        y,
+        xText: percentText(x),
+        yText: percentText(y),
+      },
+    ]);
+    setSelected(key);
+    focusFeature(key);
+  };
+  const patch = (index: number, change: Partial<Row>) =>
+    setRows((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
+
+  const submit = () => {
+    const code = rows.find((row) => row.key === selected)?.callout_code ?? null;
+    const body = {
+      callouts: rows.map((row, index) => ({
+        callout_code: row.callout_code,
+        view: row.view,
+        feature: row.feature,
+        construction_op_id: integerOrNull(row.construction_op_id),
+        bom_line_ids: row.bom_line_ids.map(Number),
+        asset_id: row.view !== "detail" && linked(row.view) ? linked(row.view)!.asset_id : integerOrNull(row.asset_id),
+        x: numberOrNull(row.x),
+        y: numberOrNull(row.y),
+        note: blankToNull(row.note),
+        sort_order: index,
+      })),
+    };
+    quietly(
+      save.run(() => onSave("callouts", body)).then((reply) => {
+        const fresh = rowsOf(reply.callouts ?? []);
+        setRows(fresh);
+        setSelected(fresh.find((row) => code !== null && row.callout_code === code)?.key ?? null);
+      }),
+    );
+  };
+
+  const repeated = duplicateCodes(rows.map((row) => row.callout_code));
+  const unplaced = rows.filter((row) => row.x === null || row.y === null).length;
+  const showsFlats = drawable || Boolean(linked("front") || linked("back"));
+  return (
+    <LabSectionCard id="lab-s3" title="3 · Flats & Callouts" status={save.status} onSave={submit} readOnly={readOnly}>
+      <p className="hint">
+        {drawable
+          ? "The front and back flats are auto-generated technical drawings from this pack's garment category — category templates drawn by the core, not AI-generated sketches. A slot below can reuse your Studio design image instead of the drawing for that view — that image is a render, not a technical flat, and there is no flat-image upload here yet. Detail-view generation (LMR·V1) and sketch drawing (LMR·S1) are still planned, engines not available yet."
+          : "Honest limit: no auto-generated flat drawing is available for this pack yet, and there is no sketch drawing, detail-view generation or flat upload here — a slot can only reuse the Studio design image, which is a render, not a technical flat. Sketch Core (LMR·S1) and Detail Core (LMR·V1) are planned, engines not available yet."}
+      </p>
+      {showsFlats && (
+        <>
+          <FlatsPair
+            doc={doc}
+            rows={rows}
+            editable={!readOnly}
+            selected={selected}
+            onSelect={(index, focus) => {
+              const key = rows[index]?.key ?? null;
+              setSelected(key);
+              if (focus && key) focusFeature(key);
+            }}
+            onAdd={(side, x, y) => add(side, x, y)}
+            onMove={(index, x, y) => patch(index, { x, y, xText: percentText(x), yText: percentText(y) })}
+          />
+          {!readOnly && (
+            <p className="hint">
+              Click a flat to add a callout there; drag a numbered badge to move it; click a badge to jump to its row. Numbers are unique across front and back — never repeated. Save the section to keep changes.
+            </p>
+          )}
+        </>
+      )}
+      {repeated.length > 0 && (
+        <p className="error">
+          ⚠ Callout {repeated.length > 1 ? "numbers" : "number"} {repeated.join(", ")} used more than once — numbers must be unique across front and back, and the core will refuse the save.
+        </p>
+      )}
+      {showsFlats && unplaced > 0 && (
+        <p className="hint">
+          {unplaced === 1
+            ? "1 callout has no position, so no badge shows on the flat — type x / y % in the row to place it."
+            : `${unplaced} callouts have no position, so no badge shows on the flat — type x / y % in the row to place them.`}
+        </p>
+      )}
+      {rows.length === 0 ? (
+        <p className="hint">No callouts yet.</p>
+      ) : (
+        rows.map((row, index) => (
+          <div
+            key={row.key}
+            className={`callout-row${row.key === selected ? " selected" : ""}`}
+            onClick={() => setSelected(row.key)}
+            data-testid="callout-row"
+          >
+            <label className="field">
+              <span>No. (unique across views) *</span>
+              <input value={row.callout_code} placeholder="1" disabled={readOnly} onChange={(e) => patch(index, { callout_code: e.target.value })} />
+            </label>
+            <label className="field">
+              <span>View</span>
+              <select
+                value={row.view}
+                disabled={readOnly}
+                onChange={(e) => {
+                  const view = e.target.value;
+                  patch(index, { view, asset_id: view === "detail" ? null : linked(view)?.asset_id ?? null });
+                }}
+              >
+                <option value="front">Front</option>
+                <option value="back">Back</option>
+                <option value="detail">Detail</option>
+              </select>
+            </label>
+            <label className="field">
+              <span>Feature *</span>
+              <input id={`callout-feature-${row.key}`} value={row.feature} disabled={readOnly} onChange={(e) => patch(index, { feature: e.target.value })} />
+            </label>
+            <label className="field">
+              <span>Construction op</span>
+              <select value={row.construction_op_id} disabled={readOnly} onChange={(e) => patch(index, { construction_op_id: e.target.value })}>
+                <option value="">—</option>
+                {(doc.construction ?? []).map((op) => (
+                  <option key={op.id} value={String(op.id)}>
+                    {text(op.op_no)} · {text(op.operation)}
+                  </option>
+                ))}
+              </select>
+            </label>
+            <div className="field">
+              <span>Position x / y (%)</span>
+              <div className="pair">
+                {(["x", "y"] as const).map((axis) => (
+                  <input
+                    key={axis}
+                    type="number"
+                    step={0.1}
+                    min={0}
+                    max={100}
+                    aria-label={`Position ${axis} (%)`}
+                    value={row[`${axis}Text`]}
+                    disabled={readOnly}
+                    onChange={(e) => patch(index, { [`${axis}Text`]: e.target.value, [axis]: typedPosition(e.target.value) })}
+                  />
+                ))}
+              </div>
+            </div>
+            <label className="field">
+              <span>Note</span>
+              <input value={row.note} disabled={readOnly} onChange={(e) => patch(index, { note: e.target.value })} />
+            </label>
+            <div className="field wide">
+              <span>BOM lines this callout points at</span>
+              {(doc.bom ?? []).length === 0 ? (
+                <span className="hint">No BOM lines yet (Section 5).</span>
+              ) : (
+                <div className="checks">
+                  {(doc.bom ?? []).map((line) => (
+                    <label key={line.id}>
+                      <input
+                        type="checkbox"
+                        disabled={readOnly}
+                        checked={row.bom_line_ids.includes(Number(line.id))}
+                        onChange={(e) =>
+                          patch(index, {
+                            bom_line_ids: e.target.checked
+                              ? [...row.bom_line_ids, Number(line.id)]
+                              : row.bom_line_ids.filter((id) => id !== Number(line.id)),
+                          })
+                        }
+                      />
+                      {text(line.line_code)}
+                    </label>
+                  ))}
+                </div>
+              )}
+            </div>
+            {!readOnly && (
+              <button
+                type="button"
+                className="btn ghost small"
+                onClick={(e) => {
+                  e.stopPropagation();
+                  setRows((list) => list.filter((_, i) => i !== index));
+                  if (row.key === selected) setSelected(null);
+                }}
+              >
+                Remove
+              </button>
+            )}
+          </div>
+        ))
+      )}
+      {!readOnly && (
+        <button type="button" className="btn ghost small" onClick={() => add("front", null, null)}>
+          + Add callout
+        </button>
+      )}
+      <p className="hint">A callout with no construction or BOM reference is a freeze blocker — every number on the flat must land somewhere checkable.</p>
+    </LabSectionCard>
+  );
+}

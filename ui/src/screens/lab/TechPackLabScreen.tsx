@@ -1,0 +1,485 @@
+// The Tech Pack Lab: every pack of the workspace listed, one opened for its
+// final check, its sections edited whole, frozen, approved and unlocked.
+import { useEffect, useState } from "react";
+import { ActingUserPanel, useActingUser, usePermissions, useUsers, withActor } from "../../shell/acting";
+import { apiOps } from "../../shell/apiOps";
+import type { Body } from "../../shell/api";
+import { messageOf } from "../../shell/files";
+import type { PackRow, PackVersion, PackView, Revision, ValidationReport } from "../../shell/replies";
+import { listOf } from "../../shell/seasons";
+import { useSession } from "../../shell/session";
+import { readText, writeText } from "../../shell/storage";
+import { AdvancedSections } from "./AdvancedSections";
+import { packSummary, settleActor, sourceLabel, text, versionLabel, type PacketLike } from "./labModel";
+import { OpenPackCard } from "./OpenPackCard";
+import { SealedVersionView, sealedFromReply, type SealedVersion } from "./SealedVersionView";
+
+interface Extras {
+  doc: PackView;
+  versions: PackVersion[];
+  packets: PacketLike[];
+}
+
+interface OpenPack {
+  doc: PackView;
+  versions: PackVersion[];
+  revisions: Revision[];
+}
+
+// Which editors a change came from: each group of editors keeps its copies
+// through its own saves and takes the reloaded pack after a change elsewhere.
+type Origin = "card" | "advanced" | "outside";
+
+const NUDGE_KEY = "lmr.lab.oneUserNudge";
+const PROBES = { edit: ["tech_packs", "edit"], approve: ["tech_packs", "approve"] } as const;
+
+async function loadExtras(packs: PackRow[]): Promise<Record<number, Extras>> {
+  const entries = await Promise.all(
+    packs.map(async (pack) => {
+      try {
+        const [doc, versions, packets] = await Promise.all([
+          apiOps.techPack(pack.id),
+          apiOps.techPackVersions(pack.id),
+          // Quotation packets are not served yet: a pack without them has sent nothing.
+          apiOps.rfqPackets(pack.id).catch(() => ({ rfq_packets: [] })),
+        ]);
+        return [pack.id, { doc, versions: listOf(versions, "versions"), packets: listOf(packets as { rfq_packets?: PacketLike[] }, "rfq_packets") }] as const;
+      } catch {
+        return null;
+      }
+    }),
+  );
+  return Object.fromEntries(entries.filter((entry) => entry !== null));
+}
+
+export function TechPackLabScreen({ go }: { go?: (id: string) => void }) {
+  const { state: session } = useSession();
+  const [actor, setActor] = useActingUser();
+  const [users, usersLoaded] = useUsers((list) => setActor((now) => (session?.user ? now : settleActor(now, list))));
+  const probed = usePermissions(actor, PROBES);
+  const rights = users.length === 0 ? { edit: true, approve: false } : { edit: probed.allowed.edit, approve: probed.allowed.approve };
+  const actingUser = users.find((user) => user.id === actor) ?? null;
+
+  const [packs, setPacks] = useState<PackRow[]>([]);
+  const [listError, setListError] = useState<string | null>(null);
+  const [extras, setExtras] = useState<Record<number, Extras>>({});
+  const [open, setOpen] = useState<OpenPack | null>(null);
+  const [epochs, setEpochs] = useState({ card: 0, advanced: 0, links: 0 });
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [message, setMessage] = useState<string | null>(null);
+  const [nudgeDismissed, setNudgeDismissed] = useState(() => readText(NUDGE_KEY) === "dismissed");
+  const [checksShown, setChecksShown] = useState(false);
+  const [freezeNote, setFreezeNote] = useState("");
+  const [sealed, setSealed] = useState<SealedVersion | null>(null);
+
+  const loadList = async () => {
+    try {
+      const list = listOf(await apiOps.techPacks(), "tech_packs");
+      setListError(null);
+      setPacks(list);
+      setExtras(await loadExtras(list));
+    } catch (failure) {
+      setListError(messageOf(failure));
+    }
+  };
+  useEffect(() => {
+    void loadList();
+  }, []);
+
+  const readPack = async (id: number): Promise<OpenPack> => {
+    const [doc, versions, revisions] = await Promise.all([apiOps.techPack(id), apiOps.techPackVersions(id), apiOps.techPackRevisions(id)]);
+    return { doc, versions: listOf(versions, "versions"), revisions: listOf(revisions, "revisions") };
+  };
+  const openPack = async (id: number) => {
+    setError(null);
+    setSealed(null);
+    setMessage(null);
+    try {
+      setOpen(await readPack(id));
+      window.setTimeout(() => document.getElementById("tpEditor")?.scrollIntoView({ behavior: "smooth", block: "start" }), 60);
+    } catch (failure) {
+      setError(messageOf(failure));
+    }
+  };
+  const reload = async () => {
+    if (!open) return;
+    try {
+      setOpen(await readPack(open.doc.id));
+    } catch (failure) {
+      setError(messageOf(failure));
+    }
+  };
+  const refresh = async () => {
+    await loadList();
+    await reload();
+  };
+
+  // A change replaces the open pack; the editors of other groups start again from it.
+  const changed = (origin: Origin, doc: PackView, section?: string) => {
+    setOpen((now) => (now ? { ...now, doc } : now));
+    setEpochs((now) => ({
+      card: origin === "card" ? now.card : now.card + 1,
+      advanced: origin === "advanced" ? now.advanced : now.advanced + 1,
+      links: section === "bom" || section === "construction" ? now.links + 1 : now.links,
+    }));
+    if (open) void apiOps.techPackRevisions(open.doc.id).then((r) => setOpen((now) => (now ? { ...now, revisions: listOf(r, "revisions") } : now))).catch(() => undefined);
+  };
+  const saveSection = (origin: Origin) => async (section: string, body: Body) => {
+    if (!open) throw new Error("no pack is open");
+    const doc = await apiOps.updatePackSection(open.doc.id, section, withActor(body, actor));
+    changed(origin, doc, section);
+    return doc;
+  };
+  const saveDetails = (origin: Origin) => (fields: Body) =>
+    saveSection(origin)("details", { ...(open?.doc.details ?? {}), ...fields });
+  const saveHeader = async (body: Body) => {
+    if (!open) return;
+    const record = await apiOps.updateTechPack(open.doc.id, withActor(body, actor));
+    setOpen((now) => (now ? { ...now, doc: { ...now.doc, ...record } } : now));
+  };
+  const applyChart = async (body: Body) => {
+    if (!open) return;
+    await apiOps.applySizeChart(open.doc.id, withActor(body, actor));
+    const fresh = await readPack(open.doc.id);
+    setOpen(fresh);
+    changed("outside", fresh.doc, "poms");
+  };
+
+  const lifecycle = async (work: () => Promise<string>) => {
+    setBusy(true);
+    setMessage(null);
+    try {
+      setMessage(await work());
+    } catch (failure) {
+      setError(messageOf(failure));
+    } finally {
+      setBusy(false);
+    }
+  };
+  const approve = () =>
+    lifecycle(async () => {
+      const id = open!.doc.id;
+      await apiOps.approveTechPack(id, withActor({ for: "bulk" }, actor));
+      await refresh();
+      return "Tech pack approved — locked for production ✓";
+    });
+  const unlock = () =>
+    lifecycle(async () => {
+      await apiOps.unlockTechPack(open!.doc.id, withActor({}, actor));
+      await refresh();
+      return "Pack unlocked — edit it, then approve again to freeze a new version.";
+    });
+  const freeze = () =>
+    lifecycle(async () => {
+      const note = freezeNote.trim();
+      await apiOps.freezeTechPackVersion(open!.doc.id, withActor(note ? { change_summary: note } : {}, actor));
+      setFreezeNote("");
+      await refresh();
+      return "Version frozen — the sealed copy is immutable and a fresh working draft is open ✓";
+    });
+
+  const viewSealed = async (versionId: number) => {
+    if (!open) return;
+    try {
+      setSealed(sealedFromReply(await apiOps.techPackVersion(open.doc.id, versionId)));
+    } catch (failure) {
+      setError(messageOf(failure));
+    }
+  };
+  // A row action: its own busy label and message line, then everything refreshed.
+  const rowAction = async (id: number, work: "approve" | "unlock") => {
+    if (work === "approve") {
+      await apiOps.approveTechPack(id, withActor({ for: "bulk" }, actor));
+    } else {
+      await apiOps.unlockTechPack(id, withActor({}, actor));
+    }
+    await refresh();
+    return work === "approve"
+      ? "Tech pack approved — locked for production ✓"
+      : "Pack unlocked — you can edit it again. The approved version stays on record.";
+  };
+
+  const doc = open?.doc ?? null;
+  const baseKey = doc ? `${doc.id}:${doc.version?.id ?? ""}` : "";
+  const readOnly = !rights.edit || Boolean(doc?.locked);
+  const onlyUser = users.length === 1 && !nudgeDismissed;
+
+  return (
+    <div className="screen lab-screen">
+      <div className="page-head">
+        <div>
+          <h2>Tech Pack Lab</h2>
+          <p className="hint">Any change bumps the Tech Pack version — automatically, so a sample can never be sewn from a stale pack.</p>
+        </div>
+        <ActingUserPanel
+          users={users}
+          actor={actor}
+          onChoose={setActor}
+          noneChoice="until-chosen"
+          signedInSentence=". While sign-in is on there is no picker: the signed-in person is the actor on everything."
+          emptyHint="Single-user workspace (no team accounts yet)"
+        >
+          {actingUser && (
+            <div className="hint">
+              {rights.edit ? "Can edit packs" : "Cannot edit packs"} · {rights.approve ? "Can approve & lock" : "Approvals are CEO / Project Manager work"}
+            </div>
+          )}
+          {usersLoaded && users.length === 0 && (
+            <div className="hint">Editing is open in this mode; lifecycle approvals unlock once a CEO or Project Manager account exists (Team &amp; Hiring).</div>
+          )}
+        </ActingUserPanel>
+      </div>
+      {onlyUser && (
+        <div className="card notice">
+          Only the CEO account exists. Add your team in Team &amp; Hiring so approvals can be shared.{" "}
+          {go && (
+            <button type="button" className="btn ghost small" onClick={() => go("team-hiring")}>
+              Open Team &amp; Hiring
+            </button>
+          )}{" "}
+          <button
+            type="button"
+            className="btn ghost small"
+            onClick={() => {
+              writeText(NUDGE_KEY, "dismissed");
+              setNudgeDismissed(true);
+            }}
+          >
+            Dismiss
+          </button>
+        </div>
+      )}
+      {message && <p className="message">{message}</p>}
+      {listError ? (
+        <div className="card error">⚠ {listError}</div>
+      ) : (
+        <PackList packs={packs} extras={extras} openId={doc?.id ?? null} canApprove={rights.approve} onOpen={(id) => void openPack(id)} onAction={rowAction} />
+      )}
+      {error && <p className="error">⚠ {error}</p>}
+      {doc && open && sealed && (
+        <div id="tpEditor">
+          <button type="button" className="btn ghost small" onClick={() => setSealed(null)}>
+            ← Back to the working draft
+          </button>
+          <SealedVersionView sealed={sealed} />
+        </div>
+      )}
+      {doc && open && !sealed && (
+        <>
+          <OpenPackCard
+            doc={doc}
+            revisions={open.revisions}
+            rights={rights}
+            actorRole={actingUser?.role ?? session?.user?.role ?? null}
+            syncKey={`${baseKey}:${epochs.card}`}
+            busy={busy}
+            onSave={saveSection("card")}
+            onSaveDetails={saveDetails("card")}
+            onApprove={approve}
+            onUnlock={unlock}
+          />
+          <div className="card">
+            <div className="lab-section-head">
+              <h3>Advanced — checks, versions &amp; exports</h3>
+              <button type="button" className="btn ghost small" onClick={() => setChecksShown((now) => !now)}>
+                {checksShown ? "Hide" : "Show"}
+              </button>
+            </div>
+            {checksShown && (
+              <>
+                <ReadinessPanel report={doc.validation} />
+                <VersionsPanel
+                  doc={doc}
+                  versions={open.versions}
+                  canFreeze={rights.edit && !doc.locked}
+                  busy={busy}
+                  note={freezeNote}
+                  onNote={setFreezeNote}
+                  onFreeze={freeze}
+                  onView={(id) => void viewSealed(id)}
+                />
+              </>
+            )}
+          </div>
+          <AdvancedSections
+            doc={doc}
+            readOnly={readOnly}
+            syncKey={`${baseKey}:${epochs.advanced}`}
+            linkedKey={`${baseKey}:${epochs.advanced}:${epochs.links}`}
+            onSave={saveSection("advanced")}
+            onSaveDetails={saveDetails("advanced")}
+            onSaveHeader={saveHeader}
+            onApplyChart={applyChart}
+            onRegrade={(body) => apiOps.regradePackPoms(doc.id, withActor(body, actor))}
+          />
+        </>
+      )}
+    </div>
+  );
+}
+
+interface ListProps {
+  packs: PackRow[];
+  extras: Record<number, Extras>;
+  openId: number | null;
+  canApprove: boolean;
+  onOpen: (id: number) => void;
+  onAction: (id: number, action: "approve" | "unlock") => Promise<string>;
+}
+
+function PackList({ packs, extras, openId, canApprove, onOpen, onAction }: ListProps) {
+  const [running, setRunning] = useState<{ id: number; action: string } | null>(null);
+  const [messages, setMessages] = useState<Record<number, string>>({});
+  const run = async (id: number, action: "approve" | "unlock") => {
+    setRunning({ id, action });
+    setMessages((now) => ({ ...now, [id]: "" }));
+    try {
+      const done = await onAction(id, action);
+      setMessages((now) => ({ ...now, [id]: done || "Done ✓" }));
+    } catch (failure) {
+      setMessages((now) => ({ ...now, [id]: `⚠ ${messageOf(failure)}` }));
+    } finally {
+      setRunning(null);
+    }
+  };
+  return (
+    <div className="card" data-testid="pack-list">
+      <h3>📦 My Tech Packs — all created packs ({packs.length})</h3>
+      <p className="hint">
+        Every tech pack in your workspace, in one list. <b>Download</b> any pack, <b>send it to a Pattern House</b> for a sample, or <b>send it to a Factory</b> as a
+        bulk order — every send is recorded and tracked by status below.
+      </p>
+      {packs.length === 0 && <p className="hint">No tech packs yet — import a design from the Studio inbox above and its pack appears here.</p>}
+      {packs.map((pack) => {
+        const extra = extras[pack.id];
+        return (
+          <div className="pack-row" key={pack.id} data-testid="pack-row">
+            <div className="pack-thumb">▦</div>
+            <div className="pack-main">
+              <div>
+                <b>{text(pack.style_name) || "Untitled style"}</b>{" "}
+                <span className="tag">
+                  Tech Pack {versionLabel(extra?.doc, pack.version_label)}
+                  {pack.locked ? " 🔒" : ""}
+                </span>{" "}
+                <span className="tag">{sourceLabel(pack.source)}</span>
+                {pack.status === "Approved for Bulk" && <span className="tag ok"> ✓ CEO Approved</span>}
+              </div>
+              <div className="hint">{extra ? packSummary(extra.doc, extra.packets) : "—"}</div>
+              {messages[pack.id] && <div className={messages[pack.id].startsWith("⚠") ? "error" : "hint"}>{messages[pack.id]}</div>}
+            </div>
+            <button type="button" className="btn small" disabled={running?.id === pack.id} onClick={() => onOpen(pack.id)}>
+              {openId === pack.id ? "Open now ↓" : "Open in editor"}
+            </button>
+            {pack.status !== "Approved for Bulk" && canApprove && (
+              <button type="button" className="btn olive small" disabled={running?.id === pack.id} onClick={() => void run(pack.id, "approve")}>
+                {running?.id === pack.id && running.action === "approve" ? "Approving…" : "✓ Approve"}
+              </button>
+            )}
+            {pack.locked && canApprove && (
+              <button type="button" className="btn ghost small" disabled={running?.id === pack.id} onClick={() => void run(pack.id, "unlock")}>
+                {running?.id === pack.id && running.action === "unlock" ? "Unlocking…" : "Unlock to edit"}
+              </button>
+            )}
+          </div>
+        );
+      })}
+    </div>
+  );
+}
+
+interface Issue {
+  code?: string;
+  section?: string;
+  message?: string;
+}
+
+function ReadinessPanel({ report }: { report?: ValidationReport }) {
+  if (!report) return null;
+  const blockers = (report.blockers ?? []) as Issue[];
+  const warnings = (report.warnings ?? []) as Issue[];
+  return (
+    <div className="readiness" data-testid="readiness">
+      <h4>
+        Validation{" "}
+        <span className="tag">{report.ready ? "✓ Ready to freeze" : `⛔ ${blockers.length} blocker(s) stop a freeze`}</span>
+      </h4>
+      {blockers.length === 0 && warnings.length === 0 && <p className="hint">No blockers and no warnings on this draft.</p>}
+      {blockers.map((issue, i) => (
+        <p key={`b${i}`} className="error">
+          ⛔ <b>{text(issue.section)}</b> — {text(issue.message)}
+        </p>
+      ))}
+      {warnings.map((issue, i) => (
+        <p key={`w${i}`}>
+          ⚠ <b>{text(issue.section)}</b> — {text(issue.message)}
+        </p>
+      ))}
+    </div>
+  );
+}
+
+interface VersionsProps {
+  doc: PackView;
+  versions: PackVersion[];
+  canFreeze: boolean;
+  busy: boolean;
+  note: string;
+  onNote: (note: string) => void;
+  onFreeze: () => void;
+  onView: (versionId: number) => void;
+}
+
+function VersionsPanel({ doc, versions, canFreeze, busy, note, onNote, onFreeze, onView }: VersionsProps) {
+  const frozen = versions.filter((version) => version.is_frozen || version.issued_at);
+  const working = versionLabel(doc);
+  const [chosen, setChosen] = useState<number | null>(null);
+  // The choice stays while it is listed; otherwise the latest frozen version.
+  const shown = frozen.some((version) => version.id === chosen) ? chosen : (frozen[frozen.length - 1]?.id ?? null);
+  if (frozen.length > 0) {
+    return (
+      <div className="versions" data-testid="versions">
+        <label className="field">
+          <span>Frozen version</span>
+          <select value={String(shown)} onChange={(e) => setChosen(Number(e.target.value))}>
+            {frozen.map((version) => (
+              <option key={version.id} value={String(version.id)}>
+                {text(version.version_label)} — frozen {text(version.issued_at)}
+              </option>
+            ))}
+          </select>
+        </label>
+        <button type="button" className="btn small" onClick={() => shown !== null && onView(shown)}>
+          View sealed copy
+        </button>{" "}
+        {canFreeze && (
+          <button type="button" className="btn small" title="Seal the current working draft as the next version" disabled={busy} onClick={onFreeze}>
+            Freeze {working} too
+          </button>
+        )}
+      </div>
+    );
+  }
+  return (
+    <div className="card" data-testid="versions">
+      <h4>📄 Export PDF</h4>
+      <p className="hint">
+        This pack has no frozen version yet. The PDF is made from a frozen version, so the file can never change after it leaves — freeze the working draft ({working}) when it is ready.
+      </p>
+      {canFreeze ? (
+        <div className="chart-row">
+          <label className="field">
+            <span>Freeze note (optional)</span>
+            <input value={note} placeholder="e.g. Proto issue" onChange={(e) => onNote(e.target.value)} />
+          </label>
+          <button type="button" className="btn small" disabled={busy} onClick={onFreeze}>
+            Freeze as {working}
+          </button>
+        </div>
+      ) : (
+        <p className="hint">{doc.locked ? "This pack is locked — unlock it to freeze a version." : "Your role cannot freeze versions."}</p>
+      )}
+    </div>
+  );
+}

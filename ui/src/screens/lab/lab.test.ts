@@ -1,0 +1,171 @@
+import { describe, expect, it } from "vitest";
+import type { PackView } from "../../shell/replies";
+import { bomSaveBody, costMinor, costText, dualBase, pomSaveBody } from "./AdvancedSections";
+import {
+  chestSaveBody,
+  fabricSaveBody,
+  nextCalloutCode,
+  numberOrNull,
+  packSummary,
+  percentText,
+  productionRatio,
+  readPosition,
+  settleActor,
+  vendorOption,
+  viewDrawable,
+} from "./labModel";
+
+const pack = (fields: Partial<PackView>): PackView => ({ id: 1, size_set: ["S", "M", "L"], ...fields });
+
+describe("callout numbers and positions", () => {
+  it.each([
+    [["1", "2", "A3"], "4"],
+    [["5", "6B"], "6"],
+    [[], "1"],
+    [["2 ", "3"], "4"],
+    [["x", "1"], "2"],
+  ])("codes %j give %s", (codes, next) => {
+    expect(nextCalloutCode(codes)).toBe(next);
+  });
+
+  it.each([
+    [25, 0.25],
+    [0.25, 0.25],
+    [140, 1],
+    [-0.5, 0],
+    ["", null],
+    [null, null],
+  ])("stored %j reads as %j", (stored, fraction) => {
+    expect(readPosition(stored)).toBe(fraction);
+  });
+
+  it("shows a position as a percentage with at most two decimals", () => {
+    expect(percentText(0.254)).toBe("25.4");
+    expect(percentText(0.12345)).toBe("12.35");
+    expect(percentText(null)).toBe("");
+  });
+
+  it("draws a view only with usable points", () => {
+    expect(viewDrawable({ outline: [[0.1, 0.1], [0.2, 0.2]] })).toBe(true);
+    expect(viewDrawable({ outline: [[[0.1, 0.1]]] })).toBe(true);
+    expect(viewDrawable({ outline: [[Number.NaN, 0]], circles: [[0.5, 0.5, 0]] })).toBe(false);
+    expect(viewDrawable({ details: [{ pts: [[0.1, 0.2]], dash: true }] })).toBe(true);
+    expect(viewDrawable(undefined)).toBe(false);
+  });
+});
+
+describe("the chest quick edit", () => {
+  const chest = { code: "A", name: "Chest", values: { S: 38, M: 40 }, display_values: { M: "40" } };
+  it("saves numbers, keeps a stored value under a typed fraction, drops one without", () => {
+    const body = chestSaveBody(pack({ poms: [chest] }), { S: "38", M: "40 1/2", L: "42 1/2" });
+    expect(body.poms[0].values).toEqual({ S: 38, M: { value: 40, display_value: "40 1/2" } });
+  });
+
+  it("replaces only the first POM named chest and re-sends every other", () => {
+    const second = { code: "A2", name: "chest", values: { S: 1 } };
+    const length = { code: "B", name: "Length", values: { S: 28 } };
+    const body = chestSaveBody(pack({ poms: [chest, length, second] }), { S: "39" });
+    expect(body.poms.map((pom) => [pom.code, pom.sort_order])).toEqual([
+      ["A", 0],
+      ["B", 1],
+      ["A2", 2],
+    ]);
+    expect(body.poms[0].values).toEqual({ S: 39 });
+    expect(body.poms[2].values).toEqual({ S: 1 });
+  });
+
+  it("adds POM A first with the second size as base when there is no chest", () => {
+    const body = chestSaveBody(pack({ poms: [{ code: "B", name: "Length" }] }), { S: "36" });
+    expect(body.poms[0]).toMatchObject({ code: "A", name: "Chest", base_size: "M", half_measure: true, values: { S: 36 } });
+    expect(body.poms[1]).toMatchObject({ code: "B", sort_order: 1 });
+    expect(chestSaveBody(pack({ poms: [] }), { S: "" }).poms).toEqual([]);
+  });
+});
+
+describe("the fabric quick edit", () => {
+  const trim = { id: 4, line_code: "T1", group_name: "Button", component: "Horn", wastage_pct: null, approval_status: "" };
+  it("leaves the BOM as read when there is no main fabric and no component", () => {
+    const body = fabricSaveBody(pack({ bom: [trim] }), { component: " ", gsm: "", composition: "" });
+    expect(body.bom).toHaveLength(1);
+    expect(body.bom[0]).toMatchObject({ line_code: "T1", wastage_pct: 0, approval_status: "pending" });
+  });
+
+  it("puts F1 first when a fabric is named", () => {
+    const body = fabricSaveBody(pack({ bom: [trim] }), { component: "Twill", gsm: "180", composition: "" });
+    expect(body.bom.map((line) => [line.line_code, line.sort_order])).toEqual([
+      ["F1", 0],
+      ["T1", 1],
+    ]);
+    expect(body.bom[0]).toMatchObject({ component: "Twill", gsm: 180, composition: null, placement: "Body", currency: "BDT" });
+  });
+
+  it("overwrites the first main fabric line and keeps its code", () => {
+    const main = { id: 2, line_code: "F9", group_name: "MAIN FABRIC", component: "Old", gsm: 150 };
+    const body = fabricSaveBody(pack({ bom: [trim, main] }), { component: "New", gsm: "x", composition: "100% cotton" });
+    expect(body.bom[1]).toMatchObject({ line_code: "F9", component: "New", gsm: null, composition: "100% cotton" });
+  });
+});
+
+describe("section bodies", () => {
+  it("sends unit costs as minor units, halves upward, and shows them back", () => {
+    expect(costMinor("12.5")).toBe(1250);
+    expect(costMinor("0.125")).toBe(13);
+    expect(costMinor("")).toBeNull();
+    expect(costText(1250)).toBe("12.5");
+    const body = bomSaveBody([{ line_code: "F1", group_name: "Main Fabric", component: "Twill", unit_cost: "", wastage_pct: "" }]);
+    expect(body.bom[0]).toMatchObject({ unit_cost_minor: null, wastage_pct: 0, specification: "", approval_status: "pending" });
+  });
+
+  it("sends only the size set's numeric cells, a display text beside its number", () => {
+    const doc = pack({});
+    const body = pomSaveBody([{ code: "A", name: "Chest", values: { S: "38", M: "", XL: 50, L: 40 }, display_values: { L: "40 1/2" } }], doc);
+    expect(body.poms[0].values).toEqual({ S: 38, L: { value: 40, display_value: "40 1/2" } });
+    expect(body.poms[0].unit).toBe("in");
+  });
+
+  it("converts the base value to the other unit", () => {
+    expect(dualBase({ unit: "cm", base_size: "M", values: { M: 100 } }, pack({}))).toBe("39.4 in");
+    expect(dualBase({ unit: "in", base_size: "M", values: { M: 40 } }, pack({}))).toBe("101.6 cm");
+    expect(dualBase({ base_size: "M", values: {} }, pack({}))).toBe("—");
+  });
+});
+
+describe("the pack row and the frame", () => {
+  it("summarises fabric, files, ratio and sends", () => {
+    const doc = pack({
+      bom: [{ group_name: "Main Fabric", component: "Twill", gsm: 180 }],
+      assets: [{ asset_id: 1 }],
+      details: { production_ratio: { XL: 1, M: 2, S: 1 } },
+    });
+    const packets = [
+      { packet_type: "sample", recipients: [{ status: "sent" }, { status: "draft" }] },
+      { packet_type: "bulk", recipients: [{ status: "accepted" }] },
+      { packet_type: "rfq", recipients: [{ status: "completed" }] },
+    ];
+    expect(packSummary(doc, packets)).toBe("Twill, 180 GSM · 1 file(s) on record · Ratio 1:2:1 · Sent for sample × 2 · Bulk orders × 2");
+    expect(productionRatio(doc).sizes).toEqual(["S", "M", "XL"]);
+    expect(packSummary(pack({ details: { production_ratio: [1, 2] } }), [])).toBe("—");
+  });
+
+  it("shows a vendor's sample cost as money", () => {
+    expect(vendorOption({ name: "Dhaka Patterns", city: "Dhaka", source: "service", sample_cost: 250000 }, true)).toBe(
+      "Dhaka Patterns — Dhaka (live programme) · sample ৳ 2,500",
+    );
+  });
+
+  it("settles the acting user on a live one, the CEO first", () => {
+    const users = [
+      { id: 1, disabled: true, is_ceo: true },
+      { id: 2 },
+      { id: 3, is_ceo: true },
+    ];
+    expect(settleActor(2, users)).toBe(2);
+    expect(settleActor(1, users)).toBe(3);
+    expect(settleActor(null, [{ id: 5 }])).toBe(5);
+    expect(settleActor(4, [])).toBeNull();
+  });
+
+  it("reads numbers for request bodies", () => {
+    expect([numberOrNull(""), numberOrNull(" 2.5 "), numberOrNull("abc"), numberOrNull(0)]).toEqual([null, 2.5, null, 0]);
+  });
+});

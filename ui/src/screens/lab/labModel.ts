@@ -1,0 +1,371 @@
+// The Tech Pack Lab's rules that need no page: value converters for request
+// bodies, the row summary, positions on the flats, callout numbering and the
+// bodies of the open pack card's quick edits.
+import type { BomLine, Callout, FlatGeometry, FlatView, PackAsset, PackView, Pom, Point } from "../../shell/replies";
+
+// An empty or missing text gives null.
+export function blankToNull(value: unknown): string | null {
+  if (value === undefined || value === null) return null;
+  const text = String(value);
+  return text === "" ? null : text;
+}
+
+// Empty, null or missing gives null; otherwise the number when finite.
+export function numberOrNull(value: unknown): number | null {
+  if (value === undefined || value === null || value === "") return null;
+  const n = typeof value === "number" ? value : Number(String(value).trim());
+  return Number.isFinite(n) ? n : null;
+}
+
+export function integerOrNull(value: unknown): number | null {
+  const n = numberOrNull(value);
+  return n === null ? null : Math.trunc(n);
+}
+
+export function text(value: unknown): string {
+  return value === undefined || value === null ? "" : String(value);
+}
+
+export function versionLabel(doc: PackView | null | undefined, fallback?: string | null): string {
+  return text(doc?.version?.version_label) || text(fallback) || "v1";
+}
+
+export function unitOf(doc: PackView): string {
+  return text(doc.measurement_unit) || "in";
+}
+
+export function sourceLabel(source: unknown): string {
+  if (source === "upload") return "Uploaded file";
+  if (source === "human") return "Built by hand";
+  return "Orvanta AI angle";
+}
+
+export function mainFabricLine(doc: PackView | null | undefined): BomLine | null {
+  return (doc?.bom ?? []).find((line) => text(line.group_name).toLowerCase() === "main fabric") ?? null;
+}
+
+export function mainFabricText(doc: PackView | null | undefined): string {
+  const line = mainFabricLine(doc);
+  if (!line || !text(line.component)) return "";
+  return line.gsm !== undefined && line.gsm !== null ? `${line.component}, ${line.gsm} GSM` : text(line.component);
+}
+
+// The sizes of the production ratio: the size set's first, then the ratio's others.
+export function productionRatio(doc: PackView | null | undefined): { sizes: string[]; values: Record<string, unknown>; text: string } {
+  const ratio = doc?.details?.production_ratio;
+  if (!ratio || typeof ratio !== "object" || Array.isArray(ratio)) return { sizes: [], values: {}, text: "" };
+  const values = ratio as Record<string, unknown>;
+  const set = doc?.size_set ?? [];
+  const sizes = [...set.filter((size) => size in values), ...Object.keys(values).filter((size) => !set.includes(size))];
+  return { sizes, values, text: sizes.map((size) => text(values[size])).join(":") };
+}
+
+export interface PacketLike {
+  packet_type?: string;
+  recipients?: { status?: string }[];
+}
+
+const SENT = ["sent", "accepted", "in production", "completed"];
+
+export function sendCounts(packets: PacketLike[]): { sample: number; bulk: number } {
+  let sample = 0;
+  let bulk = 0;
+  for (const packet of packets) {
+    const n = (packet.recipients ?? []).filter((r) => SENT.includes(text(r.status))).length;
+    if (packet.packet_type !== "sample") bulk += n;
+    if (packet.packet_type !== "bulk") sample += n;
+  }
+  return { sample, bulk };
+}
+
+export function packSummary(doc: PackView | null | undefined, packets: PacketLike[]): string {
+  const sends = sendCounts(packets);
+  const ratio = productionRatio(doc).text;
+  const assets = doc?.assets?.length ?? 0;
+  const parts = [
+    mainFabricText(doc),
+    assets > 0 ? `${assets} file(s) on record` : "",
+    ratio ? `Ratio ${ratio}` : "",
+    sends.sample > 0 ? `Sent for sample × ${sends.sample}` : "",
+    sends.bulk > 0 ? `Bulk orders × ${sends.bulk}` : "",
+  ].filter((part) => part !== "");
+  return parts.length > 0 ? parts.join(" · ") : "—";
+}
+
+// A vendor's sample cost is minor units, shown as money like every other amount.
+export function vendorOption(vendor: { name?: string; city?: string; country?: string; source?: string; sample_cost?: number | null }, withCost: boolean): string {
+  const place = text(vendor.city) || text(vendor.country);
+  const source = vendor.source === "service" ? "live programme" : "local, this PC only";
+  let label = `${text(vendor.name)} — ${place} (${source})`;
+  if (withCost && typeof vendor.sample_cost === "number" && Number.isFinite(vendor.sample_cost)) {
+    label += ` · sample ৳ ${(vendor.sample_cost / 100).toLocaleString("en-US", { maximumFractionDigits: 2 })}`;
+  }
+  return label;
+}
+
+export function firstAsset(doc: PackView | null | undefined, role: string): PackAsset | null {
+  return (doc?.assets ?? []).find((asset) => asset.role === role) ?? null;
+}
+
+// Flats
+
+export const FRAME_W = 768;
+export const FRAME_H = 512;
+
+function usable(point: unknown): point is Point {
+  return Array.isArray(point) && Number.isFinite(point[0]) && Number.isFinite(point[1]);
+}
+
+export function usablePoints(points: unknown): Point[] {
+  return Array.isArray(points) ? points.filter(usable) : [];
+}
+
+// One polygon or a list of polygons.
+export function outlinePolygons(view: FlatView | undefined): Point[][] {
+  const outline = view?.outline;
+  if (!Array.isArray(outline) || outline.length === 0) return [];
+  if (usable(outline[0])) return [usablePoints(outline)];
+  return (outline as unknown[]).map(usablePoints).filter((poly) => poly.length > 0);
+}
+
+export interface DetailPath {
+  pts: Point[];
+  dash: boolean;
+  closed: boolean;
+}
+
+export function detailPaths(view: FlatView | undefined): DetailPath[] {
+  return (view?.details ?? [])
+    .map((detail) =>
+      Array.isArray(detail)
+        ? { pts: usablePoints(detail), dash: false, closed: false }
+        : { pts: usablePoints(detail?.pts), dash: Boolean(detail?.dash), closed: Boolean(detail?.closed) },
+    )
+    .filter((detail) => detail.pts.length > 0);
+}
+
+export function circlesOf(view: FlatView | undefined): [number, number, number][] {
+  return (view?.circles ?? []).filter(
+    (c): c is [number, number, number] => Array.isArray(c) && usable(c) && Number.isFinite(c[2]) && c[2] > 0,
+  );
+}
+
+export function viewDrawable(view: FlatView | undefined): boolean {
+  return outlinePolygons(view).length > 0 || detailPaths(view).length > 0 || circlesOf(view).length > 0;
+}
+
+export function hasDrawableFlats(geometry: FlatGeometry | null | undefined): boolean {
+  return viewDrawable(geometry?.front) || viewDrawable(geometry?.back);
+}
+
+export function pointsText(points: Point[]): string {
+  return points.map(([x, y]) => `${(x * FRAME_W).toFixed(1)},${(y * FRAME_H).toFixed(1)}`).join(" ");
+}
+
+// A stored position: above 1 is a percentage; clamped to 0..1; none when empty.
+export function readPosition(value: unknown): number | null {
+  const n = numberOrNull(value);
+  if (n === null) return null;
+  const fraction = n > 1 ? n / 100 : n;
+  return Math.min(1, Math.max(0, fraction));
+}
+
+export function percentText(fraction: number | null): string {
+  return fraction === null ? "" : String(Math.round(fraction * 10000) / 100);
+}
+
+export function clampRound(fraction: number): number {
+  return Math.round(Math.min(1, Math.max(0, fraction)) * 10000) / 10000;
+}
+
+export function nextCalloutCode(codes: unknown[]): string {
+  const trimmed = codes.map((code) => text(code).trim());
+  let best = 0;
+  for (const code of trimmed) {
+    const match = code.match(/(\d+) *$/);
+    if (match) best = Math.max(best, Number(match[1]));
+  }
+  let candidate = best + 1;
+  while (trimmed.includes(String(candidate))) candidate += 1;
+  return String(candidate);
+}
+
+export function duplicateCodes(codes: unknown[]): string[] {
+  const seen = new Map<string, number>();
+  for (const code of codes.map((c) => text(c).trim()).filter((c) => c !== "")) seen.set(code, (seen.get(code) ?? 0) + 1);
+  return [...seen.entries()].filter(([, n]) => n > 1).map(([code]) => code);
+}
+
+export function calloutView(callout: Pick<Callout, "view">): string {
+  return text(callout.view) || "front";
+}
+
+// Quick edits
+
+export function isChest(pom: Pom): boolean {
+  return text(pom.name).toLowerCase() === "chest";
+}
+
+export function pomCell(pom: Pom | null | undefined, size: string): string {
+  if (!pom) return "";
+  const display = text(pom.display_values?.[size]);
+  if (display.trim() !== "") return display;
+  return text(pom.values?.[size]);
+}
+
+function pomValues(pom: Pom): Record<string, unknown> {
+  const values: Record<string, unknown> = {};
+  for (const [size, value] of Object.entries(pom.values ?? {})) {
+    const display = pom.display_values?.[size];
+    values[size] = display !== undefined && display !== null && display !== "" ? { value, display_value: display } : value;
+  }
+  return values;
+}
+
+// A POM as read, for a whole-section save.
+export function pomAsRead(pom: Pom, doc: PackView): Record<string, unknown> {
+  return {
+    code: blankToNull(pom.code),
+    name: blankToNull(pom.name),
+    method: text(pom.method),
+    unit: text(pom.unit) || text(doc.measurement_unit) || "in",
+    base_size: text(pom.base_size) || (doc.size_set ?? [])[0] || null,
+    tolerance_value: numberOrNull(pom.tolerance_value),
+    tolerance_unit: blankToNull(pom.tolerance_unit),
+    grade_value: numberOrNull(pom.grade_value),
+    grade_rule: blankToNull(pom.grade_rule),
+    graded: Boolean(pom.graded),
+    half_measure: Boolean(pom.half_measure),
+    pom_kind: blankToNull(pom.pom_kind),
+    measurement_condition: blankToNull(pom.measurement_condition),
+    values: pomValues(pom),
+    diagram_view: blankToNull(pom.diagram_view),
+    diagram_x: numberOrNull(pom.diagram_x),
+    diagram_y: numberOrNull(pom.diagram_y),
+    diagram_x2: numberOrNull(pom.diagram_x2),
+    diagram_y2: numberOrNull(pom.diagram_y2),
+    diagram_label_side: blankToNull(pom.diagram_label_side),
+  };
+}
+
+// The body of "Save measurements": only the first chest POM is replaced; every
+// other POM, a second "chest" among them, goes back as read.
+export function chestSaveBody(doc: PackView, inputs: Record<string, string>): { poms: Record<string, unknown>[] } {
+  const sizes = doc.size_set ?? [];
+  const poms = doc.poms ?? [];
+  const chestIndex = poms.findIndex(isChest);
+  const chest = chestIndex >= 0 ? poms[chestIndex] : null;
+  const values: Record<string, unknown> = {};
+  for (const size of sizes) {
+    const typed = text(inputs[size]).trim();
+    if (typed === "") continue;
+    const n = Number(typed);
+    if (Number.isFinite(n)) values[size] = n;
+    else if (chest?.values && chest.values[size] !== undefined && chest.values[size] !== null) {
+      values[size] = { value: chest.values[size], display_value: typed };
+    }
+  }
+  const list = poms.map((pom, index) => (index === chestIndex ? { ...pomAsRead(pom, doc), values } : pomAsRead(pom, doc)));
+  if (chestIndex < 0 && Object.keys(values).length > 0) {
+    list.unshift({
+      code: "A",
+      name: "Chest",
+      method: "1/2 chest, 1in below armhole",
+      unit: text(doc.measurement_unit) || "in",
+      base_size: text(doc.base_size) || (sizes.length > 1 ? sizes[1] : sizes[0] ?? null),
+      tolerance_value: null,
+      tolerance_unit: null,
+      grade_value: null,
+      grade_rule: null,
+      graded: true,
+      half_measure: true,
+      pom_kind: "garment",
+      measurement_condition: null,
+      values,
+      diagram_view: null,
+      diagram_x: null,
+      diagram_y: null,
+      diagram_x2: null,
+      diagram_y2: null,
+      diagram_label_side: null,
+    });
+  }
+  return { poms: list.map((pom, index) => ({ ...pom, sort_order: index })) };
+}
+
+export function bomLineAsRead(line: BomLine, index: number): Record<string, unknown> {
+  return {
+    line_code: line.line_code ?? null,
+    group_name: line.group_name ?? null,
+    component: line.component ?? null,
+    specification: text(line.specification),
+    composition: line.composition ?? null,
+    gsm: line.gsm ?? null,
+    colour: line.colour ?? null,
+    colourway_id: line.colourway_id ?? null,
+    supplier_name: line.supplier_name ?? null,
+    supplier_ref: line.supplier_ref ?? null,
+    vendor_id: line.vendor_id ?? null,
+    placement: text(line.placement),
+    consumption_per_pc: line.consumption_per_pc ?? null,
+    unit: text(line.unit),
+    colour_mode: line.colour_mode ?? null,
+    fabric_construction: line.fabric_construction ?? null,
+    finish: line.finish ?? null,
+    gsm_tolerance: line.gsm_tolerance ?? null,
+    shrinkage_limit_pct: line.shrinkage_limit_pct ?? null,
+    dimension_spec: line.dimension_spec ?? null,
+    swatch_ref: line.swatch_ref ?? null,
+    wastage_pct: numberOrNull(line.wastage_pct) ?? 0,
+    unit_cost_minor: line.unit_cost_minor ?? null,
+    currency: line.currency ?? null,
+    approval_status: text(line.approval_status) || "pending",
+    sort_order: index,
+  };
+}
+
+export interface FabricInputs {
+  component: string;
+  gsm: string;
+  composition: string;
+}
+
+export function fabricSaveBody(doc: PackView, inputs: FabricInputs): { bom: Record<string, unknown>[] } {
+  const lines = (doc.bom ?? []).map(bomLineAsRead);
+  const typed = { component: inputs.component.trim(), gsm: numberOrNull(inputs.gsm), composition: blankToNull(inputs.composition) };
+  const index = (doc.bom ?? []).findIndex((line) => text(line.group_name).toLowerCase() === "main fabric");
+  if (index >= 0) {
+    lines[index] = { ...lines[index], ...typed };
+    return { bom: lines };
+  }
+  if (typed.component === "") return { bom: lines };
+  const fresh: Record<string, unknown> = {
+    ...Object.fromEntries(Object.keys(bomLineAsRead({}, 0)).map((key) => [key, null])),
+    line_code: "F1",
+    group_name: "Main Fabric",
+    specification: "",
+    placement: "Body",
+    unit: "m",
+    colour_mode: "per_colourway",
+    wastage_pct: 0,
+    currency: "BDT",
+    approval_status: "pending",
+    ...typed,
+  };
+  return { bom: [fresh, ...lines].map((line, i) => ({ ...line, sort_order: i })) };
+}
+
+export const CARE_TEXTS = [
+  "Machine wash cold, gentle cycle. Do not bleach. Tumble dry low.",
+  "Machine wash cold with like colours. Do not bleach. Line dry.",
+  "Machine wash warm. Do not bleach. Tumble dry medium.",
+  "Hand wash cold. Do not bleach. Dry flat.",
+  "Dry clean only.",
+];
+
+// The acting user settled against the users list.
+export function settleActor(stored: number | null, users: { id: number; is_ceo?: boolean; disabled?: boolean }[]): number | null {
+  const live = users.filter((user) => !user.disabled);
+  if (stored !== null && live.some((user) => user.id === stored)) return stored;
+  return (live.find((user) => user.is_ceo) ?? live[0])?.id ?? null;
+}

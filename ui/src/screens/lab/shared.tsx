@@ -1,0 +1,139 @@
+// The pieces every Tech Pack Lab editor shares: a local copy that follows the
+// sync key, a save status, and the section card.
+import { useState, type Dispatch, type ReactNode, type SetStateAction } from "react";
+import { messageOf } from "../../shell/files";
+import type { Pom } from "../../shell/replies";
+import { pomCell } from "./labModel";
+
+// An editable copy of `make()`, made again only when `syncKey` changes.
+export function useSyncedCopy<T>(syncKey: string, make: () => T): [T, Dispatch<SetStateAction<T>>] {
+  const [copy, setCopy] = useState<T>(make);
+  const [seededWith, setSeededWith] = useState(syncKey);
+  if (seededWith !== syncKey) {
+    // Adjusting state while rendering: React renders again before showing it.
+    setSeededWith(syncKey);
+    setCopy(make());
+  }
+  return [copy, setCopy];
+}
+
+// "Saving…", then the success text, or "⚠ {message}" with the failure passed on.
+export function useSaveStatus() {
+  const [status, setStatus] = useState("");
+  const run = async <T,>(work: () => Promise<T>, success = "Saved ✓"): Promise<T> => {
+    setStatus("Saving…");
+    try {
+      const reply = await work();
+      setStatus(success);
+      return reply;
+    } catch (failure) {
+      setStatus(`⚠ ${messageOf(failure)}`);
+      throw failure;
+    }
+  };
+  return { status, setStatus, run };
+}
+
+// Runs a save whose failure is already shown as the status.
+export function quietly(promise: Promise<unknown>): void {
+  promise.catch(() => undefined);
+}
+
+interface CardProps {
+  id: string;
+  title: ReactNode;
+  status?: string;
+  onSave?: () => void;
+  saveLabel?: string;
+  readOnly: boolean;
+  children: ReactNode;
+}
+
+export function LabSectionCard({ id, title, status, onSave, saveLabel = "Save section", readOnly, children }: CardProps) {
+  return (
+    <section className="card lab-section" id={id}>
+      <div className="lab-section-head">
+        <h3>{title}</h3>
+        <span className={status?.startsWith("⚠") ? "error" : "hint"}>{status}</span>
+        {onSave && !readOnly && (
+          <button type="button" className="btn" onClick={onSave}>
+            {saveLabel}
+          </button>
+        )}
+      </div>
+      {children}
+    </section>
+  );
+}
+
+// A select of a closed list, each value shown with blanks for underscores.
+export function closedOptions(values: readonly string[]) {
+  return values.map((value) => (
+    <option key={value} value={value}>
+      {value.replace(/_/g, " ")}
+    </option>
+  ));
+}
+
+// The small ghost button of a row or a list ("Remove", "+ Add …").
+export function RowButton({ label, onClick, title }: { label: string; onClick: () => void; title?: string }) {
+  return (
+    <button type="button" className="btn ghost small" title={title} onClick={onClick}>
+      {label}
+    </button>
+  );
+}
+
+// The head of an editor's table; the last, unnamed column holds "Remove".
+export function TableHead({ columns, readOnly }: { columns: string[]; readOnly: boolean }) {
+  return (
+    <thead>
+      <tr>
+        {columns.map((name) => (
+          <th key={name}>{name}</th>
+        ))}
+        {!readOnly && <th />}
+      </tr>
+    </thead>
+  );
+}
+
+// Text inputs bound to one field each of a row of the copy.
+export function rowInputs<T>(row: T, onChange: (change: Partial<T>) => void, readOnly: boolean) {
+  return (key: keyof T, extra: Record<string, unknown> = {}) => (
+    <input
+      value={row[key] === undefined || row[key] === null ? "" : String(row[key])}
+      disabled={readOnly}
+      onChange={(e) => onChange({ [key]: e.target.value } as Partial<T>)}
+      {...extra}
+    />
+  );
+}
+
+// A read-only table of POM values: the leading columns given, then one per size
+// (the display value, else the value, else "—").
+export function PomValuesTable({ poms, sizes, lead }: { poms: Pom[]; sizes: string[]; lead: [string, (pom: Pom) => ReactNode][] }) {
+  return (
+    <table className="lab-table" data-testid="pom-table">
+      <thead>
+        <tr>
+          {[...lead.map(([name]) => name), ...sizes].map((name) => (
+            <th key={name}>{name}</th>
+          ))}
+        </tr>
+      </thead>
+      <tbody>
+        {poms.map((pom, i) => (
+          <tr key={pom.id ?? i}>
+            {lead.map(([name, cell]) => (
+              <td key={name}>{cell(pom)}</td>
+            ))}
+            {sizes.map((size) => (
+              <td key={size}>{pomCell(pom, size) || "—"}</td>
+            ))}
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}
