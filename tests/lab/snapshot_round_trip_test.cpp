@@ -14,93 +14,14 @@
 #include "lab/version_rows.hpp"
 #include "lab/views/snapshot_view.hpp"
 #include "seasons/styles.hpp"
+#include "support/snapshot_fixture.hpp"
 
 namespace loomaris {
 namespace {
 
 using testing::written;
 
-constexpr int64_t kPack = 1;
-constexpr int64_t kVersion = 1;
-
-// The rows of one version, as the snapshot builder loads them.
-struct VersionRows {
-  lab::TechPack pack;
-  lab::TechPackVersion version;
-  std::optional<seasons::Style> style;
-  std::vector<lab::Colourway> colourways;
-  std::vector<lab::Pom> poms;
-  std::vector<lab::BomLine> bom;
-  std::vector<lab::ConstructionOp> construction;
-  std::vector<lab::Callout> callouts;
-  std::vector<lab::ArtworkPlacement> artwork;
-  std::optional<lab::VersionDetails> details;
-  std::vector<lab::QcCheckpoint> qc_checkpoints;
-  std::vector<lab::LabTest> lab_tests;
-  std::vector<lab::TechPackApproval> approvals;
-  std::vector<lab::ScheduleMilestone> schedule;
-  std::vector<lab::TechPackAssetLink> assets;
-};
-
-VersionRows load_rows(db::Connection& db) {
-  VersionRows r{lab::require_tech_pack(db, kPack), *lab::load_tech_pack_version(db, kVersion)};
-  r.style = seasons::get_style(db, r.pack.style_id);
-  r.colourways = lab::load_version_colourways(db, kVersion);
-  r.poms = lab::load_version_poms(db, kVersion);
-  r.bom = lab::load_version_bom_lines(db, kVersion);
-  r.construction = lab::load_version_construction_ops(db, kVersion);
-  r.callouts = lab::load_version_callouts(db, kVersion);
-  r.artwork = lab::load_version_artwork(db, kVersion);
-  r.details = lab::load_version_details(db, kVersion);
-  r.qc_checkpoints = lab::load_version_qc_checkpoints(db, kVersion);
-  r.lab_tests = lab::load_version_lab_tests(db, kVersion);
-  r.approvals = lab::load_version_approvals(db, kVersion);
-  r.schedule = lab::load_version_sample_schedule(db, kVersion);
-  r.assets = lab::load_version_asset_links(db, kVersion);
-  return r;
-}
-
-// The document in the snapshot builder's form: its 27 keys in byte order, the
-// section lists as the row writers write them.
-std::string snapshot_text(const VersionRows& r) {
-  return written([&](json::StreamWriter& out) {
-    out.begin_object();
-    lab::approvals_to_json(out.key("approvals"), r.approvals);
-    lab::artwork_placements_to_json(out.key("artwork"), r.artwork);
-    lab::pack_assets_to_json(out.key("assets"), r.assets);
-    out.key("base_size").value(r.pack.base_size);
-    lab::bom_lines_to_json(out.key("bom"), r.bom);
-    lab::callouts_to_json(out.key("callouts"), r.callouts);
-    out.key("chart").begin_object();
-    out.key("id").value(*r.version.chart_id);
-    out.key("name").value(r.version.chart_name);
-    out.key("version").value(r.version.chart_version);
-    out.end_object();
-    lab::colourways_to_json(out.key("colourways"), r.colourways);
-    out.key("compliance_mode").value(r.pack.compliance_mode);
-    lab::construction_ops_to_json(out.key("construction"), r.construction);
-    lab::version_details_to_json(out.key("details"), r.details);
-    out.key("format").value("loomaris-tech-pack");
-    out.key("garment_class").value("panjabi");
-    lab::lab_tests_to_json(out.key("lab_tests"), r.lab_tests);
-    out.key("legacy_pack").value(r.pack.pack);
-    out.key("lifecycle_status").value(r.pack.status);
-    out.key("measurement_condition").value(r.pack.measurement_condition);
-    out.key("measurement_unit").value(r.pack.measurement_unit);
-    lab::poms_to_json(out.key("poms"), r.poms);
-    out.key("provenance").value("structured");
-    lab::qc_checkpoints_to_json(out.key("qc_checkpoints"), r.qc_checkpoints);
-    lab::sample_schedule_to_json(out.key("schedule"), r.schedule);
-    out.key("size_set").begin_array();
-    for (const auto& label : r.pack.size_set) out.value(label);
-    out.end_array();
-    out.key("source").value(r.pack.source);
-    seasons::write_style(out.key("style"), *r.style);
-    out.key("version_label").value(r.version.version_label);
-    out.key("version_no").value(r.version.version_no);
-    out.end_object();
-  });
-}
+using testing::VersionRows;
 
 // What each view must hold of the row it was written from.
 lab::ColourwayView view_of(const lab::Colourway& r) {
@@ -240,14 +161,9 @@ auto views_of(const std::vector<Row>& rows) {
 class SnapshotRoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
-    db().exec(testing::read_file(testing::lab_golden_dir() / "rows_fixture.sql"));
-    // The fixture's first version records no chart; give it the chart of the
-    // second so that the chart fields travel too.
-    db().exec(
-        "UPDATE tech_pack_versions SET chart_id = 1, chart_version = 4, "
-        "chart_name = 'Men \"classic\"' WHERE id = 1");
-    rows = load_rows(db());
-    document = json::parse_strict(snapshot_text(rows));
+    testing::insert_full_fixture(db());
+    rows = testing::load_version_rows(db(), testing::kFixturePack, testing::kFixtureVersion);
+    document = json::parse_strict(testing::snapshot_document_text(rows, "panjabi"));
   }
   db::Connection& db() { return ws.core().db; }
 
