@@ -68,10 +68,10 @@ FlatPlacement draw_flat_view(PdfDocument& doc, const FlatView& view, double x, d
     stroke_polyline(doc, to_page(placement, polygon), PathClose::Closed, LineDash::Solid, 1.35);
   }
   for (const FlatDetail& detail : view.details) {
-    set_stroke_colour(doc, detail.dashed ? DETAIL_GREY : INK);
-    stroke_polyline(doc, to_page(placement, detail.points),
+    set_stroke_colour(doc, detail.dash ? DETAIL_GREY : INK);
+    stroke_polyline(doc, to_page(placement, detail.pts),
                     detail.closed ? PathClose::Closed : PathClose::Open,
-                    detail.dashed ? LineDash::Dashed : LineDash::Solid, 0.7);
+                    detail.dash ? LineDash::Dashed : LineDash::Solid, 0.7);
   }
   set_stroke_colour(doc, INK);
   for (const FlatCircle& circle : view.circles) {

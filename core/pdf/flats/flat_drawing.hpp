@@ -15,8 +15,8 @@ inline constexpr double kFlatFrameHeight = 512;
 
 // A detail line of a view: solid or dashed, open or closed.
 struct FlatDetail {
-  std::vector<PdfPoint> points;
-  bool dashed = false;
+  std::vector<PdfPoint> pts;
+  bool dash = false;
   bool closed = false;
 };
 
