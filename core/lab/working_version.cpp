@@ -4,6 +4,7 @@
 
 #include "base/core_error.hpp"
 #include "lab/packs.hpp"
+#include "lab/snapshot.hpp"
 #include "lab/version_copy.hpp"
 #include "seasons/size_charts.hpp"
 #include "text/number_text.hpp"
@@ -29,8 +30,8 @@ int64_t create_first_working_version(db::Connection& db, int64_t pack_id) {
       chart_name = chart->name;
     }
   }
-  // The row and the pointer together: a GET that makes the version leaves
-  // either both or neither.
+  // The row, the pointer and the first seal together: a GET that makes the
+  // version leaves all three or none.
   db::Transaction tx(db);
   db.execute(
       "INSERT INTO tech_pack_versions (tech_pack_id, version_no, version_label, lifecycle_status, "
@@ -42,21 +43,24 @@ int64_t create_first_working_version(db::Connection& db, int64_t pack_id) {
       size_set_to_json(pack.size_set));
   int64_t version_id = db.last_insert_rowid();
   db.execute("UPDATE tech_packs SET current_version_id = ?1 WHERE id = ?2", version_id, pack.id);
+  refresh_version_snapshot(db, pack.id);
   tx.commit();
   return version_id;
 }
 
 int64_t open_working_version_after(db::Connection& db, const TechPack& pack,
-                                   const TechPackVersion& frozen) {
+                                   const TechPackVersion& frozen,
+                                   std::optional<int64_t> created_by_user_id) {
   const int64_t number = frozen.version_no + 1;
   db::Transaction tx(db);
   db.execute(
       "INSERT INTO tech_pack_versions (tech_pack_id, version_no, version_label, lifecycle_status, "
       "source, chart_id, chart_version, chart_name, base_size, size_set_json, snapshot_json, "
-      "snapshot_hash, change_summary) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, '{}', '', "
-      "'Working draft')",
+      "snapshot_hash, change_summary, created_by_user_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
+      "?9, ?10, '{}', '', 'Working draft', ?11)",
       pack.id, number, version_label(number), pack.status, pack.source, frozen.chart_id,
-      frozen.chart_version, frozen.chart_name, pack.base_size, size_set_to_json(pack.size_set));
+      frozen.chart_version, frozen.chart_name, pack.base_size, size_set_to_json(pack.size_set),
+      created_by_user_id);
   int64_t version_id = db.last_insert_rowid();
   copy_version_children(db, frozen.id, version_id);
   db.execute("UPDATE tech_pack_versions SET superseded_by_version_id = ?1 WHERE id = ?2",
@@ -65,6 +69,7 @@ int64_t open_working_version_after(db::Connection& db, const TechPack& pack,
       "UPDATE tech_packs SET current_version_id = ?1, draft_version_no = ?2, "
       "updated_at = datetime('now') WHERE id = ?3",
       version_id, number, pack.id);
+  refresh_version_snapshot(db, pack.id);
   tx.commit();
   return version_id;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "db/sqlite.hpp"
 #include "lab/pack_records.hpp"
@@ -16,17 +17,19 @@ namespace loomaris::lab {
 // A pack without versions gets version number draft_version_no, labelled
 // "v{n}", "Working draft", with the pack's status, source, chart (its version
 // and name as the chart row has them now, NULL when the row is gone), base
-// size and size set, and an empty snapshot; the pack's pointer names it.
-// Not found for "tech pack".
+// size and size set; the pack's pointer names it and its snapshot is sealed,
+// all in one transaction. Not found for "tech pack".
 int64_t create_first_working_version(db::Connection& db, int64_t pack_id);
 
 // When the current version is frozen (the pack's pointer is NULL or stale and
 // the highest-numbered version is sealed), opens the next working version as
 // a freeze opens one: number and label one up, a copy of every content row,
-// the frozen version superseded by it and the pack pointed at it, in one
-// transaction. Answers the new version's id.
+// the frozen version superseded by it, the pack pointed at it and its own
+// snapshot sealed, in one transaction (joining the caller's, if any); the
+// new version records `created_by_user_id`. Answers the new version's id.
 int64_t open_working_version_after(db::Connection& db, const TechPack& pack,
-                                   const TechPackVersion& frozen);
+                                   const TechPackVersion& frozen,
+                                   std::optional<int64_t> created_by_user_id = std::nullopt);
 
 // The pack and its working version; creates the first working version of a
 // pack that has none and opens a new one after a frozen current version.

@@ -1,5 +1,6 @@
 #include "seasons/routes.hpp"
 
+#include "lab/pack_view.hpp"
 #include "seasons/categories.hpp"
 #include "seasons/range_plan.hpp"
 #include "seasons/season_close.hpp"
@@ -27,6 +28,9 @@ constexpr RouteRow kStyles[] = {
     {"GET", "styles", [](CoreState& c, R& r) { return handle_get_styles(c, r.raw_query); }},
     {"POST", "styles", [](CoreState& c, R& r) { return handle_post_styles(c, r.take_body()); }},
     {"GET", "styles/{}", [](CoreState& c, R& r) { return handle_get_styles_item(c, r.seg(1)); }},
+    // The style's pack of record: the tech pack store answers it.
+    {"GET", "styles/{}/tech-pack",
+     [](CoreState& c, R& r) { return lab::handle_get_styles_tech_pack(c, r.seg(1)); }},
 };
 
 constexpr RouteRow kCategories[] = {

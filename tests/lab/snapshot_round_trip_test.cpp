@@ -1,6 +1,6 @@
-// A snapshot document assembled from the row writers' output reads back: into
-// views equal to the rows it was written from, and into frozen records that
-// write the same bytes again. The rows are the full fixture of the row writers
+// The snapshot document the builder writes reads back: into views equal to
+// the rows it was written from, and into frozen records that write the same
+// bytes again. The rows are the full fixture of the row writers
 // (every field set in one record of each kind, every optional NULL in the
 // other), so every key the writers write is read by its reader.
 #include <gtest/gtest.h>
@@ -163,7 +163,7 @@ class SnapshotRoundTrip : public ::testing::Test {
   void SetUp() override {
     testing::insert_full_fixture(db());
     rows = testing::load_version_rows(db(), testing::kFixturePack, testing::kFixtureVersion);
-    document = json::parse_strict(testing::snapshot_document_text(rows, "panjabi"));
+    document = json::parse_strict(testing::full_fixture_snapshot(db()).text);
   }
   db::Connection& db() { return ws.core().db; }
 

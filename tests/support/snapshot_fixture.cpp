@@ -4,9 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "json/stream_writer.hpp"
 #include "lab/packs.hpp"
-#include "lab/row_json.hpp"
 #include "lab/version_rows.hpp"
 
 namespace loomaris::testing {
@@ -40,52 +38,9 @@ VersionRows load_version_rows(db::Connection& db, int64_t pack_id, int64_t versi
   return r;
 }
 
-std::string snapshot_document_text(const VersionRows& r, const std::string& garment_class) {
-  json::StreamWriter out;
-  out.begin_object();
-  lab::approvals_to_json(out.key("approvals"), r.approvals);
-  lab::artwork_placements_to_json(out.key("artwork"), r.artwork);
-  lab::pack_assets_to_json(out.key("assets"), r.assets);
-  out.key("base_size").value(r.pack.base_size);
-  lab::bom_lines_to_json(out.key("bom"), r.bom);
-  lab::callouts_to_json(out.key("callouts"), r.callouts);
-  if (r.version.chart_id) {
-    out.key("chart").begin_object();
-    out.key("id").value(*r.version.chart_id);
-    out.key("name").value(r.version.chart_name);
-    out.key("version").value(r.version.chart_version);
-    out.end_object();
-  } else {
-    out.key("chart").null();
-  }
-  lab::colourways_to_json(out.key("colourways"), r.colourways);
-  out.key("compliance_mode").value(r.pack.compliance_mode);
-  lab::construction_ops_to_json(out.key("construction"), r.construction);
-  lab::version_details_to_json(out.key("details"), r.details);
-  out.key("format").value("loomaris-tech-pack");
-  out.key("garment_class").value(garment_class);
-  lab::lab_tests_to_json(out.key("lab_tests"), r.lab_tests);
-  out.key("legacy_pack").value(r.pack.pack);
-  out.key("lifecycle_status").value(r.pack.status);
-  out.key("measurement_condition").value(r.pack.measurement_condition);
-  out.key("measurement_unit").value(r.pack.measurement_unit);
-  lab::poms_to_json(out.key("poms"), r.poms);
-  out.key("provenance").value("structured");
-  lab::qc_checkpoints_to_json(out.key("qc_checkpoints"), r.qc_checkpoints);
-  lab::sample_schedule_to_json(out.key("schedule"), r.schedule);
-  out.key("size_set").begin_array();
-  for (const auto& label : r.pack.size_set) out.value(label);
-  out.end_array();
-  out.key("source").value(r.pack.source);
-  if (r.style) {
-    seasons::write_style(out.key("style"), *r.style);
-  } else {
-    out.key("style").null();
-  }
-  out.key("version_label").value(r.version.version_label);
-  out.key("version_no").value(r.version.version_no);
-  out.end_object();
-  return out.take();
+lab::TechPackSnapshot full_fixture_snapshot(db::Connection& db) {
+  VersionRows rows = load_version_rows(db, kFixturePack, kFixtureVersion);
+  return lab::build_version_snapshot(db, rows.pack, rows.version);
 }
 
 }  // namespace loomaris::testing

@@ -1,7 +1,7 @@
 // The full snapshot fixture shared by the suites: every row kind of a tech
 // pack version twice (one record with every field set, awkward texts
 // included, one with every optional NULL), loaded back the way the snapshot
-// builder loads it and written as the builder's document.
+// builder loads it, and the builder's document of it.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "db/sqlite.hpp"
 #include "lab/pack_records.hpp"
 #include "lab/section_rows.hpp"
+#include "lab/snapshot.hpp"
 #include "lab/version_details.hpp"
 #include "seasons/styles.hpp"
 
@@ -46,8 +47,7 @@ void insert_full_fixture(db::Connection& db);
 
 VersionRows load_version_rows(db::Connection& db, int64_t pack_id, int64_t version_id);
 
-// The document in the snapshot builder's form: its 27 keys in byte order, the
-// section lists as the row writers write them.
-std::string snapshot_document_text(const VersionRows& rows, const std::string& garment_class);
+// The snapshot the builder writes of the fixture's version 1.
+lab::TechPackSnapshot full_fixture_snapshot(db::Connection& db);
 
 }  // namespace loomaris::testing

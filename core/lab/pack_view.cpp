@@ -1,0 +1,114 @@
+#include "lab/pack_view.hpp"
+
+#include <map>
+
+#include "base/request_readers.hpp"
+#include "json/canonical_writer.hpp"
+#include "json/strict_reader.hpp"
+#include "lab/garment_class.hpp"
+#include "lab/packs.hpp"
+#include "lab/readiness.hpp"
+#include "lab/row_json.hpp"
+#include "lab/version_details.hpp"
+#include "lab/version_rows.hpp"
+#include "lab/working_version.hpp"
+#include "seasons/styles.hpp"
+#include "text/number_text.hpp"
+
+namespace loomaris::lab {
+
+namespace {
+
+// The view's members as canonical text by name: the pack's own fields sit
+// among the view's keys in byte order, so the members are gathered first and
+// written in the map's (byte) order.
+using Members = std::map<std::string, std::string>;
+
+template <typename Write>
+void add(Members& members, std::string name, Write&& write) {
+  json::StreamWriter out;
+  write(out);
+  members.emplace(std::move(name), out.take());
+}
+
+// The view of a pack, in one transaction: the first working version it may
+// make is kept only with the view that follows it.
+ApiReply view_reply(CoreState& core, int64_t pack_id) {
+  db::Transaction tx(core.db);
+  std::string view = build_tech_pack_view(core.db, pack_id);
+  tx.commit();
+  return ok_text_reply(std::move(view));
+}
+
+}  // namespace
+
+void write_tech_pack_view(json::StreamWriter& out, db::Connection& db, int64_t pack_id) {
+  auto [pack, version] = load_pack_with_current_version(db, pack_id);
+  const int64_t v = version.id;
+  Members members;
+  {
+    json::StreamWriter pack_out;
+    tech_pack_to_json(pack_out, pack);
+    const Json fields = json::parse_strict(pack_out.take());
+    for (const auto& [name, value] : fields.items()) members.emplace(name, json::to_compact(value));
+  }
+  add(members, "style", [&](auto& o) {
+    if (auto style = seasons::get_style(db, pack.style_id)) {
+      seasons::write_style(o, *style);
+    } else {
+      o.null();
+    }
+  });
+  add(members, "version", [&](auto& o) { tech_pack_version_to_json(o, version); });
+  add(members, "colourways",
+      [&](auto& o) { colourways_to_json(o, load_version_colourways(db, v)); });
+  add(members, "poms", [&](auto& o) { poms_to_json(o, load_version_poms(db, v)); });
+  add(members, "bom", [&](auto& o) { bom_lines_to_json(o, load_version_bom_lines(db, v)); });
+  add(members, "construction",
+      [&](auto& o) { construction_ops_to_json(o, load_version_construction_ops(db, v)); });
+  add(members, "callouts", [&](auto& o) { callouts_to_json(o, load_version_callouts(db, v)); });
+  add(members, "artwork",
+      [&](auto& o) { artwork_placements_to_json(o, load_version_artwork(db, v)); });
+  add(members, "details",
+      [&](auto& o) { version_details_to_json(o, load_version_details(db, v)); });
+  add(members, "qc_checkpoints",
+      [&](auto& o) { qc_checkpoints_to_json(o, load_version_qc_checkpoints(db, v)); });
+  add(members, "lab_tests", [&](auto& o) { lab_tests_to_json(o, load_version_lab_tests(db, v)); });
+  add(members, "approvals", [&](auto& o) { approvals_to_json(o, load_version_approvals(db, v)); });
+  add(members, "schedule",
+      [&](auto& o) { sample_schedule_to_json(o, load_version_sample_schedule(db, v)); });
+  add(members, "assets", [&](auto& o) { pack_assets_to_json(o, load_version_asset_links(db, v)); });
+  add(members, "validation",
+      [&](auto& o) { serialize_validation_report(o, check_freeze_readiness(db, pack, version)); });
+  const std::string_view garment_class = garment_class_for_style(db, pack.style_id);
+  add(members, "garment_class", [&](auto& o) { o.value(garment_class); });
+  // The flat sketch of the class comes with the flats geometry; until it is
+  // part of the build the view carries none.
+  add(members, "flat_geometry", [&](auto& o) { o.null(); });
+
+  out.begin_object();
+  for (const auto& [name, text] : members) out.key(name).raw(text);
+  out.end_object();
+}
+
+std::string build_tech_pack_view(db::Connection& db, int64_t pack_id) {
+  json::StreamWriter out;
+  write_tech_pack_view(out, db, pack_id);
+  return out.take();
+}
+
+ApiReply handle_get_tech_packs_by_id(CoreState& core, std::string_view id_segment) {
+  return view_reply(core, parse_path_id(id_segment));
+}
+
+ApiReply handle_get_styles_tech_pack(CoreState& core, std::string_view id_segment) {
+  int64_t style_id = parse_path_id(id_segment);
+  auto pack = load_tech_pack_by_style(core.db, style_id);
+  if (!pack) {
+    throw CoreError::refusal(CoreErrorKind::NotFound,
+                             "style " + text::int_to_text(style_id) + " has no tech pack");
+  }
+  return view_reply(core, pack->id);
+}
+
+}  // namespace loomaris::lab
