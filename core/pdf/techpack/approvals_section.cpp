@@ -170,10 +170,11 @@ double draw_approvals(PdfDocument& doc, const lab::SnapshotView& snapshot,
          10;
 }
 
-// The notes under the approvals, or on a continuation page when there is
-// not the room for them; their lines go on to further pages as needed.
+// The notes under the approvals, or on a continuation page when not even
+// their heading and two lines fit there; their lines go on to further pages
+// as needed.
 double draw_notes_to_factory(PdfDocument& doc, const std::string& notes, double l) {
-  if (l - 44 < 226) {
+  if (l - 30 - 2 * 12.78 < bottom_limit(doc)) {
     begin_continuation_page(doc);
     l = 487.28;
   }

@@ -1,5 +1,6 @@
 #include "pdf/techpack/pack_labels.hpp"
 
+#include "lab/garment_class.hpp"
 #include "text/unicode.hpp"
 
 namespace loomaris::pdf {
@@ -33,6 +34,16 @@ std::string pom_display_name(const lab::PomView& pom) {
   if (pom.half_measure) name += " (1/2, flat)";
   if (pom.pom_kind && *pom.pom_kind == "construction") name += " [construction]";
   return name;
+}
+
+std::string resolve_garment_class(const lab::SnapshotView& snapshot) {
+  if (snapshot.garment_class && !text::is_blank(*snapshot.garment_class)) {
+    return std::string(text::trim_unicode_ws(*snapshot.garment_class));
+  }
+  std::string style_name = snapshot.style ? snapshot.style->name : std::string();
+  std::string chart_name =
+      snapshot.chart && snapshot.chart->name ? *snapshot.chart->name : std::string();
+  return std::string(lab::garment_class_from_text(style_name + " " + chart_name));
 }
 
 const lab::DetailsView& details_or_empty(const lab::SnapshotView& snapshot) {

@@ -30,6 +30,11 @@ std::string style_subtitle_line(const lab::SnapshotView& snapshot, const PackLab
 // for a construction dimension.
 std::string pom_display_name(const lab::PomView& pom);
 
+// The garment class the flats are drawn for: the snapshot's class trimmed
+// when it is not blank, else the class found in the style's name and the size
+// chart's name.
+std::string resolve_garment_class(const lab::SnapshotView& snapshot);
+
 // The snapshot's details, or a record with every field absent and empty.
 const lab::DetailsView& details_or_empty(const lab::SnapshotView& snapshot);
 
