@@ -12,6 +12,7 @@
 #include "lab/version_details.hpp"
 #include "lab/version_rows.hpp"
 #include "lab/working_version.hpp"
+#include "pdf/flats/flat_sketch.hpp"
 #include "seasons/styles.hpp"
 #include "text/number_text.hpp"
 
@@ -82,9 +83,8 @@ void write_tech_pack_view(json::StreamWriter& out, db::Connection& db, int64_t p
       [&](auto& o) { serialize_validation_report(o, check_freeze_readiness(db, pack, version)); });
   const std::string_view garment_class = garment_class_for_style(db, pack.style_id);
   add(members, "garment_class", [&](auto& o) { o.value(garment_class); });
-  // The flat sketch of the class comes with the flats geometry; until it is
-  // part of the build the view carries none.
-  add(members, "flat_geometry", [&](auto& o) { o.null(); });
+  add(members, "flat_geometry",
+      [&](auto& o) { o.value(pdf::flat_sketch_to_json(pdf::lookup_flat_sketch(garment_class))); });
 
   out.begin_object();
   for (const auto& [name, text] : members) out.key(name).raw(text);

@@ -1,8 +1,16 @@
 #include "lab/routes.hpp"
 
+#include "lab/approvals.hpp"
+#include "lab/chart_poms.hpp"
+#include "lab/freeze.hpp"
+#include "lab/pack_header.hpp"
+#include "lab/pack_list.hpp"
+#include "lab/pack_status.hpp"
 #include "lab/pack_view.hpp"
+#include "lab/pom_regrade.hpp"
 #include "lab/readiness.hpp"
 #include "lab/revisions.hpp"
+#include "lab/sections/section_dispatch.hpp"
 #include "lab/version_handlers.hpp"
 
 namespace loomaris::lab {
@@ -12,8 +20,35 @@ namespace {
 using R = RouteRequest;
 
 constexpr RouteRow kTechPacks[] = {
+    {"GET", "tech-packs", [](CoreState& c, R& r) { return handle_get_tech_packs(c, r.raw_query); }},
     {"GET", "tech-packs/{}",
      [](CoreState& c, R& r) { return handle_get_tech_packs_by_id(c, r.seg(1)); }},
+    {"PUT", "tech-packs/{}",
+     [](CoreState& c, R& r) { return handle_put_tech_packs(c, r.seg(1), r.take_body()); }},
+    {"POST", "tech-packs/{}/status",
+     [](CoreState& c, R& r) { return handle_post_tech_packs_status(c, r.seg(1), r.take_body()); }},
+    {"POST", "tech-packs/{}/lock",
+     [](CoreState& c, R& r) { return handle_post_tech_packs_lock(c, r.seg(1), r.take_body()); }},
+    {"POST", "tech-packs/{}/unlock",
+     [](CoreState& c, R& r) { return handle_post_tech_packs_unlock(c, r.seg(1), r.take_body()); }},
+    {"POST", "tech-packs/{}/approve",
+     [](CoreState& c, R& r) { return handle_post_tech_packs_approve(c, r.seg(1), r.take_body()); }},
+    {"POST", "tech-packs/{}/download",
+     [](CoreState& c, R& r) {
+       return handle_post_tech_packs_download(c, r.seg(1), r.take_body());
+     }},
+    {"POST", "tech-packs/{}/versions",
+     [](CoreState& c, R& r) {
+       return handle_post_tech_packs_versions(c, r.seg(1), r.take_body());
+     }},
+    {"POST", "tech-packs/{}/apply-chart",
+     [](CoreState& c, R& r) {
+       return handle_post_tech_packs_apply_chart(c, r.seg(1), r.take_body());
+     }},
+    {"POST", "tech-packs/{}/poms/regrade",
+     [](CoreState& c, R& r) {
+       return handle_post_tech_packs_poms_regrade(c, r.seg(1), r.take_body());
+     }},
     {"GET", "tech-packs/{}/revisions",
      [](CoreState& c, R& r) { return handle_get_tech_packs_revisions(c, r.seg(1)); }},
     {"GET", "tech-packs/{}/validate",
@@ -23,6 +58,10 @@ constexpr RouteRow kTechPacks[] = {
     {"GET", "tech-packs/{}/versions/{}",
      [](CoreState& c, R& r) {
        return handle_get_tech_packs_versions_by_id(c, r.seg(1), r.seg(3));
+     }},
+    {"PUT", "tech-packs/{}/{}",
+     [](CoreState& c, R& r) {
+       return handle_put_tech_packs_section(c, r.seg(1), r.seg(2), r.take_body());
      }},
 };
 

@@ -4,79 +4,16 @@
 #include <utility>
 #include <vector>
 
+#include "lab/section_columns.hpp"
 #include "lab/version_details.hpp"
 
 namespace loomaris::lab {
 
 namespace {
 
-constexpr std::string_view kColourwayColumns[] = {
-    "sort_order",      "name",       "standard_system",  "standard_code",    "hex",
-    "swatch_asset_id", "swatch_ref", "lab_dip_a_status", "lab_dip_b_status", "lab_dip_c_status",
-    "lab_dip_note",    "is_primary", "shade_tolerance"};
-constexpr std::string_view kPomColumns[] = {"code",
-                                            "name",
-                                            "method",
-                                            "unit",
-                                            "base_size",
-                                            "tolerance_value",
-                                            "tolerance_unit",
-                                            "grade_value",
-                                            "grade_rule",
-                                            "graded",
-                                            "measurement_condition",
-                                            "diagram_view",
-                                            "diagram_x",
-                                            "diagram_y",
-                                            "diagram_x2",
-                                            "diagram_y2",
-                                            "diagram_label_side",
-                                            "sort_order",
-                                            "half_measure",
-                                            "pom_kind"};
-constexpr std::string_view kBomColumns[] = {"line_code",     "group_name",    "component",
-                                            "specification", "composition",   "gsm",
-                                            "colour",        "colourway_id",  "supplier_name",
-                                            "vendor_id",     "placement",     "consumption_per_pc",
-                                            "unit",          "wastage_pct",   "unit_cost_minor",
-                                            "currency",      "swatch_ref",    "approval_status",
-                                            "sort_order",    "colour_mode",   "fabric_construction",
-                                            "finish",        "gsm_tolerance", "shrinkage_limit_pct",
-                                            "supplier_ref",  "dimension_spec"};
 constexpr size_t kBomColourwayColumn = 7;
-constexpr std::string_view kConstructionColumns[] = {"op_no",
-                                                     "operation",
-                                                     "stitch_type",
-                                                     "spi",
-                                                     "seam_allowance_value",
-                                                     "seam_allowance_unit",
-                                                     "thread_bom_line_id",
-                                                     "machine",
-                                                     "specification",
-                                                     "critical",
-                                                     "sort_order",
-                                                     "iso_stitch_class",
-                                                     "spi_tolerance",
-                                                     "finished_dimension"};
 constexpr size_t kConstructionThreadColumn = 6;
-constexpr std::string_view kCalloutColumns[] = {
-    "callout_code", "asset_id", "view", "feature", "construction_op_id", "x", "y",
-    "sort_order",   "note"};
 constexpr size_t kCalloutOperationColumn = 4;
-constexpr std::string_view kArtworkColumns[] = {
-    "technique",           "motif_name",         "motif_asset_id",
-    "width_value",         "height_value",       "size_unit",
-    "placement_text",      "anchor_landmark",    "distance_from_landmark",
-    "placement_tolerance", "size_tolerance_pct", "same_all_sizes",
-    "durability",          "stitch_count_est",   "backing",
-    "colour_count",        "colour_refs"};
-constexpr std::string_view kQcColumns[] = {"stage", "checkpoint", "critical", "sort_order"};
-constexpr std::string_view kLabTestColumns[] = {"test_name",   "method_standard", "requirement",
-                                                "applies_to",  "sort_order",      "result_status",
-                                                "result_value"};
-constexpr std::string_view kScheduleColumns[] = {"milestone",    "planned_date", "actual_date",
-                                                 "status",       "note",         "sort_order",
-                                                 "deliverables", "owner"};
 
 std::string joined(std::span<const std::string_view> columns) {
   std::string out;

@@ -1,0 +1,197 @@
+#include "lab/chart_poms.hpp"
+
+#include <set>
+#include <string>
+
+#include "base/request_readers.hpp"
+#include "lab/pack_view.hpp"
+#include "lab/revisions.hpp"
+#include "lab/sections/poms_section.hpp"
+#include "lab/snapshot.hpp"
+#include "lab/working_version.hpp"
+#include "people/guards.hpp"
+#include "text/number_text.hpp"
+#include "text/unicode.hpp"
+
+namespace loomaris::lab {
+
+namespace {
+
+const Json* member(const Json& row, std::string_view name) {
+  auto it = row.find(name);
+  return it == row.end() ? nullptr : &*it;
+}
+
+std::optional<std::string> text_member(const Json& row, std::string_view name) {
+  const Json* v = member(row, name);
+  if (!v || !v->is_string()) return std::nullopt;
+  return v->get<std::string>();
+}
+
+std::optional<std::string> non_blank_member(const Json& row, std::string_view name) {
+  auto text = text_member(row, name);
+  if (text && text::is_blank(*text)) return std::nullopt;
+  return text;
+}
+
+std::optional<double> number_member(const Json& row, std::string_view name) {
+  const Json* v = member(row, name);
+  if (!v || !v->is_number()) return std::nullopt;
+  return v->get<double>();
+}
+
+std::optional<bool> bool_member(const Json& row, std::string_view name) {
+  const Json* v = member(row, name);
+  if (!v || !v->is_boolean()) return std::nullopt;
+  return v->get<bool>();
+}
+
+// Bijective base 26: 1 A, 26 Z, 27 AA, 702 ZZ, 703 AAA.
+std::string letter_code(uint64_t n) {
+  std::string code;
+  while (n > 0) {
+    --n;
+    code.insert(code.begin(), static_cast<char>('A' + n % 26));
+    n /= 26;
+  }
+  return code;
+}
+
+// Numbers of an array on the chart's labels, position by position.
+void values_on_labels(PomValueInputs& out, const Json& list,
+                      const std::vector<std::string>& labels) {
+  for (size_t j = 0; j < labels.size() && j < list.size(); ++j) {
+    if (list[j].is_number()) out[labels[j]] = PomValueInput{list[j].get<double>(), std::nullopt};
+  }
+}
+
+// The first rule that applies decides, even when it yields no value.
+PomValueInputs row_values(const Json& row, const seasons::SizeChart& chart,
+                          const std::string& base_size, std::optional<double> grade) {
+  PomValueInputs out;
+  const Json* values = member(row, "values");
+  const Json* vals = member(row, "vals");
+  if (values && values->is_object()) {
+    for (const auto& [label, value] : values->items()) {
+      if (value.is_number()) out[label] = PomValueInput{value.get<double>(), std::nullopt};
+    }
+  } else if (values && values->is_array()) {
+    values_on_labels(out, *values, chart.sizes);
+  } else if (vals && vals->is_array()) {
+    values_on_labels(out, *vals, chart.sizes);
+  } else if (auto base = number_member(row, "base_value") ? number_member(row, "base_value")
+                                                          : number_member(row, "value")) {
+    if (!grade || chart.sizes.empty()) return out;
+    size_t k = 0;
+    while (k < chart.sizes.size() && chart.sizes[k] != base_size) ++k;
+    if (k == chart.sizes.size()) return out;
+    for (size_t t = 0; t < chart.sizes.size(); ++t) {
+      const double steps = static_cast<double>(t) - static_cast<double>(k);
+      out[chart.sizes[t]] = PomValueInput{*base + *grade * steps, std::nullopt};
+    }
+  }
+  return out;
+}
+
+std::string quoted_name(const seasons::SizeChart& chart) {
+  return "size chart \"" + chart.name + "\"";
+}
+
+}  // namespace
+
+std::vector<PomInput> decode_pom_inputs(const seasons::SizeChart& chart) {
+  if (!chart.poms.is_array()) {
+    throw CoreError::validation(quoted_name(chart) + " has no POM rows to copy");
+  }
+  const std::string default_base =
+      chart.sizes.empty() ? std::string() : chart.sizes[chart.sizes.size() / 2];
+  std::vector<PomInput> inputs;
+  for (size_t i = 0; i < chart.poms.size(); ++i) {
+    const Json& row = chart.poms[i];
+    auto name = row.is_object() ? non_blank_member(row, "name") : std::nullopt;
+    if (!name) {
+      throw CoreError::validation(quoted_name(chart) + " POM row " + text::uint_to_text(i + 1) +
+                                  " has no name");
+    }
+    PomInput input;
+    input.code = non_blank_member(row, "code").value_or(letter_code(i + 1));
+    input.name = *name;
+    input.method = text_member(row, "method").value_or("");
+    input.unit = text_member(row, "unit").value_or(chart.unit);
+    input.base_size = text_member(row, "base_size").value_or(default_base);
+    input.tolerance_value = number_member(row, "tolerance");
+    input.tolerance_unit = text_member(row, "tolerance_unit");
+    input.grade_value = number_member(row, "grade");
+    input.grade_rule = text_member(row, "grade_rule");
+    input.graded = bool_member(row, "graded").value_or(input.grade_value.has_value());
+    input.sort_order = static_cast<int64_t>(i);
+    input.half_measure = bool_member(row, "half_measure").value_or(false);
+    input.pom_kind = text_member(row, "pom_kind");
+    input.values = row_values(row, chart, input.base_size, input.grade_value);
+    inputs.push_back(std::move(input));
+  }
+  return inputs;
+}
+
+uint64_t apply_chart_poms(db::Connection& db, int64_t version_id, const seasons::SizeChart& chart,
+                          ChartApply mode) {
+  const auto inputs = decode_pom_inputs(chart);
+  const auto codes = db.query_rows(
+      "SELECT code FROM tech_pack_poms WHERE version_id = ?1",
+      [](const db::Statement& row) { return row.get_text(0); }, version_id);
+  const std::set<std::string> existing(codes.begin(), codes.end());
+  uint64_t inserted = 0;
+  db::Transaction tx(db);
+  if (mode == ChartApply::Replace) delete_version_poms(db, version_id);
+  for (const auto& input : inputs) {
+    if (mode == ChartApply::Merge && existing.contains(input.code)) continue;
+    insert_pom_with_values(db, version_id, input, input.sort_order);
+    ++inserted;
+  }
+  tx.commit();
+  return inserted;
+}
+
+ApiReply handle_post_tech_packs_apply_chart(CoreState& core, std::string_view id_segment,
+                                            const std::optional<Json>& body) {
+  auto& db = core.db;
+  int64_t pack_id = parse_path_id(id_segment);
+  people::check_tech_pack_edit(db, body);
+  const Json& object = require_body_object(body);
+  const int64_t chart_id = require_int_field(object, "chart_id");
+  ChartApply mode = ChartApply::Replace;
+  if (auto word = text_member(object, "mode")) {
+    if (*word == "merge") {
+      mode = ChartApply::Merge;
+    } else if (*word != "replace") {
+      throw CoreError::validation("mode must be \"replace\" or \"merge\", got " +
+                                  text::quote_value(*word));
+    }
+  }
+  // The copy, the chart link, the seal and the revision stand or fall together.
+  db::Transaction tx(db);
+  auto [pack, version] = load_pack_with_current_version(db, pack_id);
+  if (pack.locked) throw CoreError::locked("tech pack");
+  auto chart = seasons::query_size_chart(db, chart_id);
+  if (!chart) throw CoreError::not_found("size chart", chart_id);
+  const uint64_t copied = apply_chart_poms(db, version.id, *chart, mode);
+  db.execute("UPDATE tech_packs SET chart_id = ?1, updated_at = datetime('now') WHERE id = ?2",
+             chart_id, pack_id);
+  db.execute(
+      "UPDATE tech_pack_versions SET chart_id = ?1, chart_version = ?2, chart_name = ?3 WHERE id "
+      "= ?4",
+      chart_id, chart->version, chart->name, version.id);
+  refresh_version_snapshot(db, pack_id);
+  Json summary = {{"chart_id", chart_id},
+                  {"chart_version", chart->version},
+                  {"poms_copied", copied},
+                  {"section", "chart"}};
+  insert_tech_pack_revision(
+      db, pack_id, version.version_label, RevisionEvent::ContentChanged,
+      "Size chart applied: " + chart->name + " (chart v" + text::int_to_text(chart->version) + ")",
+      version.id, summary);
+  tx.commit();
+  return ok_text_reply(build_tech_pack_view(db, pack_id));
+}
+
+}  // namespace loomaris::lab

@@ -1,0 +1,47 @@
+// A size chart's graded points of measure copied into a pack's working
+// version. The chart keeps its POMs as loosely shaped JSON rows; each row
+// becomes one POM section input, read member by member (a member of another
+// JSON type counts as absent, members not named are ignored), and the inputs
+// either replace the version's POMs or add the codes it does not have yet.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "base/api_reply.hpp"
+#include "base/json_value.hpp"
+#include "db/sqlite.hpp"
+#include "frame/core_state.hpp"
+#include "lab/section_records.hpp"
+#include "seasons/size_charts.hpp"
+
+namespace loomaris::lab {
+
+enum class ChartApply {
+  Replace,  // the version's POMs become the chart's
+  Merge,    // only codes the version lacks are added (exact, case-sensitive)
+};
+
+// The rows as inputs, in list order. A code missing or blank becomes the
+// row's letter code (A ... Z, AA ...); base size and unit default to the
+// chart's middle label and unit; values come from `values` (object or array
+// on the chart's labels), else `vals`, else are graded from `base_value` (or
+// `value`) by `grade` around the base size. Validation errors: "size chart
+// \"{}\" has no POM rows to copy", "size chart \"{}\" POM row {} has no name".
+std::vector<PomInput> decode_pom_inputs(const seasons::SizeChart& chart);
+
+// Copies the chart's POMs into the version in one transaction (joining the
+// caller's); answers how many were inserted. Does not look at the lock. Two
+// rows with one code fail on the version's unique code (a conflict) and
+// leave the POMs as they were.
+uint64_t apply_chart_poms(db::Connection& db, int64_t version_id, const seasons::SizeChart& chart,
+                          ChartApply mode);
+
+// POST /tech-packs/{id}/apply-chart — edit guard — 400 invalid id, body, chart_id, mode or chart
+// rows; 404 tech pack or size chart; 409 locked or a repeated code.
+ApiReply handle_post_tech_packs_apply_chart(CoreState& core, std::string_view id_segment,
+                                            const std::optional<Json>& body);
+
+}  // namespace loomaris::lab

@@ -1,0 +1,85 @@
+#include "lab/sections/poms_section.hpp"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "base/core_error.hpp"
+#include "lab/section_columns.hpp"
+#include "lab/sections/section_save.hpp"
+#include "text/unicode.hpp"
+
+namespace loomaris::lab {
+
+namespace {
+
+void check_pom(const PomInput& pom, const std::vector<std::string>& size_set,
+               std::set<std::string>& codes) {
+  if (text::is_blank(pom.code)) throw CoreError::validation("every POM needs a code");
+  if (text::is_blank(pom.name)) throw CoreError::validation("POM " + pom.code + " needs a name");
+  if (!codes.insert(pom.code).second) {
+    throw CoreError::validation("duplicate POM code " + pom.code + " in one save");
+  }
+  if (pom.tolerance_value && *pom.tolerance_value < 0) {
+    throw CoreError::validation("POM " + pom.code + " tolerance must not be negative");
+  }
+  if (size_set.empty()) return;
+  for (const auto& [label, value] : pom.values) {
+    if (std::find(size_set.begin(), size_set.end(), label) == size_set.end()) {
+      throw CoreError::validation("POM " + pom.code + " has a value for size " + label +
+                                  ", which is not in the pack's size set");
+    }
+  }
+}
+
+}  // namespace
+
+void delete_version_poms(db::Connection& db, int64_t version_id) {
+  db.execute(
+      "DELETE FROM tech_pack_pom_values WHERE pom_id IN (SELECT id FROM tech_pack_poms WHERE "
+      "version_id = ?1)",
+      version_id);
+  db.execute("DELETE FROM tech_pack_poms WHERE version_id = ?1", version_id);
+}
+
+void insert_pom_with_values(db::Connection& db, int64_t version_id, const PomInput& pom,
+                            int64_t sort_order, std::optional<int64_t> row_id) {
+  static const std::string write =
+      section_row_sql("tech_pack_poms", kListRowKeys, kPomColumns, RowWrite::Insert);
+  db.execute(write, row_id, version_id, pom.code, pom.name, pom.method, pom.unit, pom.base_size,
+             pom.tolerance_value, pom.tolerance_unit, pom.grade_value, pom.grade_rule, pom.graded,
+             pom.measurement_condition, pom.diagram_view, pom.diagram_x, pom.diagram_y,
+             pom.diagram_x2, pom.diagram_y2, pom.diagram_label_side, sort_order, pom.half_measure,
+             pom.pom_kind);
+  const int64_t pom_id = written_row_id(db, row_id);
+  for (const auto& [label, value] : pom.values) {
+    db.execute(
+        "INSERT INTO tech_pack_pom_values (pom_id, size_label, value, display_value) "
+        "VALUES (?1, ?2, ?3, ?4)",
+        pom_id, label, value.value, value.display_value);
+  }
+}
+
+void save_poms_section(db::Connection& db, int64_t pack_id, const std::vector<PomInput>& poms) {
+  PackWithVersion target = load_pack_for_edit(db, pack_id);
+  std::set<std::string> codes;
+  for (const auto& pom : poms) check_pom(pom, target.pack.size_set, codes);
+
+  const int64_t version = target.version.id;
+  commit_section_change(db, target, {"poms", "Measurements updated"}, poms.size(), [&] {
+    std::vector<std::string> keys;
+    for (const auto& pom : poms) keys.push_back(pom.code);
+    RowPlan plan = plan_rows(
+        stored_text_keys(
+            db, "SELECT id, code FROM tech_pack_poms WHERE version_id = ?1 ORDER BY sort_order, id",
+            version),
+        keys);
+    delete_version_poms(db, version);
+    for (size_t i = 0; i < poms.size(); ++i) {
+      insert_pom_with_values(db, version, poms[i], stored_sort_order(poms[i].sort_order, i),
+                             plan.ids[i]);
+    }
+  });
+}
+
+}  // namespace loomaris::lab
