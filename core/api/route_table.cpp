@@ -2,6 +2,7 @@
 // same request (a test walks every pair), so the order does not matter.
 #include "ai/routes.hpp"
 #include "api/router.hpp"
+#include "exports/routes.hpp"
 #include "lab/routes.hpp"
 #include "people/routes.hpp"
 #include "seasons/routes.hpp"
@@ -14,7 +15,7 @@ namespace {
 std::vector<RouteArea> gather() {
   std::vector<RouteArea> all;
   for (auto areas : {people::route_areas(), seasons::route_areas(), workspace::route_areas(),
-                     ai::route_areas(), lab::route_areas()}) {
+                     ai::route_areas(), lab::route_areas(), exports::route_areas()}) {
     all.insert(all.end(), areas.begin(), areas.end());
   }
   return all;
