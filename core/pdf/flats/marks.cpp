@@ -62,8 +62,25 @@ void place_callout_badge(PdfDocument& doc, double anchor_x, double anchor_y, dou
   draw_disc_label(doc, p.x, p.y, label);
 }
 
+PdfPoint measure_label_point(double x1, double y1, double x2, double y2) {
+  double d = std::fmax(1.0, std::hypot(x2 - x1, y2 - y1));
+  double ux = (x2 - x1) / d;
+  double uy = (y2 - y1) / d;
+  PdfPoint m{(x1 + x2) / 2, (y1 + y2) / 2};
+  if (d < 44) {
+    m.x += -13 * uy;
+    m.y += 13 * ux;
+  }
+  return m;
+}
+
 void draw_measure_line(PdfDocument& doc, double x1, double y1, double x2, double y2,
                        std::string_view label) {
+  draw_measure_line_at(doc, x1, y1, x2, y2, label, measure_label_point(x1, y1, x2, y2));
+}
+
+void draw_measure_line_at(PdfDocument& doc, double x1, double y1, double x2, double y2,
+                          std::string_view label, PdfPoint label_at) {
   set_stroke_colour(doc, ACCENT);
   stroke_line(doc, x1, y1, x2, y2, 0.95);
   set_fill_colour(doc, ACCENT);
@@ -76,14 +93,8 @@ void draw_measure_line(PdfDocument& doc, double x1, double y1, double x2, double
       doc, {{x1, y1}, {x1 + 7 * ux + nx, y1 + 7 * uy + ny}, {x1 + 7 * ux - nx, y1 + 7 * uy - ny}});
   fill_polygon(
       doc, {{x2, y2}, {x2 - 7 * ux + nx, y2 - 7 * uy + ny}, {x2 - 7 * ux - nx, y2 - 7 * uy - ny}});
-  double mx = (x1 + x2) / 2;
-  double my = (y1 + y2) / 2;
-  if (d < 44) {
-    mx += -13 * uy;
-    my += 13 * ux;
-  }
-  fill_circle(doc, mx, my, 8, ACCENT);
-  draw_disc_label(doc, mx, my, label);
+  fill_circle(doc, label_at.x, label_at.y, 8, ACCENT);
+  draw_disc_label(doc, label_at.x, label_at.y, label);
 }
 
 }  // namespace loomaris::pdf

@@ -23,4 +23,11 @@ void place_callout_badge(PdfDocument& doc, double anchor_x, double anchor_y, dou
 void draw_measure_line(PdfDocument& doc, double x1, double y1, double x2, double y2,
                        std::string_view label);
 
+// Where draw_measure_line puts the label disc of that line.
+PdfPoint measure_label_point(double x1, double y1, double x2, double y2);
+
+// The same line with its label disc centred on `label_at`.
+void draw_measure_line_at(PdfDocument& doc, double x1, double y1, double x2, double y2,
+                          std::string_view label, PdfPoint label_at);
+
 }  // namespace loomaris::pdf

@@ -30,6 +30,38 @@ double frame_fraction(double value) {
 
 namespace {
 
+// The label disc of a measuring line: where draw_measure_line puts it, or
+// further along the line when a disc or badge already placed on the page lies
+// within 17 pt of that; recorded with the page's badges so that later marks
+// keep clear of it too. Lines that share their middle (a shoulder and a neck
+// measured on one level) would otherwise stack their labels.
+PdfPoint place_measure_label(PdfDocument& doc, PdfPoint a, PdfPoint b) {
+  const PdfPoint usual = measure_label_point(a.x, a.y, b.x, b.y);
+  auto clear = [&](PdfPoint p) {
+    for (const PdfPoint& other : doc.placed_badges) {
+      if (std::hypot(other.x - p.x, other.y - p.y) < 17) return false;
+    }
+    return true;
+  };
+  PdfPoint chosen = usual;
+  if (!clear(usual)) {
+    const PdfPoint aside{usual.x - (a.x + b.x) / 2, usual.y - (a.y + b.y) / 2};
+    for (double t : {0.3, 0.7, 0.2, 0.8}) {
+      PdfPoint p{a.x + t * (b.x - a.x) + aside.x, a.y + t * (b.y - a.y) + aside.y};
+      if (clear(p)) {
+        chosen = p;
+        break;
+      }
+    }
+  }
+  doc.placed_badges.push_back(chosen);
+  return chosen;
+}
+
+void draw_measure(PdfDocument& doc, PdfPoint a, PdfPoint b, std::string_view label) {
+  draw_measure_line_at(doc, a.x, a.y, b.x, b.y, label, place_measure_label(doc, a, b));
+}
+
 std::optional<double> optional_fraction(const std::optional<double>& v) {
   if (!v) return std::nullopt;
   return frame_fraction(*v);
@@ -83,8 +115,9 @@ void draw_pom_diagram_view(PdfDocument& doc, const std::vector<lab::AssetView>& 
         const double px = r->x + clamp01(p->x) * r->width;
         const double py = top - clamp01(p->y) * r->height;
         if (p->x2 && p->y2) {
-          draw_measure_line(doc, px, py, r->x + clamp01(*p->x2) * r->width,
-                            top - clamp01(*p->y2) * r->height, p->pom->code);
+          draw_measure(doc, {px, py},
+                       {r->x + clamp01(*p->x2) * r->width, top - clamp01(*p->y2) * r->height},
+                       p->pom->code);
         } else {
           place_callout_badge(doc, px, py, vx, vy, p->pom->code);
         }
@@ -108,7 +141,7 @@ void draw_pom_diagram_view(PdfDocument& doc, const std::vector<lab::AssetView>& 
     set_stroke_colour(doc, FOOTER_GREY);
     stroke_dashed_line(doc, a.x - 9 * ux, a.y - 9 * uy, a.x, a.y);
     stroke_dashed_line(doc, b.x, b.y, b.x + 9 * ux, b.y + 9 * uy);
-    draw_measure_line(doc, a.x, a.y, b.x, b.y, p->pom->code);
+    draw_measure(doc, a, b, p->pom->code);
   }
 }
 

@@ -144,19 +144,19 @@ void append_turned_outline_text(std::string& out, double cx, double cy, double a
   out += ") Tj ET\n";
 }
 
-// The watermark: the words across the page's diagonal, outlined in accent,
-// and the export fingerprint under them.
+// The watermark: the words across the page's diagonal, outlined in grey,
+// and along the bottom edge a line that names the export.
 std::string watermark(const Frame& frame, const PdfPage& page) {
   const double angle = std::atan2(page.height, page.width);
-  const double cx = page.width / 2;
-  const double cy = page.height / 2;
-  std::string out = "q " + fixed(ACCENT.r, 3) + " " + fixed(ACCENT.g, 3) + " " +
-                    fixed(ACCENT.b, 3) + " RG 0.8 w\n";
-  append_turned_outline_text(out, cx, cy, angle, 64, "WATERMARKED COPY");
-  const double drop = 52;
-  append_turned_outline_text(out, cx + std::sin(angle) * drop, cy - std::cos(angle) * drop, angle,
-                             16, "EXPORT " + frame.input.fingerprint + "  \u00b7  NOT FOR BULK");
+  // Grey outlines show on the dark, the accent and the light parts alike.
+  std::string out = "q " + fixed(FOOTER_GREY.r, 3) + " " + fixed(FOOTER_GREY.g, 3) + " " +
+                    fixed(FOOTER_GREY.b, 3) + " RG 0.9 w\n";
+  append_turned_outline_text(out, page.width / 2, page.height / 2, angle, 56, "WATERMARKED COPY");
   out += "Q\n";
+  const std::string line = "WATERMARKED COPY  \u00b7  EXPORT " + frame.input.fingerprint +
+                           "  \u00b7  NOT FOR BULK PRODUCTION";
+  buffer_draw_text(out, (page.width - measure_text_width(line, true, 6.5)) / 2, 8, PdfFontId::Bold,
+                   6.5, ACCENT, line, 0);
   return out;
 }
 
