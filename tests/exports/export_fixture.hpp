@@ -19,16 +19,16 @@ inline std::filesystem::path exports_fixture(const std::string& name) {
   return std::filesystem::path(LOOMARIS_SOURCE_DIR) / "tests/fixtures/exports" / name;
 }
 
-// A 240 x 200 RGB PNG of two halves.
-inline std::string small_png() {
+// An RGB PNG of two halves, 240 x 200 unless told.
+inline std::string small_png(uint32_t width = 240, uint32_t height = 200) {
   pdf::test::PngParts parts;
-  parts.width = 240;
-  parts.height = 200;
+  parts.width = width;
+  parts.height = height;
   std::vector<std::string> rows;
   for (uint32_t y = 0; y < parts.height; ++y) {
     std::string row;
     for (uint32_t x = 0; x < parts.width; ++x) {
-      row += x < 120 ? std::string("\x1f\x2a\x44", 3) : std::string("\xee\xe5\xda", 3);
+      row += x < width / 2 ? std::string("\x1f\x2a\x44", 3) : std::string("\xee\xe5\xda", 3);
     }
     rows.push_back(row);
   }

@@ -12,8 +12,9 @@ namespace loomaris::pdf {
 // A badge 30 pt out from the anchor, away from the view centre, kept inside the
 // margins and above the bottom limit, stepped sideways (up to six times) off
 // badges already placed on the page; a line and a dot join it to the anchor.
-// Radius 8 for labels shorter than 3 bytes, else 10. The badge is recorded in
-// the page's placed badges.
+// Radius 8 for labels shorter than 3 bytes, else 10; a label wider than that
+// gets a pill as wide as itself. The badge is recorded in the page's placed
+// badges.
 void place_callout_badge(PdfDocument& doc, double anchor_x, double anchor_y, double centre_x,
                          double centre_y, std::string_view label);
 

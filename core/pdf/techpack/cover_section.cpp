@@ -136,8 +136,7 @@ void draw_header_cells(PdfDocument& doc, const lab::SnapshotView& s,
 void draw_panel_label(PdfDocument& doc, double y, PdfFontId font, double size, PdfColour colour,
                       std::string text, double tracking) {
   if (font == PdfFontId::Bold) {
-    // Label fitting measures bold at 7 pt; widths and spacing scale with the size.
-    text = ellipsize_label(text, tracking, 300 * 7 / size);
+    text = fit_spaced(text, size, tracking, 300);
   } else {
     text = fit_text_with_ellipsis(text, false, size, 280);
   }

@@ -105,35 +105,24 @@ bool draw_construction_key(PdfDocument& doc, const lab::SnapshotView& snapshot,
     bool any = false;
     for (const lab::CalloutView& c : callouts) {
       if (c.view != group) continue;
+      std::vector<std::string> facts;
+      if (std::string op = callout_operation_text(c, snapshot); !op.empty()) facts.push_back(op);
+      if (std::string bom = callout_bom_text(c, snapshot); !bom.empty()) {
+        facts.push_back("BOM " + bom);
+      }
+      const double shift = code_marker_shift(c.callout_code, 7.5, 7.5, 60);
+      auto lines = break_text_lines(c.feature, true, 8.5, 152 - shift);
+      const double n = static_cast<double>(lines.size());
+      const double h = n * 10.5 + (facts.empty() ? 4 : 12);
+      // A group's label goes only where its first entry fits under it too.
+      if (y - (any ? 0 : 17) - h < 68) return false;
       if (!any) {
         draw_text(doc, 601.89, y - 8, PdfFontId::Bold, 8.5, ACCENT,
                   group == std::string_view("front") ? "Front callouts" : "Back callouts", 0);
         y -= 17;
         any = true;
       }
-      std::vector<std::string> facts;
-      if (std::string op = callout_operation_text(c, snapshot); !op.empty()) facts.push_back(op);
-      if (std::string bom = callout_bom_text(c, snapshot); !bom.empty()) {
-        facts.push_back("BOM " + bom);
-      }
-      // A code wider than the disc gets a pill as wide as it, and the
-      // feature moves over by the difference.
-      const std::string code = fit_text_with_ellipsis(c.callout_code, true, 7.5, 54);
-      const double code_width = measure_text_width(code, true, 7.5);
-      const double pill = std::max(15.0, code_width + 6);
-      const double shift = pill - 15;
-      auto lines = break_text_lines(c.feature, true, 8.5, 152 - shift);
-      const double n = static_cast<double>(lines.size());
-      const double h = n * 10.5 + (facts.empty() ? 4 : 12);
-      if (y - h < 68) return false;
-      if (shift > 0) {
-        set_fill_colour(doc, INK);
-        rounded_rect_path(doc, 602.39, y - 14.5, pill, 15, 7.5);
-        append_content_line(doc, "f");
-      } else {
-        fill_circle(doc, 609.89, y - 7, 7.5, INK);
-      }
-      draw_centred_text(doc, 602.39 + pill / 2, y - 9.8, PdfFontId::Bold, 7.5, WHITE, code, 0);
+      draw_code_marker(doc, 602.39, y - 7, 7.5, INK, c.callout_code, 7.5, 2.8, 60);
       const double text_x = 625.89 + shift;
       for (size_t i = 0; i < lines.size(); ++i) {
         draw_text(doc, text_x, y - 10 - 11 * static_cast<double>(i), PdfFontId::Bold, 8.5, INK,

@@ -5,6 +5,7 @@
 
 #include "pdf/drawing.hpp"
 #include "pdf/file_writer.hpp"
+#include "pdf/techpack/page_text.hpp"
 #include "pdf/text_fit.hpp"
 #include "pdf/winansi.hpp"
 #include "text/number_text.hpp"
@@ -77,7 +78,9 @@ std::string header_band(const Frame& frame, const PdfPage& page, size_t number) 
   const PackLabels& labels = frame.labels;
   std::string crumb = labels.style_code + "  /  " + labels.style_name + "  /  " +
                       (labels.season_label.empty() ? labels.version_label : labels.season_label);
-  crumb = fit_text_with_ellipsis(text::unicode_upper(crumb), true, 7.5, w - 260);
+  // Fitted with the letter spacing it is drawn with: fitted without, a long
+  // breadcrumb reached over the brand word.
+  crumb = fit_spaced(text::unicode_upper(crumb), 7.5, 0.14, w - 260);
   buffer_draw_text(out, w - 40 - spaced_text_width(crumb, true, 7.5, 0.14), h - 39, PdfFontId::Bold,
                    7.5, MUTED, crumb, 0.14);
 

@@ -12,6 +12,7 @@
 #include "pdf/techpack/page_text.hpp"
 #include "pdf/techpack/sections.hpp"
 #include "pdf/text_fit.hpp"
+#include "pdf/winansi.hpp"
 #include "text/checked_arithmetic.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
@@ -107,7 +108,8 @@ FlowColumn labels_column(const PageFacts& f) {
         set_fill_colour(doc, ACCENT);
         fill_rect(doc, 148.315, y0 - 40, 28, 2.5);
         draw_centred_text(doc, 162.315, y0 - 54, PdfFontId::Regular, 7.5, kLightGrey,
-                          f.style_code + "  \u00b7  " + f.size_word, 0.18);
+                          fit_spaced(f.style_code + "  \u00b7  " + f.size_word, 7.5, 0.18, 196),
+                          0.18);
         y = y0 - 76;
       }));
   column.steps.push_back([&f](PdfDocument& doc, FlowColumn& col, double& y) {
@@ -119,7 +121,8 @@ FlowColumn labels_column(const PageFacts& f) {
       draw_image_fitted(doc, asset.asset_id, 56, y, 212.63, 96);
       std::optional<std::string> caption = asset.caption ? asset.caption : asset.original_name;
       if (caption) {
-        draw_centred_text(doc, 162.315, y - 106, PdfFontId::Oblique, 7.5, MUTED, *caption, 0);
+        draw_centred_text(doc, 162.315, y - 106, PdfFontId::Oblique, 7.5, MUTED,
+                          fit_text_with_ellipsis(*caption, false, 7.5, 212.63), 0);
       }
       y -= 116;
       col.drawn_on_page = true;
@@ -141,8 +144,10 @@ FlowColumn labels_column(const PageFacts& f) {
         set_fill_colour(doc, ACCENT);
         fill_rect(doc, 56, v - 44, 74, 5);
         draw_centred_text(doc, 93, v - 66, PdfFontId::Bold, 8, WHITE, kBrand, 0.22);
-        draw_centred_text(doc, 93, v - 84, PdfFontId::Regular, 7, kLightGrey, f.style_code, 0.14);
-        draw_centred_text(doc, 93, v - 112, PdfFontId::Bold, 10, WHITE, f.size_word, 0.1);
+        draw_centred_text(doc, 93, v - 84, PdfFontId::Regular, 7, kLightGrey,
+                          fit_spaced(f.style_code, 7, 0.14, 66), 0.14);
+        draw_centred_text(doc, 93, v - 112, PdfFontId::Bold, 10, WHITE,
+                          fit_spaced(f.size_word, 10, 0.1, 66), 0.1);
         draw_wrapped_text(doc, 144, v - 8, 124.63,
                           "Hangtag at the recorded position; barcode per size and colourway.     "
                           "         Main label centred at back neck, care label in the side seam.",
@@ -177,8 +182,9 @@ FlowColumn care_column(const PageFacts& f) {
         const double b = y - 18;
         draw_panel(doc, 314.63, b, 212.63, 118, WHITE, RULE);
         draw_centred_text(doc, 420.945, b - 24, PdfFontId::Bold, 8, INK, kBrand, 0.3);
-        draw_centred_text(doc, 420.945, b - 42, PdfFontId::Regular, 8, MUTED,
-                          text_or_dash(f.details.fibre_content), 0);
+        draw_centred_text(
+            doc, 420.945, b - 42, PdfFontId::Regular, 8, MUTED,
+            fit_text_with_ellipsis(text_or_dash(f.details.fibre_content), false, 8, 196.63), 0);
         auto lines = break_text_lines(f.care_text, false, 7.5, 180.63);
         for (size_t i = 0; i < lines.size() && i < 3; ++i) {
           draw_centred_text(doc, 420.945, b - 58 - 10.5 * static_cast<double>(i),
@@ -215,7 +221,11 @@ void draw_ratio_chart(PdfDocument& doc, const lab::SnapshotView& snapshot,
     fill_rect(doc, xc - bar / 2, 88, bar, 5);
     draw_centred_text(doc, xc, 88 + h + 6, PdfFontId::Bold, 9, INK, format_decimal_trimmed(e.ratio),
                       0);
-    draw_centred_text(doc, xc, 75, PdfFontId::Bold, 7.5, MUTED, e.size, 0.08);
+    // Many sizes make narrow slots: a name wider than its slot is set smaller.
+    const double name_width = spaced_text_width(e.size, true, 7.5, 0.08);
+    const double name_size =
+        name_width > slot - 2 ? std::max(4.0, 7.5 * (slot - 2) / name_width) : 7.5;
+    draw_centred_text(doc, xc, 75, PdfFontId::Bold, name_size, MUTED, e.size, 0.08);
   }
   set_stroke_colour(doc, RULE);
   stroke_line(doc, 573.26, 88, 785.89, 88, 0.6);

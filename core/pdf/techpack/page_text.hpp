@@ -19,6 +19,20 @@ inline constexpr std::string_view kDash = "\u2014";
 void draw_centred_text(PdfDocument& doc, double cx, double y, PdfFontId font, double size,
                        PdfColour colour, std::string_view text, double tracking);
 
+// A code in white bold on a disc of radius r whose left edge is at `left`,
+// centred on y (the code's baseline `drop` below), or on a pill as wide as the
+// code (at most `max_width`, the code shortened to fit) when the disc is too
+// small for it. Returns how much wider than the disc it was drawn: the room
+// the text beside it moves over.
+double draw_code_marker(PdfDocument& doc, double left, double y, double r, PdfColour colour,
+                        std::string_view code, double size, double drop, double max_width);
+// The same shift without drawing.
+double code_marker_shift(std::string_view code, double r, double size, double max_width);
+
+// The text shortened with "…" until its bold width with its letter spacing
+// fits `width` at `size`.
+std::string fit_spaced(std::string_view text, double size, double tracking, double width);
+
 std::string join_texts(const std::vector<std::string>& parts, std::string_view separator);
 
 // The text, or the em dash when absent.

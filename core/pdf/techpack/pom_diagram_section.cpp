@@ -51,16 +51,16 @@ bool draw_key(PdfDocument& doc, const lab::SnapshotView& snapshot) {
     return true;
   }
   for (const lab::PomView& pom : snapshot.poms) {
-    auto lines = break_text_lines(pom.method, false, 8, 218);
+    auto lines =
+        break_text_lines(pom.method, false, 8, 218 - code_marker_shift(pom.code, 8, 8, 60));
     const double h = 10.5 * static_cast<double>(lines.size()) + 20;
     if (y - h < 58) return false;
-    fill_circle(doc, 557.89, y - 7, 8, ACCENT);
-    draw_centred_text(doc, 557.89, y - 9.9, PdfFontId::Bold, 8, WHITE, pom.code, 0);
-    draw_text(doc, 575.89, y - 10, PdfFontId::Bold, 9.5, INK,
-              fit_text_with_ellipsis(pom_display_name(pom), true, 9.5, 222), 0);
+    const double shift = draw_code_marker(doc, 549.89, y - 7, 8, ACCENT, pom.code, 8, 2.9, 60);
+    draw_text(doc, 575.89 + shift, y - 10, PdfFontId::Bold, 9.5, INK,
+              fit_text_with_ellipsis(pom_display_name(pom), true, 9.5, 222 - shift), 0);
     for (size_t k = 0; k < lines.size(); ++k) {
-      draw_text(doc, 575.89, y - 23 - 10.5 * static_cast<double>(k), PdfFontId::Regular, 8, MUTED,
-                lines[k], 0);
+      draw_text(doc, 575.89 + shift, y - 23 - 10.5 * static_cast<double>(k), PdfFontId::Regular, 8,
+                MUTED, lines[k], 0);
     }
     y -= h;
   }

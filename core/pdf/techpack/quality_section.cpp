@@ -2,6 +2,8 @@
 // tables on the left, the AQL panel and the sampling panel on the right. The
 // sampling rows continue in a panel of their own on a continuation page when
 // they pass the bottom of theirs.
+#include <algorithm>
+
 #include "pdf/drawing.hpp"
 #include "pdf/table.hpp"
 #include "pdf/techpack/column_flow.hpp"
@@ -57,31 +59,35 @@ double draw_left_column(PdfDocument& doc, const lab::SnapshotView& snapshot) {
             {"Stage", "Checkpoint", "Severity"}, rows, quality_table_style()) -
         16;
   }
-  if (y - 90 < 58) {
+  const std::vector<TableColumn> columns = {{128, ColumnAlign::Left},
+                                            {92, ColumnAlign::Left},
+                                            {132, ColumnAlign::Left},
+                                            {80, ColumnAlign::Left},
+                                            {80, ColumnAlign::Left}};
+  const std::vector<std::string> headers = {"Lab test", "Method", "Requirement", "Applies to",
+                                            "Result"};
+  std::vector<TableRow> rows;
+  for (const lab::LabTestView& test : snapshot.lab_tests) {
+    rows.push_back({test.test_name, test.method_standard.value_or(""), test.requirement,
+                    test.applies_to.value_or(""), result_text(test)});
+  }
+  // The heading goes where the table's header and first row fit under it.
+  const double needed = rows.empty()
+                            ? 90
+                            : std::max(90.0, 30 + table_opening_height(columns, headers, rows,
+                                                                       quality_table_style()));
+  if (y - needed < 58) {
     begin_continuation_page(doc);
     y = 487.28;
   }
   y = draw_section_heading(doc, 40, y, "Lab tests & compliance matrix") - 6;
-  if (snapshot.lab_tests.empty()) {
+  if (rows.empty()) {
     y = draw_empty_list_panel(doc, y,
                               "No lab tests recorded \u2014 not tested. Add the matrix "
                               "(colourfastness, shrinkage, fibre content, restricted "
                               "substances\u2026) before bulk.");
   } else {
-    std::vector<TableRow> rows;
-    for (const lab::LabTestView& test : snapshot.lab_tests) {
-      rows.push_back({test.test_name, test.method_standard.value_or(""), test.requirement,
-                      test.applies_to.value_or(""), result_text(test)});
-    }
-    y = draw_table_at(doc, 40, y,
-                      {{128, ColumnAlign::Left},
-                       {92, ColumnAlign::Left},
-                       {132, ColumnAlign::Left},
-                       {80, ColumnAlign::Left},
-                       {80, ColumnAlign::Left}},
-                      {"Lab test", "Method", "Requirement", "Applies to", "Result"}, rows,
-                      quality_table_style()) -
-        12;
+    y = draw_table_at(doc, 40, y, columns, headers, rows, quality_table_style()) - 12;
   }
   if (y - 26 >= 58) {
     y = draw_wrapped_text(doc, 40, y, 512,
