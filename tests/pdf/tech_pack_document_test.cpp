@@ -11,6 +11,7 @@
 #include "json/strict_reader.hpp"
 #include "pdf/techpack/render.hpp"
 #include "pdf_test_support.hpp"
+#include "support/replies.hpp"
 #include "support/snapshot_fixture.hpp"
 
 namespace loomaris::pdf {
@@ -79,6 +80,25 @@ TEST_F(TechPackDocument, TheFullFixtureDrawsEverySection) {
     EXPECT_NE(text.find(heading), std::string::npos) << heading;
   }
   EXPECT_EQ(text.find("WATERMARKED"), std::string::npos);
+}
+
+TEST(TechPackRender, ASnapshotThatIsNoDocumentIsRefusedBeforeAnyPage) {
+  TechPackRenderInput input;
+  input.snapshot = "text";
+  EXPECT_EQ(loomaris::testing::failure_text([&] { render_tech_pack_pdf(input); }),
+            "400 validation: validation error: snapshot does not parse: invalid type: string "
+            "\"text\", expected struct SnapshotView");
+}
+
+TEST_F(TechPackDocument, AWatermarkedRenderCarriesItsMarkOnEveryPage) {
+  TechPackRenderInput input = fixture_input(ws.core().db);
+  std::filesystem::path plain = write("plain.pdf", render_tech_pack_pdf(input));
+  input.mark = PageMark::Watermark;
+  std::filesystem::path marked = write("marked.pdf", render_tech_pack_pdf(input));
+  const std::string pages = run_tool("pdfinfo " + quoted(marked)).out;
+  ASSERT_NE(pages.find("Pages:           13"), std::string::npos) << pages;
+  EXPECT_EQ(test::count_of(text_of(marked), "EXPORT 3fa9c2d41b07"), 13u);
+  EXPECT_EQ(text_of(plain).find("WATERMARKED"), std::string::npos);
 }
 
 }  // namespace
