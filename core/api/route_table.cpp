@@ -3,6 +3,7 @@
 #include "ai/routes.hpp"
 #include "api/router.hpp"
 #include "costing/routes.hpp"
+#include "exports/routes.hpp"
 #include "lab/routes.hpp"
 #include "people/routes.hpp"
 #include "seasons/routes.hpp"
@@ -14,8 +15,9 @@ namespace {
 
 std::vector<RouteArea> gather() {
   std::vector<RouteArea> all;
-  for (auto areas : {people::route_areas(), seasons::route_areas(), workspace::route_areas(),
-                     ai::route_areas(), lab::route_areas(), costing::route_areas()}) {
+  for (auto areas :
+       {people::route_areas(), seasons::route_areas(), workspace::route_areas(), ai::route_areas(),
+        lab::route_areas(), costing::route_areas(), exports::route_areas()}) {
     all.insert(all.end(), areas.begin(), areas.end());
   }
   return all;

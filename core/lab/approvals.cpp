@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/request_readers.hpp"
+#include "exports/pdf_export.hpp"
 #include "json/stream_writer.hpp"
 #include "lab/freeze.hpp"
 #include "lab/pack_status.hpp"
@@ -33,13 +34,6 @@ ApprovalTarget approval_target(const std::optional<Json>& body) {
   if (word == "sample") return {word, "Issued for Proto"};
   throw CoreError::validation("approve for must be \"sample\" or \"bulk\", got " +
                               text::quote_value(word));
-}
-
-// The PDF export of a frozen version. The export belongs to the exported
-// files; until it is part of the build the download answers as the export
-// does when it cannot run.
-ApiReply export_tech_pack_pdf(CoreState&, std::string_view, std::optional<Json>) {
-  return error_reply(500, "internal", "the workspace data directory is not available");
 }
 
 }  // namespace
@@ -115,7 +109,7 @@ ApiReply handle_post_tech_packs_download(CoreState& core, std::string_view id_se
   }
   if (!body) body = Json::object();
   if (body->is_object()) (*body)["version_id"] = chosen;
-  return export_tech_pack_pdf(core, id_segment, std::move(body));
+  return exports::handle_post_tech_packs_exports_pdf(core, id_segment, std::move(body));
 }
 
 }  // namespace loomaris::lab

@@ -1,5 +1,7 @@
 #include "lab/routes.hpp"
 
+#include "exports/export_lists.hpp"
+#include "exports/pdf_export.hpp"
 #include "lab/approvals.hpp"
 #include "lab/chart_poms.hpp"
 #include "lab/freeze.hpp"
@@ -59,6 +61,12 @@ constexpr RouteRow kTechPacks[] = {
      [](CoreState& c, R& r) {
        return handle_get_tech_packs_versions_by_id(c, r.seg(1), r.seg(3));
      }},
+    {"POST", "tech-packs/{}/exports/pdf",
+     [](CoreState& c, R& r) {
+       return exports::handle_post_tech_packs_exports_pdf(c, r.seg(1), r.take_body());
+     }},
+    {"GET", "tech-packs/{}/exports",
+     [](CoreState& c, R& r) { return exports::handle_get_tech_packs_exports(c, r.seg(1)); }},
     {"PUT", "tech-packs/{}/{}",
      [](CoreState& c, R& r) {
        return handle_put_tech_packs_section(c, r.seg(1), r.seg(2), r.take_body());

@@ -11,6 +11,10 @@
 
 namespace loomaris::pdf {
 
+// What is printed across every page: nothing on the commercial (clean) copy,
+// the watermark on every other copy.
+enum class PageMark { None, Watermark };
+
 struct TechPackRenderInput {
   // The pack's revision log, oldest first, one object per revision.
   std::vector<Json> revisions;
@@ -27,6 +31,7 @@ struct TechPackRenderInput {
   // The images of the version's assets that loaded; an asset without a usable
   // image has no entry.
   PdfImageTable images;
+  PageMark mark = PageMark::None;
 };
 
 }  // namespace loomaris::pdf

@@ -69,6 +69,33 @@ void draw_row_part(PdfDocument& doc, const Layout& layout, const std::vector<Tab
 
 }  // namespace
 
+double table_row_height(const std::vector<TableColumn>& columns, const TableRow& row,
+                        const TableStyle& style) {
+  const double size = style.font_size > 0 ? style.font_size : 8.5;
+  size_t most_lines = 1;
+  for (size_t j = 0; j < columns.size(); ++j) {
+    std::string_view cell = j < row.size() ? std::string_view(row[j]) : std::string_view();
+    most_lines = std::max(
+        most_lines,
+        break_text_lines(cell, is_bold_column(style, j), size, columns[j].width - 16).size());
+  }
+  double h = static_cast<double>(most_lines) * 1.34 * size + 9;
+  if (!std::isnan(style.min_row_height)) h = std::max(h, style.min_row_height);
+  return h;
+}
+
+double table_opening_height(const std::vector<TableColumn>& columns,
+                            const std::vector<std::string>& headers,
+                            const std::vector<TableRow>& rows, const TableStyle& style) {
+  double header = 24;
+  for (size_t j = 0; j < columns.size(); ++j) {
+    std::string label = j < headers.size() ? text::unicode_upper(headers[j]) : std::string();
+    if (wrap_text_lines(label, 7.5, 0.1, columns[j].width - 16).size() > 1) header = 34;
+  }
+  return header +
+         (rows.empty() ? 20 : std::max(20.0, table_row_height(columns, rows.front(), style)));
+}
+
 void draw_table_header_band(PdfDocument& doc, const TableHeaderBand& band) {
   set_fill_colour(doc, INK);
   rounded_rect_path(doc, band.x, band.top - band.height, band.total_width, band.height, 6);
@@ -115,7 +142,9 @@ double draw_table_at(PdfDocument& doc, double x, double y, const std::vector<Tab
   const double hh = layout.band.height;
   const double bottom = bottom_limit(doc);
 
-  if (bottom > y - hh - 20) {
+  // The header goes where its first row fits under it too (20 at the least),
+  // so that no header band is left alone at the foot of a page.
+  if (bottom > y - table_opening_height(columns, headers, rows, style) && y < first_cursor_y(doc)) {
     begin_continuation_page(doc);
     y = doc.cursor_y;
   }

@@ -35,6 +35,15 @@ struct TableStyle {
 
 using TableRow = std::vector<std::string>;
 
+// A body row's height: its tallest cell's lines, at least the style's minimum.
+double table_row_height(const std::vector<TableColumn>& columns, const TableRow& row,
+                        const TableStyle& style);
+// The header band and the first row (20 at the least): the room a table
+// needs where it starts; with less it starts on a continuation page.
+double table_opening_height(const std::vector<TableColumn>& columns,
+                            const std::vector<std::string>& headers,
+                            const std::vector<TableRow>& rows, const TableStyle& style);
+
 // The table with its top-left corner at (x, y): missing headers and cells are
 // empty, surplus cells ignored. Returns the y below the table and leaves the
 // cursor there.

@@ -246,13 +246,14 @@ TEST_F(PackLifecycle, DownloadFindsOrMakesAFrozenVersionAndKeepsTheLock) {
         "NULL",
         pack);
   };
-  // Unlocked: every download freezes a copy; the export answers (it is not part of
-  // this build yet, so it answers as it does when it cannot run).
+  // Unlocked: every download freezes a copy and exports that copy, whatever
+  // version the request named.
   for (int i = 1; i <= 2; ++i) {
     auto reply = post("download", Json{{"version_id", 999}});
-    EXPECT_EQ(answer(reply), "500 the workspace data directory is not available");
+    ASSERT_EQ(reply.status, 201) << answer(reply);
     EXPECT_EQ(frozen_count(), i);
     EXPECT_FALSE(record().locked);
+    EXPECT_EQ(reply.body["export"]["version_id"], lab::list_pack_versions(db(), pack)[i - 1].id);
   }
   auto versions = lab::list_pack_versions(db(), pack);
   EXPECT_EQ(versions[0].change_summary, "Download copy");

@@ -10,56 +10,18 @@
 #include "lab/lab_fixture.hpp"
 #include "lab/packs.hpp"
 #include "lab/row_json.hpp"
-#include "lab/snapshot.hpp"
 #include "lab/version_details.hpp"
 #include "lab/version_rows.hpp"
 #include "lab/views/snapshot_view.hpp"
 #include "seasons/styles.hpp"
+#include "support/snapshot_fixture.hpp"
 
 namespace loomaris {
 namespace {
 
 using testing::written;
 
-constexpr int64_t kPack = 1;
-constexpr int64_t kVersion = 1;
-
-// The rows of one version, as the snapshot builder loads them.
-struct VersionRows {
-  lab::TechPack pack;
-  lab::TechPackVersion version;
-  std::optional<seasons::Style> style;
-  std::vector<lab::Colourway> colourways;
-  std::vector<lab::Pom> poms;
-  std::vector<lab::BomLine> bom;
-  std::vector<lab::ConstructionOp> construction;
-  std::vector<lab::Callout> callouts;
-  std::vector<lab::ArtworkPlacement> artwork;
-  std::optional<lab::VersionDetails> details;
-  std::vector<lab::QcCheckpoint> qc_checkpoints;
-  std::vector<lab::LabTest> lab_tests;
-  std::vector<lab::TechPackApproval> approvals;
-  std::vector<lab::ScheduleMilestone> schedule;
-  std::vector<lab::TechPackAssetLink> assets;
-};
-
-VersionRows load_rows(db::Connection& db) {
-  VersionRows r{lab::require_tech_pack(db, kPack), *lab::load_tech_pack_version(db, kVersion)};
-  r.style = seasons::get_style(db, r.pack.style_id);
-  r.colourways = lab::load_version_colourways(db, kVersion);
-  r.poms = lab::load_version_poms(db, kVersion);
-  r.bom = lab::load_version_bom_lines(db, kVersion);
-  r.construction = lab::load_version_construction_ops(db, kVersion);
-  r.callouts = lab::load_version_callouts(db, kVersion);
-  r.artwork = lab::load_version_artwork(db, kVersion);
-  r.details = lab::load_version_details(db, kVersion);
-  r.qc_checkpoints = lab::load_version_qc_checkpoints(db, kVersion);
-  r.lab_tests = lab::load_version_lab_tests(db, kVersion);
-  r.approvals = lab::load_version_approvals(db, kVersion);
-  r.schedule = lab::load_version_sample_schedule(db, kVersion);
-  r.assets = lab::load_version_asset_links(db, kVersion);
-  return r;
-}
+using testing::VersionRows;
 
 // What each view must hold of the row it was written from.
 lab::ColourwayView view_of(const lab::Colourway& r) {
@@ -199,14 +161,9 @@ auto views_of(const std::vector<Row>& rows) {
 class SnapshotRoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
-    db().exec(testing::read_file(testing::lab_golden_dir() / "rows_fixture.sql"));
-    // The fixture's first version records no chart; give it the chart of the
-    // second so that the chart fields travel too.
-    db().exec(
-        "UPDATE tech_pack_versions SET chart_id = 1, chart_version = 4, "
-        "chart_name = 'Men \"classic\"' WHERE id = 1");
-    rows = load_rows(db());
-    document = json::parse_strict(lab::build_version_snapshot(db(), rows.pack, rows.version).text);
+    testing::insert_full_fixture(db());
+    rows = testing::load_version_rows(db(), testing::kFixturePack, testing::kFixtureVersion);
+    document = json::parse_strict(testing::full_fixture_snapshot(db()).text);
   }
   db::Connection& db() { return ws.core().db; }
 

@@ -21,6 +21,21 @@ void draw_disc_label(PdfDocument& doc, double x, double y, std::string_view labe
   draw_text(doc, x - w / 2, y - 2.9, PdfFontId::Bold, 8, WHITE, label, 0);
 }
 
+// The disc of radius r under a label, or a pill as wide as the label when it
+// would not fit the disc, so that no part of the white label falls outside.
+void fill_label_disc(PdfDocument& doc, double x, double y, double r, PdfColour colour,
+                     std::string_view label) {
+  const double text = measure_text_width(label, true, 8);
+  if (text <= 2 * r - 2) {
+    fill_circle(doc, x, y, r, colour);
+    return;
+  }
+  const double w = text + 6;
+  set_fill_colour(doc, colour);
+  rounded_rect_path(doc, x - w / 2, y - r, w, 2 * r, r);
+  append_content_line(doc, "f");
+}
+
 }  // namespace
 
 void place_callout_badge(PdfDocument& doc, double anchor_x, double anchor_y, double centre_x,
@@ -58,12 +73,29 @@ void place_callout_badge(PdfDocument& doc, double anchor_x, double anchor_y, dou
   set_stroke_colour(doc, ACCENT);
   stroke_line(doc, p.x, p.y, anchor_x, anchor_y, 0.9);
   fill_circle(doc, anchor_x, anchor_y, 2.3, ACCENT);
-  fill_circle(doc, p.x, p.y, r, INK);
+  fill_label_disc(doc, p.x, p.y, r, INK, label);
   draw_disc_label(doc, p.x, p.y, label);
+}
+
+PdfPoint measure_label_point(double x1, double y1, double x2, double y2) {
+  double d = std::fmax(1.0, std::hypot(x2 - x1, y2 - y1));
+  double ux = (x2 - x1) / d;
+  double uy = (y2 - y1) / d;
+  PdfPoint m{(x1 + x2) / 2, (y1 + y2) / 2};
+  if (d < 44) {
+    m.x += -13 * uy;
+    m.y += 13 * ux;
+  }
+  return m;
 }
 
 void draw_measure_line(PdfDocument& doc, double x1, double y1, double x2, double y2,
                        std::string_view label) {
+  draw_measure_line_at(doc, x1, y1, x2, y2, label, measure_label_point(x1, y1, x2, y2));
+}
+
+void draw_measure_line_at(PdfDocument& doc, double x1, double y1, double x2, double y2,
+                          std::string_view label, PdfPoint label_at) {
   set_stroke_colour(doc, ACCENT);
   stroke_line(doc, x1, y1, x2, y2, 0.95);
   set_fill_colour(doc, ACCENT);
@@ -76,14 +108,8 @@ void draw_measure_line(PdfDocument& doc, double x1, double y1, double x2, double
       doc, {{x1, y1}, {x1 + 7 * ux + nx, y1 + 7 * uy + ny}, {x1 + 7 * ux - nx, y1 + 7 * uy - ny}});
   fill_polygon(
       doc, {{x2, y2}, {x2 - 7 * ux + nx, y2 - 7 * uy + ny}, {x2 - 7 * ux - nx, y2 - 7 * uy - ny}});
-  double mx = (x1 + x2) / 2;
-  double my = (y1 + y2) / 2;
-  if (d < 44) {
-    mx += -13 * uy;
-    my += 13 * ux;
-  }
-  fill_circle(doc, mx, my, 8, ACCENT);
-  draw_disc_label(doc, mx, my, label);
+  fill_label_disc(doc, label_at.x, label_at.y, 8, ACCENT, label);
+  draw_disc_label(doc, label_at.x, label_at.y, label);
 }
 
 }  // namespace loomaris::pdf

@@ -12,8 +12,9 @@ namespace loomaris::pdf {
 // A badge 30 pt out from the anchor, away from the view centre, kept inside the
 // margins and above the bottom limit, stepped sideways (up to six times) off
 // badges already placed on the page; a line and a dot join it to the anchor.
-// Radius 8 for labels shorter than 3 bytes, else 10. The badge is recorded in
-// the page's placed badges.
+// Radius 8 for labels shorter than 3 bytes, else 10; a label wider than that
+// gets a pill as wide as itself. The badge is recorded in the page's placed
+// badges.
 void place_callout_badge(PdfDocument& doc, double anchor_x, double anchor_y, double centre_x,
                          double centre_y, std::string_view label);
 
@@ -22,5 +23,12 @@ void place_callout_badge(PdfDocument& doc, double anchor_x, double anchor_y, dou
 // shorter than 44 pt). Badges do not avoid it.
 void draw_measure_line(PdfDocument& doc, double x1, double y1, double x2, double y2,
                        std::string_view label);
+
+// Where draw_measure_line puts the label disc of that line.
+PdfPoint measure_label_point(double x1, double y1, double x2, double y2);
+
+// The same line with its label disc centred on `label_at`.
+void draw_measure_line_at(PdfDocument& doc, double x1, double y1, double x2, double y2,
+                          std::string_view label, PdfPoint label_at);
 
 }  // namespace loomaris::pdf

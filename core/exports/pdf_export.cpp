@@ -1,0 +1,188 @@
+#include "exports/pdf_export.hpp"
+
+#include "base/dates.hpp"
+#include "base/digest.hpp"
+#include "base/request_readers.hpp"
+#include "db/db_clock.hpp"
+#include "exports/readiness.hpp"
+#include "exports/workspace_files.hpp"
+#include "json/stream_writer.hpp"
+#include "json/strict_reader.hpp"
+#include "lab/packs.hpp"
+#include "lab/revisions.hpp"
+#include "pdf/techpack/render.hpp"
+#include "people/app_facts.hpp"
+#include "people/guards.hpp"
+#include "text/number_text.hpp"
+
+namespace loomaris::exports {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kVersionRequired =
+    "version_id is required \u2014 export a frozen version of the pack";
+
+std::vector<Json> revision_rows(db::Connection& db, int64_t pack_id) {
+  std::vector<Json> rows;
+  for (const lab::TechPackRevision& revision : lab::list_tech_pack_revisions(db, pack_id)) {
+    rows.push_back(json::tree_of(revision, lab::serialize_tech_pack_revision));
+  }
+  return rows;
+}
+
+// The database clock's time, in whole seconds.
+struct ExportTime {
+  std::string iso;
+};
+
+ExportTime export_time(db::Connection& db) {
+  const std::string now = db::db_now_iso8601(db);
+  std::optional<int64_t> seconds = parse_iso_datetime_secs(now);
+  if (!seconds) throw CoreError::validation("the database clock gave an unreadable time: " + now);
+  return {format_unix_time_iso(*seconds)};
+}
+
+void write_export_reply(json::StreamWriter& out, int64_t pack_id, const StoredPdf& stored,
+                        const RenderedTechPackPdf& rendered, ExportMode mode,
+                        const std::string& fingerprint) {
+  const bool commercial = mode == ExportMode::Commercial;
+  out.begin_object();
+  out.key("export").begin_object();
+  out.key("asset_id").value(stored.asset_id);
+  out.key("bytes").value(stored.bytes);
+  out.key("commercial").value(commercial);
+  out.key("file_name").value(stored.file_name);
+  out.key("fingerprint").value(fingerprint);
+  out.key("pack_id").value(pack_id);
+  out.key("path").value(stored.path);
+  out.key("sha256").value(stored.sha256);
+  out.key("snapshot_hash").value(rendered.snapshot_hash);
+  out.key("supersedes_asset_id").value(stored.supersedes_asset_id);
+  out.key("version_id").value(rendered.version.id);
+  out.key("version_label").value(rendered.version.version_label);
+  out.key("watermarked").value(!commercial);
+  out.end_object();
+  out.end_object();
+}
+
+}  // namespace
+
+std::optional<VersionSnapshotText> load_version_snapshot(db::Connection& db, int64_t version_id) {
+  auto st = db.cached("SELECT snapshot_json, snapshot_hash FROM tech_pack_versions WHERE id = ?1");
+  st.bind(1, version_id);
+  if (!st.step()) return std::nullopt;
+  return VersionSnapshotText{st.get_text(0), st.get_text(1)};
+}
+
+pdf::PdfImageTable load_snapshot_images(const Json& snapshot, const fs::path& workspace_dir) {
+  pdf::PdfImageTable images;
+  if (!snapshot.is_object()) return images;
+  auto assets = snapshot.find("assets");
+  if (assets == snapshot.end() || !assets->is_array()) return images;
+  for (const Json& entry : *assets) {
+    if (!entry.is_object()) continue;
+    auto id = entry.find("asset_id");
+    auto path = entry.find("path");
+    if (id == entry.end() || path == entry.end() || !path->is_string()) continue;
+    std::optional<int64_t> asset_id = json::as_i64(*id);
+    const std::string stored = path->get<std::string>();
+    if (!asset_id || stored.empty()) continue;
+    std::optional<fs::path> file = workspace_file_of(workspace_dir, stored);
+    if (!file) continue;
+    std::optional<std::string> bytes = read_whole_file(*file);
+    if (!bytes) continue;
+    if (std::optional<pdf::PdfImage> image = pdf::try_load_pdf_image(*bytes)) {
+      images[*asset_id] = std::move(*image);
+    }
+  }
+  return images;
+}
+
+RenderedTechPackPdf export_tech_pack_version_pdf(db::Connection& db, int64_t pack_id,
+                                                 int64_t version_id, const fs::path& workspace_dir,
+                                                 const ExportMoment& moment, ExportMode mode) {
+  std::optional<lab::TechPack> pack = lab::load_tech_pack(db, pack_id);
+  if (!pack) throw CoreError::not_found("tech pack", pack_id);
+  std::optional<lab::TechPackVersion> version = lab::load_tech_pack_version(db, version_id);
+  if (!version || version->tech_pack_id != pack_id) {
+    throw CoreError::not_found("tech pack version", version_id);
+  }
+  if (!version->issued_at) {
+    throw CoreError::validation(version->version_label +
+                                " is still the working draft \u2014 only a frozen version can be "
+                                "exported. Freeze it first, then export the sealed copy.");
+  }
+  std::optional<VersionSnapshotText> stored = load_version_snapshot(db, version_id);
+  if (!stored) throw CoreError::not_found("tech pack version", version_id);
+  const bool intact = sha256_hex(stored->text) == stored->hash;
+  Json snapshot = json::parse_strict(stored->text);
+
+  lab::ValidationReport report = check_export_readiness(snapshot, intact, workspace_dir);
+  if (!report.ready) {
+    throw CoreError::validation(text::uint_to_text(report.blockers.size()) + " blocker(s) stop " +
+                                version->version_label +
+                                " from exporting \u2014 first: " + report.blockers.front().message);
+  }
+
+  pdf::TechPackRenderInput input;
+  input.images = load_snapshot_images(snapshot, workspace_dir);
+  input.revisions = revision_rows(db, pack_id);
+  input.export_date = moment.display_date;
+  input.creation_date = moment.pdf_date;
+  input.fingerprint = moment.fingerprint;
+  input.snapshot_hash = stored->hash;
+  input.change_summary = version->change_summary;
+  input.snapshot = std::move(snapshot);
+  input.mark = mode == ExportMode::Commercial ? pdf::PageMark::None : pdf::PageMark::Watermark;
+  return RenderedTechPackPdf{std::move(*pack), std::move(*version),
+                             pdf::render_tech_pack_pdf(input), stored->hash};
+}
+
+ApiReply handle_post_tech_packs_exports_pdf(CoreState& core, std::string_view id_segment,
+                                            std::optional<Json> body) {
+  auto& db = core.db;
+  const int64_t pack_id = parse_path_id(id_segment);
+  people::check_tech_pack_edit(db, body);
+  if (!body) body = Json::object();
+  if (!body->is_object()) throw validation_refusal(std::string(kVersionRequired));
+  auto version_member = body->find("version_id");
+  std::optional<int64_t> version_id;
+  if (version_member != body->end()) version_id = json::as_i64(*version_member);
+  if (!version_id) throw validation_refusal(std::string(kVersionRequired));
+  auto commercial_member = body->find("commercial");
+  const bool commercial = commercial_member != body->end() && commercial_member->is_boolean() &&
+                          commercial_member->get<bool>();
+  const ExportMode mode = commercial ? ExportMode::Commercial : ExportMode::Watermarked;
+  const std::optional<int64_t> actor_id = actor_id_of(body);
+
+  if (!core.workspace_dir) {
+    return error_reply(500, "internal", "the workspace data directory is not available");
+  }
+  const fs::path workspace_dir = *core.workspace_dir;
+  const ExportTime time = export_time(db);
+  std::optional<lab::TechPackVersion> named = lab::load_tech_pack_version(db, *version_id);
+  std::string machine_id;
+  try {
+    machine_id = people::get_or_create_machine_id(core);
+  } catch (const CoreError&) {
+    // An export does not depend on the machine id; its fingerprint goes without it.
+  }
+  ExportMoment moment;
+  moment.fingerprint = export_fingerprint(machine_id, named ? named->snapshot_hash : "", time.iso);
+  moment.display_date = format_display_date(time.iso);
+  moment.pdf_date = to_pdf_date(time.iso);
+
+  RenderedTechPackPdf rendered =
+      export_tech_pack_version_pdf(db, pack_id, *version_id, workspace_dir, moment, mode);
+  StoredPdf stored = store_tech_pack_pdf(db, rendered, mode, workspace_dir / "exports",
+                                         moment.fingerprint, actor_id);
+  json::StreamWriter out;
+  write_export_reply(out, pack_id, stored, rendered, mode, moment.fingerprint);
+  ApiReply reply = ok_text_reply(out.take());
+  reply.status = 201;
+  return reply;
+}
+
+}  // namespace loomaris::exports

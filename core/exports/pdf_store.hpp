@@ -1,0 +1,67 @@
+// The stored technical-pack PDFs: the export fingerprint, the file names of
+// exported files, and the store that writes one export into the workspace's
+// exports folder with its asset row, the version's pointer to it and the
+// "exported" revision with the export's summary.
+//
+// The file and its rows stand or fall together: the rows are written in one
+// transaction after the file, and a failure removes the file again. A file
+// never replaces another: a name already taken in the folder gets a suffix.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "db/sqlite.hpp"
+#include "lab/pack_records.hpp"
+
+namespace loomaris::exports {
+
+// What the export pipeline hands the store: the pack and the version as they
+// were read before the export, the drawn file and the version's seal.
+struct RenderedTechPackPdf {
+  lab::TechPack pack;
+  lab::TechPackVersion version;
+  std::string pdf;
+  std::string snapshot_hash;
+};
+
+struct StoredPdf {
+  std::optional<int64_t> supersedes_asset_id;
+  std::string file_name;
+  std::string path;
+  std::string sha256;
+  int64_t asset_id = 0;
+  int64_t bytes = 0;
+};
+
+enum class ExportMode { Commercial, Watermarked };
+
+// The first 12 hexadecimal digits of the SHA-256 of
+// "{machine id}|{snapshot hash}|{export time YYYY-MM-DDTHH:MM:SSZ}".
+std::string export_fingerprint(std::string_view machine_id, std::string_view snapshot_hash,
+                               std::string_view export_time);
+
+// One part of a file name: ASCII letters, digits, "-", "." and "_" kept, every
+// other character one "-", leading and trailing "-" removed; "pack" when
+// nothing is left.
+std::string file_name_part(std::string_view text);
+
+// "{style}-{second}-{mode word}-{first 8 of the fingerprint}.pdf", the parts
+// cleaned; the mode word is "commercial" or "watermarked".
+std::string export_file_name(std::string_view style_part, std::string_view second_part,
+                             ExportMode mode, std::string_view fingerprint);
+
+// Writes the file under its name (with "-2", "-3" ... before ".pdf" when the
+// name is taken), then in one transaction the 'pack_pdf' asset row owned by
+// the version, the version's pdf_asset_id and the "exported" revision whose
+// summary records the export. Io errors for the folder and the file; the
+// database error of a failed write, after which neither the file nor any row
+// remains.
+StoredPdf store_tech_pack_pdf(db::Connection& db, const RenderedTechPackPdf& rendered,
+                              ExportMode mode, const std::filesystem::path& exports_folder,
+                              std::string_view fingerprint, std::optional<int64_t> actor_id);
+
+}  // namespace loomaris::exports

@@ -1,0 +1,178 @@
+// 6 · Bill of Materials & Construction: the BOM table of the version and,
+// always on a page of its own, its construction operations, each closed by
+// its notes. Lists are drawn in the snapshot's order; a cell's first line is
+// its main fact and its details follow on further lines.
+#include "pdf/blocks.hpp"
+#include "pdf/number_format.hpp"
+#include "pdf/table.hpp"
+#include "pdf/techpack/page_text.hpp"
+#include "pdf/techpack/sections.hpp"
+
+namespace loomaris::pdf {
+
+namespace {
+
+constexpr std::string_view kSection = "6 \u00b7 Bill of Materials & Construction";
+
+std::string item_cell(const lab::BomView& line) {
+  std::string cell = line.component;
+  if (!line.specification.empty()) cell += "\n" + line.specification;
+  if (line.fabric_construction) cell += "\nConstruction: " + *line.fabric_construction;
+  if (line.finish) cell += "\nFinish: " + *line.finish;
+  if (line.dimension_spec) cell += "\nDimensions: " + *line.dimension_spec;
+  if (line.supplier_name) {
+    cell += "\nSupplier: " + *line.supplier_name;
+    if (line.supplier_ref) cell += " (ref " + *line.supplier_ref + ")";
+  } else if (line.supplier_ref) {
+    cell += "\nSupplier ref: " + *line.supplier_ref;
+  }
+  return cell;
+}
+
+void append_piece(std::string& text, const std::string& piece) {
+  if (!text.empty()) text += " \u00b7 ";
+  text += piece;
+}
+
+std::string composition_cell(const lab::BomView& line) {
+  std::string cell = line.composition.value_or("");
+  if (line.gsm) {
+    append_piece(cell, format_decimal_trimmed(*line.gsm) + " GSM");
+    if (line.gsm_tolerance) cell += " \u00b1" + format_decimal_trimmed(*line.gsm_tolerance);
+  }
+  if (line.shrinkage_limit_pct) {
+    append_piece(cell, "max shrinkage " + format_decimal_trimmed(*line.shrinkage_limit_pct) + "%");
+  }
+  return cell;
+}
+
+std::string colour_cell(const lab::BomView& line) {
+  std::string mode;
+  if (line.colour_mode) {
+    mode = *line.colour_mode;
+    for (char& c : mode) {
+      if (c == '_') c = ' ';
+    }
+  }
+  if (line.colour_mode && line.colour) return mode + "\n" + *line.colour;
+  if (line.colour_mode) return mode;
+  return line.colour.value_or("");
+}
+
+std::string quantity_cell(const lab::BomView& line) {
+  if (!line.consumption_per_pc) return std::string(kDash);
+  std::string cell = format_decimal_trimmed(*line.consumption_per_pc) + " " + line.unit;
+  if (line.wastage_pct > 0) cell += " (+" + format_decimal_trimmed(line.wastage_pct) + "% waste)";
+  return cell;
+}
+
+std::string cost_cell(const lab::BomView& line) {
+  if (!line.unit_cost_minor) return std::string(kDash);
+  const std::string currency = line.currency.value_or("");
+  std::string unit_cost = format_money_minor(*line.unit_cost_minor, currency);
+  if (!line.line_total_minor) return unit_cost;
+  return unit_cost + " / pc\n= " + format_money_minor(*line.line_total_minor, currency);
+}
+
+std::string operation_cell(const lab::OpView& op) {
+  std::string cell = op.operation;
+  if (op.specification) cell += "\n" + *op.specification;
+  if (op.finished_dimension) cell += "\nFinished: " + *op.finished_dimension;
+  if (op.critical) cell += "\nCRITICAL";
+  return cell;
+}
+
+std::string stitch_cell(const lab::OpView& op) {
+  if (op.stitch_type && op.iso_stitch_class)
+    return *op.stitch_type + "\nISO " + *op.iso_stitch_class;
+  if (op.stitch_type) return *op.stitch_type;
+  if (op.iso_stitch_class) return "ISO " + *op.iso_stitch_class;
+  return "n/a";
+}
+
+std::string spi_cell(const lab::OpView& op) {
+  if (!op.spi) return "n/a";
+  std::string cell = format_decimal_trimmed(*op.spi);
+  if (op.spi_tolerance) cell += " \u00b1" + format_decimal_trimmed(*op.spi_tolerance);
+  return cell;
+}
+
+std::string seam_cell(const lab::OpView& op) {
+  if (!op.seam_allowance_value) return "n/a";
+  return format_decimal_trimmed(*op.seam_allowance_value) + " " +
+         op.seam_allowance_unit.value_or("");
+}
+
+void draw_bom_page(PdfDocument& doc, const lab::SnapshotView& snapshot) {
+  begin_pdf_page(doc, kSection, "Bill of Materials",
+                 "Consumption per piece at base size " + text_or_dash(snapshot.base_size) +
+                     "  |  colour mode per line",
+                 false);
+  if (snapshot.bom.empty()) {
+    draw_paragraph(doc, "No BOM lines recorded.");
+    return;
+  }
+  std::vector<TableRow> rows;
+  for (const lab::BomView& line : snapshot.bom) {
+    rows.push_back({line.line_code, item_cell(line), composition_cell(line), colour_cell(line),
+                    line.placement, quantity_cell(line), cost_cell(line)});
+  }
+  TableStyle style;
+  style.bold_columns = {1};
+  style.min_row_height = 30;
+  double y = draw_table_at(
+      doc, 40, 487.28,
+      {{48, ColumnAlign::Center},
+       {238, ColumnAlign::Left},
+       {128, ColumnAlign::Left},
+       {88, ColumnAlign::Left},
+       {84, ColumnAlign::Left},
+       {80, ColumnAlign::Center},
+       {95.89, ColumnAlign::Right}},
+      {"Code", "Item", "Composition", "Colour", "Placement", "Qty / pc", "Cost"}, rows, style);
+  draw_notes_panel(doc, y - 14,
+                   {"Colour mode per line: matched to body / per colourway / fixed shade / "
+                    "natural-clear. Substitute materials only with written approval.",
+                    "Consumption includes the wastage allowance shown; verify against the approved "
+                    "marker before bulk cutting."});
+}
+
+void draw_construction_page(PdfDocument& doc, const lab::SnapshotView& snapshot) {
+  begin_pdf_page(doc, kSection, "Construction Operations",
+                 "Stitch class ISO 4915  |  SPI and seam allowance per operation", false);
+  if (snapshot.construction.empty()) {
+    draw_paragraph(doc, "No construction operations recorded.");
+    return;
+  }
+  std::vector<TableRow> rows;
+  for (const lab::OpView& op : snapshot.construction) {
+    rows.push_back({format_plain_integer(op.op_no), operation_cell(op), stitch_cell(op),
+                    spi_cell(op), seam_cell(op), op.machine.value_or("")});
+  }
+  TableStyle style;
+  style.bold_columns = {1};
+  style.min_row_height = 28;
+  double y = draw_table_at(
+      doc, 40, 487.28,
+      {{44, ColumnAlign::Center},
+       {300, ColumnAlign::Left},
+       {150, ColumnAlign::Left},
+       {70, ColumnAlign::Center},
+       {88, ColumnAlign::Center},
+       {109.89, ColumnAlign::Left}},
+      {"Op", "Operation", "Stitch (ISO 4915)", "SPI", "Seam allow.", "Machine"}, rows, style);
+  draw_notes_panel(doc, y - 14,
+                   {"CRITICAL operations are inspected inline at 100% until the process is proven "
+                    "stable.",
+                    "Thread, needle and presser-foot settings follow the approved sample; record "
+                    "any change as a revision."});
+}
+
+}  // namespace
+
+void render_bom_construction_section(PdfDocument& doc, const lab::SnapshotView& snapshot) {
+  draw_bom_page(doc, snapshot);
+  draw_construction_page(doc, snapshot);
+}
+
+}  // namespace loomaris::pdf

@@ -1,0 +1,63 @@
+// What the flats pages of the technical pack draw on a garment's views: the
+// points of measure placed on the diagram of one view (a photo of the flat
+// when the pack links one, else the vector flat), and the table of callouts
+// with their operations and BOM lines.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lab/views/snapshot_view.hpp"
+#include "pdf/document.hpp"
+#include "pdf/drawing.hpp"
+#include "pdf/flats/flat_sketch.hpp"
+
+namespace loomaris::pdf {
+
+// Where one point of measure sits: fractions of the drawing frame (x from the
+// left, y from the top); a measuring line when both far-end coordinates are
+// there.
+struct PomDiagramPosition {
+  double x = 0;
+  double y = 0;
+  std::optional<double> x2;
+  std::optional<double> y2;
+  std::string view;
+  bool label_left = false;
+  const lab::PomView* pom = nullptr;
+};
+
+// From the POM's own coordinates when it has both x and y (values above 1 are
+// percentages), on its view or "front"; else from the flats' anchor for its
+// name; none when neither places it.
+std::optional<PomDiagramPosition> locate_pom_on_diagram(std::string_view class_key,
+                                                        const lab::PomView& pom);
+
+// The positions of one view in the box (x, top 467.28, width, height 385.28):
+// on the linked flat photo, clamped to it, or on the vector flat.
+void draw_pom_diagram_view(PdfDocument& doc, const std::vector<lab::AssetView>& assets,
+                           const FlatSketch& sketch,
+                           const std::vector<PomDiagramPosition>& positions,
+                           std::string_view view_name, double x, double width);
+
+// The callouts as a table across the page at the cursor (code, view, feature,
+// operation, BOM lines), or the one sentence for none.
+void draw_callout_table(PdfDocument& doc, const std::vector<lab::CalloutView>& callouts,
+                        const lab::SnapshotView& snapshot);
+
+// "Op {}" of the callout's operation, empty when it names none of the snapshot's.
+std::string callout_operation_text(const lab::CalloutView& callout,
+                                   const lab::SnapshotView& snapshot);
+// The line codes of the callout's BOM lines joined with ", ".
+std::string callout_bom_text(const lab::CalloutView& callout, const lab::SnapshotView& snapshot);
+
+// The point held inside the rectangle: marks placed from coordinates beyond
+// the drawing frame stay on the drawing instead of running across the page.
+PdfPoint clamp_to_box(PdfPoint p, const PdfRect& box);
+
+// A coordinate above 1 is a percentage.
+double frame_fraction(double value);
+
+}  // namespace loomaris::pdf

@@ -1,0 +1,30 @@
+// The document finish of the technical pack and the quotation packet: every
+// page but the cover is framed by the header band (brand, breadcrumb, page
+// number, title, subtitle, the incomplete pill) and the footer (rule,
+// confidentiality or incomplete line, page count, snapshot line); a
+// watermarked copy carries its mark across every page, the cover included.
+// Each page is compressed once and the file is written with the document's
+// images and information texts.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pdf/document.hpp"
+#include "pdf/render_input.hpp"
+#include "pdf/techpack/pack_labels.hpp"
+
+namespace loomaris::pdf {
+
+inline constexpr std::string_view kProducerMark = "Orvanta PDF v2";
+
+// The file bytes. `title` goes into the information title ("Tech Pack v3"),
+// `export_kind` into the subject ("Tech pack export").
+std::string finish_pdf_document(PdfDocument&& doc, const TechPackRenderInput& input,
+                                const PackLabels& labels, std::string_view title,
+                                std::string_view export_kind);
+
+// The two-digit minimum page number: "02", "14", "100".
+std::string page_number_text(size_t number);
+
+}  // namespace loomaris::pdf

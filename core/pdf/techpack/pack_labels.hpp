@@ -1,0 +1,41 @@
+// What every section of the technical pack repeats about the pack (style
+// code and name, version label, lifecycle status, the short snapshot hash and
+// the season), derived once per document, and the small texts the sections
+// share.
+#pragma once
+
+#include <string>
+
+#include "lab/views/snapshot_view.hpp"
+#include "pdf/render_input.hpp"
+
+namespace loomaris::pdf {
+
+struct PackLabels {
+  std::string style_code;     // "STYLE" when the snapshot has none
+  std::string style_name;     // "Untitled style" when it has none
+  std::string version_label;  // "v1" when empty
+  std::string lifecycle_status;
+  std::string short_hash;    // the first 8 characters of the snapshot hash
+  std::string season_label;  // empty when the details carry none
+};
+
+PackLabels derive_pack_labels(const lab::SnapshotView& snapshot, const TechPackRenderInput& input);
+
+// Style code, style name, the season when it is not blank (as stored) and the
+// version label, joined with "  |  ".
+std::string style_subtitle_line(const lab::SnapshotView& snapshot, const PackLabels& labels);
+
+// The name, then " (1/2, flat)" for a half measure, then " [construction]"
+// for a construction dimension.
+std::string pom_display_name(const lab::PomView& pom);
+
+// The garment class the flats are drawn for: the snapshot's class trimmed
+// when it is not blank, else the class found in the style's name and the size
+// chart's name.
+std::string resolve_garment_class(const lab::SnapshotView& snapshot);
+
+// The snapshot's details, or a record with every field absent and empty.
+const lab::DetailsView& details_or_empty(const lab::SnapshotView& snapshot);
+
+}  // namespace loomaris::pdf

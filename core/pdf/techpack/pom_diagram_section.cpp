@@ -1,0 +1,110 @@
+// 4 · POM Diagram: the points of measure on the flats of the garment class,
+// front and back side by side when both carry points, and the diagram key
+// beside them; a key that does not fit goes on as a table on a continuation
+// page.
+#include "pdf/blocks.hpp"
+#include "pdf/drawing.hpp"
+#include "pdf/flats/flat_sketch.hpp"
+#include "pdf/table.hpp"
+#include "pdf/techpack/flat_marks.hpp"
+#include "pdf/techpack/page_text.hpp"
+#include "pdf/techpack/sections.hpp"
+#include "pdf/text_fit.hpp"
+
+namespace loomaris::pdf {
+
+namespace {
+
+void draw_view_panel(PdfDocument& doc, const lab::SnapshotView& snapshot, const FlatSketch& sketch,
+                     const std::vector<PomDiagramPosition>& points, const std::string& view,
+                     double x, double width) {
+  const double cx = x + width / 2;
+  draw_centred_text(doc, cx, 477.28, PdfFontId::Bold, 8, MUTED,
+                    view == "front" ? "FRONT VIEW" : "BACK VIEW", 0.22);
+  draw_pom_diagram_view(doc, snapshot.assets, sketch, points, view, x, width);
+  draw_centred_text(doc, cx, 66, PdfFontId::Oblique, 7.5, MUTED,
+                    fit_text_with_ellipsis("Technical flat \u2014 " + sketch.garment_class + " " +
+                                               view + " view (T-pose)",
+                                           false, 7.5, width),
+                    0);
+}
+
+void draw_key_table(PdfDocument& doc, const lab::SnapshotView& snapshot) {
+  begin_continuation_page(doc);
+  if (bottom_limit(doc) > doc.cursor_y - 30) begin_continuation_page(doc);
+  draw_section_heading(doc, doc.margin, doc.cursor_y, "Diagram key");
+  doc.cursor_y -= 28;
+  doc.row_index = 0;
+  std::vector<TableRow> rows;
+  for (const lab::PomView& pom : snapshot.poms) {
+    rows.push_back({pom.code, pom_display_name(pom), pom.method});
+  }
+  draw_table(doc, {{52, ColumnAlign::Center}, {210}, {500}},
+             {"Code", "Point of measure", "How to measure"}, rows, 8.5);
+}
+
+// The key rows beside the diagram; false when they overflow.
+bool draw_key(PdfDocument& doc, const lab::SnapshotView& snapshot) {
+  double y = draw_section_heading(doc, 549.89, 487.28, "Diagram key") - 8;
+  if (snapshot.poms.empty()) {
+    draw_wrapped_text(doc, 549.89, y, 252, "No POMs recorded.", PdfFontId::Oblique, 9, MUTED);
+    return true;
+  }
+  for (const lab::PomView& pom : snapshot.poms) {
+    auto lines =
+        break_text_lines(pom.method, false, 8, 218 - code_marker_shift(pom.code, 8, 8, 60));
+    const double h = 10.5 * static_cast<double>(lines.size()) + 20;
+    if (y - h < 58) return false;
+    const double shift = draw_code_marker(doc, 549.89, y - 7, 8, ACCENT, pom.code, 8, 2.9, 60);
+    draw_text(doc, 575.89 + shift, y - 10, PdfFontId::Bold, 9.5, INK,
+              fit_text_with_ellipsis(pom_display_name(pom), true, 9.5, 222 - shift), 0);
+    for (size_t k = 0; k < lines.size(); ++k) {
+      draw_text(doc, 575.89 + shift, y - 23 - 10.5 * static_cast<double>(k), PdfFontId::Regular, 8,
+                MUTED, lines[k], 0);
+    }
+    y -= h;
+  }
+  return true;
+}
+
+}  // namespace
+
+void render_pom_diagram_section(PdfDocument& doc, const lab::SnapshotView& snapshot) {
+  begin_pdf_page(doc, "4 \u00b7 POM Diagram", "Points of Measure \u2014 Diagram",
+                 "Measured " +
+                     snapshot.measurement_condition.value_or(
+                         "condition not specified \u2014 confirm before bulk") +
+                     "  |  unit " + snapshot.measurement_unit.value_or("in") +
+                     "  |  not to scale  |  see graded table for values",
+                 false);
+  const FlatSketch sketch = lookup_flat_sketch(resolve_garment_class(snapshot));
+  std::vector<PomDiagramPosition> points;
+  bool front = false;
+  bool back = false;
+  for (const lab::PomView& pom : snapshot.poms) {
+    if (auto p = locate_pom_on_diagram(sketch.garment_class, pom)) {
+      front = front || p->view == "front";
+      back = back || p->view == "back";
+      points.push_back(std::move(*p));
+    }
+  }
+  if (points.empty()) {
+    draw_panel(doc, 40, 487.28, 495.89, 200, PANEL, RULE);
+    draw_wrapped_text(doc, 58, 463.28, 459.89,
+                      "No diagram points were placed on the flats. The graded table on the next "
+                      "page is the measurement record for this version.",
+                      PdfFontId::Regular, 9.5, INK);
+  } else if (front && back) {
+    draw_view_panel(doc, snapshot, sketch, points, "front", 40, 240.945);
+    draw_view_panel(doc, snapshot, sketch, points, "back", 40 + 254.945, 240.945);
+  } else {
+    draw_view_panel(doc, snapshot, sketch, points, back ? "back" : "front", 40, 495.89);
+  }
+  if (!draw_key(doc, snapshot)) {
+    draw_key_table(doc, snapshot);
+    return;
+  }
+  doc.cursor_y = 58;
+}
+
+}  // namespace loomaris::pdf

@@ -1,0 +1,36 @@
+#include "pdf/techpack/render.hpp"
+
+#include "base/core_error.hpp"
+#include "json/record_decoder.hpp"
+#include "pdf/techpack/furniture.hpp"
+#include "pdf/techpack/sections.hpp"
+
+namespace loomaris::pdf {
+
+std::string render_tech_pack_pdf(const TechPackRenderInput& input) {
+  lab::SnapshotView snapshot;
+  try {
+    snapshot = lab::deserialize_snapshot_view(input.snapshot);
+  } catch (const json::DecodeError& e) {
+    throw CoreError::validation("snapshot does not parse: " + e.message());
+  }
+  const PackLabels labels = derive_pack_labels(snapshot, input);
+  const PdfImageNames names = name_pdf_images(input.images);
+  PdfDocument doc = a4_landscape_document(input.images, names);
+
+  render_cover_section(doc, snapshot, input, labels);
+  render_style_overview_section(doc, snapshot, labels);
+  render_flats_section(doc, snapshot);
+  render_pom_diagram_section(doc, snapshot);
+  render_graded_measurements_section(doc, snapshot);
+  render_bom_construction_section(doc, snapshot);
+  render_colourways_artwork_section(doc, snapshot);
+  render_labels_care_packaging_section(doc, snapshot, labels);
+  render_quality_compliance_section(doc, snapshot);
+  render_approvals_lifecycle_section(doc, snapshot, input, labels);
+
+  return finish_pdf_document(std::move(doc), input, labels, "Tech Pack " + labels.version_label,
+                             "Tech pack export");
+}
+
+}  // namespace loomaris::pdf

@@ -1,0 +1,39 @@
+// The sections of the technical pack, in the order the document draws them.
+// Each opens its own page (and the continuation pages its content needs),
+// reads only the snapshot's view records and what the render hands it, and
+// never fails: an absent value prints its placeholder and an empty list its
+// one sentence.
+#pragma once
+
+#include "lab/views/snapshot_view.hpp"
+#include "pdf/document.hpp"
+#include "pdf/render_input.hpp"
+#include "pdf/techpack/pack_labels.hpp"
+
+namespace loomaris::pdf {
+
+// 1 · Cover & Colourways: the full-bleed cover; sets the document's
+// incomplete mark when production essentials are missing.
+void render_cover_section(PdfDocument& doc, const lab::SnapshotView& snapshot,
+                          const TechPackRenderInput& input, const PackLabels& labels);
+// 2 · Style Overview: the facts panel and the intent cards.
+void render_style_overview_section(PdfDocument& doc, const lab::SnapshotView& snapshot,
+                                   const PackLabels& labels);
+// 3 · Technical Flats & Callouts.
+void render_flats_section(PdfDocument& doc, const lab::SnapshotView& snapshot);
+// 4 · POM Diagram.
+void render_pom_diagram_section(PdfDocument& doc, const lab::SnapshotView& snapshot);
+// 5 · Graded Measurements.
+void render_graded_measurements_section(PdfDocument& doc, const lab::SnapshotView& snapshot);
+// 6 · Bill of Materials & Construction: two pages at least.
+void render_bom_construction_section(PdfDocument& doc, const lab::SnapshotView& snapshot);
+// 7 · Artwork, Labels, Care, Packaging & QC: its three pages.
+void render_colourways_artwork_section(PdfDocument& doc, const lab::SnapshotView& snapshot);
+void render_labels_care_packaging_section(PdfDocument& doc, const lab::SnapshotView& snapshot,
+                                          const PackLabels& labels);
+void render_quality_compliance_section(PdfDocument& doc, const lab::SnapshotView& snapshot);
+// 8 · Approvals, Lifecycle & Revisions.
+void render_approvals_lifecycle_section(PdfDocument& doc, const lab::SnapshotView& snapshot,
+                                        const TechPackRenderInput& input, const PackLabels& labels);
+
+}  // namespace loomaris::pdf

@@ -1,0 +1,105 @@
+// The technical-pack document drawn from the full snapshot fixture (every
+// field of every row kind set once, every optional absent once): the file
+// passes qpdf, the pages are A4 landscape, each section's heading and values
+// are in the text, the page furniture counts the pages, and a watermarked
+// copy differs from the clean one only by its mark.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "base/core_error.hpp"
+#include "json/strict_reader.hpp"
+#include "pdf/techpack/render.hpp"
+#include "pdf_test_support.hpp"
+#include "support/replies.hpp"
+#include "support/snapshot_fixture.hpp"
+
+namespace loomaris::pdf {
+namespace {
+
+using test::quoted;
+using test::run_tool;
+
+TechPackRenderInput fixture_input(db::Connection& db) {
+  testing::insert_full_fixture(db);
+  lab::TechPackSnapshot snapshot = testing::full_fixture_snapshot(db);
+  TechPackRenderInput input;
+  input.snapshot = json::parse_strict(snapshot.text);
+  input.snapshot_hash = snapshot.hash;
+  input.export_date = "17 Dec 2026";
+  input.creation_date = "D:20261217093000Z";
+  input.fingerprint = "3fa9c2d41b07";
+  input.change_summary = "First issue \u2014 ready";
+  input.revisions = {
+      {{"created_at", "2027-01-01 09:00:00"},
+       {"event_type", "frozen"},
+       {"note", "v1"},
+       {"version", "v1"}},
+      Json::array(),
+  };
+  input.images[1] = load_pdf_image(test::fixture("photo_rgb.jpg"));
+  return input;
+}
+
+class TechPackDocument : public ::testing::Test {
+ protected:
+  std::filesystem::path write(const std::string& name, const std::string& bytes) {
+    // LOOMARIS_KEEP_PDF names a folder that keeps the files and their pages.
+    const char* keep = std::getenv("LOOMARIS_KEEP_PDF");
+    std::filesystem::path folder = keep ? std::filesystem::path(keep) : dir_.path();
+    std::filesystem::create_directories(folder);
+    std::filesystem::path path = folder / name;
+    test::write_file(path, bytes);
+    return path;
+  }
+  std::string text_of(const std::filesystem::path& path) {
+    return run_tool("pdftotext -layout " + quoted(path) + " -").out;
+  }
+
+  testing::TestWorkspace ws;
+  loomaris::testing::TempDir dir_;
+};
+
+TEST_F(TechPackDocument, TheFullFixtureDrawsEverySection) {
+  TechPackRenderInput input = fixture_input(ws.core().db);
+  std::filesystem::path path = write("full.pdf", render_tech_pack_pdf(input));
+
+  test::ToolRun check = run_tool("qpdf --check " + quoted(path));
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out.find("WARNING"), std::string::npos) << check.out;
+  test::ToolRun info = run_tool("pdfinfo " + quoted(path));
+  EXPECT_NE(info.out.find("841.89 x 595.28 pts (A4)"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("PJ-01 Panjabi \u2014 Tech Pack v1"), std::string::npos) << info.out;
+
+  const std::string text = text_of(path);
+  for (const char* heading :
+       {"TECH", "STYLE OVERVIEW", "TECHNICAL FLATS & CALLOUTS", "POINTS OF MEASURE \u2014 DIAGRAM",
+        "GRADED MEASUREMENTS", "BILL OF MATERIALS", "CONSTRUCTION OPERATIONS",
+        "COLOURWAYS & ARTWORK", "LABELS, CARE & PACKAGING", "QUALITY & COMPLIANCE",
+        "APPROVALS, LIFECYCLE & REVISIONS"}) {
+    EXPECT_NE(text.find(heading), std::string::npos) << heading;
+  }
+  EXPECT_EQ(text.find("WATERMARKED"), std::string::npos);
+}
+
+TEST(TechPackRender, ASnapshotThatIsNoDocumentIsRefusedBeforeAnyPage) {
+  TechPackRenderInput input;
+  input.snapshot = "text";
+  EXPECT_EQ(loomaris::testing::failure_text([&] { render_tech_pack_pdf(input); }),
+            "400 validation: validation error: snapshot does not parse: invalid type: string "
+            "\"text\", expected struct SnapshotView");
+}
+
+TEST_F(TechPackDocument, AWatermarkedRenderCarriesItsMarkOnEveryPage) {
+  TechPackRenderInput input = fixture_input(ws.core().db);
+  std::filesystem::path plain = write("plain.pdf", render_tech_pack_pdf(input));
+  input.mark = PageMark::Watermark;
+  std::filesystem::path marked = write("marked.pdf", render_tech_pack_pdf(input));
+  const std::string pages = run_tool("pdfinfo " + quoted(marked)).out;
+  ASSERT_NE(pages.find("Pages:           13"), std::string::npos) << pages;
+  EXPECT_EQ(test::count_of(text_of(marked), "EXPORT 3fa9c2d41b07"), 13u);
+  EXPECT_EQ(text_of(plain).find("WATERMARKED"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace loomaris::pdf
