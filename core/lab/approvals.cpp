@@ -95,6 +95,9 @@ ApiReply handle_post_tech_packs_download(CoreState& core, std::string_view id_se
     if (version.issued_at) last_frozen = std::move(version);
   }
   const std::optional<std::string> summary = "Download copy";
+  // The copy frozen for the download and the export stand or fall together: an
+  // export refused on its blockers leaves no extra frozen version behind.
+  db::Transaction tx(db);
   int64_t chosen = 0;
   if (!pack.locked) {
     chosen = freeze_tech_pack_version(db, pack_id, summary, std::nullopt, FreezeReadiness::Ignored)
@@ -109,7 +112,9 @@ ApiReply handle_post_tech_packs_download(CoreState& core, std::string_view id_se
   }
   if (!body) body = Json::object();
   if (body->is_object()) (*body)["version_id"] = chosen;
-  return exports::handle_post_tech_packs_exports_pdf(core, id_segment, std::move(body));
+  ApiReply reply = exports::handle_post_tech_packs_exports_pdf(core, id_segment, std::move(body));
+  if (reply.status >= 200 && reply.status <= 299) tx.commit();
+  return reply;
 }
 
 }  // namespace loomaris::lab

@@ -277,5 +277,20 @@ TEST_F(PackLifecycle, DownloadFindsOrMakesAFrozenVersionAndKeepsTheLock) {
   EXPECT_EQ(answer(post("download", Json{{"actor_id", 99}})), "404 user not found: id 99");
 }
 
+// A download whose export is refused leaves no "Download copy" behind: the
+// freeze made for it is undone with it.
+TEST_F(PackLifecycle, ARefusedExportUndoesTheDownloadsFreeze) {
+  auto versions_before = lab::list_pack_versions(db(), pack).size();
+  ws.core().workspace_dir.reset();  // the export has nowhere to write
+  auto reply = post("download", Json::object());
+  EXPECT_GE(reply.status, 400) << answer(reply);
+  EXPECT_EQ(lab::list_pack_versions(db(), pack).size(), versions_before);
+  EXPECT_EQ(db().query_int64("SELECT COUNT(*) FROM tech_pack_versions WHERE tech_pack_id = ?1 "
+                             "AND issued_at IS NOT NULL",
+                             pack),
+            0);
+  EXPECT_FALSE(record().locked);
+}
+
 }  // namespace
 }  // namespace loomaris
