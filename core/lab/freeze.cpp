@@ -8,6 +8,7 @@
 #include "lab/revisions.hpp"
 #include "lab/row_json.hpp"
 #include "lab/snapshot.hpp"
+#include "lab/version_content.hpp"
 #include "lab/working_version.hpp"
 #include "people/guards.hpp"
 #include "text/number_text.hpp"
@@ -40,15 +41,22 @@ FreezeResult freeze_tech_pack_version(db::Connection& db, int64_t pack_id,
                                       const std::optional<std::string>& summary,
                                       std::optional<int64_t> actor_user_id,
                                       FreezeReadiness readiness) {
-  {
-    auto [pack, version] = open_unlocked(db, pack_id);
-    if (version.issued_at) {
-      throw CoreError::invalid_transition(version.version_label + " is already frozen");
-    }
-  }
-  refresh_version_snapshot(db, pack_id);
+  // One transaction from the last refresh to the revision: one commit, and a
+  // refused or failed freeze writes nothing at all.
+  db::Transaction tx(db);
   auto [pack, version] = open_unlocked(db, pack_id);
-  auto report = check_freeze_readiness(db, pack, version);
+  if (version.issued_at) {
+    throw CoreError::invalid_transition(version.version_label + " is already frozen");
+  }
+  // The rows are read once for the last snapshot and the readiness check; the
+  // snapshot is stored only when it differs from the one the version holds.
+  const VersionContent content = load_version_content(db, version.id);
+  const TechPackSnapshot last = build_version_snapshot(db, pack, version, content);
+  if (last.hash != version.snapshot_hash) {
+    store_version_snapshot(db, pack_id, version.id, last);
+    version.snapshot_hash = last.hash;
+  }
+  auto report = check_freeze_readiness(db, pack, version, content);
   if (readiness == FreezeReadiness::Required && !report.ready) {
     throw CoreError::validation(text::uint_to_text(report.blockers.size()) + " blocker(s) stop " +
                                 version.version_label +
@@ -56,7 +64,6 @@ FreezeResult freeze_tech_pack_version(db::Connection& db, int64_t pack_id,
   }
   const std::string sealed_hash = version.snapshot_hash;
 
-  db::Transaction tx(db);
   db.execute(
       "UPDATE tech_pack_versions SET issued_at = datetime('now'), lifecycle_status = ?1, "
       "change_summary = ?2 WHERE id = ?3",

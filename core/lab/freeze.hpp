@@ -1,9 +1,10 @@
 // Freezing a version: the working version is sealed for good (its issue time,
 // the pack's status of the moment, a change summary, and the snapshot and seal
 // its last refresh wrote) and the next working version opens as a full copy of
-// it, one number higher. The seal, the new version with every copied row and
-// its own snapshot, the pointer move and the frozen revision are one
-// transaction: a freeze that fails half-way leaves nothing of itself.
+// it, one number higher. The last refresh, the seal, the new version with
+// every copied row and its own snapshot, the pointer move and the frozen
+// revision are one transaction: a freeze that is refused or fails half-way
+// leaves nothing of itself.
 #pragma once
 
 #include <cstdint>

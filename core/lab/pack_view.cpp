@@ -9,8 +9,7 @@
 #include "lab/packs.hpp"
 #include "lab/readiness.hpp"
 #include "lab/row_json.hpp"
-#include "lab/version_details.hpp"
-#include "lab/version_rows.hpp"
+#include "lab/version_content.hpp"
 #include "lab/working_version.hpp"
 #include "pdf/flats/flat_sketch.hpp"
 #include "seasons/styles.hpp"
@@ -45,7 +44,6 @@ ApiReply view_reply(CoreState& core, int64_t pack_id) {
 
 void write_tech_pack_view(json::StreamWriter& out, db::Connection& db, int64_t pack_id) {
   auto [pack, version] = load_pack_with_current_version(db, pack_id);
-  const int64_t v = version.id;
   Members members;
   {
     json::StreamWriter pack_out;
@@ -61,26 +59,22 @@ void write_tech_pack_view(json::StreamWriter& out, db::Connection& db, int64_t p
     }
   });
   add(members, "version", [&](auto& o) { tech_pack_version_to_json(o, version); });
-  add(members, "colourways",
-      [&](auto& o) { colourways_to_json(o, load_version_colourways(db, v)); });
-  add(members, "poms", [&](auto& o) { poms_to_json(o, load_version_poms(db, v)); });
-  add(members, "bom", [&](auto& o) { bom_lines_to_json(o, load_version_bom_lines(db, v)); });
-  add(members, "construction",
-      [&](auto& o) { construction_ops_to_json(o, load_version_construction_ops(db, v)); });
-  add(members, "callouts", [&](auto& o) { callouts_to_json(o, load_version_callouts(db, v)); });
-  add(members, "artwork",
-      [&](auto& o) { artwork_placements_to_json(o, load_version_artwork(db, v)); });
-  add(members, "details",
-      [&](auto& o) { version_details_to_json(o, load_version_details(db, v)); });
-  add(members, "qc_checkpoints",
-      [&](auto& o) { qc_checkpoints_to_json(o, load_version_qc_checkpoints(db, v)); });
-  add(members, "lab_tests", [&](auto& o) { lab_tests_to_json(o, load_version_lab_tests(db, v)); });
-  add(members, "approvals", [&](auto& o) { approvals_to_json(o, load_version_approvals(db, v)); });
-  add(members, "schedule",
-      [&](auto& o) { sample_schedule_to_json(o, load_version_sample_schedule(db, v)); });
-  add(members, "assets", [&](auto& o) { pack_assets_to_json(o, load_version_asset_links(db, v)); });
-  add(members, "validation",
-      [&](auto& o) { serialize_validation_report(o, check_freeze_readiness(db, pack, version)); });
+  const VersionContent c = load_version_content(db, version.id);
+  add(members, "colourways", [&](auto& o) { colourways_to_json(o, c.colourways); });
+  add(members, "poms", [&](auto& o) { poms_to_json(o, c.poms); });
+  add(members, "bom", [&](auto& o) { bom_lines_to_json(o, c.bom); });
+  add(members, "construction", [&](auto& o) { construction_ops_to_json(o, c.construction); });
+  add(members, "callouts", [&](auto& o) { callouts_to_json(o, c.callouts); });
+  add(members, "artwork", [&](auto& o) { artwork_placements_to_json(o, c.artwork); });
+  add(members, "details", [&](auto& o) { version_details_to_json(o, c.details); });
+  add(members, "qc_checkpoints", [&](auto& o) { qc_checkpoints_to_json(o, c.qc_checkpoints); });
+  add(members, "lab_tests", [&](auto& o) { lab_tests_to_json(o, c.lab_tests); });
+  add(members, "approvals", [&](auto& o) { approvals_to_json(o, c.approvals); });
+  add(members, "schedule", [&](auto& o) { sample_schedule_to_json(o, c.schedule); });
+  add(members, "assets", [&](auto& o) { pack_assets_to_json(o, c.assets); });
+  add(members, "validation", [&](auto& o) {
+    serialize_validation_report(o, check_freeze_readiness(db, pack, version, c));
+  });
   const std::string_view garment_class = garment_class_for_style(db, pack.style_id);
   add(members, "garment_class", [&](auto& o) { o.value(garment_class); });
   add(members, "flat_geometry",

@@ -5,8 +5,6 @@
 #include <optional>
 
 #include "base/request_readers.hpp"
-#include "lab/version_details.hpp"
-#include "lab/version_rows.hpp"
 #include "lab/working_version.hpp"
 #include "seasons/size_charts.hpp"
 #include "text/checked_arithmetic.hpp"
@@ -173,21 +171,26 @@ std::vector<ValidationIssue> check_pom_callout_artwork_issues(
 
 ValidationReport check_freeze_readiness(db::Connection& db, const TechPack& pack,
                                         const TechPackVersion& version) {
+  return check_freeze_readiness(db, pack, version, load_version_content(db, version.id));
+}
+
+ValidationReport check_freeze_readiness(db::Connection& db, const TechPack& pack,
+                                        const TechPackVersion& version,
+                                        const VersionContent& content) {
   ValidationReport report;
-  const int64_t v = version.id;
   if (pack.size_set.empty()) {
     report.blockers.push_back(new_validation_issue(
         "size_set_empty", "poms",
         "The pack has no size set yet — choose the sizes this style will be made in."));
   }
-  const auto poms = load_version_poms(db, v);
-  const auto callouts = load_version_callouts(db, v);
-  const auto artwork = load_version_artwork(db, v);
+  const auto& poms = content.poms;
+  const auto& callouts = content.callouts;
+  const auto& artwork = content.artwork;
   for (auto& issue : check_pom_callout_artwork_issues(pack.size_set, poms, callouts, artwork)) {
     report.blockers.push_back(std::move(issue));
   }
 
-  const auto colourways = load_version_colourways(db, v);
+  const auto& colourways = content.colourways;
   if (colourways.empty()) {
     warn(report, "no_colourways", "colourways",
          "No colourways yet — the cover page lists at least one colourway with its colour "
@@ -218,7 +221,7 @@ ValidationReport check_freeze_readiness(db::Connection& db, const TechPack& pack
          "before or after washing.");
   }
 
-  const auto construction = load_version_construction_ops(db, v);
+  const auto& construction = content.construction;
   if (std::any_of(construction.begin(), construction.end(), [](const ConstructionOp& op) {
         return op.spi && absent_or_blank(op.iso_stitch_class);
       })) {
@@ -227,17 +230,17 @@ ValidationReport check_freeze_readiness(db::Connection& db, const TechPack& pack
          "across factories.");
   }
 
-  if (load_version_qc_checkpoints(db, v).empty() && load_version_lab_tests(db, v).empty()) {
+  if (content.qc_checkpoints.empty() && content.lab_tests.empty()) {
     warn(report, "no_qc_plan", "qc",
          "No QC checkpoints or lab tests yet — add inspection points and the lab-test matrix "
          "before bulk.");
   }
-  if (load_version_sample_schedule(db, v).empty()) {
+  if (content.schedule.empty()) {
     warn(report, "no_sample_schedule", "schedule",
          "No sample schedule yet — plan proto / fit / PP / TOP and ex-factory milestones.");
   }
 
-  const auto bom = load_version_bom_lines(db, v);
+  const auto& bom = content.bom;
   if (std::none_of(bom.begin(), bom.end(), [](const BomLine& line) {
         return text::ascii_iequals(line.group_name, "main fabric");
       })) {
@@ -251,7 +254,7 @@ ValidationReport check_freeze_readiness(db::Connection& db, const TechPack& pack
     }
   }
 
-  const auto details = load_version_details(db, v);
+  const auto& details = content.details;
   if (!details || absent_or_blank(details->care_text_en)) {
     warn(report, "no_care_text", "details",
          "No care text selected yet — care comes from the approved library, never free-typed at "

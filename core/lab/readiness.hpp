@@ -15,6 +15,7 @@
 #include "json/stream_writer.hpp"
 #include "lab/pack_records.hpp"
 #include "lab/section_rows.hpp"
+#include "lab/version_content.hpp"
 
 namespace loomaris::lab {
 
@@ -44,10 +45,13 @@ std::vector<ValidationIssue> check_pom_callout_artwork_issues(
     std::span<const std::string> size_set, std::span<const Pom> poms,
     std::span<const Callout> callouts, std::span<const ArtworkPlacement> artwork);
 
-// The report of the pack's working version, from its tables. Throws the
-// database error of a failed read; no partial report.
+// The report of the pack's working version, from its tables (or from its rows
+// read already). Throws the database error of a failed read; no partial report.
 ValidationReport check_freeze_readiness(db::Connection& db, const TechPack& pack,
                                         const TechPackVersion& version);
+ValidationReport check_freeze_readiness(db::Connection& db, const TechPack& pack,
+                                        const TechPackVersion& version,
+                                        const VersionContent& content);
 
 // {"blockers":[...],"ready":bool,"warnings":[...]}, each issue {code, message, section}.
 void serialize_validation_report(json::StreamWriter& out, const ValidationReport& report);

@@ -3,8 +3,6 @@
 #include "base/digest.hpp"
 #include "lab/garment_class.hpp"
 #include "lab/row_json.hpp"
-#include "lab/version_details.hpp"
-#include "lab/version_rows.hpp"
 #include "lab/working_version.hpp"
 #include "seasons/styles.hpp"
 
@@ -31,25 +29,23 @@ bool is_filled_object(const Json& value) {
 }  // namespace
 
 void write_version_snapshot(json::StreamWriter& out, db::Connection& db, const TechPack& pack,
-                            const TechPackVersion& version) {
-  const int64_t v = version.id;
+                            const TechPackVersion& version, const VersionContent& c) {
   auto style = seasons::get_style(db, pack.style_id);
-  auto details = load_version_details(db, v);
   out.begin_object();
-  approvals_to_json(out.key("approvals"), load_version_approvals(db, v));
-  artwork_placements_to_json(out.key("artwork"), load_version_artwork(db, v));
-  pack_assets_to_json(out.key("assets"), load_version_asset_links(db, v));
+  approvals_to_json(out.key("approvals"), c.approvals);
+  artwork_placements_to_json(out.key("artwork"), c.artwork);
+  pack_assets_to_json(out.key("assets"), c.assets);
   out.key("base_size").value(pack.base_size);
-  bom_lines_to_json(out.key("bom"), load_version_bom_lines(db, v));
-  callouts_to_json(out.key("callouts"), load_version_callouts(db, v));
+  bom_lines_to_json(out.key("bom"), c.bom);
+  callouts_to_json(out.key("callouts"), c.callouts);
   write_chart(out.key("chart"), version);
-  colourways_to_json(out.key("colourways"), load_version_colourways(db, v));
+  colourways_to_json(out.key("colourways"), c.colourways);
   out.key("compliance_mode").value(pack.compliance_mode);
-  construction_ops_to_json(out.key("construction"), load_version_construction_ops(db, v));
-  version_details_to_json(out.key("details"), details);
+  construction_ops_to_json(out.key("construction"), c.construction);
+  version_details_to_json(out.key("details"), c.details);
   out.key("format").value("loomaris-tech-pack");
   out.key("garment_class").value(garment_class_for_style(db, pack.style_id));
-  lab_tests_to_json(out.key("lab_tests"), load_version_lab_tests(db, v));
+  lab_tests_to_json(out.key("lab_tests"), c.lab_tests);
   out.key("legacy_pack");
   if (is_filled_object(pack.pack)) {
     out.value(pack.pack);
@@ -59,10 +55,10 @@ void write_version_snapshot(json::StreamWriter& out, db::Connection& db, const T
   out.key("lifecycle_status").value(pack.status);
   out.key("measurement_condition").value(pack.measurement_condition);
   out.key("measurement_unit").value(pack.measurement_unit);
-  poms_to_json(out.key("poms"), load_version_poms(db, v));
+  poms_to_json(out.key("poms"), c.poms);
   out.key("provenance").value("structured");
-  qc_checkpoints_to_json(out.key("qc_checkpoints"), load_version_qc_checkpoints(db, v));
-  sample_schedule_to_json(out.key("schedule"), load_version_sample_schedule(db, v));
+  qc_checkpoints_to_json(out.key("qc_checkpoints"), c.qc_checkpoints);
+  sample_schedule_to_json(out.key("schedule"), c.schedule);
   out.key("size_set").begin_array();
   for (const auto& label : pack.size_set) out.value(label);
   out.end_array();
@@ -79,24 +75,34 @@ void write_version_snapshot(json::StreamWriter& out, db::Connection& db, const T
 }
 
 TechPackSnapshot build_version_snapshot(db::Connection& db, const TechPack& pack,
-                                        const TechPackVersion& version) {
+                                        const TechPackVersion& version,
+                                        const VersionContent& content) {
   json::StreamWriter out;
-  write_version_snapshot(out, db, pack, version);
+  write_version_snapshot(out, db, pack, version, content);
   TechPackSnapshot snapshot;
   snapshot.text = out.take();
   snapshot.hash = sha256_hex(snapshot.text);
   return snapshot;
 }
 
-void refresh_version_snapshot(db::Connection& db, int64_t pack_id) {
-  auto [pack, version] = load_pack_with_current_version(db, pack_id);
-  TechPackSnapshot snapshot = build_version_snapshot(db, pack, version);
+TechPackSnapshot build_version_snapshot(db::Connection& db, const TechPack& pack,
+                                        const TechPackVersion& version) {
+  return build_version_snapshot(db, pack, version, load_version_content(db, version.id));
+}
+
+void store_version_snapshot(db::Connection& db, int64_t pack_id, int64_t version_id,
+                            const TechPackSnapshot& snapshot) {
   // Text and seal with the pack's touch: a refresh is whole or not at all.
   db::Transaction tx(db);
   db.execute("UPDATE tech_pack_versions SET snapshot_json = ?1, snapshot_hash = ?2 WHERE id = ?3",
-             snapshot.text, snapshot.hash, version.id);
+             snapshot.text, snapshot.hash, version_id);
   db.execute("UPDATE tech_packs SET updated_at = datetime('now') WHERE id = ?1", pack_id);
   tx.commit();
+}
+
+void refresh_version_snapshot(db::Connection& db, int64_t pack_id) {
+  auto [pack, version] = load_pack_with_current_version(db, pack_id);
+  store_version_snapshot(db, pack_id, version.id, build_version_snapshot(db, pack, version));
 }
 
 }  // namespace loomaris::lab

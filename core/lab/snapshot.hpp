@@ -20,6 +20,7 @@
 #include "db/sqlite.hpp"
 #include "json/stream_writer.hpp"
 #include "lab/pack_records.hpp"
+#include "lab/version_content.hpp"
 
 namespace loomaris::lab {
 
@@ -28,14 +29,22 @@ struct TechPackSnapshot {
   std::string hash;  // sha256_hex of text
 };
 
-// Writes the document of `version` of `pack` from the tables. Only reads;
-// throws the database error of a failed read.
+// Writes the document of `version` of `pack` from its rows (the style and the
+// garment class are read). Only reads; throws the database error of a failed read.
 void write_version_snapshot(json::StreamWriter& out, db::Connection& db, const TechPack& pack,
-                            const TechPackVersion& version);
+                            const TechPackVersion& version, const VersionContent& content);
 
-// The document as text with its seal.
+// The document as text with its seal, from the tables.
 TechPackSnapshot build_version_snapshot(db::Connection& db, const TechPack& pack,
                                         const TechPackVersion& version);
+TechPackSnapshot build_version_snapshot(db::Connection& db, const TechPack& pack,
+                                        const TechPackVersion& version,
+                                        const VersionContent& content);
+
+// Stores text and seal in the version and touches the pack's updated_at,
+// together. Joins a caller's transaction, else is one of its own.
+void store_version_snapshot(db::Connection& db, int64_t pack_id, int64_t version_id,
+                            const TechPackSnapshot& snapshot);
 
 // Rebuilds the snapshot of the pack's working version (made first when the
 // pack has none) and stores text and seal in it together, touching the pack's
