@@ -122,7 +122,8 @@ TEST_F(Linked, AColourwaySaveUnlinksOnlyTheLinesOfTheColourwaysItDrops) {
   const std::string navy = colourway("Navy");
   ASSERT_EQ(bench.outcome("colourways", R"({"colourways":[{"name":"Ink"},{"name":"Navy"}]})"),
             "ok");
-  EXPECT_EQ(colourway("Navy"), navy);
+  EXPECT_EQ(bench.shell("SELECT id, name FROM tech_pack_colourways ORDER BY sort_order"),
+            bench.shell("SELECT max(id), 'Ink' FROM tech_pack_colourways") + navy + ",'Navy'\n");
   EXPECT_EQ(bench.shell("SELECT line_code, colourway_id FROM tech_pack_bom_lines ORDER BY id"),
             "'F-01'," + navy + "\n'F-02',NULL\n'T-01',NULL\n");
   EXPECT_EQ(foreign_key_problems(), "");
@@ -220,6 +221,25 @@ TEST_F(Linked, ASaveThatFailsInsideItsTransactionLeavesRowsSealAndLogAsTheyWere)
     EXPECT_EQ(bench.state(), before);
     bench.db().exec("DROP TRIGGER failing");
   }
+}
+
+TEST(SectionLinks, RepeatedColourwayNamesPairUpInTheirOrder) {
+  testing::SectionBench bench;
+  const std::string two = R"({"colourways":[{"name":"Navy"},{"name":"Navy","hex":"#001"}]})";
+  ASSERT_EQ(bench.outcome("colourways", two), "ok");
+  const std::string second =
+      std::to_string(bench.db().query_int64("SELECT max(id) FROM tech_pack_colourways"));
+  ASSERT_EQ(bench.outcome("bom",
+                          "{\"bom\":[{\"line_code\":\"F-01\",\"group_name\":\"g\","
+                          "\"component\":\"c\",\"colourway_id\":" +
+                              second + "}]}"),
+            "ok");
+  ASSERT_EQ(bench.outcome("colourways", two), "ok");
+  EXPECT_EQ(bench.shell("SELECT colourway_id FROM tech_pack_bom_lines"), second + "\n");
+  // One Navy left: the first stored one stays, the line's one is gone.
+  ASSERT_EQ(bench.outcome("colourways", R"({"colourways":[{"name":"Navy"}]})"), "ok");
+  EXPECT_EQ(bench.shell("SELECT colourway_id FROM tech_pack_bom_lines"), "NULL\n");
+  EXPECT_EQ(bench.shell("PRAGMA foreign_key_check"), "");
 }
 
 }  // namespace

@@ -167,14 +167,40 @@ TEST(SectionRoute, ALockedPackRefusesEverySaveButABadBodyIsAnsweredFirst) {
   EXPECT_EQ(bench.state(), before);
 }
 
-TEST(SectionRoute, ASaveAnswersThePackView) {
+TEST(SectionRoute, EverySaveAnswersThePackViewWithTheSavedRows) {
   testing::SectionBench bench;
-  ApiReply reply = bench.put("colourways", R"({"colourways":[{"name":"Navy"}]})");
+  struct Case {
+    const char* section;
+    const char* body;
+    const char* key;  // the view's member that shows the section
+    const char* member;
+    const char* value;
+  } cases[] = {
+      {"colourways", R"({"colourways":[{"name":"Navy"}]})", "colourways", "name", "Navy"},
+      {"poms", R"({"poms":[{"code":"A","name":"Chest"}]})", "poms", "code", "A"},
+      {"bom", R"({"bom":[{"line_code":"F-01","group_name":"g","component":"c"}]})", "bom",
+       "line_code", "F-01"},
+      {"construction", R"({"construction":[{"op_no":1,"operation":"Join"}]})", "construction",
+       "operation", "Join"},
+      {"callouts", R"({"callouts":[{"callout_code":"1","view":"front","feature":"Collar"}]})",
+       "callouts", "feature", "Collar"},
+      {"artwork", R"({"artwork":[{"technique":"print"}]})", "artwork", "technique", "print"},
+      {"qc", R"({"lab_tests":[{"test_name":"pH","requirement":"4-7"}]})", "lab_tests", "test_name",
+       "pH"},
+      {"schedule", R"({"schedule":[{"milestone":"Proto"}]})", "schedule", "milestone", "Proto"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.section);
+    ApiReply reply = bench.put(c.section, c.body);
+    ASSERT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body["id"], bench.pack());
+    ASSERT_EQ(reply.body[c.key].size(), 1u);
+    EXPECT_EQ(reply.body[c.key][0][c.member], c.value);
+    EXPECT_EQ(reply.body["version"]["snapshot_hash"], bench.seal().substr(1, 64));
+  }
+  ApiReply reply = bench.put("details", R"({"fit_intent":"Relaxed"})");
   ASSERT_EQ(reply.status, 200);
-  EXPECT_EQ(reply.body["id"], bench.pack());
-  ASSERT_TRUE(reply.body.contains("colourways"));
-  ASSERT_EQ(reply.body["colourways"].size(), 1u);
-  EXPECT_EQ(reply.body["colourways"][0]["name"], "Navy");
+  EXPECT_EQ(reply.body["details"]["fit_intent"], "Relaxed");
 }
 
 }  // namespace
