@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "html_text.hpp"
 #include "pdf/blocks.hpp"
 #include "pdf/drawing.hpp"
 #include "pdf/file_writer.hpp"
@@ -30,6 +31,7 @@
 
 namespace fs = std::filesystem;
 using namespace loomaris;
+using benchtools::html_escape;
 using benchtools::run_process;
 
 namespace {
@@ -157,26 +159,6 @@ std::string write_document(const fs::path& image_dir) {
   }
   return pdf::write_pdf_document(doc,
                                  {"Benchmark document", "PDF benchmark", "", "D:20250101000000Z"});
-}
-
-std::string html_escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 // The browser's side: the same content as one HTML page, a section per printed page.

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "html_text.hpp"
 #include "lab/views/snapshot_view.hpp"
 #include "pdf/flats/flat_sketch.hpp"
 #include "pdf/number_format.hpp"
@@ -15,26 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string esc(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '\n':
-        out += "<br>";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
+  return html_escape(text, true);
 }
 
 std::string opt(const std::optional<std::string>& v) {
