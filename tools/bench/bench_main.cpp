@@ -1,14 +1,20 @@
 // loomaris-bench: the canonical writer against nlohmann's dump(), the strict
-// reader against nlohmann's parse(), and a read route against its raw query.
+// reader against nlohmann's parse(), a read route against its raw query, and
+// the technical-pack PDF export through its route against a headless
+// Chromium printing the same pack as HTML.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 
 #include "api/router.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/reply_body.hpp"
 #include "json/strict_reader.hpp"
+#include "tech_pack_html.hpp"
+#include "timed_process.hpp"
 #include "workspace/open_workspace.hpp"
 
 using namespace loomaris;
@@ -228,6 +234,98 @@ void BM_RouterUnknownRoute(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RouterUnknownRoute);
+
+std::string source_file(const std::string& relative) {
+  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "../.." / relative,
+                   std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  if (!in) throw std::runtime_error("cannot read " + relative);
+  return out.str();
+}
+
+// The starter t-shirt pack of the export suite, frozen once; its pictures
+// are the JPEG photo of the PDF suite.
+struct TshirtPack {
+  SharedCore core;
+  int64_t version = 0;
+};
+
+TshirtPack& tshirt_pack() {
+  static TshirtPack pack = [] {
+    auto dir = std::filesystem::temp_directory_path() / "loomaris-bench-tshirt";
+    std::filesystem::remove_all(dir);
+    SharedCore c(workspace::open_workspace(dir));
+    CoreState& state = state_of(c);
+    state.db.exec(source_file("tests/fixtures/exports/tshirt_pack.sql"));
+    const std::string photo = source_file("tests/fixtures/pdf/photo_rgb.jpg");
+    for (const char* file : {"generations/tee-render.jpg", "board/tee-back.png"}) {
+      std::filesystem::create_directories((dir / file).parent_path());
+      std::ofstream(dir / file, std::ios::binary) << photo;
+    }
+    ApiReply frozen =
+        api::route_api_request(c, "POST", "/api/v1/tech-packs/1/versions", Json::object());
+    if (frozen.status != 201) throw std::runtime_error("the t-shirt pack does not freeze");
+    int64_t version = state.db.query_int64(
+        "SELECT id FROM tech_pack_versions WHERE issued_at IS NOT NULL ORDER BY id LIMIT 1");
+    return TshirtPack{std::move(c), version};
+  }();
+  return pack;
+}
+
+// The whole export as the interface asks for it: the route, the seal and
+// readiness checks, the images, the drawing, the file, its rows.
+void BM_TechPackExportRoute(benchmark::State& state) {
+  TshirtPack& pack = tshirt_pack();
+  const Json body = {{"commercial", true}, {"version_id", pack.version}};
+  for (auto _ : state) {
+    ApiReply reply =
+        api::route_api_request(pack.core, "POST", "/api/v1/tech-packs/1/exports/pdf", body);
+    if (reply.status != 201) {
+      state.SkipWithError("the export failed");
+      break;
+    }
+    // A workspace keeps a few exports, not thousands: each file goes again
+    // outside the timing (its rows stay).
+    state.PauseTiming();
+    std::filesystem::remove(
+        reply.body_text.empty()
+            ? reply.body["export"]["path"].get<std::string>()
+            : json::parse_strict(reply.body_text)["export"]["path"].get<std::string>());
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_TechPackExportRoute)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The PDF writer benchmark's baseline on the same pack: the frozen snapshot's
+// sections written as HTML with the same pictures and printed by a headless
+// Chromium, a whole process per print. Skipped without LOOMARIS_CHROMIUM or
+// /usr/bin/chromium.
+void BM_ChromiumTechPackPrint(benchmark::State& state) {
+  const char* given = std::getenv("LOOMARIS_CHROMIUM");
+  const std::string chromium = given ? given : "/usr/bin/chromium";
+  if (!std::filesystem::exists(chromium)) {
+    state.SkipWithError("no chromium");
+    return;
+  }
+  TshirtPack& pack = tshirt_pack();
+  CoreState& core = state_of(pack.core);
+  auto work = std::filesystem::temp_directory_path() / "loomaris-bench-tshirt-html";
+  std::filesystem::remove_all(work);
+  const Json snapshot = json::parse_strict(*core.db.query_opt_text(
+      "SELECT snapshot_json FROM tech_pack_versions WHERE id = ?1", pack.version));
+  benchtools::write_tech_pack_html(snapshot, *core.workspace_dir, work / "html");
+  int run = 0;
+  for (auto _ : state) {
+    auto profile = work / ("profile-" + std::to_string(run++));
+    benchtools::run_process(benchtools::chromium_print_argv(
+        chromium, profile, work / "chromium.pdf", work / "html" / "index.html"));
+    state.PauseTiming();
+    std::filesystem::remove_all(profile);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ChromiumTechPackPrint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 

@@ -7,10 +7,7 @@
 //   loomaris-pdf-bench html DIR               (writes index.html and its two images)
 //   loomaris-pdf-bench write OUT.pdf DIR      (the timed process of our side: reads the
 //                                              two images from DIR, writes the PDF)
-#include <fcntl.h>
 #include <png.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,17 +20,19 @@
 #include <string>
 #include <vector>
 
+#include "html_text.hpp"
 #include "pdf/blocks.hpp"
 #include "pdf/drawing.hpp"
 #include "pdf/file_writer.hpp"
 #include "pdf/number_format.hpp"
 #include "pdf/table.hpp"
 #include "text/number_text.hpp"
-
-extern char** environ;
+#include "timed_process.hpp"
 
 namespace fs = std::filesystem;
 using namespace loomaris;
+using benchtools::html_escape;
+using benchtools::run_process;
 
 namespace {
 
@@ -162,26 +161,6 @@ std::string write_document(const fs::path& image_dir) {
                                  {"Benchmark document", "PDF benchmark", "", "D:20250101000000Z"});
 }
 
-std::string html_escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 // The browser's side: the same content as one HTML page, a section per printed page.
 void write_html(const fs::path& dir) {
   fs::create_directories(dir);
@@ -233,29 +212,6 @@ void write_html(const fs::path& dir) {
   write_file(dir / "index.html", h);
 }
 
-// Runs a program to its end with its output discarded; its wall time in milliseconds.
-double run_process(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error("cannot start " + argv[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  auto end = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error(argv[0] + " failed");
-  }
-  return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
 // Page objects of a PDF file ("/Type /Page" not followed by "s").
 int count_pages(const std::string& pdf) {
   int pages = 0;
@@ -299,18 +255,8 @@ int bench(int runs, int browser_runs, const std::string& chromium, const fs::pat
   std::vector<double> browser;
   for (int i = 0; i < browser_runs; ++i) {
     fs::path profile = work / ("profile-" + text::int_to_text(i));
-    std::vector<std::string> argv = {chromium,
-                                     "--headless",
-                                     "--disable-gpu",
-                                     "--no-first-run",
-                                     "--disable-background-networking",
-                                     "--disable-component-update",
-                                     "--disable-sync",
-                                     "--user-data-dir=" + profile.string(),
-                                     "--no-pdf-header-footer",
-                                     "--print-to-pdf=" + (work / "chromium.pdf").string()};
-    if (geteuid() == 0) argv.push_back("--no-sandbox");
-    argv.push_back("file://" + (work / "html" / "index.html").string());
+    std::vector<std::string> argv = benchtools::chromium_print_argv(
+        chromium, profile, work / "chromium.pdf", work / "html" / "index.html");
     browser.push_back(run_process(argv));
     fs::remove_all(profile);
   }

@@ -103,69 +103,82 @@ std::string seam_cell(const lab::OpView& op) {
          op.seam_allowance_unit.value_or("");
 }
 
-void draw_bom_page(PdfDocument& doc, const lab::SnapshotView& snapshot) {
-  begin_pdf_page(doc, kSection, "Bill of Materials",
-                 "Consumption per piece at base size " + text_or_dash(snapshot.base_size) +
-                     "  |  colour mode per line",
-                 false);
-  if (snapshot.bom.empty()) {
-    draw_paragraph(doc, "No BOM lines recorded.");
+// One page of the section: its table at the top of the content, or the
+// sentence for an empty list, and the notes that close it.
+struct TablePage {
+  std::string title;
+  std::string subtitle;
+  std::string empty_text;
+  std::vector<TableColumn> columns;
+  std::vector<std::string> headers;
+  double min_row_height = 0;
+  std::vector<std::string> notes;
+};
+
+void draw_table_page(PdfDocument& doc, const TablePage& page, const std::vector<TableRow>& rows) {
+  begin_pdf_page(doc, kSection, page.title, page.subtitle, false);
+  if (rows.empty()) {
+    draw_paragraph(doc, page.empty_text);
     return;
   }
+  TableStyle style;
+  style.bold_columns = {1};
+  style.min_row_height = page.min_row_height;
+  double y = draw_table_at(doc, 40, 487.28, page.columns, page.headers, rows, style);
+  draw_notes_panel(doc, y - 14, page.notes);
+}
+
+void draw_bom_page(PdfDocument& doc, const lab::SnapshotView& snapshot) {
   std::vector<TableRow> rows;
   for (const lab::BomView& line : snapshot.bom) {
     rows.push_back({line.line_code, item_cell(line), composition_cell(line), colour_cell(line),
                     line.placement, quantity_cell(line), cost_cell(line)});
   }
-  TableStyle style;
-  style.bold_columns = {1};
-  style.min_row_height = 30;
-  double y = draw_table_at(
-      doc, 40, 487.28,
-      {{48, ColumnAlign::Center},
-       {238, ColumnAlign::Left},
-       {128, ColumnAlign::Left},
-       {88, ColumnAlign::Left},
-       {84, ColumnAlign::Left},
-       {80, ColumnAlign::Center},
-       {95.89, ColumnAlign::Right}},
-      {"Code", "Item", "Composition", "Colour", "Placement", "Qty / pc", "Cost"}, rows, style);
-  draw_notes_panel(doc, y - 14,
-                   {"Colour mode per line: matched to body / per colourway / fixed shade / "
-                    "natural-clear. Substitute materials only with written approval.",
-                    "Consumption includes the wastage allowance shown; verify against the approved "
-                    "marker before bulk cutting."});
+  draw_table_page(
+      doc,
+      {"Bill of Materials",
+       "Consumption per piece at base size " + text_or_dash(snapshot.base_size) +
+           "  |  colour mode per line",
+       "No BOM lines recorded.",
+       {{48, ColumnAlign::Center},
+        {238, ColumnAlign::Left},
+        {128, ColumnAlign::Left},
+        {88, ColumnAlign::Left},
+        {84, ColumnAlign::Left},
+        {80, ColumnAlign::Center},
+        {95.89, ColumnAlign::Right}},
+       {"Code", "Item", "Composition", "Colour", "Placement", "Qty / pc", "Cost"},
+       30,
+       {"Colour mode per line: matched to body / per colourway / fixed shade / natural-clear. "
+        "Substitute materials only with written approval.",
+        "Consumption includes the wastage allowance shown; verify against the approved marker "
+        "before bulk cutting."}},
+      rows);
 }
 
 void draw_construction_page(PdfDocument& doc, const lab::SnapshotView& snapshot) {
-  begin_pdf_page(doc, kSection, "Construction Operations",
-                 "Stitch class ISO 4915  |  SPI and seam allowance per operation", false);
-  if (snapshot.construction.empty()) {
-    draw_paragraph(doc, "No construction operations recorded.");
-    return;
-  }
   std::vector<TableRow> rows;
   for (const lab::OpView& op : snapshot.construction) {
     rows.push_back({format_plain_integer(op.op_no), operation_cell(op), stitch_cell(op),
                     spi_cell(op), seam_cell(op), op.machine.value_or("")});
   }
-  TableStyle style;
-  style.bold_columns = {1};
-  style.min_row_height = 28;
-  double y = draw_table_at(
-      doc, 40, 487.28,
-      {{44, ColumnAlign::Center},
-       {300, ColumnAlign::Left},
-       {150, ColumnAlign::Left},
-       {70, ColumnAlign::Center},
-       {88, ColumnAlign::Center},
-       {109.89, ColumnAlign::Left}},
-      {"Op", "Operation", "Stitch (ISO 4915)", "SPI", "Seam allow.", "Machine"}, rows, style);
-  draw_notes_panel(doc, y - 14,
-                   {"CRITICAL operations are inspected inline at 100% until the process is proven "
-                    "stable.",
-                    "Thread, needle and presser-foot settings follow the approved sample; record "
-                    "any change as a revision."});
+  draw_table_page(
+      doc,
+      {"Construction Operations",
+       "Stitch class ISO 4915  |  SPI and seam allowance per operation",
+       "No construction operations recorded.",
+       {{44, ColumnAlign::Center},
+        {300, ColumnAlign::Left},
+        {150, ColumnAlign::Left},
+        {70, ColumnAlign::Center},
+        {88, ColumnAlign::Center},
+        {109.89, ColumnAlign::Left}},
+       {"Op", "Operation", "Stitch (ISO 4915)", "SPI", "Seam allow.", "Machine"},
+       28,
+       {"CRITICAL operations are inspected inline at 100% until the process is proven stable.",
+        "Thread, needle and presser-foot settings follow the approved sample; record any change "
+        "as a revision."}},
+      rows);
 }
 
 }  // namespace

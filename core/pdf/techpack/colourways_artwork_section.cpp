@@ -118,14 +118,7 @@ void draw_artwork_panel(PdfDocument& doc, const lab::SnapshotView& snapshot) {
   draw_panel(doc, 430, 487.28, 371.89, 238, PANEL, RULE);
   const double below = draw_section_heading(doc, 446, 473.28, "Artwork placement");
   const FlatSketch sketch = lookup_flat_sketch(resolve_garment_class(snapshot));
-  const lab::ColourwayView* garment = nullptr;
-  for (const lab::ColourwayView& c : snapshot.colourways) {
-    if (c.is_primary) {
-      garment = &c;
-      break;
-    }
-  }
-  if (!garment && !snapshot.colourways.empty()) garment = &snapshot.colourways.front();
+  const lab::ColourwayView* garment = primary_colourway(snapshot);
   std::optional<PdfColour> fill =
       garment && garment->hex ? parse_hex_colour(*garment->hex) : std::nullopt;
   for (int v = 0; v < 2; ++v) {

@@ -34,13 +34,6 @@ constexpr double kTextWidth = 433.9718;
 constexpr double kDiscX = 681.9309;
 constexpr double kDiscY = 333.3568;
 
-const lab::BomView* main_fabric_line(const lab::SnapshotView& snapshot) {
-  for (const lab::BomView& line : snapshot.bom) {
-    if (is_main_fabric_text(line.group_name)) return &line;
-  }
-  return nullptr;
-}
-
 bool blank_or_absent(const std::optional<std::string>& v) {
   return !v || text::is_blank(*v);
 }
@@ -222,14 +215,7 @@ void render_cover_section(PdfDocument& doc, const lab::SnapshotView& snapshot,
   stroke_circle(doc, kDiscX, kDiscY, 117, 0.8);
 
   const FlatSketch sketch = lookup_flat_sketch(garment_class);
-  const lab::ColourwayView* primary = nullptr;
-  for (const lab::ColourwayView& c : snapshot.colourways) {
-    if (c.is_primary) {
-      primary = &c;
-      break;
-    }
-  }
-  if (!primary && !snapshot.colourways.empty()) primary = &snapshot.colourways.front();
+  const lab::ColourwayView* primary = primary_colourway(snapshot);
   std::string label = "FRONT VIEW  \u00b7  " +
                       (primary ? text::unicode_upper(primary->name) : std::string("NO COLOURWAY"));
   bool drawn = false;

@@ -25,13 +25,6 @@ constexpr double kCardX = 506;
 constexpr double kCardWidth = 295.89;
 constexpr double kCardTextWidth = 263.89;
 
-const lab::BomView* main_fabric_line(const lab::SnapshotView& snapshot) {
-  for (const lab::BomView& line : snapshot.bom) {
-    if (is_main_fabric_text(line.group_name)) return &line;
-  }
-  return nullptr;
-}
-
 std::vector<LabelValue> style_facts(const lab::SnapshotView& snapshot) {
   const lab::DetailsView& d = details_or_empty(snapshot);
   std::vector<LabelValue> rows;

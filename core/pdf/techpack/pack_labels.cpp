@@ -1,6 +1,7 @@
 #include "pdf/techpack/pack_labels.hpp"
 
 #include "lab/garment_class.hpp"
+#include "pdf/number_format.hpp"
 #include "text/unicode.hpp"
 
 namespace loomaris::pdf {
@@ -44,6 +45,20 @@ std::string resolve_garment_class(const lab::SnapshotView& snapshot) {
   std::string chart_name =
       snapshot.chart && snapshot.chart->name ? *snapshot.chart->name : std::string();
   return std::string(lab::garment_class_from_text(style_name + " " + chart_name));
+}
+
+const lab::BomView* main_fabric_line(const lab::SnapshotView& snapshot) {
+  for (const lab::BomView& line : snapshot.bom) {
+    if (is_main_fabric_text(line.group_name)) return &line;
+  }
+  return nullptr;
+}
+
+const lab::ColourwayView* primary_colourway(const lab::SnapshotView& snapshot) {
+  for (const lab::ColourwayView& c : snapshot.colourways) {
+    if (c.is_primary) return &c;
+  }
+  return snapshot.colourways.empty() ? nullptr : &snapshot.colourways.front();
 }
 
 const lab::DetailsView& details_or_empty(const lab::SnapshotView& snapshot) {

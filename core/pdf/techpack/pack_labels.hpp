@@ -35,6 +35,13 @@ std::string pom_display_name(const lab::PomView& pom);
 // chart's name.
 std::string resolve_garment_class(const lab::SnapshotView& snapshot);
 
+// The first BOM line whose group is exactly "main fabric" (ASCII letters of
+// either case); none without one. Later main fabric lines are not looked at.
+const lab::BomView* main_fabric_line(const lab::SnapshotView& snapshot);
+
+// The first colourway marked primary, else the first; none without colourways.
+const lab::ColourwayView* primary_colourway(const lab::SnapshotView& snapshot);
+
 // The snapshot's details, or a record with every field absent and empty.
 const lab::DetailsView& details_or_empty(const lab::SnapshotView& snapshot);
 
