@@ -95,21 +95,22 @@ TEST_F(ExportRoute, ReadinessBlockersRefuseWithTheFirstBlocker) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // A resealed document (for every case but the broken seal) passes the integrity check.
-    const std::string hash =
-        std::string(c.name) == "broken seal" ? *db().query_opt_text(
-                                                   "SELECT snapshot_hash FROM tech_pack_versions "
-                                                   "WHERE id = ?1",
-                                                   frozen)
-                                             : sha256_hex(c.snapshot);
+    const std::string hash = std::string(c.name) == "broken seal"
+                                 ? *db().query_opt_text(
+                                       "SELECT snapshot_hash FROM tech_pack_versions "
+                                       "WHERE id = ?1",
+                                       frozen)
+                                 : sha256_hex(c.snapshot);
     db().execute(
         "UPDATE tech_pack_versions SET snapshot_json = ?1, snapshot_hash = ?2 WHERE id = ?3",
         c.snapshot, hash, frozen);
     EXPECT_EQ(answer(testing::export_pdf(ws, 1, {{"version_id", frozen}})), c.answer);
     expect_nothing_exported();
   }
-  db().execute("UPDATE tech_pack_versions SET snapshot_json = 'not json', snapshot_hash = ?1 "
-               "WHERE id = ?2",
-               sha256_hex("not json"), frozen);
+  db().execute(
+      "UPDATE tech_pack_versions SET snapshot_json = 'not json', snapshot_hash = ?1 "
+      "WHERE id = ?2",
+      sha256_hex("not json"), frozen);
   ApiReply reply = testing::export_pdf(ws, 1, {{"version_id", frozen}});
   EXPECT_EQ(reply.status, 500);
   EXPECT_EQ(testing::error_message(reply).rfind("json error: ", 0), 0u);
@@ -176,9 +177,10 @@ TEST_F(ExportRoute, TwoExportsInOneSecondBothStay) {
 
 TEST_F(ExportRoute, TheExportListsAndTheOneFile) {
   const int64_t frozen = testing::freeze_pack(ws, 1);
-  EXPECT_EQ(ws.call("GET", testing::pack_path(1, "/exports")).body, Json::parse(R"({"exports":[]})"));
-  Json made = testing::export_pdf(ws, 1, {{"version_id", frozen}, {"commercial", true}})
-                  .body["export"];
+  EXPECT_EQ(ws.call("GET", testing::pack_path(1, "/exports")).body,
+            Json::parse(R"({"exports":[]})"));
+  Json made =
+      testing::export_pdf(ws, 1, {{"version_id", frozen}, {"commercial", true}}).body["export"];
   const int64_t asset = made["asset_id"];
 
   ApiReply one = ws.call("GET", "/api/v1/exports/" + std::to_string(asset));
@@ -210,8 +212,9 @@ TEST_F(ExportRoute, TheExportListsAndTheOneFile) {
   EXPECT_TRUE(rfq["version_id"].is_null());
 
   // A summary that does not read leaves its asset with the defaults.
-  db().exec("UPDATE tech_pack_revisions SET field_summary_json = '{not json' WHERE event_type = "
-            "'exported'");
+  db().exec(
+      "UPDATE tech_pack_revisions SET field_summary_json = '{not json' WHERE event_type = "
+      "'exported'");
   const Json listed = ws.call("GET", testing::pack_path(1, "/exports")).body["exports"][0];
   EXPECT_EQ(listed["commercial"], false);
   EXPECT_EQ(listed["watermarked"], true);

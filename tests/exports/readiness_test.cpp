@@ -50,8 +50,7 @@ std::vector<std::string> messages(const std::vector<lab::ValidationIssue>& issue
   return out;
 }
 
-const char* kGsm =
-    "gsm_mismatch: The main fabric GSM does not agree across the pack \u2014 line ";
+const char* kGsm = "gsm_mismatch: The main fabric GSM does not agree across the pack \u2014 line ";
 
 TEST(ExportReadiness, TheMainFabricCarriesOneGsmAndOneComposition) {
   testing::TempDir dir;
@@ -88,16 +87,20 @@ TEST(ExportReadiness, TheMainFabricCarriesOneGsmAndOneComposition) {
        nullptr,
        {std::string(kGsm) + "F1 says 160 GSM and line F2 says 170 GSM. One fabric must carry one "
                             "GSM everywhere it appears."}},
-      {"not main fabric lines", {{"F1", " main fabric", 160}, {"F2", "main fabric 2", 170}},
-       nullptr, {}},
+      {"not main fabric lines",
+       {{"F1", " main fabric", 160}, {"F2", "main fabric 2", 170}},
+       nullptr,
+       {}},
       {"the summary's GSM as a number text",
        {{"F1", "main fabric", 150}},
        Json{{"gsm", "160"}},
        {"gsm_mismatch: The main fabric GSM does not agree across the pack \u2014 the BOM says 150 "
         "GSM and the pack summary says 160 GSM. One fabric must carry one GSM everywhere it "
         "appears."}},
-      {"a summary text with a unit is no number", {{"F1", "main fabric", 150}},
-       Json{{"gsm", "160 gsm"}}, {}},
+      {"a summary text with a unit is no number",
+       {{"F1", "main fabric", 150}},
+       Json{{"gsm", "160 gsm"}},
+       {}},
       {"line and summary both",
        {{"F1", "main fabric", 150}, {"F2", "main fabric", 140}},
        Json{{"gsm", 160}},
