@@ -4,8 +4,10 @@
 #include "json/stored_json.hpp"
 #include "people/guards.hpp"
 #include "rfq/events.hpp"
+#include "rfq/packet_edit.hpp"
 #include "rfq/packet_view.hpp"
 #include "rfq/records.hpp"
+#include "vendors/vendors.hpp"
 
 namespace loomaris::rfq {
 
@@ -48,6 +50,44 @@ std::vector<int64_t> collect_json_ids(const Json& values) {
     if (auto id = json::as_i64(value)) ids.push_back(*id);
   }
   return ids;
+}
+
+ApiReply handle_post_rfq_packets_recipients(CoreState& core, std::string_view id_segment,
+                                            const std::optional<Json>& body) {
+  int64_t id = parse_path_id(id_segment);
+  auto actor = people::check_tech_pack_edit(core.db, body);
+  const Json& object = require_body_object(body);
+  std::vector<int64_t> vendor_ids;
+  if (auto it = object.find("vendor_ids"); it != object.end()) vendor_ids = collect_json_ids(*it);
+  auto packet = load_rfq_packet(core.db, id);
+  if (!packet) throw CoreError::not_found("RFQ packet", id);
+  check_rfq_packet_editable(core.db, *packet);
+  if (vendor_ids.empty()) throw validation_refusal("choose at least one recipient vendor");
+  require_viewable_packet(core.db, *packet);
+
+  // Vendor by vendor: what was added before a refusal stays.
+  Json added = Json::array();
+  for (int64_t vendor_id : vendor_ids) {
+    auto vendor = vendors::load_vendor(core.db, vendor_id);
+    if (!vendor) throw CoreError::not_found("vendor", vendor_id);
+    if (vendor->blacklisted) {
+      throw validation_refusal(vendor->name + " is blacklisted and cannot receive an RFQ");
+    }
+    if (core.db.query_int64(
+            "SELECT count(*) FROM rfq_recipients WHERE rfq_packet_id = ?1 AND vendor_id = ?2", id,
+            vendor_id) > 0) {
+      throw validation_refusal(vendor->name + " is already a recipient of " + packet->packet_no);
+    }
+    core.db.execute(
+        "INSERT INTO rfq_recipients (rfq_packet_id, vendor_id, vendor_kind_snapshot, "
+        "vendor_name_snapshot) VALUES (?1, ?2, ?3, ?4)",
+        id, vendor_id, vendor->kind, vendor->name);
+    added.push_back(core.db.last_insert_rowid());
+  }
+  insert_rfq_dispatch_event(core.db, id, std::nullopt, "recipients_added", packet->status,
+                            Json{{"recipient_ids", std::move(added)}},
+                            actor ? std::optional<int64_t>(actor->id) : std::nullopt);
+  return reply_with_packet_view(core.db, id, 200);
 }
 
 ApiReply handle_post_rfq_recipients_status(CoreState& core, std::string_view id_segment,

@@ -18,6 +18,12 @@ namespace loomaris::rfq {
 // duplicates kept; every other value is skipped.
 std::vector<int64_t> collect_json_ids(const Json& values);
 
+// POST /rfq-packets/{id}/recipients — tech pack edit, actor optional — 400 invalid id, body, no
+// vendor id, blacklisted, already a recipient, seal; 403 actor; 404 user, RFQ packet, vendor,
+// version; 409 not editable.
+ApiReply handle_post_rfq_packets_recipients(CoreState& core, std::string_view id_segment,
+                                            const std::optional<Json>& body);
+
 // POST /rfq-recipients/{id}/status — tech pack edit, actor optional — 400 invalid id, body,
 // status, seal; 403 actor; 404 user, RFQ recipient, version; 409 an answer for a recipient never
 // sent to.

@@ -1,6 +1,7 @@
 #include "rfq/routes.hpp"
 
 #include "rfq/packet_edit.hpp"
+#include "rfq/packet_send.hpp"
 #include "rfq/packet_view.hpp"
 #include "rfq/quotes.hpp"
 #include "rfq/recipients.hpp"
@@ -16,6 +17,11 @@ constexpr RouteRow kPackets[] = {
      [](CoreState& c, R& r) { return handle_get_rfq_packets(c, r.seg(1)); }},
     {"PUT", "rfq-packets/{}",
      [](CoreState& c, R& r) { return handle_put_rfq_packets(c, r.seg(1), r.take_body()); }},
+    {"POST", "rfq-packets/{}/send", nullptr, handle_post_rfq_packets_send},
+    {"POST", "rfq-packets/{}/recipients",
+     [](CoreState& c, R& r) {
+       return handle_post_rfq_packets_recipients(c, r.seg(1), r.take_body());
+     }},
 };
 
 constexpr RouteRow kRecipients[] = {
