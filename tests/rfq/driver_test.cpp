@@ -3,38 +3,17 @@
 // workspace read back by the sqlite3 shell.
 #include <gtest/gtest.h>
 
-#include "json/strict_reader.hpp"
 #include "lab/lab_fixture.hpp"
 #include "lab/pack_builder.hpp"
 #include "lab/working_version.hpp"
+#include "support/driver_steps.hpp"
 #include "support/workspace_fixture.hpp"
 
 namespace loomaris {
 namespace {
 
-std::string sqlite(const std::filesystem::path& dir, const std::string& sql) {
-  return testing::run_command("sqlite3 " + testing::shell_quote((dir / "loomaris.db").string()) +
-                              " " + testing::shell_quote(sql) + " 2>&1");
-}
-
-struct Step {
-  const char* request;
-  const char* reply;  // a part of the reply line
-};
-
-void drive(const std::filesystem::path& workspace, const std::vector<Step>& steps) {
-  std::string input;
-  for (const auto& s : steps) input += std::string(s.request) + "\n";
-  int status = -1;
-  auto lines = testing::run_driver(workspace, input, &status);
-  EXPECT_EQ(status, 0);
-  ASSERT_EQ(lines.size(), steps.size());
-  for (size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_NE(lines[i].find(steps[i].reply), std::string::npos) << steps[i].request << "\n"
-                                                                << lines[i];
-    EXPECT_NO_THROW(json::parse_strict(lines[i]));
-  }
-}
+using testing::drive_steps;
+using testing::workspace_sqlite;
 
 TEST(RfqDriver, AFrozenPackIsQuotedByALocalVendor) {
   testing::TestWorkspace ws;
@@ -46,7 +25,7 @@ TEST(RfqDriver, AFrozenPackIsQuotedByALocalVendor) {
   ASSERT_EQ(pack, 1);
   testing::fill_version(db, pack, lab::create_first_working_version(db, pack));
   db.exec("UPDATE tech_packs SET status = 'Issued for Proto' WHERE id = 1");
-  drive(
+  drive_steps(
       ws.dir(),
       {
           {R"({"method":"POST","path":"/api/v1/tech-packs/1/versions","body":{"actor_id":1,"change_summary":"Proto issue"}})",
@@ -63,13 +42,14 @@ TEST(RfqDriver, AFrozenPackIsQuotedByALocalVendor) {
            R"(Export the packet PDF first — in this stage, sending hands off that exported file. ST-1-RFQ-1 has no exported PDF yet.)"},
       });
   // The exported PDF, as its export would have stored it.
-  ASSERT_EQ(sqlite(ws.dir(),
-                   "INSERT INTO assets (id, kind, owner_type, owner_id, path, original_name, mime, "
-                   "bytes, sha256) VALUES (50, 'rfq_pdf', 'rfq_packet', 1, 'exports/p.pdf', "
-                   "'p.pdf', 'application/pdf', 9, 'ab'); UPDATE rfq_packets SET pdf_asset_id = "
-                   "50, status = 'ready';"),
+  ASSERT_EQ(workspace_sqlite(
+                ws.dir(),
+                "INSERT INTO assets (id, kind, owner_type, owner_id, path, original_name, mime, "
+                "bytes, sha256) VALUES (50, 'rfq_pdf', 'rfq_packet', 1, 'exports/p.pdf', "
+                "'p.pdf', 'application/pdf', 9, 'ab'); UPDATE rfq_packets SET pdf_asset_id = "
+                "50, status = 'ready';"),
             "");
-  drive(
+  drive_steps(
       ws.dir(),
       {
           {R"({"method":"POST","path":"/api/v1/rfq-packets/1/send","body":{"actor_id":1,"recipient_ids":[1,1]}})",
@@ -85,13 +65,13 @@ TEST(RfqDriver, AFrozenPackIsQuotedByALocalVendor) {
           {R"({"method":"GET","path":"/api/v1/tech-packs/1/rfq-packets"})",
            R"("status":"sent","style":{"code":"ST-1","id":1,"name":"Panjabi"},)"},
       });
-  EXPECT_EQ(sqlite(ws.dir(),
-                   "SELECT status, quantity_total, currency FROM rfq_packets;"
-                   "SELECT status, currency, sent_at IS NOT NULL FROM rfq_recipients;"
-                   "SELECT unit_cost_minor, currency, moq, valid_until FROM rfq_quotes;"
-                   "SELECT event_type, status FROM rfq_dispatch_events ORDER BY id;"
-                   "SELECT event_type, note FROM tech_pack_revisions WHERE event_type = "
-                   "'rfq_sent';"),
+  EXPECT_EQ(workspace_sqlite(ws.dir(),
+                             "SELECT status, quantity_total, currency FROM rfq_packets;"
+                             "SELECT status, currency, sent_at IS NOT NULL FROM rfq_recipients;"
+                             "SELECT unit_cost_minor, currency, moq, valid_until FROM rfq_quotes;"
+                             "SELECT event_type, status FROM rfq_dispatch_events ORDER BY id;"
+                             "SELECT event_type, note FROM tech_pack_revisions WHERE event_type = "
+                             "'rfq_sent';"),
             "sent|60|BDT\n"
             "sent|BDT|1\n"
             "45000|BDT|300|\n"
