@@ -1,0 +1,192 @@
+// Costing in a real browser: Debian's Chromium driven by Playwright against
+// loomaris-devserver on a temporary workspace holding one frozen pack with a
+// priced BOM. Costs the frozen version on the Costing screen, edits a line in
+// major units (read back in minor units from the core), keeps a typed entry
+// that is no number from clearing the stored value, shows a Designer the
+// sheet read-only with the approval refused by the core, approves it as the
+// CEO, and shows the same sheets in the Tech Pack Lab.
+//
+//   node costing.mjs --devserver PATH --ui UI_DIR --screenshots DIR
+import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { assert, fullShot, launchChromium, pageApi, readArgs, startDevserver, stepRunner } from "./harness.mjs";
+
+const args = readArgs();
+const root = mkdtempSync(path.join(tmpdir(), "loomaris-costing-"));
+const workspace = path.join(root, "ws");
+const { child: server, base } = await startDevserver(args.devserver, workspace);
+
+const shots = path.resolve(args.screenshots);
+mkdirSync(shots, { recursive: true });
+const browser = await launchChromium(args.ui);
+const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
+page.setDefaultTimeout(30000);
+const pageErrors = [];
+page.on("pageerror", (error) => pageErrors.push(String(error)));
+page.on("dialog", (dialog) => pageErrors.push(`a dialog opened: ${dialog.message()}`));
+// Onboarding done and the model download put off, so the shell opens at once.
+await page.addInitScript(() => {
+  localStorage.setItem(
+    "lmr.onboarding",
+    JSON.stringify({ mode: "human", targetCountry: "Bangladesh", seasonName: "Eid 2027", showroomDate: "2027-01-10",
+      mix: { men: 40, women: 30, kids: 30 }, completedAt: "2026-12-16T09:48:00Z" }),
+  );
+  localStorage.setItem("lmr.modelsDeferred", "true");
+});
+
+const { step, finish } = stepRunner(() => fullShot(page, path.join(shots, "costing-failed.png")));
+const api = pageApi(page);
+const text = (content) => page.getByText(content, { exact: false }).first();
+const visible = (locator) => locator.waitFor({ state: "visible" });
+const button = (name) => page.getByRole("button", { name, exact: true }).first();
+const panel = () => page.getByTestId("costing-panel");
+const sidebar = (name) => page.locator(".sidebar .nav-item", { hasText: name }).first();
+const ok = (reply, what) => {
+  assert(reply.status < 300, `${what}: ${reply.status} ${JSON.stringify(reply.body)}`);
+  return reply.body;
+};
+const strip = (record, keys) => Object.fromEntries(Object.entries(record).filter(([key]) => !keys.includes(key)));
+
+// Markup in outside text: it must show as the characters typed.
+const STYLE_NAME = "Eid <i>Panjabi</i>";
+const LINE_NOTE = "Sewing <b>CM</b> & \"press\"";
+let styleId = 0;
+let packId = 0;
+let ceoId = 0;
+let designerId = 0;
+const sheets = async () => ok(await api("GET", `/styles/${styleId}/cost-sheets`), "cost sheets").cost_sheets;
+
+try {
+  await step("a style with a frozen, priced pack and two users", async () => {
+    await page.goto(base);
+    ceoId = ok(await api("POST", "/users", { username: "nadia", role: "CEO", password: "ceo-password-1", must_change: false }), "ceo").id;
+    designerId = ok(await api("POST", "/users", { username: "dina", role: "Designer", password: "designer-pass-1", must_change: false, actor_id: ceoId }), "designer").id;
+    const season = ok(await api("POST", "/seasons", { name: "Eid 2027", kind: "festive", showroom_date: "2027-01-10" }), "season");
+    styleId = ok(await api("POST", "/styles", { season_id: season.id, code: "EP-01", name: STYLE_NAME }), "style").id;
+    packId = ok(await api("POST", `/styles/${styleId}/tech-pack`, { source: "human", size_set: ["S", "M", "L"] }), "pack").id;
+    const pack = ok(await api("GET", `/tech-packs/${packId}`), "pack view");
+    // The starter callout without a reference would block the freeze.
+    const callouts = pack.callouts.filter((c) => c.construction_op_id || c.bom_line_ids.length).map((c) => strip(c, ["id"]));
+    ok(await api("PUT", `/tech-packs/${packId}/callouts`, { callouts }), "callouts");
+    // The main fabric at 350.00 BDT a metre, every other line at 5.00.
+    const bom = pack.bom.map((line, i) => ({ ...strip(line, ["id", "line_total_minor"]), unit_cost_minor: i === 0 ? 35000 : 500, currency: "BDT", supplier_name: "Mills" }));
+    ok(await api("PUT", `/tech-packs/${packId}/bom`, { bom }), "bom");
+    ok(await api("POST", `/tech-packs/${packId}/versions`, { change_summary: "First issue" }), "freeze");
+  });
+
+  await step("the Costing screen picks the style and the CEO, and offers the frozen version", async () => {
+    await sidebar("Costing").click();
+    await visible(text("Per-style cost sheets from the pack's BOM"));
+    await visible(text("Can edit cost sheets · Can approve"));
+    assert((await page.getByLabel("Acting as", { exact: true }).inputValue()) === String(ceoId), "the CEO is not the acting user");
+    const styleOption = await page.getByLabel("Style", { exact: true }).locator("option:checked").textContent();
+    assert(styleOption === `EP-01 — ${STYLE_NAME}`, `style option reads ${styleOption}`);
+    await visible(text("No cost sheet yet — generate one from a pack version's BOM"));
+    const version = await panel().getByLabel("Generate from pack version", { exact: true }).locator("option:checked").textContent();
+    assert(version === "v1 — frozen", `the generator starts from ${version}`);
+    await fullShot(page, path.join(shots, "costing-empty.png"));
+  });
+
+  await step("a new sheet is costed from the frozen BOM", async () => {
+    await button("New cost sheet").click();
+    await visible(text("Sheet #1 · BDT · Draft · from pack version #"));
+    const [sheet] = await sheets();
+    assert(sheet && sheet.status === "draft" && sheet.lines.length > 1, `sheet: ${JSON.stringify(sheet)}`);
+    const fabric = sheet.lines[0];
+    assert(fabric.bom_line_code && fabric.unit_cost_minor === 35000, `fabric line: ${JSON.stringify(fabric)}`);
+    await visible(panel().getByText(`· BOM ${fabric.bom_line_code}`, { exact: true }));
+    assert((await panel().getByLabel("Unit cost of line 1", { exact: true }).inputValue()) === "350", "unit cost not shown in major units");
+  });
+
+  await step("a line edited in major units is stored in minor units", async () => {
+    await panel().getByLabel("Unit cost of line 1", { exact: true }).fill("1,234.56");
+    await button("+ Add a line (CM, finishing, transport…)").click();
+    const added = (await sheets())[0].lines.length + 1;
+    await panel().getByLabel(`Description of line ${added}`, { exact: true }).fill(LINE_NOTE);
+    await panel().getByLabel(`Amount / pc of line ${added}`, { exact: true }).fill("35");
+    await panel().getByLabel("Overhead / pc (direct)", { exact: true }).fill("12.345");
+    await panel().getByLabel("Price factor (×)", { exact: true }).fill("1.5");
+    await button("Save sheet").click();
+    await visible(panel().getByText("Saved ✓"));
+    const [sheet] = await sheets();
+    const fabric = sheet.lines[0];
+    const manual = sheet.lines.find((line) => line.description === LINE_NOTE);
+    assert(fabric.unit_cost_minor === 123456, `unit cost stored as ${fabric.unit_cost_minor}`);
+    assert(fabric.amount_minor === Math.round(123456 * ((fabric.wastage_pct / 100 + 1) * fabric.consumption)), `amount ${fabric.amount_minor}`);
+    assert(manual && manual.amount_minor === 3500 && manual.consumption === null && manual.bom_line_id === null, `manual line: ${JSON.stringify(manual)}`);
+    assert(sheet.overhead_per_pc_minor === 1235 && sheet.price_factor_bps === 15000, `inputs: ${sheet.overhead_per_pc_minor} ${sheet.price_factor_bps}`);
+    // The editor shows the sheet as stored, and the core's totals.
+    assert((await panel().getByLabel("Unit cost of line 1", { exact: true }).inputValue()) === "1234.56", "the saved unit cost is not shown as stored");
+    assert((await panel().getByLabel(`Description of line ${added}`, { exact: true }).inputValue()) === LINE_NOTE, "the description changed");
+    const total = (sheet.total_cost_per_pc_minor / 100).toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+    await visible(page.getByTestId("cost-totals").getByText(total, { exact: true }));
+    assert((await panel().locator("b", { hasText: "CM" }).count()) === 0, "the line's markup was rendered");
+    await fullShot(page, path.join(shots, "costing-edited.png"));
+  });
+
+  await step("an entry that is no number keeps the stored value and says so", async () => {
+    await panel().getByLabel("Unit cost of line 2", { exact: true }).fill("abc");
+    await button("Save sheet").click();
+    await visible(panel().getByText("⚠ Unit cost on line 2 is not a number: abc"));
+    assert((await sheets())[0].lines[1].unit_cost_minor === 500, "the stored unit cost changed");
+    assert((await panel().getByLabel("Unit cost of line 2", { exact: true }).inputValue()) === "abc", "the typed entry was lost");
+    await panel().getByLabel("Unit cost of line 2", { exact: true }).fill("5");
+  });
+
+  await step("a Designer sees the sheet read-only and the core refuses her approval", async () => {
+    await page.getByLabel("Acting as", { exact: true }).selectOption(String(designerId));
+    await visible(text("Cannot edit cost sheets · Approvals are CEO / Project Manager work"));
+    await visible(panel().getByText("Approval is CEO / Project Manager work."));
+    assert((await panel().getByRole("button", { name: "Save sheet" }).count()) === 0, "Save sheet is offered");
+    assert((await panel().getByRole("button", { name: "Approve sheet" }).count()) === 0, "Approve sheet is offered");
+    assert(await panel().getByLabel("Unit cost of line 1", { exact: true }).isDisabled(), "the lines are editable");
+    const [sheet] = await sheets();
+    const refused = await api("POST", `/cost-sheets/${sheet.id}/approve`, { actor_id: designerId, update_style_target_price: true });
+    assert(refused.status === 403 && refused.body.error.message === "only the CEO and the Project Manager can approve a cost sheet", `approval: ${JSON.stringify(refused)}`);
+    assert((await sheets())[0].status === "draft", "the refused approval changed the sheet");
+    await fullShot(page, path.join(shots, "costing-designer.png"));
+  });
+
+  await step("the CEO approves the sheet and the style takes its suggested price", async () => {
+    await page.getByLabel("Acting as", { exact: true }).selectOption(String(ceoId));
+    await visible(text("Can edit cost sheets · Can approve"));
+    await panel().getByLabel("On approval, set the Style target price to the suggested price", { exact: true }).check();
+    await button("Approve sheet").click();
+    await visible(text("Sheet approved ✓ — the Style target price now holds the suggested price."));
+    const [sheet] = await sheets();
+    assert(sheet.status === "approved", `status ${sheet.status}`);
+    const style = ok(await api("GET", `/styles/${styleId}`), "style");
+    assert(Math.round(style.target_price * 100) === sheet.suggested_price_minor, `target ${style.target_price} vs ${sheet.suggested_price_minor}`);
+    await visible(page.getByTestId("cost-summary").getByText(/^Style target price: /));
+    await visible(text("Sheet #1 · BDT · Approved"));
+    assert((await panel().getByRole("button", { name: "Save sheet" }).count()) === 0, "an approved sheet offers Save sheet");
+    assert((await panel().getByRole("button", { name: "+ Add a line (CM, finishing, transport…)" }).count()) === 0, "an approved sheet offers new lines");
+    const summary = await page.getByTestId("cost-summary").textContent();
+    const price = (sheet.suggested_price_minor / 100).toLocaleString("en-US", { minimumFractionDigits: 2 });
+    assert(summary.startsWith(`Style target price: ${price} BDT · Latest approved cost: `), `summary: ${summary}`);
+    await fullShot(page, path.join(shots, "costing-approved.png"));
+  });
+
+  await step("the Lab shows the same panel, and the core's refusal of a Designer's new sheet", async () => {
+    await sidebar("Tech Pack Lab").click();
+    await button("Open in editor").click();
+    await visible(page.locator("#lab-costing").getByText("Sheet #1 · BDT · Approved"));
+    await page.getByLabel("Acting as", { exact: true }).selectOption(String(designerId));
+    // A Designer edits packs, so the Lab offers her the generator; the core decides.
+    await page.locator("#lab-costing").getByRole("button", { name: "New cost sheet" }).click();
+    await visible(page.locator("#lab-costing").getByText("⚠ dina (Designer) cannot edit cost sheets — the core grants costing edits to the CEO and the Project Manager"));
+    assert((await sheets()).length === 1, "a refused sheet was made");
+    await fullShot(page, path.join(shots, "costing-lab.png"));
+  });
+
+  await step("no script errors on the page", async () => {
+    assert(pageErrors.length === 0, pageErrors.join("\n"));
+  });
+} finally {
+  await browser.close().catch(() => {});
+  server.kill("SIGTERM");
+  rmSync(root, { recursive: true, force: true });
+}
+
+process.exit(finish());
