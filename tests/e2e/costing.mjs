@@ -180,6 +180,22 @@ try {
     await fullShot(page, path.join(shots, "costing-lab.png"));
   });
 
+  await step("a manual-lines sheet joins the switcher beside the approved one", async () => {
+    const lab = page.locator("#lab-costing");
+    await page.getByLabel("Acting as", { exact: true }).selectOption(String(ceoId));
+    await visible(text("Can edit packs · Can approve & lock"));
+    await lab.getByLabel("Generate from pack version", { exact: true }).selectOption({ label: "No version — manual lines only" });
+    await lab.getByRole("button", { name: "New cost sheet" }).click();
+    await visible(lab.getByText("Sheet #2 · BDT · Draft", { exact: true }));
+    const made = (await sheets())[1];
+    assert(made && made.version_id === null && made.lines.length === 0, `second sheet: ${JSON.stringify(made)}`);
+    const total = (await sheets())[0].total_cost_per_pc_minor;
+    const shown = (total / 100).toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+    await lab.getByRole("button", { name: `Sheet #1 · approved · ${shown} BDT/pc`, exact: true }).click();
+    await visible(lab.getByText("Sheet #1 · BDT · Approved · from pack version #", { exact: false }));
+    await visible(lab.getByRole("button", { name: "Sheet #2 · draft · 0.00 BDT/pc", exact: true }));
+  });
+
   await step("no script errors on the page", async () => {
     assert(pageErrors.length === 0, pageErrors.join("\n"));
   });

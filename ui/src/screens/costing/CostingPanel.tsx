@@ -130,7 +130,7 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
         </div>
       )}
       {sheet ? (
-        <CostSheetEditor sheet={sheet} revision={revision} actor={actor} canEdit={canEdit} canApprove={canApprove} onChanged={changed} />
+        <CostSheetEditor key={sheet.id} sheet={sheet} revision={revision} actor={actor} canEdit={canEdit} canApprove={canApprove} onChanged={changed} />
       ) : (
         <p className="hint">
           No cost sheet yet — generate one from a pack version&apos;s BOM and the core prices every material line from its consumption, wastage and unit cost.
