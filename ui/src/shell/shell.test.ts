@@ -6,6 +6,7 @@ import { ModelManager } from "../screens/ModelManagerScreen";
 import { PendingScreen } from "../screens/PendingScreen";
 import { SeasonPlannerScreen } from "../screens/SeasonPlannerScreen";
 import { AiStudioScreen } from "../screens/studio/AiStudioScreen";
+import { VendorsScreen } from "../screens/vendors/VendorsScreen";
 import { askPermissions } from "./acting";
 import { ApiError, buildFormQuery, buildQuery, errorFromHttpReply, errorFromRejection, optionalParam } from "./api";
 import { apiOps } from "./apiOps";
@@ -310,10 +311,12 @@ describe("screen content", () => {
     expect(shown("model-manager").props).toEqual({ form: "screen" });
     expect(shown("costing").type).toBe(CostingScreen);
     expect(shown("costing").props).toEqual({});
+    expect(shown("vendors").type).toBe(VendorsScreen);
+    expect(shown("vendors").props).toEqual({ go: context.go });
   });
   it("shows the pending notice under the screen's name, or Loomaris for an unknown id", () => {
     for (const [id, name] of [
-      ["vendors", "Vendors"],
+      ["production", "Production"],
       ["nowhere", "Loomaris"],
     ]) {
       expect(shown(id).type).toBe(PendingScreen);
