@@ -4,7 +4,8 @@
 // major units (read back in minor units from the core), keeps a typed entry
 // that is no number from clearing the stored value, shows a Designer the
 // sheet read-only with the approval refused by the core, approves it as the
-// CEO, and shows the same sheets in the Tech Pack Lab.
+// CEO, and shows the same sheets in the Tech Pack Lab; there, composes an RFQ
+// packet with that sheet, edits its grid and terms, and records a recipient's quote.
 //
 //   node costing.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
@@ -51,6 +52,8 @@ const strip = (record, keys) => Object.fromEntries(Object.entries(record).filter
 // Markup in outside text: it must show as the characters typed.
 const STYLE_NAME = "Eid <i>Panjabi</i>";
 const LINE_NOTE = "Sewing <b>CM</b> & \"press\"";
+const VENDOR_NAME = "Dhaka <b>Stitch</b>";
+const PACKET_NOTE = "Rush <b>order</b>";
 let styleId = 0;
 let packId = 0;
 let ceoId = 0;
@@ -58,7 +61,7 @@ let designerId = 0;
 const sheets = async () => ok(await api("GET", `/styles/${styleId}/cost-sheets`), "cost sheets").cost_sheets;
 
 try {
-  await step("a style with a frozen, priced pack and two users", async () => {
+  await step("a style with a frozen, priced pack, two users and a vendor", async () => {
     await page.goto(base);
     ceoId = ok(await api("POST", "/users", { username: "nadia", role: "CEO", password: "ceo-password-1", must_change: false }), "ceo").id;
     designerId = ok(await api("POST", "/users", { username: "dina", role: "Designer", password: "designer-pass-1", must_change: false, actor_id: ceoId }), "designer").id;
@@ -73,6 +76,7 @@ try {
     const bom = pack.bom.map((line, i) => ({ ...strip(line, ["id", "line_total_minor"]), unit_cost_minor: i === 0 ? 35000 : 500, currency: "BDT", supplier_name: "Mills" }));
     ok(await api("PUT", `/tech-packs/${packId}/bom`, { bom }), "bom");
     ok(await api("POST", `/tech-packs/${packId}/versions`, { change_summary: "First issue" }), "freeze");
+    ok(await api("POST", "/vendors", { name: VENDOR_NAME, kind: "Pattern House", actor_id: ceoId }), "vendor");
   });
 
   await step("the Costing screen picks the style and the CEO, and offers the frozen version", async () => {
@@ -194,6 +198,73 @@ try {
     await lab.getByRole("button", { name: `Sheet #1 · approved · ${shown} BDT/pc`, exact: true }).click();
     await visible(lab.getByText("Sheet #1 · BDT · Approved · from pack version #", { exact: false }));
     await visible(lab.getByRole("button", { name: "Sheet #2 · draft · 0.00 BDT/pc", exact: true }));
+  });
+
+  await step("RFQ packets: a Draft version is refused for a sample packet by the core", async () => {
+    const rfq = page.locator("#lab-rfq");
+    await visible(rfq.getByText("No RFQ packet yet — freeze a pack version at the right lifecycle stage"));
+    const version = await rfq.getByLabel("Frozen pack version", { exact: true }).locator("option:checked").textContent();
+    assert(version === "v1 — Draft", `compose starts from ${version}`);
+    await rfq.getByRole("button", { name: "Compose packet" }).click();
+    await visible(rfq.getByText(/^⚠ validation error: a sample RFQ needs a pack version issued for proto or beyond/));
+    assert(ok(await api("GET", `/tech-packs/${packId}/rfq-packets`), "packets").rfq_packets.length === 0, "a refused packet was made");
+  });
+
+  await step("RFQ packets: composed from the proto version with the approved cost sheet", async () => {
+    ok(await api("POST", `/tech-packs/${packId}/approve`, { for: "sample", actor_id: ceoId }), "approve for sample");
+    await button("Open now ↓").click();
+    const rfq = page.locator("#lab-rfq");
+    await rfq.getByLabel("Frozen pack version", { exact: true }).locator("option", { hasText: "v2 — Issued for Proto" }).waitFor({ state: "attached" });
+    assert((await rfq.getByLabel("Frozen pack version", { exact: true }).inputValue()) !== "", "no version chosen");
+    const sheet = (await sheets())[0];
+    await rfq.getByLabel("Approved cost sheet", { exact: true }).selectOption(String(sheet.id));
+    await rfq.getByLabel("Terms", { exact: true }).first().fill("FOB Chattogram");
+    await rfq.getByRole("button", { name: "Compose packet" }).click();
+    await visible(rfq.getByText("Packet composed — quantities were generated and totalled by the core."));
+    const [packet] = ok(await api("GET", `/tech-packs/${packId}/rfq-packets`), "packets").rfq_packets;
+    assert(packet.cost_sheet_id === sheet.id && packet.terms === "FOB Chattogram" && packet.quantity_total === 8, `packet: ${JSON.stringify(packet)}`);
+    await visible(rfq.getByText(`${packet.packet_no}`, { exact: true }));
+    await visible(rfq.getByText(/· cost sheet #1 \(approved, /));
+  });
+
+  await step("RFQ packets: the grid re-totalled and the terms saved by the core", async () => {
+    const rfq = page.locator("#lab-rfq");
+    const cell = rfq.getByLabel(/^Quantity of .* S$/);
+    await cell.fill("10");
+    await rfq.getByRole("button", { name: "Save quantities" }).click();
+    await visible(rfq.getByText("Quantities saved — the core re-totalled the packet."));
+    let [packet] = ok(await api("GET", `/tech-packs/${packId}/rfq-packets`), "packets").rfq_packets;
+    assert(packet.quantity_total === 16, `total ${packet.quantity_total}`);
+    await rfq.getByLabel("Packet notes", { exact: true }).fill(PACKET_NOTE);
+    await rfq.getByLabel("Packet response due", { exact: true }).fill("2027-02-01");
+    await rfq.getByRole("button", { name: "Save terms" }).click();
+    await visible(rfq.getByText("Terms saved — the packet fingerprint now covers the new terms."));
+    [packet] = ok(await api("GET", `/tech-packs/${packId}/rfq-packets`), "packets").rfq_packets;
+    assert(packet.notes === PACKET_NOTE && packet.response_due_date === "2027-02-01", `terms: ${packet.notes} ${packet.response_due_date}`);
+    assert((await rfq.getByLabel("Packet notes", { exact: true }).inputValue()) === PACKET_NOTE, "notes not shown as saved");
+  });
+
+  await step("RFQ packets: a local recipient with a quote typed in major units", async () => {
+    const rfq = page.locator("#lab-rfq");
+    await rfq.getByLabel("Vendor", { exact: true }).selectOption({ label: `${VENDOR_NAME} — Pattern House` });
+    await rfq.getByRole("button", { name: "Add recipient" }).click();
+    await visible(rfq.getByText("Recipient added — the fee freezes from the vendor record when you record the send."));
+    await visible(rfq.getByText("Local vendor — this send records that you handed them the exported packet PDF."));
+    await visible(rfq.getByTestId("rfq-recipient").getByText(VENDOR_NAME, { exact: true }));
+    assert((await rfq.locator("b", { hasText: /^Stitch$/ }).count()) === 0, "the vendor's markup was rendered");
+    await rfq.getByLabel(`Quote /pc for ${VENDOR_NAME}`, { exact: true }).fill("450.5");
+    await rfq.getByLabel(`Lead days for ${VENDOR_NAME}`, { exact: true }).fill("21");
+    await rfq.getByLabel(`MOQ for ${VENDOR_NAME}`, { exact: true }).fill("300");
+    await rfq.getByLabel(`Quote note for ${VENDOR_NAME}`, { exact: true }).fill("<i>fast</i>");
+    await rfq.getByRole("button", { name: "Record quote" }).click();
+    await visible(rfq.getByText(/^Quote: 450\.50( BDT)?\/pc · lead 21 days · MOQ 300 · <i>fast<\/i>$/));
+    const [packet] = ok(await api("GET", `/tech-packs/${packId}/rfq-packets`), "packets").rfq_packets;
+    const [quote] = packet.recipients[0].quotes;
+    assert(quote.unit_cost_minor === 45050 && quote.lead_days === 21 && quote.moq === 300 && quote.note === "<i>fast</i>", `quote: ${JSON.stringify(quote)}`);
+    // No packet PDF yet: nothing can be sent.
+    assert(await rfq.getByRole("button", { name: "Send to 1 recipient(s)" }).isDisabled(), "the send is offered without a PDF");
+    await visible(rfq.getByText("Export the packet PDF before recording a send."));
+    await fullShot(page, path.join(shots, "costing-lab-rfq.png"));
   });
 
   await step("no script errors on the page", async () => {
