@@ -87,7 +87,8 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
         <p data-testid="cost-summary">
           Style target price: <b>{formatMoney(summary.target_price_minor, summary.currency)}</b>
           {approved
-            ? ` · Latest approved cost: ${formatMoney(approved.total_cost_per_pc_minor, approved.currency)}/pc · suggested ${formatMoney(approved.suggested_price_minor, approved.currency)}`
+            ? ` · Latest approved cost: ${formatMoney(approved.total_cost_per_pc_minor, approved.currency)}/pc` +
+              ` · suggested ${formatMoney(approved.suggested_price_minor, approved.currency)}`
             : " · No approved cost sheet yet"}
           {summary.stale_drafts > 0 && ` · ⚠ ${summary.stale_drafts} stale draft sheet(s)`}
         </p>

@@ -206,7 +206,8 @@ describe("panel choices", () => {
   it("says a target price the core left uncopied instead of claiming it", () => {
     expect(approvalMessage(sheet, true)).toBe("Sheet approved ✓ — the Style target price now holds the suggested price.");
     expect(approvalMessage(sheet, false)).toBe("Sheet approved ✓ — the Style target price was left unchanged.");
-    expect(approvalMessage({ ...sheet, target_price_note: "the style's target price is kept in BDT and this sheet is in USD — the suggested price was not written to the style" }, true)).toBe(
+    const note = "the style's target price is kept in BDT and this sheet is in USD — the suggested price was not written to the style";
+    expect(approvalMessage({ ...sheet, target_price_note: note }, true)).toBe(
       "Sheet approved ✓ — the style's target price is kept in BDT and this sheet is in USD — the suggested price was not written to the style.",
     );
   });

@@ -138,8 +138,8 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
     setMessage(null);
     try {
       const done = await work();
-      await reload(choice?.());
       if (done) setMessage(done);
+      await reload(choice?.());
     } catch (failure) {
       setError(messageOf(failure));
     } finally {
@@ -298,7 +298,8 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
             {facts.lifecycle ? ` (${facts.lifecycle})` : ""} · status <b>{view.status}</b> · total <b>{view.quantity_total ?? 0}</b> pcs ·{" "}
             {view.currency}
             {view.cost_sheet
-              ? ` · cost sheet #${view.cost_sheet.sheet_no} (${view.cost_sheet.status}, ${formatMoney(view.cost_sheet.total_cost_per_pc_minor, view.cost_sheet.currency ?? view.currency)}/pc)`
+              ? ` · cost sheet #${view.cost_sheet.sheet_no} (${view.cost_sheet.status}, ` +
+                `${formatMoney(view.cost_sheet.total_cost_per_pc_minor, view.cost_sheet.currency ?? view.currency)}/pc)`
               : ""}
           </p>
           <p className="hint">
@@ -322,7 +323,13 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
                   <td>{row.size_label}</td>
                   <td>
                     {editable ? (
-                      <input type="number" min={0} aria-label={`Ratio of ${row.colourway_name} ${row.size_label}`} value={row.ratio} onChange={(e) => setCell(i, "ratio", e.target.value)} />
+                      <input
+                        type="number"
+                        min={0}
+                        aria-label={`Ratio of ${row.colourway_name} ${row.size_label}`}
+                        value={row.ratio}
+                        onChange={(e) => setCell(i, "ratio", e.target.value)}
+                      />
                     ) : (
                       row.ratio
                     )}

@@ -92,7 +92,10 @@ describe("recipients and packets", () => {
 
   it.each([
     [{ outbox: { state: "queued" } }, "Queued — will send when this PC is online."],
-    [{ outbox: { state: "confirmed", service_job_id: "J-9" }, sync: { last_synced_at: "2027-01-02 10:00" } }, "Dispatched live · service job J-9 · Vendor status as of 2027-01-02 10:00"],
+    [
+      { outbox: { state: "confirmed", service_job_id: "J-9" }, sync: { last_synced_at: "2027-01-02 10:00" } },
+      "Dispatched live · service job J-9 · Vendor status as of 2027-01-02 10:00",
+    ],
     [{ state: "failed", last_error: "offline" }, "Dispatch failed — offline"],
     [{ outbox: { state: "failed" } }, "Dispatch failed — see the send record below"],
     [{ outbox: null, sync: null }, null],
