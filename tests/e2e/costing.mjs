@@ -267,6 +267,28 @@ try {
     await fullShot(page, path.join(shots, "costing-lab-rfq.png"));
   });
 
+  await step("a draft whose source BOM changed shows stale and recalculates", async () => {
+    const working = ok(await api("GET", `/tech-packs/${packId}/versions`), "versions").versions.find((v) => v.is_working);
+    const draft = ok(await api("POST", `/styles/${styleId}/cost-sheets`, { version_id: working.id, currency: "BDT", actor_id: ceoId }), "draft");
+    ok(await api("POST", `/tech-packs/${packId}/unlock`, { actor_id: ceoId }), "unlock");
+    const pack = ok(await api("GET", `/tech-packs/${packId}`), "pack view");
+    const bom = pack.bom.map((line, i) => ({ ...strip(line, ["id", "line_total_minor"]), unit_cost_minor: i === 0 ? 40000 : line.unit_cost_minor }));
+    ok(await api("PUT", `/tech-packs/${packId}/bom`, { bom, actor_id: ceoId }), "dearer fabric");
+    assert(ok(await api("GET", `/cost-sheets/${draft.id}`), "draft view").stale === true, "the draft is not stale");
+    await sidebar("Costing").click();
+    await visible(page.getByTestId("cost-summary").getByText("· ⚠ 1 stale draft sheet(s)", { exact: false }));
+    await visible(panel().getByText(`Sheet #${draft.sheet_no} · BDT · Draft`, { exact: false }));
+    await visible(panel().locator(".cost-warn"));
+    await fullShot(page, path.join(shots, "costing-stale.png"));
+    await panel().getByRole("button", { name: "Recalculate now" }).click();
+    await visible(panel().getByText("Recalculated from the current BOM ✓"));
+    const fresh = ok(await api("GET", `/cost-sheets/${draft.id}`), "draft view");
+    assert(fresh.stale === false && fresh.lines[0].unit_cost_minor === 40000, `after recalculation: ${fresh.stale} ${fresh.lines[0].unit_cost_minor}`);
+    assert((await panel().locator(".cost-warn").count()) === 0, "the stale warning stays");
+    await visible(page.getByTestId("cost-summary").getByText(/No approved|Latest approved/));
+    assert(!(await page.getByTestId("cost-summary").textContent()).includes("stale draft"), "the summary still counts a stale draft");
+  });
+
   await step("no script errors on the page", async () => {
     assert(pageErrors.length === 0, pageErrors.join("\n"));
   });
