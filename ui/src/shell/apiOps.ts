@@ -97,11 +97,11 @@ export const apiOps = {
   abandonDispatch: (id: Id, body: Body) => post(`/dispatch/outbox/${seg(id)}/abandon`, body),
 
   // Vendors
-  vendors: () => get("/vendors"),
-  syncVendors: () => post("/vendors/sync"),
-  createVendor: (body: Body) => post("/vendors", body),
-  recordVendorQc: (id: Id, body: Body) => post(`/vendors/${seg(id)}/qc`, body),
-  vendorQcHistory: (id: Id) => get(`/vendors/${seg(id)}/qc`),
+  vendors: () => get<R.VendorsReply>("/vendors"),
+  syncVendors: () => post<R.VendorSyncReply>("/vendors/sync"),
+  createVendor: (body: Body) => post<R.Vendor>("/vendors", body),
+  recordVendorQc: (id: Id, body: Body) => post<R.VendorQcRecorded>(`/vendors/${seg(id)}/qc`, body),
+  vendorQcHistory: (id: Id) => get<R.VendorQcHistory>(`/vendors/${seg(id)}/qc`),
 
   // Production and stock
   productionOrders: (filters: Filters = {}) => get(`/production/orders${buildFormQuery(filters)}`),

@@ -530,3 +530,56 @@ export interface BoardFile {
 export interface BoardReply {
   files: BoardFile[];
 }
+
+// Vendors
+
+export interface Vendor {
+  id: number;
+  name: string;
+  kind: string | null;
+  stage: string;
+  blacklisted: boolean;
+  created_at: string;
+  source: string;
+  service_id: number | null;
+  city: string | null;
+  country: string | null;
+  capabilities: string | null;
+  capacity: string | null;
+  sample_cost: number | null;
+  rate: string | null;
+  pay_basis: string | null;
+  synced_at: string | null;
+}
+
+export interface VendorsReply {
+  vendors: Vendor[];
+}
+
+export interface VendorSyncReply {
+  vendors?: Vendor[];
+  synced?: number;
+  unlisted?: number;
+}
+
+export interface VendorQcEvent {
+  id: number;
+  vendor_id: number;
+  style_id: number | null;
+  result: string;
+  aql_level: string | null;
+  note: string | null;
+  created_at: string;
+}
+
+export interface VendorQcHistory {
+  events: VendorQcEvent[];
+  fail_count: number;
+}
+
+export interface VendorQcRecorded {
+  event_id: number;
+  fail_count: number;
+  blacklisted_now: boolean;
+  vendor: Vendor;
+}

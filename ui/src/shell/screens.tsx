@@ -12,6 +12,7 @@ import { SettingsScreen } from "../screens/SettingsScreen";
 import { SizeChartsScreen } from "../screens/SizeChartsScreen";
 import { TechPackLabScreen } from "../screens/lab/TechPackLabScreen";
 import { TeamHiringScreen } from "../screens/team/TeamHiringScreen";
+import { VendorsScreen } from "../screens/vendors/VendorsScreen";
 import type { SeasonRecord } from "./seasons";
 
 // What the frame hands the current screen.
@@ -46,7 +47,7 @@ export const mainScreens: CatalogueEntry[] = [
   { id: "tech-pack-lab", name: "Tech Pack Lab", phase: 1, render: (context) => <TechPackLabScreen go={context.go} /> },
   { id: "size-charts", name: "Size Charts", phase: 1, render: () => <SizeChartsScreen /> },
   { id: "costing", name: "Costing", phase: 1 },
-  { id: "vendors", name: "Vendors", phase: 2 },
+  { id: "vendors", name: "Vendors", phase: 2, render: (context) => <VendorsScreen go={context.go} /> },
   { id: "production", name: "Production", phase: 2 },
   { id: "team-hiring", name: "Team & Hiring", phase: 2, render: () => <TeamHiringScreen /> },
   { id: "marketing", name: "Marketing", phase: 3 },

@@ -5,6 +5,7 @@ import { ModelManager } from "../screens/ModelManagerScreen";
 import { PendingScreen } from "../screens/PendingScreen";
 import { SeasonPlannerScreen } from "../screens/SeasonPlannerScreen";
 import { AiStudioScreen } from "../screens/studio/AiStudioScreen";
+import { VendorsScreen } from "../screens/vendors/VendorsScreen";
 import { askPermissions } from "./acting";
 import { ApiError, buildFormQuery, buildQuery, errorFromHttpReply, errorFromRejection, optionalParam } from "./api";
 import { apiOps } from "./apiOps";
@@ -307,10 +308,12 @@ describe("screen content", () => {
     expect(shown("ai-studio").props).toEqual({ go: context.go });
     expect(shown("model-manager").type).toBe(ModelManager);
     expect(shown("model-manager").props).toEqual({ form: "screen" });
+    expect(shown("vendors").type).toBe(VendorsScreen);
+    expect(shown("vendors").props).toEqual({ go: context.go });
   });
   it("shows the pending notice under the screen's name, or Loomaris for an unknown id", () => {
     for (const [id, name] of [
-      ["vendors", "Vendors"],
+      ["production", "Production"],
       ["costing", "Costing"],
       ["nowhere", "Loomaris"],
     ]) {

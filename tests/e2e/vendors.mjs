@@ -1,0 +1,157 @@
+// The Vendors screen in a real browser: Debian's Chromium driven by Playwright
+// against loomaris-devserver on a temporary workspace. Adds local vendors,
+// records two QC fails and sees the vendor blacklisted, keeps markup in names
+// and notes as text, and keeps the form's input when the core refuses; each
+// step is read back from the core and from the database.
+//
+//   node vendors.mjs --devserver PATH --ui UI_DIR --screenshots DIR
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { assert, fullShot, launchChromium, pageApi, readArgs, startDevserver, stepRunner } from "./harness.mjs";
+
+const args = readArgs();
+const root = mkdtempSync(path.join(tmpdir(), "loomaris-vendors-"));
+const workspace = path.join(root, "ws");
+const { child: server, base } = await startDevserver(args.devserver, workspace);
+
+const shots = path.resolve(args.screenshots);
+mkdirSync(shots, { recursive: true });
+const browser = await launchChromium(args.ui);
+const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
+page.setDefaultTimeout(30000);
+const pageErrors = [];
+page.on("pageerror", (error) => pageErrors.push(String(error)));
+page.on("dialog", (dialog) => {
+  pageErrors.push(`a dialog opened: ${dialog.message()}`);
+  void dialog.dismiss();
+});
+// Onboarding done and the model download put off, so the shell opens at once.
+await page.addInitScript(() => {
+  localStorage.setItem(
+    "lmr.onboarding",
+    JSON.stringify({ mode: "human", targetCountry: "Bangladesh", seasonName: "Eid 2027", showroomDate: "2027-01-10",
+      mix: { men: 40, women: 30, kids: 30 }, completedAt: "2026-12-16T09:48:00Z" }),
+  );
+  localStorage.setItem("lmr.modelsDeferred", "true");
+});
+
+const { step, finish } = stepRunner(() => page.screenshot({ path: path.join(shots, "vendors-failed.png"), fullPage: true }));
+const api = pageApi(page);
+const text = (content) => page.getByText(content, { exact: false }).first();
+const visible = (locator) => locator.waitFor({ state: "visible" });
+const button = (name) => page.getByRole("button", { name, exact: true });
+const sqlite = (sql) => execFileSync("sqlite3", [path.join(workspace, "loomaris.db"), sql], { encoding: "utf8" });
+const row = (name) => page.locator(".vendor-list tbody tr", { hasText: name }).first();
+
+const markupName = '<img src=x onerror="window.__injected=1">Meghna <b>Prints</b>';
+const markupNote = '<script>window.__injected=1</script><b>open seams</b> at "side"';
+
+async function vendorInCore(name) {
+  const reply = await api("GET", "/vendors");
+  assert(reply.status === 200, `GET /vendors answered ${reply.status}`);
+  const found = reply.body.vendors.find((vendor) => vendor.name === name);
+  assert(found, `${name} is not in the core's list`);
+  return found;
+}
+
+try {
+  await step("the screen opens empty, with the directory sync hidden", async () => {
+    await page.goto(base);
+    await page.locator(".sidebar .nav-item", { hasText: "Vendors" }).first().click();
+    await visible(page.getByRole("heading", { name: "Vendors", exact: true }));
+    await visible(text("No vendors yet — add a local record above, or sync the service directory."));
+    assert((await button("Sync service directory").count()) === 0, "the sync button shows");
+    assert(await button("Add local vendor").isDisabled(), "Add local vendor is enabled with no name");
+  });
+
+  await step("add a local vendor: listed, selected and in the core", async () => {
+    await page.getByLabel("New local vendor").fill("  Rupa Knit ");
+    await page.getByLabel("Kind").selectOption("Pattern House");
+    await button("Add local vendor").click();
+    await visible(text("Rupa Knit added as a local vendor ✓"));
+    await visible(row("Rupa Knit"));
+    assert((await row("Rupa Knit").getAttribute("class")) === "selected", "the new vendor is not selected");
+    await visible(page.locator(".vendor-record h3", { hasText: "Rupa Knit" }));
+    await visible(text("Pattern House · Local record on this PC · Stage: new"));
+    await visible(text("QC history (0 fail(s) on record)"));
+    await visible(text("No QC events recorded for this vendor yet."));
+    assert((await page.getByLabel("New local vendor").inputValue()) === "", "the form was not emptied");
+    const vendor = await vendorInCore("Rupa Knit");
+    assert(vendor.kind === "Pattern House" && vendor.source === "local" && vendor.blacklisted === false,
+      `the core holds ${JSON.stringify(vendor)}`);
+  });
+
+  await step("a name with markup is listed as text", async () => {
+    await page.getByLabel("New local vendor").fill(markupName);
+    await button("Add local vendor").click();
+    await visible(text(`${markupName} added as a local vendor ✓`));
+    const cell = page.locator(".vendor-list tbody tr.selected td").first();
+    assert((await cell.textContent()) === markupName, `the cell reads ${await cell.textContent()}`);
+    assert((await page.locator(".vendor-list img, .vendor-list b, .vendor-record b").count()) === 0, "markup became elements");
+    await vendorInCore(markupName);
+  });
+
+  await step("a first fail is recorded, its note shown as text", async () => {
+    await row("Rupa Knit").click();
+    await visible(page.locator(".vendor-record h3", { hasText: "Rupa Knit" }));
+    await page.getByLabel("Result").selectOption("fail");
+    await page.getByLabel("AQL level").fill("2.5");
+    await page.getByLabel("Note").fill(markupNote);
+    await button("Record QC check").click();
+    await visible(text("QC fail recorded ✓ — 1 fail(s) on record for Rupa Knit."));
+    await visible(text("QC history (1 fail(s) on record)"));
+    const cells = page.locator(".qc-history tbody tr").first().locator("td");
+    assert((await cells.nth(1).textContent()) === "⛔ Fail", "the event is not shown as a fail");
+    assert((await cells.nth(2).textContent()) === "2.5", "the AQL level is not shown");
+    assert((await cells.nth(3).textContent()) === markupNote, `the note reads ${await cells.nth(3).textContent()}`);
+    assert((await page.locator(".qc-history b, .qc-history script").count()) === 0, "the note's markup became elements");
+    assert((await page.getByLabel("Note").inputValue()) === "", "the QC form was not reset");
+    assert((await page.getByLabel("Result").inputValue()) === "pass", "the result did not go back to pass");
+    assert((await row("Rupa Knit").locator("td").last().textContent()) === "In good standing", "blacklisted after one fail");
+    assert(sqlite("SELECT result, aql_level, note FROM vendor_qc_events") === `fail|2.5|${markupNote}\n`,
+      "the database holds another event");
+  });
+
+  await step("the second fail blacklists the vendor, in the core too", async () => {
+    await page.getByLabel("Result").selectOption("fail");
+    await button("Record QC check").click();
+    await visible(
+      text("QC fail recorded — that is fail #2. Rupa Knit is now BLACKLISTED (the core flags a vendor at two QC fails)."),
+    );
+    await visible(page.locator(".vendor-record h3", { hasText: "Rupa Knit — ⛔ blacklisted" }));
+    await visible(text("QC history (2 fail(s) on record)"));
+    assert((await row("Rupa Knit").locator("td").last().textContent()) === "⛔ Blacklisted", "the row is not blacklisted");
+    assert((await page.locator(".qc-history tbody tr").count()) === 2, "the history does not hold two events");
+    const vendor = await vendorInCore("Rupa Knit");
+    assert(vendor.blacklisted === true, "the core does not hold the vendor blacklisted");
+    const qc = await api("GET", `/vendors/${vendor.id}/qc`);
+    assert(qc.body.fail_count === 2 && qc.body.events[0].note === null, `the core's history is ${JSON.stringify(qc.body)}`);
+    assert(sqlite("SELECT name, blacklisted FROM vendors ORDER BY id") === `Rupa Knit|1\n${markupName}|0\n`,
+      "the database does not hold the blacklist");
+    await fullShot(page, path.join(shots, "vendors-blacklisted.png"));
+  });
+
+  await step("a refused add keeps the form's input", async () => {
+    const toggled = await api("POST", "/modules/vendor-programme/toggle", { off: true });
+    assert(toggled.status === 200, `the module toggle answered ${toggled.status}`);
+    await page.getByLabel("New local vendor").fill("Padma Trims");
+    await button("Add local vendor").click();
+    await visible(text("⚠ vendor-programme is switched off for this workspace."));
+    assert((await page.getByLabel("New local vendor").inputValue()) === "Padma Trims", "the form lost its input");
+    assert(sqlite("SELECT count(*) FROM vendors") === "2\n", "a vendor was written while switched off");
+    await page.screenshot({ path: path.join(shots, "vendors-refused.png") });
+  });
+
+  await step("no script ran from the vendors' texts and no errors on the page", async () => {
+    assert((await page.evaluate(() => window.__injected)) === undefined, "markup from a vendor's text ran");
+    assert(pageErrors.length === 0, pageErrors.join("\n"));
+  });
+} finally {
+  await browser.close().catch(() => {});
+  server.kill("SIGTERM");
+  rmSync(root, { recursive: true, force: true });
+}
+
+process.exit(finish());

@@ -1,0 +1,310 @@
+// Vendors: local records and the service's approved directory, one vendor's
+// record card with its published fees and QC history, and the QC form. The
+// blacklist is the core's call; this screen only shows it.
+import { useEffect, useState } from "react";
+import { apiOps } from "../../shell/apiOps";
+import { messageOf } from "../../shell/files";
+import type { Vendor, VendorQcHistory } from "../../shell/replies";
+import { listOf } from "../../shell/seasons";
+import {
+  VENDOR_DIRECTORY_SYNC,
+  VENDOR_KINDS,
+  VENDOR_PRODUCTION_ORDERS,
+  emptyQcForm,
+  isServiceVendor,
+  lastSyncedAt,
+  listFees,
+  qcBody,
+  qcMessage,
+  recordFees,
+  recordLine,
+  settleSelection,
+  syncMessage,
+  type QcForm,
+} from "./vendorsModel";
+
+const noHistory: VendorQcHistory = { events: [], fail_count: 0 };
+
+export function VendorsScreen({ go }: { go?: (id: string) => void }) {
+  const [vendors, setVendors] = useState<Vendor[]>([]);
+  const [selected, setSelected] = useState<number | null>(null);
+  const [history, setHistory] = useState<VendorQcHistory>(noHistory);
+  const [name, setName] = useState("");
+  const [kind, setKind] = useState<string>(VENDOR_KINDS[0]);
+  const [qc, setQc] = useState<QcForm>(emptyQcForm);
+  const [status, setStatus] = useState("");
+  const [error, setError] = useState("");
+  const [busy, setBusy] = useState(false);
+  const [syncing, setSyncing] = useState(false);
+
+  // Reads the list; `choose` picks the selection from it (by default the rule
+  // that keeps a still-listed vendor). A failure keeps the list shown.
+  const loadVendors = async (choose: (list: Vendor[]) => number | null = (list) => settleSelection(list, selected)) => {
+    try {
+      const list = listOf(await apiOps.vendors(), "vendors");
+      setVendors(list);
+      setSelected(choose(list));
+      setError("");
+    } catch (failure) {
+      setError(`⚠ ${messageOf(failure)}`);
+    }
+  };
+
+  const loadHistory = async (id: number | null) => {
+    if (id === null) return noHistory;
+    try {
+      const reply = await apiOps.vendorQcHistory(id);
+      return { events: listOf(reply, "events"), fail_count: typeof reply?.fail_count === "number" ? reply.fail_count : 0 };
+    } catch {
+      return noHistory;
+    }
+  };
+
+  useEffect(() => {
+    void loadVendors((list) => settleSelection(list, null));
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  useEffect(() => {
+    let live = true;
+    void loadHistory(selected).then((loaded) => live && setHistory(loaded));
+    return () => {
+      live = false;
+    };
+  }, [selected]);
+
+  const sync = async () => {
+    setSyncing(true);
+    setStatus("");
+    try {
+      const reply = await apiOps.syncVendors();
+      setVendors(listOf(reply, "vendors"));
+      setStatus(syncMessage(reply ?? {}));
+    } catch (failure) {
+      setStatus(`⚠ Sync failed — ${messageOf(failure)}. The local directory is unchanged.`);
+    } finally {
+      setSyncing(false);
+    }
+  };
+
+  const addVendor = async () => {
+    setBusy(true);
+    setStatus("");
+    try {
+      const created = await apiOps.createVendor({ name: name.trim(), kind });
+      setName("");
+      setKind(VENDOR_KINDS[0]);
+      await loadVendors(() => created.id);
+      setStatus(`${created.name} added as a local vendor ✓`);
+    } catch (failure) {
+      setStatus(`⚠ ${messageOf(failure)}`);
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const current = vendors.find((vendor) => vendor.id === selected) ?? null;
+
+  const recordQc = async () => {
+    if (current === null) return;
+    const vendorName = current.name;
+    const id = current.id;
+    setBusy(true);
+    setStatus("");
+    try {
+      const reply = await apiOps.recordVendorQc(id, qcBody(qc));
+      const result = qc.result;
+      setQc(emptyQcForm);
+      const [, loaded] = await Promise.all([loadVendors(), loadHistory(id)]);
+      setHistory(loaded);
+      setStatus(qcMessage(result, reply, vendorName));
+    } catch (failure) {
+      setStatus(`⚠ ${messageOf(failure)}`);
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const lastSync = lastSyncedAt(vendors);
+
+  return (
+    <div>
+      <div className="page-head vendors-head">
+        <div>
+          <h2>Vendors</h2>
+          <p>
+            Factories, pattern houses and freelancers — records kept on this PC, merged with the service's approved vendor
+            directory. Two QC fails blacklist a vendor, in the core, automatically.
+          </p>
+        </div>
+        {VENDOR_DIRECTORY_SYNC && (
+          <div className="vendors-sync">
+            <button className="btn olive" disabled={syncing} onClick={() => void sync()}>
+              {syncing ? "Syncing…" : "Sync service directory"}
+            </button>
+            <div className="hint">
+              {lastSync !== null ? `Last synced: ${lastSync}` : "Never synced — the service directory has not been fetched yet"}
+            </div>
+          </div>
+        )}
+      </div>
+
+      {error !== "" && <div className="error">{error}</div>}
+      {status !== "" && <div className={status.startsWith("⚠") ? "error" : "banner"}>{status}</div>}
+
+      <div className="card">
+        <div className="row3">
+          <div className="field">
+            <label htmlFor="vendor-name">New local vendor</label>
+            <input id="vendor-name" placeholder="e.g. Vendor A" value={name} onChange={(event) => setName(event.target.value)} />
+          </div>
+          <div className="field">
+            <label htmlFor="vendor-kind">Kind</label>
+            <select id="vendor-kind" value={kind} onChange={(event) => setKind(event.target.value)}>
+              {VENDOR_KINDS.map((option) => (
+                <option key={option} value={option}>
+                  {option}
+                </option>
+              ))}
+            </select>
+          </div>
+          <button className="btn" disabled={busy || name.trim() === ""} onClick={() => void addVendor()}>
+            Add local vendor
+          </button>
+        </div>
+        <p className="hint">
+          Local vendors live on this PC only. Vendors on the service programme arrive through the sync above — the desktop
+          never applies or approves on a vendor's behalf.
+        </p>
+      </div>
+
+      {vendors.length === 0 ? (
+        <p className="hint">No vendors yet — add a local record above, or sync the service directory.</p>
+      ) : (
+        <table className="lab-table vendor-list">
+          <thead>
+            <tr>
+              <th>Vendor</th>
+              <th>Kind</th>
+              <th>Source</th>
+              <th>Stage</th>
+              <th>Fees (vendor's own)</th>
+              <th>Standing</th>
+            </tr>
+          </thead>
+          <tbody>
+            {vendors.map((vendor) => (
+              <tr
+                key={vendor.id}
+                data-vendor={vendor.id}
+                className={vendor.id === selected ? "selected" : undefined}
+                onClick={() => setSelected(vendor.id)}
+              >
+                <td>{vendor.name}</td>
+                <td>{vendor.kind || "—"}</td>
+                <td>{isServiceVendor(vendor) ? "Service directory" : "This PC"}</td>
+                <td>{vendor.stage}</td>
+                <td>{listFees(vendor)}</td>
+                <td>{vendor.blacklisted ? "⛔ Blacklisted" : "In good standing"}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+
+      {current !== null && (
+        <div className="card vendor-record">
+          <h3>
+            {current.name}
+            {current.blacklisted && " — ⛔ blacklisted"}
+          </h3>
+          <div className="hint">{recordLine(current)}</div>
+          {current.capabilities && (
+            <p>
+              <strong>Capabilities:</strong> {current.capabilities}
+            </p>
+          )}
+          {current.capacity && (
+            <p>
+              <strong>Capacity:</strong> {current.capacity}
+            </p>
+          )}
+          <p>
+            <strong>Fees, as the vendor published them:</strong> {recordFees(current)}{" "}
+            <span className="hint">— vendor-set fees are the operative prices; the app never recomputes them.</span>
+          </p>
+
+          <h4>QC history ({history.fail_count} fail(s) on record)</h4>
+          {history.events.length === 0 ? (
+            <p className="hint">No QC events recorded for this vendor yet.</p>
+          ) : (
+            <table className="lab-table qc-history">
+              <thead>
+                <tr>
+                  <th>When</th>
+                  <th>Result</th>
+                  <th>AQL</th>
+                  <th>Note</th>
+                </tr>
+              </thead>
+              <tbody>
+                {history.events.map((event) => (
+                  <tr key={event.id} data-qc-event={event.id}>
+                    <td>{event.created_at}</td>
+                    <td>{event.result === "fail" ? "⛔ Fail" : "Pass"}</td>
+                    <td>{event.aql_level || "—"}</td>
+                    <td>{event.note || "—"}</td>
+                  </tr>
+                ))}
+              </tbody>
+            </table>
+          )}
+
+          <div className="row3">
+            <div className="field">
+              <label htmlFor="qc-result">Result</label>
+              <select
+                id="qc-result"
+                value={qc.result}
+                onChange={(event) => setQc({ ...qc, result: event.target.value === "fail" ? "fail" : "pass" })}
+              >
+                <option value="pass">Pass</option>
+                <option value="fail">Fail</option>
+              </select>
+            </div>
+            <div className="field">
+              <label htmlFor="qc-aql">AQL level</label>
+              <input id="qc-aql" value={qc.aql_level} onChange={(event) => setQc({ ...qc, aql_level: event.target.value })} />
+            </div>
+            <div className="field">
+              <label htmlFor="qc-note">Note</label>
+              <input id="qc-note" value={qc.note} onChange={(event) => setQc({ ...qc, note: event.target.value })} />
+            </div>
+          </div>
+          <button className="btn" disabled={busy} onClick={() => void recordQc()}>
+            Record QC check
+          </button>
+          <p className="hint">
+            A second recorded fail blacklists the vendor in the core — the flag is the core's call, not this screen's.
+          </p>
+
+          {VENDOR_PRODUCTION_ORDERS && (
+            <div className="actions">
+              <button className="btn ghost" onClick={() => go?.("production")}>
+                Open in Production →
+              </button>
+            </div>
+          )}
+          <div className="actions">
+            <button className="btn ghost" onClick={() => go?.("tech-pack-lab")}>
+              Use in an RFQ packet →
+            </button>
+          </div>
+          <p className="hint">
+            Recipients are added from a packet's RFQ panel in the Tech Pack Lab — pick {current.name} there.
+          </p>
+        </div>
+      )}
+    </div>
+  );
+}
