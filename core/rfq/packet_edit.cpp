@@ -5,6 +5,7 @@
 #include "lab/packs.hpp"
 #include "people/guards.hpp"
 #include "rfq/events.hpp"
+#include "rfq/packet_pdf_rows.hpp"
 #include "rfq/packet_rules.hpp"
 #include "rfq/packet_view.hpp"
 #include "rfq/quantity_grid.hpp"
@@ -89,9 +90,7 @@ ApiReply handle_put_rfq_packets(CoreState& core, std::string_view id_segment,
   if (quantities) {
     grid = validate_quantity_rows(frozen.snapshot, *quantities);
   } else {
-    for (const auto& row : list_rfq_quantities(core.db, id)) {
-      grid.push_back(QuantityRow{row.colourway_id, row.size_label, row.ratio, row.quantity});
-    }
+    grid = clone_rfq_quantity_rows(list_rfq_quantities(core.db, id));
   }
   int64_t quantity_total = grid_total(grid);
   currency = packet_currency(currency, sheet);
