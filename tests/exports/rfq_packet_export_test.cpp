@@ -170,6 +170,22 @@ TEST_F(RfqPacketExport, ASecondExportSupersedesTheFirst) {
             "null:null,null:" + std::to_string(a));
 }
 
+// The export makes the packet ready to hand off; a later export keeps the
+// status that its sent recipients give it.
+TEST_F(RfqPacketExport, AnExportedPacketIsHandedOffAndStaysSent) {
+  compose();
+  ApiReply send = ws.call("POST", "/api/v1/rfq-packets/1/send",
+                          Json{{"actor_id", 1}, {"recipient_ids", Json::array({1})}});
+  EXPECT_NE(testing::error_message(send).find("Export the packet PDF first"), std::string::npos);
+  ASSERT_EQ(export_packet().status, 201);
+  send = ws.call("POST", "/api/v1/rfq-packets/1/send",
+                 Json{{"actor_id", 1}, {"recipient_ids", Json::array({1})}});
+  ASSERT_EQ(send.status, 200) << send.body.dump();
+  ASSERT_EQ(export_packet().status, 201);
+  EXPECT_EQ(*db().query_opt_text("SELECT status FROM rfq_packets"), "sent");
+  EXPECT_EQ(count("SELECT count(*) FROM assets WHERE kind = 'rfq_pdf'"), 2);
+}
+
 // Every refusal leaves no file, asset or event, and the packet unchanged.
 TEST_F(RfqPacketExport, RefusalsStoreNothing) {
   compose();
