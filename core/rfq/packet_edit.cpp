@@ -85,14 +85,8 @@ ApiReply handle_put_rfq_packets(CoreState& core, std::string_view id_segment,
   check_rfq_lifecycle_rule(packet_type, version->version);
   auto sheet = require_approved_cost_sheet(core.db, packet->style_id, cost_sheet_id);
   FrozenSnapshot frozen = verify_frozen_version_fingerprint(core.db, packet->version_id);
-  std::vector<QuantityRow> grid;
-  if (quantities) {
-    grid = validate_quantity_rows(frozen.snapshot, *quantities);
-  } else {
-    for (const auto& row : list_rfq_quantities(core.db, id)) {
-      grid.push_back(QuantityRow{row.colourway_id, row.size_label, row.ratio, row.quantity});
-    }
-  }
+  std::vector<QuantityRow> grid = quantities ? validate_quantity_rows(frozen.snapshot, *quantities)
+                                             : stored_quantity_rows(core.db, id);
   int64_t quantity_total = grid_total(grid);
   currency = packet_currency(currency, sheet);
   std::string hash = rfq_packet_hash(PacketHashInput{frozen.snapshot_hash, packet_type, terms,
