@@ -6,7 +6,7 @@
 //
 //   node vendors.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { assert, fullShot, launchChromium, pageApi, readArgs, startDevserver, stepRunner } from "./harness.mjs";
@@ -45,6 +45,11 @@ const button = (name) => page.getByRole("button", { name, exact: true });
 const sqlite = (sql) => execFileSync("sqlite3", [path.join(workspace, "loomaris.db"), sql], { encoding: "utf8" });
 const row = (name) => page.locator(".vendor-list tbody tr", { hasText: name }).first();
 
+// The directory sync shows only once its switch in the screen is on.
+const syncOn = /VENDOR_DIRECTORY_SYNC = true/.test(
+  readFileSync(path.join(args.ui, "src", "screens", "vendors", "vendorsModel.ts"), "utf8"),
+);
+
 const markupName = '<img src=x onerror="window.__injected=1">Meghna <b>Prints</b>';
 const markupNote = '<script>window.__injected=1</script><b>open seams</b> at "side"';
 
@@ -62,7 +67,12 @@ try {
     await page.locator(".sidebar .nav-item", { hasText: "Vendors" }).first().click();
     await visible(page.getByRole("heading", { name: "Vendors", exact: true }));
     await visible(text("No vendors yet — add a local record above, or sync the service directory."));
-    assert((await button("Sync service directory").count()) === 0, "the sync button shows");
+    if (syncOn) {
+      await visible(button("Sync service directory"));
+      await visible(text("Never synced — the service directory has not been fetched yet"));
+    } else {
+      assert((await button("Sync service directory").count()) === 0, "the sync button shows");
+    }
     assert(await button("Add local vendor").isDisabled(), "Add local vendor is enabled with no name");
   });
 
@@ -133,6 +143,38 @@ try {
     await fullShot(page, path.join(shots, "vendors-blacklisted.png"));
   });
 
+  await step("a directory vendor shows its published fees; an unlisted one is gone", async () => {
+    sqlite(`INSERT INTO vendors (name, kind, stage, source, service_id, city, country, capabilities, capacity,
+              sample_cost, rate, pay_basis, synced_at)
+            VALUES ('Dhaka Denim', 'Factory', 'approved', 'service', 9001, 'Gazipur', 'BD', 'denim, <i>wash</i>',
+                    '20k/month', 0, NULL, NULL, '2027-01-02T03:04:05Z'),
+                   ('Gone Garments', 'Factory', 'unlisted', 'service', 9002, NULL, NULL, NULL, NULL,
+                    NULL, '3.20', 'per piece', '2027-01-02T03:04:05Z')`);
+    await page.locator(".sidebar .nav-item", { hasText: "Seasons" }).first().click();
+    await page.locator(".sidebar .nav-item", { hasText: "Vendors" }).first().click();
+    await visible(row("Dhaka Denim"));
+    const cells = row("Dhaka Denim").locator("td");
+    assert((await cells.nth(2).textContent()) === "Service directory", "the source is not the directory");
+    assert((await cells.nth(4).textContent()) === "Sample 0.00", `the fees read ${await cells.nth(4).textContent()}`);
+    assert((await row("Gone Garments").count()) === 0, "an unlisted vendor is listed");
+    if (syncOn) {
+      await visible(text("Last synced: 2027-01-02T03:04:05Z"));
+      // The development server has no service connection: the sync fails and the list stays.
+      await button("Sync service directory").click();
+      await visible(text("The local directory is unchanged."));
+      await visible(text("⚠ Sync failed — "));
+      await visible(row("Dhaka Denim"));
+    } else {
+      assert((await page.getByText("Last synced:").count()) === 0, "the last-sync line shows without the sync");
+    }
+    await row("Dhaka Denim").click();
+    await visible(text("Factory · Mirrored from the service's approved directory · Stage: approved · Gazipur, BD"));
+    await visible(text("denim, <i>wash</i>"));
+    await visible(text("sample cost 0.00"));
+    assert((await page.locator(".vendor-record i").count()) === 0, "the capabilities' markup became elements");
+    await fullShot(page, path.join(shots, "vendors-directory.png"));
+  });
+
   await step("a refused add keeps the form's input", async () => {
     const toggled = await api("POST", "/modules/vendor-programme/toggle", { off: true });
     assert(toggled.status === 200, `the module toggle answered ${toggled.status}`);
@@ -140,7 +182,7 @@ try {
     await button("Add local vendor").click();
     await visible(text("⚠ vendor-programme is switched off for this workspace."));
     assert((await page.getByLabel("New local vendor").inputValue()) === "Padma Trims", "the form lost its input");
-    assert(sqlite("SELECT count(*) FROM vendors") === "2\n", "a vendor was written while switched off");
+    assert(sqlite("SELECT count(*) FROM vendors") === "4\n", "a vendor was written while switched off");
     await page.screenshot({ path: path.join(shots, "vendors-refused.png") });
   });
 

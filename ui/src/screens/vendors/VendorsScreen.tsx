@@ -14,6 +14,7 @@ import {
   isServiceVendor,
   lastSyncedAt,
   listFees,
+  orderCells,
   qcBody,
   qcMessage,
   recordFees,
@@ -21,6 +22,7 @@ import {
   settleSelection,
   syncMessage,
   type QcForm,
+  type VendorOrderRow,
 } from "./vendorsModel";
 
 const noHistory: VendorQcHistory = { events: [], fail_count: 0 };
@@ -29,6 +31,7 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
   const [vendors, setVendors] = useState<Vendor[]>([]);
   const [selected, setSelected] = useState<number | null>(null);
   const [history, setHistory] = useState<VendorQcHistory>(noHistory);
+  const [orders, setOrders] = useState<VendorOrderRow[]>([]);
   const [name, setName] = useState("");
   const [kind, setKind] = useState<string>(VENDOR_KINDS[0]);
   const [qc, setQc] = useState<QcForm>(emptyQcForm);
@@ -68,6 +71,12 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
   useEffect(() => {
     let live = true;
     void loadHistory(selected).then((loaded) => live && setHistory(loaded));
+    if (VENDOR_PRODUCTION_ORDERS) {
+      const orderList = selected === null ? Promise.resolve([]) : apiOps.productionOrders({ vendor_id: selected });
+      orderList
+        .then((reply) => live && setOrders(listOf(reply as { production_orders?: VendorOrderRow[] }, "production_orders")))
+        .catch(() => live && setOrders([]));
+    }
     return () => {
       live = false;
     };
@@ -289,11 +298,39 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
           </p>
 
           {VENDOR_PRODUCTION_ORDERS && (
-            <div className="actions">
-              <button className="btn ghost" onClick={() => go?.("production")}>
-                Open in Production →
-              </button>
-            </div>
+            <>
+              <h4>Production orders ({orders.length})</h4>
+              {orders.length === 0 ? (
+                <p className="hint">
+                  No production orders with this vendor yet — orders are placed from an accepted quote in the RFQ panel, or
+                  as direct orders in the Production module.
+                </p>
+              ) : (
+                <table className="lab-table vendor-orders">
+                  <thead>
+                    <tr>
+                      {["Order", "Style", "Origin", "Kind", "Status", "Pieces", "Produced", "Agreed /pc"].map((title) => (
+                        <th key={title}>{title}</th>
+                      ))}
+                    </tr>
+                  </thead>
+                  <tbody>
+                    {orders.map((order) => (
+                      <tr key={order.id}>
+                        {orderCells(order).map((cell, index) => (
+                          <td key={index}>{cell}</td>
+                        ))}
+                      </tr>
+                    ))}
+                  </tbody>
+                </table>
+              )}
+              <div className="actions">
+                <button className="btn ghost" onClick={() => go?.("production")}>
+                  Open in Production →
+                </button>
+              </div>
+            </>
           )}
           <div className="actions">
             <button className="btn ghost" onClick={() => go?.("tech-pack-lab")}>

@@ -1,6 +1,16 @@
 import { describe, expect, it } from "vitest";
 import type { Vendor } from "../../shell/replies";
-import { lastSyncedAt, listFees, qcBody, qcMessage, recordFees, recordLine, settleSelection, syncMessage } from "./vendorsModel";
+import {
+  lastSyncedAt,
+  listFees,
+  orderCells,
+  qcBody,
+  qcMessage,
+  recordFees,
+  recordLine,
+  settleSelection,
+  syncMessage,
+} from "./vendorsModel";
 
 const vendor = (fields: Partial<Vendor>): Vendor => ({
   id: 1,
@@ -88,5 +98,35 @@ describe("vendor messages", () => {
   it("sends the texts only when they are not empty", () => {
     expect(qcBody({ result: "pass", aql_level: "", note: "" })).toEqual({ result: "pass" });
     expect(qcBody({ result: "fail", aql_level: "2.5", note: " " })).toEqual({ result: "fail", aql_level: "2.5", note: " " });
+  });
+});
+
+describe("vendor production orders", () => {
+  it("reads an RFQ order with its agreed price and a direct order without one", () => {
+    expect(
+      orderCells({
+        id: 1,
+        order_no: "PO-0001",
+        style_code: "PJ-01",
+        style_name: "Panjabi",
+        direct: false,
+        order_kind: "bulk",
+        status: "in_production",
+        quantity_total: 600,
+        produced_total: 150,
+        percent_complete: 25,
+        unit_cost_minor: 125000,
+        unit_cost_source: "accepted_quote",
+        currency: "BDT",
+      }),
+    ).toEqual(["PO-0001", "PJ-01 — Panjabi", "RFQ order", "bulk", "in_production", "600", "150 (25%)", "1,250.00 BDT (accepted_quote)"]);
+    expect(orderCells({ id: 2, order_no: "PO-0002", direct: true, order_kind: "sample", status: "placed" }).slice(2)).toEqual([
+      "Direct — no RFQ",
+      "sample",
+      "placed",
+      "0",
+      "0 (0%)",
+      "—",
+    ]);
   });
 });

@@ -7,7 +7,8 @@ import type { Vendor, VendorQcRecorded, VendorSyncReply } from "../../shell/repl
 // The directory sync request is not in this build yet: its button and the
 // last-sync line stay hidden until it is.
 export const VENDOR_DIRECTORY_SYNC = false;
-// The vendor's production orders wait for the production screen.
+// The vendor's production orders (their section and the way to the Production
+// screen) stay hidden until the production orders request is in this build.
 export const VENDOR_PRODUCTION_ORDERS = false;
 
 // Offered for a new local vendor; the label is the stored value.
@@ -94,4 +95,39 @@ export function qcBody(form: QcForm): Record<string, string> {
   if (form.aql_level !== "") body.aql_level = form.aql_level;
   if (form.note !== "") body.note = form.note;
   return body;
+}
+
+// A production order as the vendor's record lists it (the fields read of a list row).
+export interface VendorOrderRow {
+  id: number;
+  order_no: string;
+  style_code?: string | null;
+  style_name?: string | null;
+  direct?: boolean;
+  order_kind: string;
+  status: string;
+  quantity_total?: number | null;
+  produced_total?: number | null;
+  percent_complete?: number | null;
+  unit_cost_minor?: number | null;
+  unit_cost_source?: string | null;
+  currency?: string | null;
+}
+
+// The cells of an order row: order, style, origin, kind, status, pieces, produced, agreed per piece.
+export function orderCells(order: VendorOrderRow): string[] {
+  const agreed =
+    typeof order.unit_cost_minor === "number"
+      ? `${formatMoney(order.unit_cost_minor, order.currency)} (${order.unit_cost_source ?? ""})`
+      : "—";
+  return [
+    order.order_no,
+    `${order.style_code ?? ""} — ${order.style_name ?? ""}`,
+    order.direct ? "Direct — no RFQ" : "RFQ order",
+    order.order_kind,
+    order.status,
+    String(order.quantity_total ?? 0),
+    `${order.produced_total ?? 0} (${order.percent_complete ?? 0}%)`,
+    agreed,
+  ];
 }
