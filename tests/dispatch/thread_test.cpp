@@ -119,6 +119,15 @@ TEST_F(Thread, TheServicesFailuresAndAnEncodedJobId) {
   ApiReply closed = view();
   EXPECT_EQ(closed.status, 410);
   EXPECT_EQ(error_code(closed), "job_closed");
+  // A redirect is refused, and no address with its query reaches the message.
+  licence_standin().script(
+      "thread", Json::array({{{"redirect",
+                               licence_standin().base() + "/api/licence/jobs/101?token=secret"}}}));
+  ApiReply redirected = view();
+  EXPECT_EQ(redirected.status, 503);
+  EXPECT_EQ(error_code(redirected), "licence_service_unreachable");
+  EXPECT_EQ(error_message(redirected).find("secret"), std::string::npos);
+  EXPECT_EQ(error_message(redirected).find("?"), std::string::npos);
 
   // A stored job id that is no plain number stays one path segment.
   ws.db().execute("UPDATE rfq_recipients SET external_job_id = '101/../x?y'");
