@@ -5,12 +5,13 @@ import { ActingUserPanel, useActingUser, usePermissions, useUsers, withActor } f
 import { apiOps } from "../../shell/apiOps";
 import type { Body } from "../../shell/api";
 import { messageOf } from "../../shell/files";
-import type { PackRow, PackVersion, PackView, Revision, ValidationReport } from "../../shell/replies";
+import type { PackRow, PackVersion, PackView, Revision, ValidationReport, Vendor } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import { useSession } from "../../shell/session";
 import { readText, writeText } from "../../shell/storage";
 import { CostingPanel } from "../costing/CostingPanel";
 import { RfqPacketsPanel } from "../rfq/RfqPacketsPanel";
+import { PackRowSends, VendorTrackingPanels, useLabVendors } from "../rfq/VendorSends";
 import { AdvancedSections } from "./AdvancedSections";
 import { packSummary, settleActor, sourceLabel, text, versionLabel, type PacketLike } from "./labModel";
 import { OpenPackCard } from "./OpenPackCard";
@@ -74,6 +75,7 @@ export function TechPackLabScreen({ go }: { go?: (id: string) => void }) {
   const [checksShown, setChecksShown] = useState(false);
   const [freezeNote, setFreezeNote] = useState("");
   const [sealed, setSealed] = useState<SealedVersion | null>(null);
+  const vendors = useLabVendors();
 
   const loadList = async () => {
     try {
@@ -256,7 +258,7 @@ export function TechPackLabScreen({ go }: { go?: (id: string) => void }) {
       {listError ? (
         <div className="card error">⚠ {listError}</div>
       ) : (
-        <PackList packs={packs} extras={extras} openId={doc?.id ?? null} canApprove={rights.approve} onOpen={(id) => void openPack(id)} onAction={rowAction} />
+        <PackList packs={packs} extras={extras} openId={doc?.id ?? null} canApprove={rights.approve} onOpen={(id) => void openPack(id)} onAction={rowAction} sends={{ vendors, actor, refresh }} />
       )}
       {error && <p className="error">⚠ {error}</p>}
       {doc && open && sealed && (
@@ -321,6 +323,7 @@ export function TechPackLabScreen({ go }: { go?: (id: string) => void }) {
           />
         </>
       )}
+      <VendorTrackingPanels packs={packs} extras={extras} vendors={vendors} actor={actor} canApprove={rights.approve} onRefresh={refresh} />
     </div>
   );
 }
@@ -332,16 +335,17 @@ interface ListProps {
   canApprove: boolean;
   onOpen: (id: number) => void;
   onAction: (id: number, action: "approve" | "unlock") => Promise<string>;
+  sends: { vendors: Vendor[]; actor: number | null; refresh: () => Promise<void> };
 }
 
-function PackList({ packs, extras, openId, canApprove, onOpen, onAction }: ListProps) {
+function PackList({ packs, extras, openId, canApprove, onOpen, onAction, sends }: ListProps) {
   const [running, setRunning] = useState<{ id: number; action: string } | null>(null);
   const [messages, setMessages] = useState<Record<number, string>>({});
-  const run = async (id: number, action: "approve" | "unlock") => {
+  const run = async (id: number, action: string, work = () => onAction(id, action as "approve" | "unlock")) => {
     setRunning({ id, action });
     setMessages((now) => ({ ...now, [id]: "" }));
     try {
-      const done = await onAction(id, action);
+      const done = await work();
       setMessages((now) => ({ ...now, [id]: done || "Done ✓" }));
     } catch (failure) {
       setMessages((now) => ({ ...now, [id]: `⚠ ${messageOf(failure)}` }));
@@ -374,6 +378,20 @@ function PackList({ packs, extras, openId, canApprove, onOpen, onAction }: ListP
               </div>
               <div className="hint">{extra ? packSummary(extra.doc, extra.packets) : "—"}</div>
               {messages[pack.id] && <div className={messages[pack.id].startsWith("⚠") ? "error" : "hint"}>{messages[pack.id]}</div>}
+              <PackRowSends
+                packId={pack.id}
+                vendors={sends.vendors}
+                actor={sends.actor}
+                canApprove={canApprove}
+                running={running?.id === pack.id ? running.action : null}
+                onSend={(action, send) =>
+                  void run(pack.id, action, async () => {
+                    const said = await send();
+                    await sends.refresh();
+                    return said;
+                  })
+                }
+              />
             </div>
             <button type="button" className="btn small" disabled={running?.id === pack.id} onClick={() => onOpen(pack.id)}>
               {openId === pack.id ? "Open now ↓" : "Open in editor"}

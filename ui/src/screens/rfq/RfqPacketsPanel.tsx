@@ -1,6 +1,7 @@
 // The open pack's requests for quotation: a packet composed from a frozen
 // version, its quantity grid and terms, its PDF, its recipients with their
-// outcomes and quotes, and the send. The core computes every figure.
+// outcomes and quotes side by side, the send and the dispatches that follow
+// it, and the job chat with a service vendor. The core computes every figure.
 import { useEffect, useState } from "react";
 import { withActor } from "../../shell/acting";
 import { apiOps } from "../../shell/apiOps";
@@ -10,21 +11,29 @@ import { formatMoney } from "../../shell/format";
 import type { CostSheet, PackVersion } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import {
+  ORDER_KINDS,
   OUTCOMES,
   PACKET_TYPES,
   blankCompose,
   blankQuote,
+  compareQuotes,
   composeBody,
+  dispatchActions,
   dispatchLine,
   eligibleRecipients,
   frozenVersionOption,
   isEditablePacket,
   isServiceRecipient,
   lastFrozenId,
+  messageSender,
+  mismatchText,
+  outboxIdFor,
   packetVersionFacts,
   quantitiesBody,
   quoteBody,
+  quoteLine,
   sendMessage,
+  syncMessage,
   termsBody,
   type Built,
   type ComposeForm,
@@ -32,9 +41,16 @@ import {
   type PacketView,
   type QuoteForm,
   type Recipient,
+  type OutboxRow,
   type SendSummary,
+  type SyncSummary,
+  type Thread,
   type VendorChoice,
 } from "./rfqModel";
+
+// Production orders are not served by the core yet: the accepted quote's
+// order button stays hidden until they are.
+export const RFQ_PRODUCTION_ORDERS = false;
 
 interface Props {
   packId: number;
@@ -82,6 +98,9 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
   const [terms, setTerms] = useState({ terms: "", notes: "", due: "" });
   const [outcomes, setOutcomes] = useState<Record<number, string>>({});
   const [quotes, setQuotes] = useState<Record<number, QuoteForm>>({});
+  const [threads, setThreads] = useState<Record<number, Thread>>({});
+  const [drafts, setDrafts] = useState<Record<number, string>>({});
+  const [orderKinds, setOrderKinds] = useState<Record<number, string>>({});
   const [vendorToAdd, setVendorToAdd] = useState("");
   const [busy, setBusy] = useState(false);
   const [composing, setComposing] = useState(false);
@@ -108,10 +127,12 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
   };
   const reload = async (choose?: number | null) => readPacket(await readList(choose));
 
+  // Read again when the Lab reloads the pack: a send from its rows or panels
+  // may have composed or sent a packet of this pack.
   useEffect(() => {
     reload().catch((failure) => setError(messageOf(failure)));
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [packId]);
+  }, [packId, versions]);
   useEffect(() => {
     apiOps
       .vendors()
@@ -201,6 +222,53 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
   const recordQuote = (recipient: Recipient) =>
     run(async () => {
       await apiOps.addRfqQuote(recipient.id, withActor(bodyOf(quoteBody(quotes[recipient.id] ?? blankQuote)), actor));
+    });
+  const sync = () =>
+    run(async () => {
+      const reply = (await apiOps.syncDispatch()) as { dispatch?: SyncSummary | null };
+      return syncMessage(reply?.dispatch);
+    });
+  const retry = (recipient: Recipient) =>
+    run(async () => {
+      await apiOps.sendRfq(view!.id, withActor({ recipient_ids: [recipient.id] }, actor));
+      return "Retry queued — the dispatch uses the same service reference, so no duplicate job is created.";
+    });
+  const abandon = (recipient: Recipient) =>
+    run(async () => {
+      const rows = listOf((await apiOps.dispatchOutbox()) as { outbox?: OutboxRow[] }, "outbox");
+      const outboxId = outboxIdFor(recipient, rows);
+      if (outboxId === null) throw new Error(`No dispatch of ${recipient.vendor_name_snapshot} is in the outbox.`);
+      await apiOps.abandonDispatch(outboxId, withActor({}, actor));
+      return "Dispatch abandoned — the recipient is back to draft.";
+    });
+  const placeOrder = (recipient: Recipient) =>
+    run(async () => {
+      const body: Body = { rfq_recipient_id: recipient.id };
+      if (view!.packet_type === "sample_and_bulk") body.kind = orderKinds[recipient.id] ?? "sample";
+      await apiOps.createProductionOrder(withActor(body, actor));
+      return `Production order placed for ${recipient.vendor_name_snapshot} ✓ — the accepted quote is frozen as its agreed figure. See it in the Production module.`;
+    });
+  // Opening reads the thread, then the packet (the read mirrors the vendor's status and quotes).
+  const toggleThread = async (recipient: Recipient) => {
+    if (threads[recipient.id]) {
+      setThreads(({ [recipient.id]: _closed, ...rest }) => rest);
+      return;
+    }
+    setError(null);
+    try {
+      const thread = (await apiOps.rfqThread(view!.id, recipient.id)) as Thread;
+      setThreads((now) => ({ ...now, [recipient.id]: thread }));
+      await readPacket(view!.id);
+    } catch (failure) {
+      setError(messageOf(failure));
+    }
+  };
+  const postMessage = (recipient: Recipient) =>
+    run(async () => {
+      await apiOps.postRfqThread(view!.id, recipient.id, withActor({ body: drafts[recipient.id] ?? "" }, actor));
+      setDrafts((now) => ({ ...now, [recipient.id]: "" }));
+      const thread = (await apiOps.rfqThread(view!.id, recipient.id)) as Thread;
+      setThreads((now) => ({ ...now, [recipient.id]: thread }));
     });
 
   const setCell = (index: number, key: "ratio" | "quantity", value: string) =>
@@ -428,8 +496,21 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
               quote={quotes[recipient.id] ?? blankQuote}
               onQuote={(change) => setQuote(recipient.id, change)}
               onRecordQuote={() => void recordQuote(recipient)}
+              canApprove={canApprove}
+              onRetry={() => void retry(recipient)}
+              onAbandon={() => void abandon(recipient)}
+              packetType={view.packet_type}
+              orderKind={orderKinds[recipient.id] ?? "sample"}
+              onOrderKind={(kind) => setOrderKinds((now) => ({ ...now, [recipient.id]: kind }))}
+              onOrder={() => void placeOrder(recipient)}
+              thread={threads[recipient.id] ?? null}
+              onThread={() => void toggleThread(recipient)}
+              draft={drafts[recipient.id] ?? ""}
+              onDraft={(text) => setDrafts((now) => ({ ...now, [recipient.id]: text }))}
+              onPost={() => void postMessage(recipient)}
             />
           ))}
+          <QuoteComparison view={view} />
 
           <h4>Send</h4>
           {canApprove ? (
@@ -438,7 +519,10 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
             </button>
           ) : (
             <p className="hint">Sending a packet is CEO / Project Manager work — your role can compose and export, but not send.</p>
-          )}
+          )}{" "}
+          <button type="button" className="btn ghost small" disabled={busy} onClick={() => void sync()}>
+            Sync now
+          </button>
           <p className="hint">
             Service vendors are dispatched live: the job and the exported packet PDF go to the vendor&apos;s workspace on the licence service, and the recipient is only marked
             sent once the service confirms both. Offline, the send stays queued — never marked sent. Local vendors: the send records that you handed them the exported packet
@@ -472,10 +556,24 @@ interface BlockProps {
   quote: QuoteForm;
   onQuote: (change: Partial<QuoteForm>) => void;
   onRecordQuote: () => void;
+  canApprove: boolean;
+  onRetry: () => void;
+  onAbandon: () => void;
+  packetType: string;
+  orderKind: string;
+  onOrderKind: (kind: string) => void;
+  onOrder: () => void;
+  thread: Thread | null;
+  onThread: () => void;
+  draft: string;
+  onDraft: (text: string) => void;
+  onPost: () => void;
 }
 
-function RecipientBlock({ recipient, currency, service, busy, outcome, onOutcome, onRecord, quote, onQuote, onRecordQuote }: BlockProps) {
+function RecipientBlock(props: BlockProps) {
+  const { recipient, currency, service, busy, outcome, onOutcome, onRecord, quote, onQuote, onRecordQuote } = props;
   const line = dispatchLine(recipient.dispatch);
+  const actions = dispatchActions(recipient.dispatch);
   const name = recipient.vendor_name_snapshot;
   return (
     <div className="rfq-recipient" data-testid="rfq-recipient">
@@ -491,6 +589,18 @@ function RecipientBlock({ recipient, currency, service, busy, outcome, onOutcome
           : "Local vendor — this send records that you handed them the exported packet PDF."}
       </div>
       {line && <div className="hint">{line}</div>}
+      {props.canApprove && (actions.retry || actions.abandon) && (
+        <div className="row">
+          {actions.retry && (
+            <button type="button" className="btn small" disabled={busy} onClick={props.onRetry}>
+              Retry dispatch
+            </button>
+          )}
+          <button type="button" className="btn ghost small" disabled={busy} onClick={props.onAbandon}>
+            Abandon dispatch
+          </button>
+        </div>
+      )}
       {!recipient.external_job_id && recipient.status !== "draft" && (
         <div className="row">
           <div className="field">
@@ -508,15 +618,35 @@ function RecipientBlock({ recipient, currency, service, busy, outcome, onOutcome
           </button>
         </div>
       )}
-      {(recipient.quotes ?? []).map((q) => (
-        <div key={q.id}>
-          Quote: {formatMoney(q.unit_cost_minor, q.currency || currency)}/pc
-          {typeof q.total_cost_minor === "number" ? ` · total ${formatMoney(q.total_cost_minor, currency)}` : ""}
-          {typeof q.lead_days === "number" ? ` · lead ${q.lead_days} days` : ""}
-          {typeof q.moq === "number" ? ` · MOQ ${q.moq}` : ""}
-          {q.note ? ` · ${q.note}` : ""}
+      {(recipient.quotes ?? []).map((q) => {
+        const mismatch = mismatchText(q, currency);
+        return (
+          <div key={q.id} data-testid="rfq-quote">
+            {quoteLine(q, currency)}
+            {mismatch && <span className="error inline">{mismatch}</span>}
+          </div>
+        );
+      })}
+      {RFQ_PRODUCTION_ORDERS && recipient.status === "accepted" && (
+        <div className="row">
+          {props.packetType === "sample_and_bulk" && (
+            <div className="field">
+              <label htmlFor={`rfq-order-kind-${recipient.id}`}>Order kind</label>
+              <select id={`rfq-order-kind-${recipient.id}`} value={props.orderKind} onChange={(e) => props.onOrderKind(e.target.value)}>
+                {ORDER_KINDS.map(([value, label]) => (
+                  <option key={value} value={value}>
+                    {label}
+                  </option>
+                ))}
+              </select>
+            </div>
+          )}
+          <button type="button" className="btn olive small" disabled={busy} onClick={props.onOrder}>
+            Create production order
+          </button>
+          <span className="hint">Places the order in the Production module with the accepted quote frozen as the agreed figure.</span>
         </div>
-      ))}
+      )}
       {!recipient.external_job_id && (
         <div className="row rfq-quote">
           <label className="field">
@@ -540,6 +670,77 @@ function RecipientBlock({ recipient, currency, service, busy, outcome, onOutcome
           </button>
         </div>
       )}
+      {recipient.external_job_id && <JobChat {...props} />}
     </div>
+  );
+}
+
+function JobChat({ recipient, busy, thread, onThread, draft, onDraft, onPost }: BlockProps) {
+  const messages = thread?.messages ?? [];
+  return (
+    <div className="rfq-chat" data-testid="rfq-chat">
+      <button type="button" className="btn ghost small" onClick={onThread}>
+        {thread ? "Hide job chat" : "Job chat with the vendor"}
+      </button>
+      {thread && (
+        <>
+          {messages.length === 0 ? (
+            <p className="hint">No messages yet on service job {thread.service_job_id ?? recipient.external_job_id}.</p>
+          ) : (
+            messages.map((message) => (
+              <div key={message.id} data-testid="rfq-chat-message">
+                <b>{messageSender(message, recipient.vendor_name_snapshot)}</b> · {message.created_at} · {message.body}
+              </div>
+            ))
+          )}
+          <div className="row">
+            <input aria-label="Message the vendor" placeholder="Message the vendor" value={draft} onChange={(e) => onDraft(e.target.value)} />
+            <button type="button" className="btn small" disabled={busy || draft.trim() === ""} onClick={onPost}>
+              Send message
+            </button>
+          </div>
+        </>
+      )}
+    </div>
+  );
+}
+
+// Each recipient's latest quote side by side, cheapest first; shown once
+// there are two to compare.
+function QuoteComparison({ view }: { view: PacketView }) {
+  const rows = compareQuotes(view);
+  if (rows.length < 2) return null;
+  const currency = view.currency ?? null;
+  return (
+    <>
+      <h4>Quotes compared</h4>
+      <table className="lab-table rfq-compare" data-testid="rfq-compare">
+        <thead>
+          <tr>
+            <th>Vendor</th>
+            <th>Quote /pc</th>
+            <th>Total</th>
+            <th>Lead days</th>
+            <th>MOQ</th>
+            <th />
+          </tr>
+        </thead>
+        <tbody>
+          {rows.map((row) => (
+            <tr key={row.recipientId}>
+              <td>{row.vendor}</td>
+              <td>{formatMoney(row.quote.unit_cost_minor, row.quote.currency || currency)}</td>
+              <td>{formatMoney(row.quote.total_cost_minor, currency)}</td>
+              <td>{row.quote.lead_days ?? "—"}</td>
+              <td>{row.quote.moq ?? "—"}</td>
+              <td>
+                {row.lowest && <span className="tag ok">Lowest</span>}
+                {row.quote.currency_mismatch && <span className="error inline">⚠ {row.quote.currency} — not compared</span>}
+              </td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </>
   );
 }

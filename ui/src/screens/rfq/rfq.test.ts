@@ -2,14 +2,20 @@ import { describe, expect, it } from "vitest";
 import {
   blankCompose,
   blankQuote,
+  compareQuotes,
   composeBody,
+  dispatchActions,
   dispatchLine,
   eligibleRecipients,
   isEditablePacket,
   isServiceRecipient,
+  mismatchText,
+  outboxIdFor,
   quantitiesBody,
   quoteBody,
+  quoteLine,
   sendMessage,
+  syncMessage,
   termsBody,
   type PacketView,
   type Recipient,
@@ -106,5 +112,70 @@ describe("recipients and packets", () => {
   it("says what a send did, part by part", () => {
     expect(sendMessage({ confirmed: 1, still_queued: 1, failed: 0 })).toBe("Send: 1 dispatched live · 1 queued — will send when this PC is online");
     expect(sendMessage({ confirmed: 0, still_queued: 0, failed: 0 })).toBe("Send recorded.");
+  });
+});
+
+describe("dispatches, syncs and quotes", () => {
+  it("offers retry for a failed dispatch and abandon for a failed or queued one", () => {
+    expect(["queued", "sending", "confirmed", "failed", "abandoned"].map((state) => dispatchActions({ outbox: { state } }))).toEqual([
+      { retry: false, abandon: true },
+      { retry: false, abandon: false },
+      { retry: false, abandon: false },
+      { retry: true, abandon: true },
+      { retry: false, abandon: false },
+    ]);
+    expect(dispatchActions(null)).toEqual({ retry: false, abandon: false });
+  });
+
+  it("finds the recipient's newest outbox row", () => {
+    const rows = [
+      { id: 9, recipient_id: 4 },
+      { id: 7, recipient_id: 3 },
+      { id: 5, recipient_id: 3 },
+    ];
+    expect(outboxIdFor(recipient(3, "failed"), rows)).toBe(7);
+    expect(outboxIdFor(recipient(8, "failed"), rows)).toBeNull();
+    expect(outboxIdFor(recipient(3, "failed", { dispatch: { outbox_id: 2 } }), rows)).toBe(2);
+  });
+
+  it("says what a sync did, part by part", () => {
+    expect(syncMessage({ confirmed: 1, status_synced: 2, quotes_synced: 1, still_queued: 0, note: null })).toBe(
+      "Sync: 1 confirmed · 2 status update(s) · 1 quote(s)",
+    );
+    expect(syncMessage({ confirmed: 0, still_queued: 1, note: "The licence service is offline" })).toBe("Sync: 1 still queued · The licence service is offline");
+    expect(syncMessage({ confirmed: 0 })).toBe("Sync: up to date.");
+  });
+
+  it("writes a quote in its own currency and flags one that is not the packet's", () => {
+    const quote = { id: 1, unit_cost_minor: 45050, currency: "USD", currency_mismatch: true, total_cost_minor: 900000, lead_days: 21, moq: 300, note: "FOB" };
+    expect(quoteLine(quote, "BDT")).toBe("Quote: 450.50 USD/pc · total 9,000.00 BDT · lead 21 days · MOQ 300 · FOB");
+    expect(mismatchText(quote, "BDT")).toBe("⚠ Quoted in USD, not the packet's BDT — not compared.");
+    expect(mismatchText({ ...quote, currency: "BDT", currency_mismatch: false }, "BDT")).toBeNull();
+  });
+
+  it("compares each recipient's latest quote, cheapest first, leaving other currencies out", () => {
+    const packet: PacketView = {
+      id: 1,
+      packet_no: "EP-01-RFQ-1",
+      packet_type: "sample",
+      status: "sent",
+      quantity_total: 8,
+      currency: "BDT",
+      recipients: [
+        recipient(1, "sent", { quotes: [{ id: 1, unit_cost_minor: 30000 }, { id: 4, unit_cost_minor: 52000 }] }),
+        recipient(2, "sent", { quotes: [{ id: 2, unit_cost_minor: 100, currency: "USD", currency_mismatch: true }] }),
+        recipient(3, "sent", { quotes: [{ id: 3, unit_cost_minor: 41000 }] }),
+        recipient(4, "sent"),
+        recipient(5, "sent", { quotes: [{ id: 5, unit_cost_minor: null, note: "call us" }] }),
+      ],
+    };
+    expect(compareQuotes(packet).map((row) => [row.recipientId, row.quote.id, row.lowest])).toEqual([
+      [3, 3, true],
+      [1, 4, false],
+      [2, 2, false],
+      [5, 5, false],
+    ]);
+    // One priced quote alone is not "lowest" of anything.
+    expect(compareQuotes({ ...packet, recipients: packet.recipients!.slice(0, 2) }).some((row) => row.lowest)).toBe(false);
   });
 });

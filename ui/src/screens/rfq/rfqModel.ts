@@ -3,12 +3,19 @@
 // and the texts of recipients, dispatches and sends.
 import type { Body } from "../../shell/api";
 import type { PackVersion } from "../../shell/replies";
+import { formatMoney } from "../../shell/format";
 import { readAmount, readNumber } from "../costing/costingModel";
 
 export const PACKET_TYPES = [
   ["sample", "Sample"],
   ["bulk", "Bulk"],
   ["sample_and_bulk", "Sample + bulk"],
+] as const;
+
+// A production order's kind, asked only for a "sample_and_bulk" packet.
+export const ORDER_KINDS = [
+  ["sample", "Sample"],
+  ["bulk", "Bulk"],
 ] as const;
 
 // The outcomes a user may record; "sent" comes only from a send.
@@ -34,6 +41,8 @@ export interface Quote {
   id: number;
   unit_cost_minor: number | null;
   currency?: string | null;
+  // Set by the core when the quote's currency is not the packet's.
+  currency_mismatch?: boolean;
   total_cost_minor?: number | null;
   lead_days?: number | null;
   moq?: number | null;
@@ -43,6 +52,7 @@ export interface Quote {
 // The core writes a dispatch as {outbox, sync}; older forms put the outbox's
 // members on the dispatch itself. Both read the same here.
 export interface Dispatch {
+  outbox_id?: number | null;
   state?: string | null;
   service_job_id?: string | null;
   last_error?: string | null;
@@ -215,6 +225,10 @@ function dispatchState(dispatch: Dispatch | null | undefined) {
 }
 
 // The recipient's dispatch line, or none when it has no dispatch with a state.
+export function dispatchStateOf(dispatch: Dispatch | null | undefined): string | null {
+  return dispatchState(dispatch).state;
+}
+
 export function dispatchLine(dispatch: Dispatch | null | undefined): string | null {
   const { state, job, error } = dispatchState(dispatch);
   let line: string;
@@ -242,4 +256,100 @@ export function sendMessage(summary: SendSummary): string {
   if (summary.failed) parts.push(`${summary.failed} failed (see the recipient rows)`);
   if (summary.note) parts.push(summary.note);
   return parts.length ? `Send: ${parts.join(" · ")}` : "Send recorded.";
+}
+
+export interface SyncSummary {
+  confirmed?: number;
+  status_synced?: number;
+  quotes_synced?: number;
+  still_queued?: number;
+  note?: string | null;
+}
+
+export function syncMessage(summary: SyncSummary | null | undefined): string {
+  const parts: string[] = [];
+  if (summary?.confirmed) parts.push(`${summary.confirmed} confirmed`);
+  if (summary?.status_synced) parts.push(`${summary.status_synced} status update(s)`);
+  if (summary?.quotes_synced) parts.push(`${summary.quotes_synced} quote(s)`);
+  if (summary?.still_queued) parts.push(`${summary.still_queued} still queued`);
+  if (summary?.note) parts.push(summary.note);
+  return parts.length ? `Sync: ${parts.join(" · ")}` : "Sync: up to date.";
+}
+
+// Retry and abandon belong to a dispatch that is waiting or has failed.
+export function dispatchActions(dispatch: Dispatch | null | undefined): { retry: boolean; abandon: boolean } {
+  const state = dispatchStateOf(dispatch);
+  return { retry: state === "failed", abandon: state === "failed" || state === "queued" };
+}
+
+export interface OutboxRow {
+  id: number;
+  recipient_id: number | null;
+}
+
+// The view names a recipient's newest dispatch but not its row id: the outbox
+// list (newest first) does. The view's own id wins when it carries one.
+export function outboxIdFor(recipient: Recipient, rows: OutboxRow[]): number | null {
+  if (typeof recipient.dispatch?.outbox_id === "number") return recipient.dispatch.outbox_id;
+  let newest: number | null = null;
+  for (const row of rows) if (row.recipient_id === recipient.id && (newest === null || row.id > newest)) newest = row.id;
+  return newest;
+}
+
+// One quote as a line; the unit cost in the quote's own currency.
+export function quoteLine(quote: Quote, packetCurrency: string | null): string {
+  let line = `Quote: ${formatMoney(quote.unit_cost_minor, quote.currency || packetCurrency)}/pc`;
+  if (typeof quote.total_cost_minor === "number") line += ` · total ${formatMoney(quote.total_cost_minor, packetCurrency)}`;
+  if (typeof quote.lead_days === "number") line += ` · lead ${quote.lead_days} days`;
+  if (typeof quote.moq === "number") line += ` · MOQ ${quote.moq}`;
+  if (quote.note) line += ` · ${quote.note}`;
+  return line;
+}
+
+export function mismatchText(quote: Quote, packetCurrency: string | null): string | null {
+  if (!quote.currency_mismatch) return null;
+  return `⚠ Quoted in ${quote.currency ?? "another currency"}, not the packet's ${packetCurrency ?? "currency"} — not compared.`;
+}
+
+export interface ComparedQuote {
+  recipientId: number;
+  vendor: string;
+  quote: Quote;
+  lowest: boolean;
+}
+
+// Each recipient's latest quote, cheapest first. Quotes in another currency
+// than the packet's, or without a unit cost, are listed last and never lowest.
+export function compareQuotes(view: PacketView | null): ComparedQuote[] {
+  const rows: ComparedQuote[] = [];
+  for (const recipient of view?.recipients ?? []) {
+    const quotes = recipient.quotes ?? [];
+    if (quotes.length === 0) continue;
+    const latest = quotes.reduce((a, b) => (b.id > a.id ? b : a));
+    rows.push({ recipientId: recipient.id, vendor: recipient.vendor_name_snapshot, quote: latest, lowest: false });
+  }
+  const comparable = (row: ComparedQuote) => typeof row.quote.unit_cost_minor === "number" && !row.quote.currency_mismatch;
+  rows.sort((a, b) => {
+    if (comparable(a) !== comparable(b)) return comparable(a) ? -1 : 1;
+    return comparable(a) ? a.quote.unit_cost_minor! - b.quote.unit_cost_minor! : 0;
+  });
+  const cheapest = rows.filter(comparable).map((row) => row.quote.unit_cost_minor!);
+  if (cheapest.length > 1) for (const row of rows) row.lowest = comparable(row) && row.quote.unit_cost_minor === cheapest[0];
+  return rows;
+}
+
+export interface ThreadMessage {
+  id: number;
+  sender: string;
+  created_at: string;
+  body: string;
+}
+
+export interface Thread {
+  service_job_id?: string | null;
+  messages?: ThreadMessage[];
+}
+
+export function messageSender(message: ThreadMessage, vendorName: string): string {
+  return message.sender === "vendor" ? vendorName : "You";
 }

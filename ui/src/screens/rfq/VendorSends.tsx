@@ -1,0 +1,240 @@
+// The Lab's sends to vendors: the send controls of a pack row, and the panels
+// at the foot of the screen that list the approved packs and track every
+// pack sent to a pattern house or a factory.
+import { useEffect, useState } from "react";
+import { apiOps } from "../../shell/apiOps";
+import { messageOf } from "../../shell/files";
+import type { PackRow, PackView, Vendor } from "../../shell/replies";
+import { listOf } from "../../shell/seasons";
+import { readNumber } from "../costing/costingModel";
+import { productionRatio, vendorOption, versionLabel } from "../lab/labModel";
+import {
+  FACTORY_TYPES,
+  PATTERN_HOUSE_TYPES,
+  chosenVendor,
+  patternHouseOption,
+  sendPackToVendor,
+  trackedRows,
+  vendorsOfKind,
+  type SendKind,
+  type TrackedPacket,
+} from "./vendorSends";
+
+// A pack row's vendor option: its place, where it comes from, its sample fee.
+const rowOption = (vendor: Vendor, withCost: boolean) =>
+  vendorOption({ ...vendor, city: vendor.city ?? undefined, country: vendor.country ?? undefined }, withCost);
+
+const SEND_TOOLTIP = "Only the CEO or Project Manager can send a pack to a vendor";
+
+// The vendor list the Lab's sends choose from; empty when it cannot be read.
+export function useLabVendors(): Vendor[] {
+  const [vendors, setVendors] = useState<Vendor[]>([]);
+  useEffect(() => {
+    apiOps
+      .vendors()
+      .then((reply) => setVendors(listOf(reply, "vendors")))
+      .catch(() => setVendors([]));
+  }, []);
+  return vendors;
+}
+
+// The pieces typed for a bulk order: none when empty.
+function quantityOf(text: string): number | null {
+  const reading = readNumber(text);
+  if (!reading.ok) throw new Error(`Quantity in pcs is not a number: ${text.trim()}`);
+  return reading.value;
+}
+
+interface RowProps {
+  packId: number;
+  vendors: Vendor[];
+  actor: number | null;
+  canApprove: boolean;
+  // The row action running now, if any.
+  running: string | null;
+  onSend: (action: SendKind, work: () => Promise<string>) => void;
+}
+
+// A pack row's second line: a sample to a pattern house, a bulk order to a factory.
+export function PackRowSends({ packId, vendors, actor, canApprove, running, onSend }: RowProps) {
+  const [house, setHouse] = useState<string>();
+  const [factory, setFactory] = useState<string>();
+  const [quantity, setQuantity] = useState("500");
+  const houses = vendorsOfKind(vendors, "Pattern House");
+  const factories = vendorsOfKind(vendors, "Factory");
+  const send = (kind: SendKind, vendor: Vendor | null) =>
+    vendor &&
+    onSend(kind, () =>
+      sendPackToVendor({ packId, vendorId: vendor.id, kind, quantity: kind === "bulk" ? quantityOf(quantity) : null, actor }),
+    );
+  const disabled = !canApprove || running !== null;
+  return (
+    <div className="row pack-sends" data-testid="pack-sends">
+      {houses.length > 0 ? (
+        <>
+          <select aria-label="Pattern house" value={chosenVendor(houses, house)?.id ?? ""} onChange={(e) => setHouse(e.target.value)}>
+            {houses.map((vendor) => (
+              <option key={vendor.id} value={vendor.id}>
+                {rowOption(vendor, true)}
+              </option>
+            ))}
+          </select>
+          <button type="button" className="btn olive small" disabled={disabled} title={canApprove ? undefined : SEND_TOOLTIP} onClick={() => send("sample", chosenVendor(houses, house))}>
+            {running === "sample" ? "Sending…" : "Send to Pattern House"}
+          </button>
+        </>
+      ) : (
+        <span className="hint">No pattern house has joined yet.</span>
+      )}
+      {factories.length > 0 ? (
+        <>
+          <select aria-label="Factory" value={chosenVendor(factories, factory)?.id ?? ""} onChange={(e) => setFactory(e.target.value)}>
+            {factories.map((vendor) => (
+              <option key={vendor.id} value={vendor.id}>
+                {rowOption(vendor, false)}
+              </option>
+            ))}
+          </select>
+          <input type="number" min={1} className="pack-qty" aria-label="Quantity in pcs" value={quantity} onChange={(e) => setQuantity(e.target.value)} />
+          <button type="button" className="btn small" disabled={disabled} title={canApprove ? undefined : SEND_TOOLTIP} onClick={() => send("bulk", chosenVendor(factories, factory))}>
+            {running === "bulk" ? "Sending…" : "Send to Factory — bulk order"}
+          </button>
+        </>
+      ) : (
+        <span className="hint">No factory has joined yet.</span>
+      )}
+    </div>
+  );
+}
+
+interface LabExtras {
+  doc?: PackView;
+  packets?: TrackedPacket[];
+}
+
+interface PanelProps {
+  packs: PackRow[];
+  extras: Record<number, LabExtras>;
+  vendors: Vendor[];
+  actor: number | null;
+  canApprove: boolean;
+  onRefresh: () => Promise<void>;
+}
+
+// The three panels at the foot of the Lab, whatever pack is open.
+export function VendorTrackingPanels({ packs, extras, vendors, actor, canApprove, onRefresh }: PanelProps) {
+  const approved = packs.filter((pack) => pack.status === "Approved for Bulk");
+  const houses = vendorsOfKind(vendors, "Pattern House");
+  const packetsOf = (id: number) => extras[id]?.packets ?? [];
+  const inPatternHouse = trackedRows(packs, packetsOf, PATTERN_HOUSE_TYPES);
+  const forFactory = trackedRows(packs, packetsOf, FACTORY_TYPES);
+  const [chosen, setChosen] = useState<Record<number, string>>({});
+  const [sending, setSending] = useState<number | null>(null);
+  const [messages, setMessages] = useState<Record<number, string>>({});
+
+  const send = async (pack: PackRow) => {
+    const vendor = chosenVendor(houses, chosen[pack.id]);
+    if (!vendor) return;
+    setSending(pack.id);
+    setMessages((now) => ({ ...now, [pack.id]: "" }));
+    try {
+      const done = await sendPackToVendor({ packId: pack.id, vendorId: vendor.id, kind: "sample", quantity: null, actor });
+      setMessages((now) => ({ ...now, [pack.id]: done }));
+      await onRefresh();
+    } catch (failure) {
+      setMessages((now) => ({ ...now, [pack.id]: `⚠ ${messageOf(failure)}` }));
+    } finally {
+      setSending(null);
+    }
+  };
+
+  return (
+    <>
+      <div className="card" data-testid="approved-packs">
+        <h3>✓ CEO Approved Techpack ({approved.length})</h3>
+        <p className="hint">Packs the CEO has approved after the final check — locked for production. From here, send an approved pack to a pattern house for its sample.</p>
+        {approved.length === 0 && (
+          <p className="hint">
+            Nothing approved yet — open a pack in My Tech Packs above, run the final check, and press <b>Approve</b>.
+          </p>
+        )}
+        {approved.map((pack) => {
+          const doc = extras[pack.id]?.doc;
+          const ratio = productionRatio(doc).text;
+          const message = messages[pack.id];
+          return (
+            <div className="pack-row" key={pack.id} data-testid="approved-pack">
+              <div className="pack-main">
+                <div>
+                  <b>{pack.style_name || "Untitled style"}</b> <span className="tag ok">Tech Pack {versionLabel(doc, pack.version_label)} · Approved</span>
+                </div>
+                <div className="hint">
+                  {ratio ? `Ratio ${ratio} · ` : ""}Approved — ready to send for sampling.
+                </div>
+                {message && <div className={message.startsWith("⚠") ? "error" : "hint"}>{message}</div>}
+              </div>
+              {houses.length > 0 ? (
+                <>
+                  <select aria-label="Pattern house" value={chosenVendor(houses, chosen[pack.id])?.id ?? ""} onChange={(e) => setChosen((now) => ({ ...now, [pack.id]: e.target.value }))}>
+                    {houses.map((vendor) => (
+                      <option key={vendor.id} value={vendor.id}>
+                        {patternHouseOption(vendor)}
+                      </option>
+                    ))}
+                  </select>
+                  <button
+                    type="button"
+                    className="btn olive small"
+                    disabled={!canApprove || sending !== null}
+                    title={canApprove ? undefined : SEND_TOOLTIP}
+                    onClick={() => void send(pack)}
+                  >
+                    {sending === pack.id ? "Sending…" : "Send to Pattern House"}
+                  </button>
+                </>
+              ) : (
+                <span className="hint">No pattern house has joined yet.</span>
+              )}
+            </div>
+          );
+        })}
+      </div>
+
+      <div className="card" data-testid="pattern-house-track">
+        <h3>Techpack in Pattern House ({inPatternHouse.length})</h3>
+        <p className="hint">Every pack sent to a pattern house, tracked by status — the same vendor-programme records the Pattern House page shows.</p>
+        {inPatternHouse.length === 0 && <p className="hint">No pack has been sent yet — approve a pack above, then send it to a pattern house and it will be tracked here.</p>}
+        {inPatternHouse.map((row) => (
+          <div className="track-row" key={row.key} data-testid="track-row">
+            <div>
+              <b>
+                {row.style} Tech Pack {row.versionLabel}
+              </b>{" "}
+              → {row.vendor}
+            </div>
+            <div className="hint">
+              {row.sentDate}
+              {row.fee !== null ? ` · Sample fee ৳ ${row.fee}` : ""} · Status: {row.status}
+            </div>
+          </div>
+        ))}
+      </div>
+
+      <div className="card" data-testid="factory-track">
+        <h3>Techpack &amp; Order for Factory ({forFactory.length})</h3>
+        <p className="hint">Every pack sent to a factory as a bulk order, tracked by status — the same vendor-programme records the Factory page shows.</p>
+        {forFactory.length === 0 && <p className="hint">No order has been sent yet — send a pack to a factory from My Tech Packs above and it will be tracked here.</p>}
+        {forFactory.map((row) => (
+          <div className="track-row" key={row.key} data-testid="track-row">
+            <div>
+              <b>{row.style}</b> → {row.vendor}
+            </div>
+            <div className="hint">
+              {row.sentDate} · Qty {row.quantity} pcs · Status: {row.status}
+            </div>
+          </div>
+        ))}
+      </div>
+    </>
+  );
+}

@@ -1,0 +1,182 @@
+// Sending a pack to one vendor from the Tech Pack Lab's rows and panels: the
+// send sequence (approve when the pack is behind, compose, add the vendor,
+// export, send) and the rows that track what was sent.
+//
+// A send that failed part way leaves its packet behind. Sending again picks
+// that packet up where it stopped instead of composing another: the vendor
+// would otherwise be asked twice, and each service dispatch is its own job.
+import { withActor } from "../../shell/acting";
+import { apiOps } from "../../shell/apiOps";
+import type { Body } from "../../shell/api";
+import type { PackVersion, Vendor } from "../../shell/replies";
+import { listOf } from "../../shell/seasons";
+import { dispatchStateOf, type PacketView, type Recipient, type SendSummary } from "./rfqModel";
+
+export const LIFECYCLE_TITLES = ["Draft", "Issued for Proto", "PP Approved", "Approved for Bulk"] as const;
+
+// A title outside the list counts as "Draft".
+export function lifecycleLevel(title: string | null | undefined): number {
+  const level = LIFECYCLE_TITLES.indexOf((title ?? "") as (typeof LIFECYCLE_TITLES)[number]);
+  return level < 0 ? 0 : level;
+}
+
+export type SendKind = "sample" | "bulk";
+
+export interface SendRequest {
+  packId: number;
+  vendorId: number;
+  kind: SendKind;
+  // Pieces for a bulk send; none leaves the grid to one ratio set.
+  quantity: number | null;
+  actor: number | null;
+}
+
+export type SendOps = Pick<
+  typeof apiOps,
+  "techPackVersions" | "approveTechPack" | "rfqPackets" | "createRfqPacket" | "addRfqRecipients" | "rfqPacket" | "exportRfqPdf" | "sendRfq"
+>;
+
+const SENDABLE = ["draft", "queued", "exported"];
+
+// A recipient the send may still go to: not sent yet, or a service dispatch
+// that failed (sending it again re-queues the same dispatch).
+export function stillSendable(recipient: Recipient): boolean {
+  if (SENDABLE.includes(recipient.status)) return true;
+  return recipient.status === "failed" && dispatchStateOf(recipient.dispatch) === "failed";
+}
+
+// The newest packet an earlier send to this vendor left unsent: same version,
+// same type, same total when one is asked for, not yet sent, and addressed to
+// nobody else.
+export function resumablePacket(packets: PacketView[], versionId: number, kind: SendKind, vendorId: number, quantity: number | null): PacketView | null {
+  let found: PacketView | null = null;
+  for (const packet of packets) {
+    if (packet.version_id !== versionId || packet.packet_type !== kind) continue;
+    if (!["draft", "ready"].includes(packet.status)) continue;
+    if (quantity !== null && packet.quantity_total !== quantity) continue;
+    const recipients = packet.recipients ?? [];
+    if (!recipients.every((r) => r.vendor_id === vendorId && stillSendable(r))) continue;
+    if (!found || packet.id > found.id) found = packet;
+  }
+  return found;
+}
+
+export function sendSequenceText(approved: boolean, dispatch: SendSummary | null | undefined): string {
+  const parts: string[] = [];
+  if (dispatch?.confirmed) parts.push(`${dispatch.confirmed} dispatched live`);
+  if (dispatch?.still_queued) parts.push(`${dispatch.still_queued} queued — will send when this PC is online`);
+  if (dispatch?.failed) parts.push(`${dispatch.failed} failed — see the pack's Send section for details`);
+  return (approved ? "Approved, then sent. " : "") + (parts.length ? parts.join(" · ") : "Send recorded.");
+}
+
+// The whole send; a failure stops it and what was done stays done. The
+// versions are read afresh: an approval made by a send that failed later
+// must not be made again by the next try.
+export async function sendPackToVendor(request: SendRequest, ops: SendOps = apiOps): Promise<string> {
+  const { packId, vendorId, kind, quantity, actor } = request;
+  const versions = listOf((await ops.techPackVersions(packId)) as { versions?: PackVersion[] }, "versions");
+  const frozen = versions.filter((version) => version.is_frozen);
+  let version: PackVersion | undefined = frozen[frozen.length - 1];
+  let approved = false;
+  if (!version || lifecycleLevel(version.lifecycle_status) < (kind === "bulk" ? 3 : 1)) {
+    const reply = (await ops.approveTechPack(packId, withActor({ for: kind }, actor))) as { frozen_version?: PackVersion } | null;
+    if (!reply?.frozen_version) throw new Error("The approval did not report the version it froze.");
+    version = reply.frozen_version;
+    approved = true;
+  }
+
+  const listed = listOf((await ops.rfqPackets(packId)) as { rfq_packets?: PacketView[] }, "rfq_packets");
+  let packet = resumablePacket(listed, version.id, kind, vendorId, kind === "bulk" ? quantity : null);
+  if (!packet) {
+    const body: Body = { version_id: version.id, packet_type: kind };
+    if (kind === "bulk" && quantity !== null) body.quantity_total = quantity;
+    packet = (await ops.createRfqPacket(packId, withActor(body, actor))) as PacketView;
+  }
+  if (!(packet.recipients ?? []).some((r) => r.vendor_id === vendorId)) {
+    await ops.addRfqRecipients(packet.id, withActor({ vendor_ids: [vendorId] }, actor));
+  }
+  const view = (await ops.rfqPacket(packet.id)) as PacketView;
+  if (!view.pdf_asset_id) await ops.exportRfqPdf(packet.id, withActor({ commercial: false }, actor));
+  const recipientIds = (view.recipients ?? []).filter(stillSendable).map((r) => r.id);
+  const sent = (await ops.sendRfq(packet.id, withActor({ recipient_ids: recipientIds }, actor))) as { dispatch?: SendSummary | null } | null;
+  return sendSequenceText(approved, sent?.dispatch);
+}
+
+// Vendors by kind, in list order.
+export function vendorsOfKind(vendors: Vendor[], kind: "Pattern House" | "Factory"): Vendor[] {
+  return vendors.filter((vendor) => vendor.kind === kind);
+}
+
+// The chosen vendor, else the first of the list.
+export function chosenVendor(list: Vendor[], chosen: string | undefined): Vendor | null {
+  return list.find((vendor) => String(vendor.id) === chosen) ?? list[0] ?? null;
+}
+
+function grouped(amount: number): string {
+  return amount.toLocaleString("en-US", { maximumFractionDigits: 2 });
+}
+
+// A pattern house in the approved packs panel: its place and sample fee.
+export function patternHouseOption(vendor: Vendor): string {
+  let label = `${vendor.name} — ${vendor.city || vendor.country || ""}`;
+  if (typeof vendor.sample_cost === "number") label += ` · sample ৳ ${grouped(vendor.sample_cost / 100)}`;
+  return label;
+}
+
+export interface TrackedRecipient {
+  status?: string;
+  vendor_name_snapshot?: string;
+  sent_at?: string | null;
+  fee_minor?: number | null;
+}
+
+export interface TrackedPacket {
+  id?: number;
+  packet_type?: string;
+  version_label?: string | null;
+  quantity_total?: number | null;
+  recipients?: TrackedRecipient[];
+}
+
+export interface TrackedPack {
+  id: number;
+  style_name?: string | null;
+}
+
+export interface TrackedRow {
+  key: string;
+  style: string;
+  versionLabel: string;
+  vendor: string;
+  sentDate: string;
+  fee: string | null;
+  quantity: string;
+  status: string;
+}
+
+export const PATTERN_HOUSE_TYPES = ["sample", "sample_and_bulk"];
+export const FACTORY_TYPES = ["bulk", "sample_and_bulk"];
+
+// One row per recipient past draft, pack by pack in list order.
+export function trackedRows(packs: TrackedPack[], packetsOf: (packId: number) => TrackedPacket[], types: string[]): TrackedRow[] {
+  const rows: TrackedRow[] = [];
+  for (const pack of packs) {
+    packetsOf(pack.id).forEach((packet, p) => {
+      if (!types.includes(packet.packet_type ?? "")) return;
+      (packet.recipients ?? []).forEach((recipient, r) => {
+        if (recipient.status === "draft") return;
+        rows.push({
+          key: `${pack.id}:${packet.id ?? p}:${r}`,
+          style: pack.style_name || "Untitled style",
+          versionLabel: packet.version_label ?? "",
+          vendor: recipient.vendor_name_snapshot ?? "",
+          sentDate: (recipient.sent_at ?? "").slice(0, 10),
+          fee: typeof recipient.fee_minor === "number" ? grouped(recipient.fee_minor / 100) : null,
+          quantity: (packet.quantity_total ?? 0).toLocaleString("en-US"),
+          status: recipient.status ?? "",
+        });
+      });
+    });
+  }
+  return rows;
+}
