@@ -2,7 +2,9 @@
 // temporary workspace, Debian's Chromium through Playwright, steps that stop
 // at the first failure, full-height screenshots and requests from the page.
 import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
 import path from "node:path";
 
 // "--name value" pairs of the command line.
@@ -109,4 +111,39 @@ export function pageApi(page) {
 
 export function assert(condition, message) {
   if (!condition) throw new Error(message);
+}
+
+// The opening of a flow: the development server on a fresh workspace, a
+// 1280 by 800 page that collects script errors and refuses dialogs, and the
+// shell set to open at once (onboarding done, the model download put off).
+// `close` ends the browser and the server and removes the workspace.
+export async function openFlow(name, args = readArgs()) {
+  const root = mkdtempSync(path.join(tmpdir(), `loomaris-${name}-`));
+  const workspace = path.join(root, "ws");
+  const { child: server, base } = await startDevserver(args.devserver, workspace);
+  const shots = path.resolve(args.screenshots);
+  mkdirSync(shots, { recursive: true });
+  const browser = await launchChromium(args.ui);
+  const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
+  page.setDefaultTimeout(30000);
+  const pageErrors = [];
+  page.on("pageerror", (error) => pageErrors.push(String(error)));
+  page.on("dialog", (dialog) => {
+    pageErrors.push(`a dialog opened: ${dialog.message()}`);
+    void dialog.dismiss();
+  });
+  await page.addInitScript(() => {
+    localStorage.setItem(
+      "lmr.onboarding",
+      JSON.stringify({ mode: "human", targetCountry: "Bangladesh", seasonName: "Eid 2027", showroomDate: "2027-01-10",
+        mix: { men: 40, women: 30, kids: 30 }, completedAt: "2026-12-16T09:48:00Z" }),
+    );
+    localStorage.setItem("lmr.modelsDeferred", "true");
+  });
+  const close = async () => {
+    await browser.close().catch(() => {});
+    server.kill("SIGTERM");
+    rmSync(root, { recursive: true, force: true });
+  };
+  return { workspace, base, shots, page, pageErrors, close };
 }

@@ -45,6 +45,27 @@ function quantityOf(text: string): number | null {
   return reading.value;
 }
 
+interface SelectProps {
+  label: string;
+  vendors: Vendor[];
+  chosen: string | undefined;
+  onChoose: (id: string) => void;
+  option: (vendor: Vendor) => string;
+}
+
+// The vendor a send goes to: the chosen one, the first until one is chosen.
+function VendorSelect({ label, vendors, chosen, onChoose, option }: SelectProps) {
+  return (
+    <select aria-label={label} value={chosenVendor(vendors, chosen)?.id ?? ""} onChange={(e) => onChoose(e.target.value)}>
+      {vendors.map((vendor) => (
+        <option key={vendor.id} value={vendor.id}>
+          {option(vendor)}
+        </option>
+      ))}
+    </select>
+  );
+}
+
 interface RowProps {
   packId: number;
   vendors: Vendor[];
@@ -72,13 +93,7 @@ export function PackRowSends({ packId, vendors, actor, canApprove, running, onSe
     <div className="row pack-sends" data-testid="pack-sends">
       {houses.length > 0 ? (
         <>
-          <select aria-label="Pattern house" value={chosenVendor(houses, house)?.id ?? ""} onChange={(e) => setHouse(e.target.value)}>
-            {houses.map((vendor) => (
-              <option key={vendor.id} value={vendor.id}>
-                {rowOption(vendor, true)}
-              </option>
-            ))}
-          </select>
+          <VendorSelect label="Pattern house" vendors={houses} chosen={house} onChoose={setHouse} option={(vendor) => rowOption(vendor, true)} />
           <button type="button" className="btn olive small" disabled={disabled} title={canApprove ? undefined : SEND_TOOLTIP} onClick={() => send("sample", chosenVendor(houses, house))}>
             {running === "sample" ? "Sending…" : "Send to Pattern House"}
           </button>
@@ -88,13 +103,7 @@ export function PackRowSends({ packId, vendors, actor, canApprove, running, onSe
       )}
       {factories.length > 0 ? (
         <>
-          <select aria-label="Factory" value={chosenVendor(factories, factory)?.id ?? ""} onChange={(e) => setFactory(e.target.value)}>
-            {factories.map((vendor) => (
-              <option key={vendor.id} value={vendor.id}>
-                {rowOption(vendor, false)}
-              </option>
-            ))}
-          </select>
+          <VendorSelect label="Factory" vendors={factories} chosen={factory} onChoose={setFactory} option={(vendor) => rowOption(vendor, false)} />
           <input type="number" min={1} className="pack-qty" aria-label="Quantity in pcs" value={quantity} onChange={(e) => setQuantity(e.target.value)} />
           <button type="button" className="btn small" disabled={disabled} title={canApprove ? undefined : SEND_TOOLTIP} onClick={() => send("bulk", chosenVendor(factories, factory))}>
             {running === "bulk" ? "Sending…" : "Send to Factory — bulk order"}
@@ -163,7 +172,7 @@ export function VendorTrackingPanels({ packs, extras, vendors, actor, canApprove
           const ratio = productionRatio(doc).text;
           const message = messages[pack.id];
           return (
-            <div className="pack-row" key={pack.id} data-testid="approved-pack">
+            <div className="pack-row approved-pack" key={pack.id} data-testid="approved-pack">
               <div className="pack-main">
                 <div>
                   <b>{pack.style_name || "Untitled style"}</b> <span className="tag ok">Tech Pack {versionLabel(doc, pack.version_label)} · Approved</span>
@@ -175,13 +184,13 @@ export function VendorTrackingPanels({ packs, extras, vendors, actor, canApprove
               </div>
               {houses.length > 0 ? (
                 <>
-                  <select aria-label="Pattern house" value={chosenVendor(houses, chosen[pack.id])?.id ?? ""} onChange={(e) => setChosen((now) => ({ ...now, [pack.id]: e.target.value }))}>
-                    {houses.map((vendor) => (
-                      <option key={vendor.id} value={vendor.id}>
-                        {patternHouseOption(vendor)}
-                      </option>
-                    ))}
-                  </select>
+                  <VendorSelect
+                    label="Pattern house"
+                    vendors={houses}
+                    chosen={chosen[pack.id]}
+                    onChoose={(id) => setChosen((now) => ({ ...now, [pack.id]: id }))}
+                    option={patternHouseOption}
+                  />
                   <button
                     type="button"
                     className="btn olive small"
