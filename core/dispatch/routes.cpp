@@ -1,6 +1,7 @@
 #include "dispatch/routes.hpp"
 
 #include "dispatch/outbox.hpp"
+#include "dispatch/outbox_sender.hpp"
 
 namespace loomaris::dispatch {
 
@@ -14,6 +15,9 @@ constexpr RouteRow kDispatch[] = {
      [](CoreState& c, R& r) {
        return handle_post_dispatch_outbox_abandon(c, r.seg(2), r.take_body());
      }},
+    // Runs the outbox sender, which calls the maker's service: the lock is let go.
+    {"POST", "dispatch/sync", nullptr,
+     [](SharedCore& s, R&) { return handle_post_dispatch_sync(s); }},
 };
 
 constexpr RouteArea kAreas[] = {

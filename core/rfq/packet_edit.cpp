@@ -5,7 +5,6 @@
 #include "lab/packs.hpp"
 #include "people/guards.hpp"
 #include "rfq/events.hpp"
-#include "rfq/packet_pdf_rows.hpp"
 #include "rfq/packet_rules.hpp"
 #include "rfq/packet_view.hpp"
 #include "rfq/quantity_grid.hpp"
@@ -86,12 +85,8 @@ ApiReply handle_put_rfq_packets(CoreState& core, std::string_view id_segment,
   check_rfq_lifecycle_rule(packet_type, version->version);
   auto sheet = require_approved_cost_sheet(core.db, packet->style_id, cost_sheet_id);
   FrozenSnapshot frozen = verify_frozen_version_fingerprint(core.db, packet->version_id);
-  std::vector<QuantityRow> grid;
-  if (quantities) {
-    grid = validate_quantity_rows(frozen.snapshot, *quantities);
-  } else {
-    grid = clone_rfq_quantity_rows(list_rfq_quantities(core.db, id));
-  }
+  std::vector<QuantityRow> grid = quantities ? validate_quantity_rows(frozen.snapshot, *quantities)
+                                             : stored_quantity_rows(core.db, id);
   int64_t quantity_total = grid_total(grid);
   currency = packet_currency(currency, sheet);
   std::string hash = rfq_packet_hash(PacketHashInput{frozen.snapshot_hash, packet_type, terms,

@@ -131,6 +131,22 @@ std::string rfq_packet_hash(const PacketHashInput& input, const std::vector<Quan
   return sha256_hex(rfq_packet_hash_text(input, rows));
 }
 
+std::vector<QuantityRow> stored_quantity_rows(db::Connection& db, int64_t packet_id) {
+  std::vector<QuantityRow> rows;
+  for (const auto& row : list_rfq_quantities(db, packet_id)) {
+    rows.push_back(QuantityRow{row.colourway_id, row.size_label, row.ratio, row.quantity});
+  }
+  return rows;
+}
+
+std::string stored_rfq_packet_hash(db::Connection& db, const RfqPacket& packet,
+                                   std::string_view pack_snapshot_hash) {
+  return rfq_packet_hash(PacketHashInput{std::string(pack_snapshot_hash), packet.packet_type,
+                                         packet.terms, packet.notes, packet.response_due_date,
+                                         packet.currency, packet.cost_sheet_id},
+                         stored_quantity_rows(db, packet.id));
+}
+
 void insert_quantity_rows(db::Connection& db, int64_t packet_id,
                           const std::vector<QuantityRow>& rows) {
   for (const auto& row : rows) {

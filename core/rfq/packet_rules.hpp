@@ -15,6 +15,7 @@
 #include "db/sqlite.hpp"
 #include "lab/pack_records.hpp"
 #include "rfq/quantity_grid.hpp"
+#include "rfq/records.hpp"
 
 namespace loomaris::rfq {
 
@@ -68,6 +69,15 @@ std::string rfq_packet_hash_text(const PacketHashInput& input,
                                  const std::vector<QuantityRow>& rows);
 // Its SHA-256 as 64 lower-case hex characters.
 std::string rfq_packet_hash(const PacketHashInput& input, const std::vector<QuantityRow>& rows);
+
+// The packet's stored grid as hashed rows, in stored order.
+std::vector<QuantityRow> stored_quantity_rows(db::Connection& db, int64_t packet_id);
+
+// The packet hash recomputed from the packet's stored values and grid over
+// `pack_snapshot_hash`: equal to its stored snapshot_hash while the packet is
+// unchanged since it was composed or last edited.
+std::string stored_rfq_packet_hash(db::Connection& db, const RfqPacket& packet,
+                                   std::string_view pack_snapshot_hash);
 
 // Replaces the packet's grid by `rows`, in their order.
 void insert_quantity_rows(db::Connection& db, int64_t packet_id,

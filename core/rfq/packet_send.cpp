@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/request_readers.hpp"
+#include "dispatch/outbox_sender.hpp"
 #include "dispatch/queueing.hpp"
 #include "lab/packs.hpp"
 #include "lab/revisions.hpp"
@@ -129,11 +130,9 @@ ApiReply handle_post_rfq_packets_send(SharedCore& shared, RouteRequest& request)
       [&](CoreState& core) { return send_rfq_packet_checked(core, request.seg(1), body); });
 
   Json summary(nullptr);
-  if (outcome.dispatched) {
-    // ---- The outbox sender run goes here, with the lock let go: it delivers
-    // every pending row (this packet's among them) and its run summary becomes
-    // `summary`. Until then a service vendor's recipient stays 'queued'. ----
-  }
+  // The sender runs with the lock let go and covers every pending row, this
+  // packet's among them.
+  if (outcome.dispatched) summary = dispatch::run_dispatch_outbox(shared);
 
   return shared.with_lock([&](CoreState& core) {
     auto view = build_rfq_packet_view(core.db, outcome.packet_id);

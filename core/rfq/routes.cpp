@@ -1,5 +1,6 @@
 #include "rfq/routes.hpp"
 
+#include "dispatch/message_threads.hpp"
 #include "exports/rfq_packet_export.hpp"
 #include "rfq/packet_edit.hpp"
 #include "rfq/packet_send.hpp"
@@ -27,6 +28,11 @@ constexpr RouteRow kPackets[] = {
      [](CoreState& c, R& r) {
        return handle_post_rfq_packets_recipients(c, r.seg(1), r.take_body());
      }},
+    // A recipient's message thread lives on the maker's service: the lock is let go.
+    {"GET", "rfq-packets/{}/recipients/{}/thread", nullptr,
+     dispatch::handle_get_rfq_packets_recipients_thread},
+    {"POST", "rfq-packets/{}/recipients/{}/thread", nullptr,
+     dispatch::handle_post_rfq_packets_recipients_thread},
 };
 
 constexpr RouteRow kRecipients[] = {

@@ -308,10 +308,6 @@ TEST(RfqPacketPdfRows, GridAndRecipientRowsAreWrittenOut) {
   EXPECT_EQ(rows[1].ratio, std::nullopt);
   EXPECT_EQ(rows[2].colourway, "");  // colourway 8 is not in the snapshot
   EXPECT_EQ(rows[2].quantity, 10);
-  const auto grid = rfq::clone_rfq_quantity_rows(stored);
-  ASSERT_EQ(grid.size(), 3u);
-  EXPECT_EQ(grid[1].colourway_id, std::nullopt);
-  EXPECT_EQ(grid[2].size_label, "S");
 
   rfq::RfqRecipient with_fee;
   with_fee.vendor_name_snapshot = "Dhaka Stitch";

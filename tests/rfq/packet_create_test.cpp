@@ -63,6 +63,8 @@ TEST(RfqPacketCreate, APacketWithTheDefaultGridItsNumberHashAndEvent) {
   std::ofstream(file, std::ios::binary) << canonical;
   std::string outside = testing::run_command("sha256sum " + testing::shell_quote(file.string()));
   EXPECT_EQ(view["snapshot_hash"], outside.substr(0, 64));
+  EXPECT_EQ(rfq::stored_rfq_packet_hash(ws.db(), *rfq::load_rfq_packet(ws.db(), 1), seal),
+            view["snapshot_hash"]);
 
   // The number counts every packet of the workspace, whatever the style.
   ws.db().exec(

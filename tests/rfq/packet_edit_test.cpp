@@ -3,6 +3,7 @@
 // has a dispatch on its way.
 #include <gtest/gtest.h>
 
+#include "rfq/packet_rules.hpp"
 #include "rfq_fixture.hpp"
 
 namespace loomaris {
@@ -66,6 +67,11 @@ TEST(RfqPacketEdit, KeysKeepClearOrReplaceAndTheGridIsReplacedWhole) {
   EXPECT_EQ(reply.body["quantities"][0]["ratio"], 2);
   EXPECT_NE(reply.body["snapshot_hash"], hash);
   EXPECT_EQ(ws.count("SELECT count(*) FROM rfq_quantities"), 1);
+  // The stored hash is what the stored values give.
+  auto stored = rfq::load_rfq_packet(ws.db(), ws.packet);
+  EXPECT_EQ(rfq::stored_rfq_packet_hash(ws.db(), *stored,
+                                        ws.text("SELECT snapshot_hash FROM tech_pack_versions")),
+            stored->snapshot_hash);
   // A null currency falls back to the linked sheet's.
   ws.edit(Json{{"cost_sheet_id", 1}, {"currency", nullptr}});
   EXPECT_EQ(ws.text("SELECT currency FROM rfq_packets"), "USD");

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "db/migrations.hpp"
 #include "rfq/events.hpp"
 #include "rfq/records.hpp"
 #include "rfq_fixture.hpp"
@@ -97,12 +98,31 @@ TEST(RfqRecords, QuantitiesWithoutAColourwayListFirst) {
   int64_t packet = ws.packet(ws.version(testing::two_colourway_snapshot()));
   ws.db().execute(
       "INSERT INTO rfq_quantities (rfq_packet_id, colourway_id, size_label, quantity) VALUES "
-      "(?1, NULL, 'M', 1)",
+      "(?1, 7, 'S', 1), (?1, 5, 'S', 2), (?1, NULL, 'M', 3)",
       packet);
   auto rows = rfq::list_rfq_quantities(ws.db(), packet);
-  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows.size(), 3u);
   EXPECT_FALSE(rows[0].colourway_id);
+  EXPECT_EQ(rows[1].colourway_id, 5);
+  EXPECT_EQ(rows[2].colourway_id, 7);
   EXPECT_EQ(rfq::rfq_packet_to_json(*rfq::load_rfq_packet(ws.db(), packet)).size(), 18u);
+}
+
+}  // namespace
+}  // namespace loomaris
+
+namespace loomaris {
+namespace {
+
+TEST(RfqRecords, EveryStartGivesAnOlderQuoteTableItsCurrencyAndMoq) {
+  testing::RfqWorkspace ws;
+  ws.db().exec(
+      "ALTER TABLE rfq_quotes DROP COLUMN moq; ALTER TABLE rfq_quotes DROP COLUMN currency;");
+  db::run_schema(ws.db());
+  db::run_schema(ws.db());  // a second run changes nothing
+  EXPECT_EQ(ws.text("SELECT group_concat(name, ',') FROM pragma_table_info('rfq_quotes') WHERE "
+                    "cid >= 8"),
+            "currency,moq");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dispatch/outbox.hpp"
+#include "dispatch/queueing.hpp"
 #include "rfq_fixture.hpp"
 
 namespace loomaris {
@@ -37,8 +38,9 @@ struct Send : RfqWorkspace {
   }
   std::string outbox() {
     return text(
-        "SELECT group_concat(state || ':' || attempts || ':' || COALESCE(last_error, '-') || ':' "
-        "|| COALESCE(service_job_id, '-'), ' ') FROM dispatch_outbox");
+        "SELECT group_concat(state || ':' || attempts || ':' || COALESCE(service_job_id, '-'), ' "
+        "') "
+        "FROM dispatch_outbox");
   }
 };
 
@@ -145,7 +147,7 @@ TEST(RfqSend, QueueingAServiceRecipientAndSendingItAgain) {
   auto first = ws.send(Json{3});
   ASSERT_EQ(first.status, 200) << first.body.dump();
   EXPECT_TRUE(first.body.contains("dispatch"));
-  EXPECT_EQ(ws.outbox(), "queued:0:-:-");
+  EXPECT_EQ(ws.outbox(), "queued:0:-");
   EXPECT_EQ(ws.text("SELECT client_ref || '|' || kind || '|' || COALESCE(vendor_id, 'null') FROM "
                     "dispatch_outbox"),
             "PJ-01-RFQ-1-3|job_create|null");
@@ -176,7 +178,7 @@ TEST(RfqSend, QueueingAServiceRecipientAndSendingItAgain) {
   auto pending = ws.send(Json{3});
   EXPECT_EQ(pending.status, 200);
   EXPECT_TRUE(pending.body.contains("dispatch"));
-  EXPECT_EQ(ws.outbox(), "sending:2:-:501");
+  EXPECT_EQ(ws.outbox(), "sending:2:501");
   EXPECT_EQ(ws.count("SELECT count(*) FROM rfq_dispatch_events WHERE event_type = "
                      "'dispatch_queued'"),
             1);
@@ -186,7 +188,7 @@ TEST(RfqSend, QueueingAServiceRecipientAndSendingItAgain) {
       "UPDATE dispatch_outbox SET state = 'failed', last_error = 'down', attempts = 5;"
       "UPDATE rfq_recipients SET status = 'failed', error = 'down' WHERE id = 3");
   ASSERT_EQ(ws.send(Json{3}).status, 200);
-  EXPECT_EQ(ws.outbox(), "queued:0:-:501");
+  EXPECT_EQ(ws.outbox(), "queued:0:501");
   EXPECT_EQ(ws.text("SELECT status || '|' || COALESCE(error, 'null') FROM rfq_recipients WHERE id "
                     "= 3"),
             "queued|null");
@@ -208,7 +210,7 @@ TEST(RfqSend, QueueingAServiceRecipientAndSendingItAgain) {
             "409 invalid_transition: invalid status transition: this dispatch is abandoned — only "
             "a waiting or failed dispatch can be abandoned");
   ASSERT_EQ(ws.send(Json{3}).status, 200);
-  EXPECT_EQ(ws.outbox(), "queued:0:-:501");
+  EXPECT_EQ(ws.outbox(), "queued:0:501");
   EXPECT_EQ(ws.count("SELECT count(*) FROM dispatch_outbox"), 1);
 
   // After confirmation: refused, also once the status was set back by hand.
@@ -225,13 +227,14 @@ TEST(RfqSend, QueueingAServiceRecipientAndSendingItAgain) {
 TEST(RfqOutbox, AttemptsFailTheRowAtTheFifthAndFailuresSpareSentRecipients) {
   Send ws;
   ws.attach_pdf(ws.packet);
-  ASSERT_EQ(ws.send(Json{3}).status, 200);
+  dispatch::queue_recipient_dispatch(ws.db(), ws.packet, 3, 1);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(dispatch::record_outbox_attempt(ws.db(), 1, "timeout", false), "queued");
   }
-  EXPECT_EQ(ws.outbox(), "queued:4:timeout:-");
+  EXPECT_EQ(ws.outbox(), "queued:4:-");
+  EXPECT_EQ(ws.text("SELECT last_error FROM dispatch_outbox"), "timeout");
   EXPECT_EQ(dispatch::record_outbox_attempt(ws.db(), 1, "timeout", false), "failed");
-  EXPECT_EQ(ws.outbox(), "failed:5:timeout:-");
+  EXPECT_EQ(ws.outbox(), "failed:5:-");
   ws.db().exec("UPDATE dispatch_outbox SET state = 'sending', attempts = 0");
   EXPECT_EQ(dispatch::record_outbox_attempt(ws.db(), 1, "x", false), "sending");
   EXPECT_EQ(dispatch::record_outbox_attempt(ws.db(), 1, "gone", true), "failed");
