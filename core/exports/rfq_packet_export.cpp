@@ -102,13 +102,7 @@ ApiReply handle_post_rfq_packets_exports_pdf(CoreState& core, std::string_view i
   const bool intact = sha256_hex(stored->text) == stored->hash;
   Json snapshot = json::parse_strict(stored->text);
 
-  const std::vector<rfq::RfqQuantity> quantities = rfq::list_rfq_quantities(db, id);
-  const std::vector<rfq::QuantityRow> grid = rfq::clone_rfq_quantity_rows(quantities);
-  const std::string packet_hash = rfq::rfq_packet_hash(
-      rfq::PacketHashInput{stored->hash, packet->packet_type, packet->terms, packet->notes,
-                           packet->response_due_date, packet->currency, packet->cost_sheet_id},
-      grid);
-  if (packet_hash != packet->snapshot_hash) {
+  if (rfq::stored_rfq_packet_hash(db, *packet, stored->hash) != packet->snapshot_hash) {
     throw CoreError::validation(packet->packet_no +
                                 "'s contents do not match its fingerprint \u2014 it may have been "
                                 "damaged. Compose a new packet before exporting.");
@@ -117,7 +111,9 @@ ApiReply handle_post_rfq_packets_exports_pdf(CoreState& core, std::string_view i
 
   pdf::RfqPacketRenderInput input;
   input.pack.images = load_snapshot_images(snapshot, workspace_dir);
-  input.quantity_rows = rfq::rows_with_names_by_id(quantities, colourway_names(snapshot));
+  const std::vector<rfq::QuantityRow> grid = rfq::stored_quantity_rows(db, id);
+  input.quantity_rows =
+      rfq::rows_with_names_by_id(rfq::list_rfq_quantities(db, id), colourway_names(snapshot));
   input.quantity_total = grid.empty() ? 0 : rfq::grid_total(grid);
   input.recipient_rows = rfq::build_rfq_pdf_rows(rfq::list_rfq_recipients(db, id));
   input.costing_rows = costing_rows(db, packet->cost_sheet_id);

@@ -5,7 +5,6 @@
 #include "lab/packs.hpp"
 #include "people/guards.hpp"
 #include "rfq/events.hpp"
-#include "rfq/packet_pdf_rows.hpp"
 #include "rfq/packet_rules.hpp"
 #include "rfq/packet_view.hpp"
 #include "rfq/quantity_grid.hpp"

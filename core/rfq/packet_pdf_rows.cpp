@@ -4,15 +4,6 @@
 
 namespace loomaris::rfq {
 
-std::vector<QuantityRow> clone_rfq_quantity_rows(const std::vector<RfqQuantity>& rows) {
-  std::vector<QuantityRow> out;
-  out.reserve(rows.size());
-  for (const RfqQuantity& row : rows) {
-    out.push_back(QuantityRow{row.colourway_id, row.size_label, row.ratio, row.quantity});
-  }
-  return out;
-}
-
 std::vector<pdf::RfqQuantityPdfRow> rows_with_names_by_id(
     const std::vector<RfqQuantity>& rows, const std::map<int64_t, std::string>& names) {
   std::vector<pdf::RfqQuantityPdfRow> out;

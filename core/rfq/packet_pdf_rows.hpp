@@ -1,6 +1,5 @@
-// The packet's stored rows as its PDF and its hash take them: the grid rows
-// the packet hash is taken over, and the page rows of the grid and of the
-// recipients, their texts written out.
+// The packet's stored rows as its PDF takes them: the page rows of the grid
+// and of the recipients, their texts written out.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +8,9 @@
 #include <vector>
 
 #include "pdf/rfq/packet_render.hpp"
-#include "rfq/quantity_grid.hpp"
 #include "rfq/records.hpp"
 
 namespace loomaris::rfq {
-
-// The stored grid as the packet hash takes it, in the same order.
-std::vector<QuantityRow> clone_rfq_quantity_rows(const std::vector<RfqQuantity>& rows);
 
 // The grid's page rows, each named by its colourway's name in `names`; a row
 // without a colourway, or whose colourway has no name there, gets an empty one.

@@ -257,6 +257,25 @@ TEST_F(RfqPacketExport, RefusalsStoreNothing) {
   EXPECT_EQ(export_packet().status, 201);
 }
 
+// The file and its rows stand or fall together: an event that cannot be
+// written takes the asset row, the packet's pointer and the file with it.
+TEST_F(RfqPacketExport, AFailedStoreLeavesNeitherFileNorRows) {
+  compose();
+  db().exec(
+      "CREATE TRIGGER refuse_pdf BEFORE INSERT ON rfq_dispatch_events WHEN NEW.event_type = "
+      "'pdf_exported' BEGIN SELECT RAISE(ABORT, 'no exports today'); END");
+  ApiReply reply = export_packet();
+  EXPECT_GE(reply.status, 400);
+  EXPECT_NE(testing::error_message(reply).find("no exports today"), std::string::npos);
+  EXPECT_EQ(count("SELECT count(*) FROM assets WHERE kind = 'rfq_pdf'"), 0);
+  EXPECT_EQ(*db().query_opt_text("SELECT status || '|' || COALESCE(pdf_asset_id, 'none') FROM "
+                                 "rfq_packets"),
+            "draft|none");
+  EXPECT_TRUE(std::filesystem::is_empty(ws.dir() / "exports"));
+  db().exec("DROP TRIGGER refuse_pdf");
+  EXPECT_EQ(export_packet().status, 201);
+}
+
 TEST_F(RfqPacketExport, WithoutAWorkspaceFolderNothingIsRead) {
   compose();
   ws.core().workspace_dir.reset();
@@ -308,10 +327,6 @@ TEST(RfqPacketPdfRows, GridAndRecipientRowsAreWrittenOut) {
   EXPECT_EQ(rows[1].ratio, std::nullopt);
   EXPECT_EQ(rows[2].colourway, "");  // colourway 8 is not in the snapshot
   EXPECT_EQ(rows[2].quantity, 10);
-  const auto grid = rfq::clone_rfq_quantity_rows(stored);
-  ASSERT_EQ(grid.size(), 3u);
-  EXPECT_EQ(grid[1].colourway_id, std::nullopt);
-  EXPECT_EQ(grid[2].size_label, "S");
 
   rfq::RfqRecipient with_fee;
   with_fee.vendor_name_snapshot = "Dhaka Stitch";
