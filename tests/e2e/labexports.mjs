@@ -45,6 +45,7 @@ const read = async (route) => {
 };
 const pack = () => read(`/tech-packs/${packId}`);
 const versions = async () => (await read(`/tech-packs/${packId}/versions`)).versions;
+const latestFrozenOf = (list) => list.filter((v) => v.is_frozen).pop();
 const exportsList = async () => (await read(`/tech-packs/${packId}/exports`)).exports;
 // The callouts sent back with the first one's operation link set, or cleared
 // (which makes it a blocker: it then references nothing).
@@ -251,6 +252,23 @@ try {
     assert((await page.locator("#lab-s8b img, .lab-screen select option img").count()) === 0, "the note became an image");
     assert((await page.evaluate(() => window.__injected)) === undefined, "the note's handler ran");
     await s8b.screenshot({ path: path.join(shots, "labexports-history.png") });
+  });
+
+  await step("a locked pack's Download exports its approved version without a new one", async () => {
+    await api("POST", "/users", { username: "ceo", role: "CEO", password: "ceo-password-1", must_change: false });
+    await openLab();
+    await visible(page.getByText("Can edit packs · Can approve & lock"));
+    await button("✓ Approve", row()).click();
+    await visible(row().getByText("Tech pack approved — locked for production ✓"));
+    const before = await versions();
+    const approved = latestFrozenOf(before);
+    assert((await pack()).locked === true, "the approved pack is not locked");
+    await button("⬇ Download", row()).click();
+    await visible(row().getByText(/^Tech pack PDF created ✓ — saved in the workspace at /));
+    assert((await versions()).length === before.length, "the download of a locked pack froze a version");
+    const list = await exportsList();
+    assert(list[list.length - 1].version_id === approved.id, `exports: ${JSON.stringify(list)}`);
+    assert((await pack()).locked === true, "the download unlocked the pack");
   });
 
   await step("the page raised no errors", async () => {
