@@ -271,6 +271,21 @@ try {
     assert((await pack()).locked === true, "the download unlocked the pack");
   });
 
+  await step("the approved sealed copy shows its artwork, quality, approvals and schedule", async () => {
+    await button("Open in editor", row()).click();
+    const view = button("View sealed copy");
+    if (!(await view.isVisible())) await button("Show").click();
+    await view.click();
+    const sealed = page.getByTestId("sealed-details");
+    await visible(sealed.getByText("Screen print · centre chest"));
+    await visible(sealed.getByText("[inline] Seam puckering check"));
+    await visible(sealed.getByText("AQL critical / major / minor: 0 / 1.5 / 4"));
+    await visible(sealed.getByText("✓ Approved for Bulk — approved by ceo (CEO)"));
+    await visible(sealed.getByText(/^Shipment photo sample — planned 2027-01-15.* \(planned\)$/));
+    await partShot(page.locator("#tpEditor"), "labexports-sealed");
+    await button("← Back to the working draft").click();
+  });
+
   await step("the page raised no errors", async () => {
     assert(pageErrors.length === 0, pageErrors.join("\n"));
   });

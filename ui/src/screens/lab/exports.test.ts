@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { PackExport, PackVersion, PackView, Revision } from "../../shell/replies";
 import { exportFacts } from "./ExportPanel";
+import { aqlLine, labTestResult } from "./SealedDetailsCard";
 import { blockerRefusal, downloadName, latestFrozen, unchangedSince } from "./packDownload";
 import { careFields, careForm, qcBody, ratioText, ratioWarning, readRatio, scheduleBody, scheduleRows } from "./sectionBodies";
 import { sectionTitle } from "./sectionTitles";
@@ -152,5 +153,22 @@ describe("an export entry's facts", () => {
     [{ asset_id: 1, commercial: true, bytes: null }, "Commercial (clean)"],
   ])("%j", (entry, facts) => {
     expect(exportFacts(entry as PackExport)).toBe(facts);
+  });
+});
+
+describe("the sealed copy's quality lines", () => {
+  it.each([
+    [{ aql_critical: 0, aql_major: 2.5, aql_minor: 4 }, "0 / 2.5 / 4"],
+    [{ aql_major: 1.5, aql_minor: null }, "not set / 1.5 / not set"],
+    [{ aql_critical: 0, aql_minor: 4 }, ""],
+  ])("AQL of %j", (details, line) => {
+    expect(aqlLine(details)).toBe(line);
+  });
+
+  it.each([
+    [{ result_status: "not_required", result_value: null }, " · result: not required"],
+    [{ result_value: "Grade 4" }, " · result: not tested (Grade 4)"],
+  ])("lab test %j", (test, line) => {
+    expect(labTestResult(test)).toBe(line);
   });
 });

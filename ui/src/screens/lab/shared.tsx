@@ -79,6 +79,16 @@ export function FormSave({ status, label, onSave, readOnly }: { status: string; 
   );
 }
 
+// "{label}: {value}" with the label in bold; nothing when the value is missing or empty.
+export function LabelLine({ label, value }: { label: string; value: ReactNode }) {
+  if (value === undefined || value === null || value === "") return null;
+  return (
+    <div>
+      <b>{label}:</b> {value}
+    </div>
+  );
+}
+
 // A select of a closed list, each value shown with blanks for underscores.
 export function closedOptions(values: readonly string[]) {
   return values.map((value) => (
