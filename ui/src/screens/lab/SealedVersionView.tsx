@@ -29,7 +29,6 @@ export function sealedFromReply(reply: { version: PackVersion; snapshot: unknown
   return { version: reply.version, snapshot };
 }
 
-
 const money = (minor: unknown, currency: unknown) =>
   typeof minor === "number" ? `${(minor / 100).toFixed(2)} ${text(currency)}`.trim() : "—";
 
