@@ -251,7 +251,7 @@ try {
     await visible(s8b.getByTestId("revision-line").getByText(`Version v1 frozen — ${MARKUP_NOTE}`, { exact: false }).first());
     assert((await page.locator("#lab-s8b img, .lab-screen select option img").count()) === 0, "the note became an image");
     assert((await page.evaluate(() => window.__injected)) === undefined, "the note's handler ran");
-    await s8b.screenshot({ path: path.join(shots, "labexports-history.png") });
+    await partShot(s8b, "labexports-history");
   });
 
   await step("a locked pack's Download exports its approved version without a new one", async () => {
