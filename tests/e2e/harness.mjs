@@ -113,9 +113,26 @@ export function assert(condition, message) {
   if (!condition) throw new Error(message);
 }
 
-// The opening of a flow: the development server on a fresh workspace, a
-// 1280 by 800 page that collects script errors and refuses dialogs, and the
-// shell set to open at once (onboarding done, the model download put off).
+// A 1280×800 page with onboarding done and the model download put off, so
+// the shell opens at once; `errors` collects what the page raises.
+export async function shellPage(browser) {
+  const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
+  page.setDefaultTimeout(30000);
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(String(error)));
+  await page.addInitScript(() => {
+    localStorage.setItem(
+      "lmr.onboarding",
+      JSON.stringify({ mode: "human", targetCountry: "Bangladesh", seasonName: "Eid 2027", showroomDate: "2027-01-10",
+        mix: { men: 40, women: 30, kids: 30 }, completedAt: "2026-12-16T09:48:00Z" }),
+    );
+    localStorage.setItem("lmr.modelsDeferred", "true");
+  });
+  return { page, errors };
+}
+
+// The opening of a flow: the development server on a fresh workspace and the
+// shell's page, which also counts a dialog as an error and refuses it.
 // `close` ends the browser and the server and removes the workspace.
 export async function openFlow(name, args = readArgs()) {
   const root = mkdtempSync(path.join(tmpdir(), `loomaris-${name}-`));
@@ -124,21 +141,10 @@ export async function openFlow(name, args = readArgs()) {
   const shots = path.resolve(args.screenshots);
   mkdirSync(shots, { recursive: true });
   const browser = await launchChromium(args.ui);
-  const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
-  page.setDefaultTimeout(30000);
-  const pageErrors = [];
-  page.on("pageerror", (error) => pageErrors.push(String(error)));
+  const { page, errors: pageErrors } = await shellPage(browser);
   page.on("dialog", (dialog) => {
     pageErrors.push(`a dialog opened: ${dialog.message()}`);
     void dialog.dismiss();
-  });
-  await page.addInitScript(() => {
-    localStorage.setItem(
-      "lmr.onboarding",
-      JSON.stringify({ mode: "human", targetCountry: "Bangladesh", seasonName: "Eid 2027", showroomDate: "2027-01-10",
-        mix: { men: 40, women: 30, kids: 30 }, completedAt: "2026-12-16T09:48:00Z" }),
-    );
-    localStorage.setItem("lmr.modelsDeferred", "true");
   });
   const close = async () => {
     await browser.close().catch(() => {});
