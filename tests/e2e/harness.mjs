@@ -110,3 +110,21 @@ export function pageApi(page) {
 export function assert(condition, message) {
   if (!condition) throw new Error(message);
 }
+
+// A 1280×800 page with onboarding done and the model download put off, so
+// the shell opens at once; `errors` collects what the page raises.
+export async function shellPage(browser) {
+  const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
+  page.setDefaultTimeout(30000);
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(String(error)));
+  await page.addInitScript(() => {
+    localStorage.setItem(
+      "lmr.onboarding",
+      JSON.stringify({ mode: "human", targetCountry: "Bangladesh", seasonName: "Eid 2027", showroomDate: "2027-01-10",
+        mix: { men: 40, women: 30, kids: 30 }, completedAt: "2026-12-16T09:48:00Z" }),
+    );
+    localStorage.setItem("lmr.modelsDeferred", "true");
+  });
+  return { page, errors };
+}

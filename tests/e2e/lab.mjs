@@ -9,6 +9,7 @@ import { createRequire } from "node:module";
 import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { shellPage } from "./harness.mjs";
 
 const args = Object.fromEntries(
   process.argv
@@ -45,18 +46,7 @@ const base = await new Promise((resolve, reject) => {
 const shots = path.resolve(args.screenshots);
 mkdirSync(shots, { recursive: true });
 const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: ["--disable-gpu", "--no-first-run"] });
-const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
-page.setDefaultTimeout(30000);
-const pageErrors = [];
-page.on("pageerror", (error) => pageErrors.push(String(error)));
-await page.addInitScript(() => {
-  localStorage.setItem(
-    "lmr.onboarding",
-    JSON.stringify({ mode: "human", targetCountry: "Bangladesh", seasonName: "Eid 2027", showroomDate: "2027-01-10",
-      mix: { men: 40, women: 30, kids: 30 }, completedAt: "2026-12-16T09:48:00Z" }),
-  );
-  localStorage.setItem("lmr.modelsDeferred", "true");
-});
+const { page, errors: pageErrors } = await shellPage(browser);
 
 let passed = 0;
 let failed = 0;

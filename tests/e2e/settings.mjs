@@ -7,7 +7,7 @@
 import { existsSync, mkdtempSync, mkdirSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { assert, launchChromium, readArgs, startDevserver, stepRunner } from "./harness.mjs";
+import { assert, launchChromium, readArgs, shellPage, startDevserver, stepRunner } from "./harness.mjs";
 
 const args = readArgs();
 const root = mkdtempSync(path.join(tmpdir(), "loomaris-settings-"));
@@ -17,19 +17,7 @@ const { child: server, base } = await startDevserver(args.devserver, workspace);
 const shots = path.resolve(args.screenshots);
 mkdirSync(shots, { recursive: true });
 const browser = await launchChromium(args.ui);
-const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
-page.setDefaultTimeout(30000);
-const pageErrors = [];
-page.on("pageerror", (error) => pageErrors.push(String(error)));
-// Onboarding done and the model download put off, so the shell opens at once.
-await page.addInitScript(() => {
-  localStorage.setItem(
-    "lmr.onboarding",
-    JSON.stringify({ mode: "human", targetCountry: "Bangladesh", seasonName: "Eid 2027", showroomDate: "2027-01-10",
-      mix: { men: 40, women: 30, kids: 30 }, completedAt: "2026-12-16T09:48:00Z" }),
-  );
-  localStorage.setItem("lmr.modelsDeferred", "true");
-});
+const { page, errors: pageErrors } = await shellPage(browser);
 
 const { step, finish } = stepRunner(() => page.screenshot({ path: path.join(shots, `settings-failed.png`), fullPage: true }));
 const text = (content) => page.getByText(content, { exact: false }).first();

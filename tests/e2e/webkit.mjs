@@ -197,6 +197,45 @@ try {
     }
     await shot("callouts");
   });
+
+  // The Lab's main way out: the draft frozen, then a watermarked PDF exported
+  // from the frozen version and listed with it.
+  await step("a version frozen and exported as a PDF in WebKitGTK", async () => {
+    const pressButton = (label) =>
+      script(`[...document.querySelectorAll("button")].find((b) => b.textContent === arguments[0]).click();`, [label]);
+    // The starter pack has one callout that references nothing, a blocker: it gets an operation.
+    const packId = await script(
+      `return (async () => {
+       const api = (method, route, body) => fetch("/api/v1" + route, { method, headers: { "Content-Type": "application/json" },
+         body: body === undefined ? undefined : JSON.stringify(body) }).then((r) => r.json());
+       const id = (await api("GET", "/tech-packs")).tech_packs[0].id;
+       const view = await api("GET", "/tech-packs/" + id);
+       const callouts = view.callouts.map((c, i) => ({ callout_code: c.callout_code, view: c.view, feature: c.feature, asset_id: c.asset_id,
+         x: c.x, y: c.y, note: c.note, sort_order: i, bom_line_ids: c.bom_line_ids,
+         construction_op_id: c.construction_op_id ?? (c.bom_line_ids.length ? null : view.construction[0].id) }));
+       await api("PUT", "/tech-packs/" + id + "/callouts", { callouts });
+       return id;
+       })();`,
+    );
+    await pressButton("Open now ↓");
+    await pressButton("Show");
+    await waitForText("Freeze as v1");
+    await pressButton("Freeze as v1");
+    await waitForText("Version frozen — the sealed copy is immutable and a fresh working draft is open ✓");
+    await pressButton("Export watermarked PDF");
+    await waitForText("Watermarked PDF created ✓ — the watermark is printed on every page.");
+    await waitForText("Exports of this version");
+    const exported = await script(
+      `return fetch("/api/v1/tech-packs/" + arguments[0] + "/exports").then((r) => r.json());`,
+      [packId],
+    );
+    if (exported.exports.length !== 1 || exported.exports[0].commercial !== false) {
+      throw new Error(`exports: ${JSON.stringify(exported)}`);
+    }
+    await script(`document.querySelector('[data-testid="export-panel"]').scrollIntoView({ block: "center" });`);
+    await sleep(300);
+    await shot("lab-export");
+  });
 } finally {
   await call("DELETE", S).catch(() => {});
   driver.kill("SIGTERM");

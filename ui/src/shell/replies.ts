@@ -389,6 +389,83 @@ export interface PackAsset {
   job_id?: number | null;
 }
 
+export interface ArtworkPlacement {
+  id?: number;
+  technique?: string | null;
+  motif_name?: string | null;
+  motif_asset_id?: number | string | null;
+  width_value?: number | string | null;
+  height_value?: number | string | null;
+  size_unit?: string | null;
+  placement_text?: string | null;
+  anchor_landmark?: string | null;
+  distance_from_landmark?: number | string | null;
+  placement_tolerance?: number | string | null;
+  size_tolerance_pct?: number | string | null;
+  colour_count?: number | string | null;
+  colour_refs?: string | null;
+  same_all_sizes?: boolean;
+  durability?: string | null;
+  stitch_count_est?: number | string | null;
+  backing?: string | null;
+  sort_order?: number;
+}
+
+export interface QcCheckpoint {
+  id?: number;
+  stage?: string | null;
+  checkpoint?: string | null;
+  critical?: boolean;
+  sort_order?: number;
+}
+
+export interface LabTest {
+  id?: number;
+  test_name?: string | null;
+  method_standard?: string | null;
+  requirement?: string | null;
+  applies_to?: string | null;
+  result_status?: string | null;
+  result_value?: string | null;
+  sort_order?: number;
+}
+
+export interface ScheduleMilestone {
+  id?: number;
+  milestone?: string | null;
+  planned_date?: string | null;
+  actual_date?: string | null;
+  status?: string | null;
+  note?: string | null;
+  deliverables?: string | null;
+  owner?: string | null;
+  sort_order?: number;
+}
+
+// A stored technical-pack PDF, as the export route and the export list give it.
+export interface PackExport {
+  asset_id: number;
+  version_id?: number | null;
+  version_label?: string | null;
+  commercial?: boolean;
+  watermarked?: boolean;
+  fingerprint?: string | null;
+  file_name?: string | null;
+  path?: string | null;
+  bytes?: number | null;
+  sha256?: string | null;
+  created_at?: string | null;
+  superseded?: boolean;
+}
+
+export interface PackExportsReply {
+  exports: PackExport[];
+}
+
+export interface PackExportReply {
+  export: PackExport;
+}
+
 export interface PackApproval {
   id: number;
   stage?: string | null;
@@ -438,6 +515,10 @@ export interface PackView {
   details?: Record<string, unknown> & { production_ratio?: unknown; care_text_en?: string | null };
   approvals?: PackApproval[];
   assets?: PackAsset[];
+  artwork?: ArtworkPlacement[];
+  qc_checkpoints?: QcCheckpoint[];
+  lab_tests?: LabTest[];
+  schedule?: ScheduleMilestone[];
   validation?: ValidationReport;
   garment_class?: string;
   flat_geometry?: FlatGeometry | null;
@@ -474,6 +555,10 @@ export interface Revision {
   created_at?: string | null;
   note?: string | null;
   section?: string | null;
+  version?: string | null;
+  version_id?: number | null;
+  event_type?: string | null;
+  field_summary?: Record<string, unknown> | null;
 }
 
 export interface RevisionsReply {

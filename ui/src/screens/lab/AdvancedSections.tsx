@@ -3,9 +3,12 @@
 import { useEffect, useState } from "react";
 import { apiOps } from "../../shell/apiOps";
 import type { Body } from "../../shell/api";
-import type { BomLine, Colourway, ConstructionOp, PackView, Pom } from "../../shell/replies";
+import type { BomLine, Colourway, ConstructionOp, PackVersion, PackView, Pom, Revision } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
+import { ArtworkCareSection } from "./ArtworkCareSection";
 import { CalloutsSection } from "./CalloutsSection";
+import { QualitySection } from "./QualitySection";
+import { ScheduleSection } from "./ScheduleSection";
 import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
 import { closedOptions, LabSectionCard, quietly, RowButton, rowInputs, TableHead, useSaveStatus, useSyncedCopy } from "./shared";
 
@@ -26,6 +29,9 @@ interface Props extends EditorProps {
   onSaveDetails: (fields: Body) => Promise<PackView>;
   onApplyChart: (body: Body) => Promise<unknown>;
   onRegrade: MeasureProps["onRegrade"];
+  versions: PackVersion[];
+  revisions: Revision[];
+  onViewVersion: (versionId: number) => void;
 }
 
 export function AdvancedSections(props: Props) {
@@ -50,6 +56,9 @@ export function AdvancedSections(props: Props) {
           <MeasurementsSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} onApplyChart={props.onApplyChart} onRegrade={props.onRegrade} />
           <BomSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} />
           <ConstructionSection doc={doc} readOnly={readOnly} syncKey={linkedKey} onSave={onSave} />
+          <ArtworkCareSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} onSaveDetails={props.onSaveDetails} />
+          <QualitySection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} onSaveDetails={props.onSaveDetails} />
+          <ScheduleSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} versions={props.versions} revisions={props.revisions} onViewVersion={props.onViewVersion} />
         </>
       )}
     </div>

@@ -1,9 +1,9 @@
 // A frozen version read back from its sealed snapshot, in place of the
 // working draft: what the pack said when it was sealed.
-import type { ReactNode } from "react";
 import type { BomLine, Callout, Colourway, ConstructionOp, PackVersion, Pom } from "../../shell/replies";
 import { text } from "./labModel";
-import { PomValuesTable } from "./shared";
+import { SealedDetailsCard } from "./SealedDetailsCard";
+import { LabelLine as Line, PomValuesTable } from "./shared";
 
 // The snapshot document: the pack's sections as sealed.
 export interface Snapshot {
@@ -27,15 +27,6 @@ export interface SealedVersion {
 export function sealedFromReply(reply: { version: PackVersion; snapshot: unknown }): SealedVersion {
   const snapshot = typeof reply.snapshot === "string" ? (JSON.parse(reply.snapshot) as Snapshot) : ((reply.snapshot ?? {}) as Snapshot);
   return { version: reply.version, snapshot };
-}
-
-function Line({ label, value }: { label: string; value: ReactNode }) {
-  if (value === undefined || value === null || value === "") return null;
-  return (
-    <div>
-      <b>{label}:</b> {value}
-    </div>
-  );
 }
 
 const money = (minor: unknown, currency: unknown) =>
@@ -143,6 +134,7 @@ export function SealedVersionView({ sealed }: { sealed: SealedVersion }) {
           </div>
         ))}
       </div>
+      <SealedDetailsCard snapshot={snapshot} />
     </div>
   );
 }

@@ -10,6 +10,10 @@ import { listOf } from "../../shell/seasons";
 import { useSession } from "../../shell/session";
 import { readText, writeText } from "../../shell/storage";
 import { AdvancedSections } from "./AdvancedSections";
+import { ExportPanel } from "./ExportPanel";
+import { downloadFromRow, type RowExport } from "./packDownload";
+import { RowExportButtons } from "./RowExportButtons";
+import { sectionTitle } from "./sectionTitles";
 import { packSummary, settleActor, sourceLabel, text, versionLabel, type PacketLike } from "./labModel";
 import { OpenPackCard } from "./OpenPackCard";
 import { SealedVersionView, sealedFromReply, type SealedVersion } from "./SealedVersionView";
@@ -254,7 +258,19 @@ export function TechPackLabScreen({ go }: { go?: (id: string) => void }) {
       {listError ? (
         <div className="card error">⚠ {listError}</div>
       ) : (
-        <PackList packs={packs} extras={extras} openId={doc?.id ?? null} canApprove={rights.approve} onOpen={(id) => void openPack(id)} onAction={rowAction} />
+        <PackList
+          packs={packs}
+          extras={extras}
+          openId={doc?.id ?? null}
+          canApprove={rights.approve}
+          onOpen={(id) => void openPack(id)}
+          onAction={rowAction}
+          onDownload={async (pack, onExported) => {
+            const done = await downloadFromRow(pack, actor, onExported);
+            await refresh();
+            return done;
+          }}
+        />
       )}
       {error && <p className="error">⚠ {error}</p>}
       {doc && open && sealed && (
@@ -263,6 +279,7 @@ export function TechPackLabScreen({ go }: { go?: (id: string) => void }) {
             ← Back to the working draft
           </button>
           <SealedVersionView sealed={sealed} />
+          <ExportPanel packId={doc.id} versionId={sealed.version.id} actor={actor} reloadKey={open.revisions.length} />
         </div>
       )}
       {doc && open && !sealed && (
@@ -298,6 +315,8 @@ export function TechPackLabScreen({ go }: { go?: (id: string) => void }) {
                   onNote={setFreezeNote}
                   onFreeze={freeze}
                   onView={(id) => void viewSealed(id)}
+                  actor={actor}
+                  reloadKey={open.revisions.length}
                 />
               </>
             )}
@@ -312,6 +331,9 @@ export function TechPackLabScreen({ go }: { go?: (id: string) => void }) {
             onSaveHeader={saveHeader}
             onApplyChart={applyChart}
             onRegrade={(body) => apiOps.regradePackPoms(doc.id, withActor(body, actor))}
+            versions={open.versions}
+            revisions={open.revisions}
+            onViewVersion={(id) => void viewSealed(id)}
           />
         </>
       )}
@@ -326,16 +348,20 @@ interface ListProps {
   canApprove: boolean;
   onOpen: (id: number) => void;
   onAction: (id: number, action: "approve" | "unlock") => Promise<string>;
+  onDownload: (pack: PackRow, onExported: (exported: RowExport) => void) => Promise<string>;
 }
 
-function PackList({ packs, extras, openId, canApprove, onOpen, onAction }: ListProps) {
+function PackList({ packs, extras, openId, canApprove, onOpen, onAction, onDownload }: ListProps) {
   const [running, setRunning] = useState<{ id: number; action: string } | null>(null);
   const [messages, setMessages] = useState<Record<number, string>>({});
-  const run = async (id: number, action: "approve" | "unlock") => {
+  const [exported, setExported] = useState<Record<number, RowExport>>({});
+  const setMessage = (id: number) => (message: string) => setMessages((now) => ({ ...now, [id]: message }));
+  const run = async (id: number, action: "approve" | "unlock" | "download") => {
     setRunning({ id, action });
     setMessages((now) => ({ ...now, [id]: "" }));
     try {
-      const done = await onAction(id, action);
+      const pack = packs.find((p) => p.id === id)!;
+      const done = action === "download" ? await onDownload(pack, (entry) => setExported((now) => ({ ...now, [id]: entry }))) : await onAction(id, action);
       setMessages((now) => ({ ...now, [id]: done || "Done ✓" }));
     } catch (failure) {
       setMessages((now) => ({ ...now, [id]: `⚠ ${messageOf(failure)}` }));
@@ -368,9 +394,19 @@ function PackList({ packs, extras, openId, canApprove, onOpen, onAction }: ListP
               </div>
               <div className="hint">{extra ? packSummary(extra.doc, extra.packets) : "—"}</div>
               {messages[pack.id] && <div className={messages[pack.id].startsWith("⚠") ? "error" : "hint"}>{messages[pack.id]}</div>}
+              {exported[pack.id] && (
+                <RowExportButtons
+                  exported={exported[pack.id]}
+                  onMessage={setMessage(pack.id)}
+                  onSaved={(savedPath) => setExported((now) => ({ ...now, [pack.id]: { ...now[pack.id], savedPath } }))}
+                />
+              )}
             </div>
             <button type="button" className="btn small" disabled={running?.id === pack.id} onClick={() => onOpen(pack.id)}>
               {openId === pack.id ? "Open now ↓" : "Open in editor"}
+            </button>
+            <button type="button" className="btn ghost small" disabled={running?.id === pack.id} onClick={() => void run(pack.id, "download")}>
+              {running?.id === pack.id && running.action === "download" ? "Creating…" : "⬇ Download"}
             </button>
             {pack.status !== "Approved for Bulk" && canApprove && (
               <button type="button" className="btn olive small" disabled={running?.id === pack.id} onClick={() => void run(pack.id, "approve")}>
@@ -408,12 +444,12 @@ function ReadinessPanel({ report }: { report?: ValidationReport }) {
       {blockers.length === 0 && warnings.length === 0 && <p className="hint">No blockers and no warnings on this draft.</p>}
       {blockers.map((issue, i) => (
         <p key={`b${i}`} className="error">
-          ⛔ <b>{text(issue.section)}</b> — {text(issue.message)}
+          ⛔ <b>{sectionTitle(issue.section)}</b> — {text(issue.message)}
         </p>
       ))}
       {warnings.map((issue, i) => (
         <p key={`w${i}`}>
-          ⚠ <b>{text(issue.section)}</b> — {text(issue.message)}
+          ⚠ <b>{sectionTitle(issue.section)}</b> — {text(issue.message)}
         </p>
       ))}
     </div>
@@ -429,9 +465,11 @@ interface VersionsProps {
   onNote: (note: string) => void;
   onFreeze: () => void;
   onView: (versionId: number) => void;
+  actor: number | null;
+  reloadKey: number;
 }
 
-function VersionsPanel({ doc, versions, canFreeze, busy, note, onNote, onFreeze, onView }: VersionsProps) {
+function VersionsPanel({ doc, versions, canFreeze, busy, note, onNote, onFreeze, onView, actor, reloadKey }: VersionsProps) {
   const frozen = versions.filter((version) => version.is_frozen || version.issued_at);
   const working = versionLabel(doc);
   const [chosen, setChosen] = useState<number | null>(null);
@@ -458,6 +496,7 @@ function VersionsPanel({ doc, versions, canFreeze, busy, note, onNote, onFreeze,
             Freeze {working} too
           </button>
         )}
+        {shown !== null && <ExportPanel packId={doc.id} versionId={shown} actor={actor} reloadKey={reloadKey} />}
       </div>
     );
   }

@@ -66,6 +66,29 @@ export function LabSectionCard({ id, title, status, onSave, saveLabel = "Save se
   );
 }
 
+// The save button of a form inside a section card, with the form's own status.
+export function FormSave({ status, label, onSave, readOnly }: { status: string; label: string; onSave: () => void; readOnly: boolean }) {
+  if (readOnly) return null;
+  return (
+    <div className="chart-row">
+      {status && <span className={status.startsWith("⚠") ? "error" : "hint"}>{status}</span>}
+      <button type="button" className="btn" onClick={onSave}>
+        {label}
+      </button>
+    </div>
+  );
+}
+
+// "{label}: {value}" with the label in bold; nothing when the value is missing or empty.
+export function LabelLine({ label, value }: { label: string; value: ReactNode }) {
+  if (value === undefined || value === null || value === "") return null;
+  return (
+    <div>
+      <b>{label}:</b> {value}
+    </div>
+  );
+}
+
 // A select of a closed list, each value shown with blanks for underscores.
 export function closedOptions(values: readonly string[]) {
   return values.map((value) => (

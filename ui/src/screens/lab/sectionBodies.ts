@@ -1,0 +1,193 @@
+// The request bodies of the artwork, care, quality and schedule editors, and
+// the few readings of typed text they need; no page involved.
+import type { ArtworkPlacement, LabTest, QcCheckpoint, ScheduleMilestone } from "../../shell/replies";
+import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
+
+// The production ratio typed as "S:2, M:3": pieces whose size is empty or
+// whose quantity is not a finite number are dropped; a later piece for the
+// same size replaces an earlier one.
+export function readRatio(typed: string): Record<string, number> {
+  const ratio: Record<string, number> = {};
+  for (const piece of typed.split(",")) {
+    const [size = "", quantity = ""] = piece.split(":").map((part) => part.trim());
+    if (size === "" || quantity === "") continue;
+    const n = Number(quantity);
+    if (Number.isFinite(n)) ratio[size] = n;
+  }
+  return ratio;
+}
+
+// The stored ratio as "{size}:{quantity}" pairs; empty unless an object. The
+// store keeps an object's keys sorted, so the sizes of the size set come
+// first, in its order, then the others as stored.
+export function ratioText(stored: unknown, sizeSet: string[] = []): string {
+  if (!stored || typeof stored !== "object" || Array.isArray(stored)) return "";
+  const ratio = stored as Record<string, unknown>;
+  const sizes = [...sizeSet.filter((size) => size in ratio), ...Object.keys(ratio).filter((size) => !sizeSet.includes(size))];
+  return sizes.map((size) => `${size}:${text(ratio[size])}`).join(", ");
+}
+
+export function ratioWarning(typedRatio: string, typedPcs: string): string | null {
+  const sum = Object.values(readRatio(typedRatio)).reduce((total, n) => total + n, 0);
+  const pcs = numberOrNull(typedPcs);
+  if (!(sum > 0) || pcs === null || !(pcs > 0) || sum === pcs) return null;
+  if (Number.isInteger(pcs / sum)) return null;
+  return `Ratio sums to ${sum} but pcs/carton is ${pcs} — check the ratio basis.`;
+}
+
+export function careSymbols(typed: string): string[] {
+  return typed
+    .split(",")
+    .map((item) => item.trim())
+    .filter((item) => item !== "");
+}
+
+// A number field of a form: empty when null or absent.
+function numberText(value: unknown): string {
+  return value === undefined || value === null ? "" : String(value);
+}
+
+export const CARE_TEXT_FIELDS = [
+  "care_library_id",
+  "care_text_en",
+  "care_text_bn",
+  "measurements_basis",
+  "fold_method",
+  "folded_dimensions",
+  "polybag_spec",
+  "hangtag_position",
+  "carton_spec",
+  "fibre_content",
+  "origin_country",
+  "main_label_spec",
+  "care_label_spec",
+  "hangtag_spec",
+  "carton_marks",
+  "barcode_spec",
+] as const;
+const CARE_NUMBER_FIELDS = ["shrinkage_max_pct", "pcs_per_carton", "net_weight_value", "gross_weight_value"] as const;
+
+export type CareForm = Record<(typeof CARE_TEXT_FIELDS)[number] | (typeof CARE_NUMBER_FIELDS)[number] | "care_symbols" | "weight_unit" | "production_ratio", string> & {
+  artwork_none_confirmed: boolean;
+};
+
+export function careForm(details: Record<string, unknown> | null | undefined, sizeSet: string[] = []): CareForm {
+  const d = details ?? {};
+  const form = {} as CareForm;
+  for (const key of CARE_TEXT_FIELDS) form[key] = text(d[key]);
+  for (const key of CARE_NUMBER_FIELDS) form[key] = numberText(d[key]);
+  form.care_symbols = Array.isArray(d.care_symbols) ? (d.care_symbols as unknown[]).map(text).join(", ") : "";
+  form.weight_unit = text(d.weight_unit) || "kg";
+  form.production_ratio = ratioText(d.production_ratio, sizeSet);
+  form.artwork_none_confirmed = Boolean(d.artwork_none_confirmed);
+  return form;
+}
+
+export function careFields(form: CareForm): Record<string, unknown> {
+  const fields: Record<string, unknown> = {};
+  for (const key of CARE_TEXT_FIELDS) fields[key] = blankToNull(form[key]);
+  return {
+    ...fields,
+    artwork_none_confirmed: Boolean(form.artwork_none_confirmed),
+    care_symbols: careSymbols(form.care_symbols),
+    shrinkage_max_pct: numberOrNull(form.shrinkage_max_pct),
+    pcs_per_carton: integerOrNull(form.pcs_per_carton),
+    net_weight_value: numberOrNull(form.net_weight_value),
+    gross_weight_value: numberOrNull(form.gross_weight_value),
+    weight_unit: blankToNull(form.weight_unit),
+    production_ratio: readRatio(form.production_ratio),
+  };
+}
+
+export const AQL_TEXT_FIELDS = ["aql_level", "deviation_rule", "sampling_standard", "inspection_level", "sampling_type"] as const;
+const AQL_NUMBER_FIELDS = ["aql_critical", "aql_major", "aql_minor", "measurement_audit_min_pcs"] as const;
+export type AqlForm = Record<(typeof AQL_TEXT_FIELDS)[number] | (typeof AQL_NUMBER_FIELDS)[number], string>;
+
+export function aqlForm(details: Record<string, unknown> | null | undefined): AqlForm {
+  const d = details ?? {};
+  const form = {} as AqlForm;
+  for (const key of AQL_TEXT_FIELDS) form[key] = text(d[key]);
+  for (const key of AQL_NUMBER_FIELDS) form[key] = numberText(d[key]);
+  return form;
+}
+
+export function aqlFields(form: AqlForm): Record<string, unknown> {
+  const fields: Record<string, unknown> = {};
+  for (const key of AQL_TEXT_FIELDS) fields[key] = blankToNull(form[key]);
+  return {
+    ...fields,
+    aql_critical: numberOrNull(form.aql_critical),
+    aql_major: numberOrNull(form.aql_major),
+    aql_minor: numberOrNull(form.aql_minor),
+    measurement_audit_min_pcs: integerOrNull(form.measurement_audit_min_pcs),
+  };
+}
+
+export function newPlacement(): ArtworkPlacement {
+  return { technique: "", motif_asset_id: null, size_unit: "in", same_all_sizes: true };
+}
+
+export function artworkBody(rows: ArtworkPlacement[]) {
+  return {
+    artwork: rows.map((row, index) => ({
+      technique: text(row.technique),
+      motif_name: blankToNull(row.motif_name),
+      motif_asset_id: integerOrNull(row.motif_asset_id),
+      width_value: numberOrNull(row.width_value),
+      height_value: numberOrNull(row.height_value),
+      size_unit: text(row.size_unit) || "in",
+      placement_text: blankToNull(row.placement_text),
+      anchor_landmark: blankToNull(row.anchor_landmark),
+      distance_from_landmark: numberOrNull(row.distance_from_landmark),
+      placement_tolerance: numberOrNull(row.placement_tolerance),
+      size_tolerance_pct: numberOrNull(row.size_tolerance_pct),
+      colour_count: integerOrNull(row.colour_count),
+      colour_refs: blankToNull(row.colour_refs),
+      same_all_sizes: Boolean(row.same_all_sizes),
+      durability: blankToNull(row.durability),
+      stitch_count_est: integerOrNull(row.stitch_count_est),
+      backing: blankToNull(row.backing),
+      sort_order: index,
+    })),
+  };
+}
+
+export function qcBody(checkpoints: QcCheckpoint[], tests: LabTest[]) {
+  return {
+    checkpoints: checkpoints.map((row, index) => ({
+      stage: text(row.stage),
+      checkpoint: text(row.checkpoint),
+      critical: Boolean(row.critical),
+      sort_order: index,
+    })),
+    lab_tests: tests.map((row, index) => ({
+      test_name: text(row.test_name),
+      method_standard: blankToNull(row.method_standard),
+      requirement: text(row.requirement),
+      applies_to: blankToNull(row.applies_to),
+      result_status: text(row.result_status) || "not_tested",
+      result_value: blankToNull(row.result_value),
+      sort_order: index,
+    })),
+  };
+}
+
+// Dates are kept as their date part.
+export function scheduleRows(rows: ScheduleMilestone[] | undefined): ScheduleMilestone[] {
+  return (rows ?? []).map((row) => ({ ...row, planned_date: text(row.planned_date).slice(0, 10), actual_date: text(row.actual_date).slice(0, 10) }));
+}
+
+export function scheduleBody(rows: ScheduleMilestone[]) {
+  return {
+    schedule: rows.map((row, index) => ({
+      milestone: text(row.milestone),
+      planned_date: blankToNull(text(row.planned_date).slice(0, 10)),
+      actual_date: blankToNull(text(row.actual_date).slice(0, 10)),
+      status: text(row.status) || "planned",
+      note: blankToNull(row.note),
+      deliverables: blankToNull(row.deliverables),
+      owner: blankToNull(row.owner),
+      sort_order: index,
+    })),
+  };
+}
