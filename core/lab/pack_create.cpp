@@ -110,9 +110,14 @@ int64_t create_tech_pack(db::Connection& db, int64_t style_id, const NewTechPack
   }
 
   if (input.starter) {
+    // Stocking is all or nothing; a pack that could not be stocked still takes
+    // its design, and its sections stay open to edits.
     const StarterFacts& facts = *input.starter;
-    seed_tech_pack_starter_content(db, pack_id, facts.hint, facts.fabric, facts.gsm,
-                                   facts.composition);
+    try {
+      seed_tech_pack_starter_content(db, pack_id, facts.hint, facts.fabric, facts.gsm,
+                                     facts.composition);
+    } catch (const CoreError&) {
+    }
     return pack_id;
   }
   // The class hint: the style's words and the chart's name together. A style

@@ -34,7 +34,9 @@ struct NewTechPackInput {
   std::vector<std::string> size_set;
   std::optional<std::string> base_size;
   Json pack = Json::object();  // the legacy single-document pack
-  // None: the class hint is the style's and the chart's names, without fabric facts.
+  // None: the class hint is the style's and the chart's names, without fabric
+  // facts, and a failure of the starter content fails the creation. Given (an
+  // import): these facts, and a failure of the starter content is not reported.
   std::optional<StarterFacts> starter;
 };
 
