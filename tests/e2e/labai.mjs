@@ -99,7 +99,9 @@ try {
     const season = (await api("POST", "/seasons", { name: "Eid 2027" })).body;
     assert(season.status === "active", JSON.stringify(season));
     await api("POST", "/categories", { name: "Women" });
-    await api("POST", "/categories", { name: "Men's Polo Shirts" });
+    const polo = (await api("POST", "/categories", { name: "Men's Polo Shirts" })).body;
+    const chart = await api("POST", "/size-charts", { name: "Polo fit", unit: "cm", sizes: ["S", "M", "L"], category_id: polo.id });
+    assert(chart.status === 201, JSON.stringify(chart.body));
     const payload = { prompt: "striped polo | fabric: Pique, 220 GSM, 100% cotton", garment: "polo", negative: "", seed: 27, steps: 15, guidance: 7.5, cn_scale: 1, width: 768, height: 512 };
     designJob = (await api("POST", "/jobs", { kind: "design", core: "LMR·D1", payload })).body;
     assert(path.dirname(designJob.payload.output_path) === generations, `output ${designJob.payload.output_path}`);
@@ -131,7 +133,12 @@ try {
     const category = form.getByLabel("Category");
     await page.waitForFunction(() => [...document.querySelectorAll('[data-testid="design-import"] select')][1]?.selectedOptions[0]?.textContent === "Men's Polo Shirts");
     assert((await category.locator("option").allTextContents()).join("|") === "No category|Women|Men's Polo Shirts", "categories offered");
+    // The category's chart is chosen, and a category without charts leaves none.
+    await visible(form.getByText("S · M · L"));
+    await category.selectOption({ label: "Women" });
     await visible(form.getByText("Pick a chart to start from its sizes and POMs."));
+    await category.selectOption({ label: "Men's Polo Shirts" });
+    await visible(form.getByText("S · M · L"));
     await form.getByLabel("Style name").fill("Striped Polo");
     await shot("labai-02-import-form");
     await form.getByRole("button", { name: "Create tech pack" }).click();
@@ -147,6 +154,7 @@ try {
     const main = view.bom.find((line) => line.line_code === "B1");
     assert(main.component === "Pique" && main.gsm === 220 && main.composition === "100% cotton", JSON.stringify(main));
     assert(view.style.category_id !== null, "the category was not sent");
+    assert(view.chart_id !== null && view.size_set.join() === "S,M,L", `chart ${view.chart_id}, sizes ${view.size_set}`);
     await visible(page.locator("#tpEditor h3", { hasText: "📄 Pack — Striped Polo" }));
     await coverShows(path.basename(designJob.payload.output_path));
     await visible(page.getByTestId("pack-summary").getByText("Pique"));
