@@ -53,10 +53,10 @@ export function AiEditPanel({ doc, actor, onRefresh }: Props) {
     }
   };
 
+  // The refresh callback is read through `latest`: the screen makes a new one
+  // each render, which would read the jobs on every render.
   useEffect(() => {
     void readJobs();
-    // The refresh callback is read through `latest`: a new one each render
-    // of the screen would read the jobs on every render.
   }, [doc.id, doc.assets, actor]);
 
   const waiting = jobs.some(isActive);
