@@ -22,8 +22,10 @@ bool reply_holds_error(const std::optional<Json>& body) {
 }
 
 LaterRoutes later_routes() {
-  // The dispatch sync joins here when its area lands.
   LaterRoutes routes;
+  routes.dispatch_sync = [](SharedCore& core) {
+    (void)post_to_core(core, "/api/v1/dispatch/sync", std::nullopt);
+  };
   routes.bridge_poll = [](SharedCore& core) {
     return reply_holds_error(post_to_core(core, "/api/v1/bridge/poll", std::nullopt));
   };

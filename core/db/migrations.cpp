@@ -64,6 +64,11 @@ const ColumnList kSeasonColumns = {
     {"target_market", "TEXT"},
     {"unit_target", "INTEGER"},
 };
+// A quote's currency and minimum order quantity, as the vendor stated them.
+const ColumnList kQuoteColumns = {
+    {"currency", "TEXT"},
+    {"moq", "INTEGER"},
+};
 // Runs of a job that ended without an outcome; the job fails at the cap.
 const ColumnList kJobColumns = {
     {"attempts", "INTEGER NOT NULL DEFAULT 0"},
@@ -197,6 +202,10 @@ void migrate_job_columns(Connection& db) {
   ensure_columns(db, "jobs", kJobColumns);
 }
 
+void migrate_quote_columns(Connection& db) {
+  ensure_columns(db, "rfq_quotes", kQuoteColumns);
+}
+
 void migrate_tech_pack_columns(Connection& db) {
   for (const ChildTableColumns& child : kTechPackChildColumns) {
     int64_t found = db.query_int64(
@@ -223,6 +232,7 @@ void run_schema(Connection& db) {
   migrate_tech_pack_columns(db);
   db.exec(schema::kCostingBlock);
   db.exec(schema::kQuotationBlock);
+  migrate_quote_columns(db);
   db.exec(schema::kStaffRosterBlock);
   db.exec(schema::kWorkspaceSessionBlock);
   db.exec(schema::kDispatchBlock);

@@ -39,5 +39,7 @@ void migrate_vendor_columns(Connection& db);
 void migrate_season_columns(Connection& db);
 void migrate_job_columns(Connection& db);
 void migrate_tech_pack_columns(Connection& db);
+// After the quotation tables exist.
+void migrate_quote_columns(Connection& db);
 
 }  // namespace loomaris::db

@@ -15,6 +15,8 @@ const json::RecordDescriptor<ManualQuoteInput>& ManualQuoteInput::descriptor() {
           optional_field("lead_days", &R::lead_days),
           optional_field("valid_until", &R::valid_until),
           optional_field("note", &R::note),
+          optional_field("currency", &R::currency),
+          optional_field("moq", &R::moq),
       }};
   return d;
 }

@@ -19,6 +19,9 @@ struct ManualQuoteInput {
   std::optional<int64_t> lead_days;
   std::optional<std::string> valid_until;
   std::optional<std::string> note;
+  // The quote's currency code and the vendor's minimum order quantity.
+  std::optional<std::string> currency;
+  std::optional<int64_t> moq;
 
   static const json::RecordDescriptor<ManualQuoteInput>& descriptor();
 };

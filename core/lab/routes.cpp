@@ -17,6 +17,8 @@
 #include "lab/revisions.hpp"
 #include "lab/sections/section_dispatch.hpp"
 #include "lab/version_handlers.hpp"
+#include "rfq/packet_create.hpp"
+#include "rfq/packet_view.hpp"
 
 namespace loomaris::lab {
 
@@ -70,6 +72,12 @@ constexpr RouteRow kTechPacks[] = {
      }},
     {"GET", "tech-packs/{}/exports",
      [](CoreState& c, R& r) { return exports::handle_get_tech_packs_exports(c, r.seg(1)); }},
+    {"POST", "tech-packs/{}/rfq-packets",
+     [](CoreState& c, R& r) {
+       return rfq::handle_post_tech_packs_rfq_packets(c, r.seg(1), r.take_body());
+     }},
+    {"GET", "tech-packs/{}/rfq-packets",
+     [](CoreState& c, R& r) { return rfq::handle_get_tech_packs_rfq_packets(c, r.seg(1)); }},
     {"PUT", "tech-packs/{}/{}",
      [](CoreState& c, R& r) {
        return handle_put_tech_packs_section(c, r.seg(1), r.seg(2), r.take_body());

@@ -54,4 +54,12 @@ inline std::optional<size_t> checked_mul(size_t a, size_t b) {
   return product;
 }
 
+// a x b, or the bound on the product's side when it does not fit.
+inline int64_t saturating_mul(int64_t a, int64_t b) {
+  int64_t product = 0;
+  if (!__builtin_mul_overflow(a, b, &product)) return product;
+  return (a < 0) != (b < 0) ? std::numeric_limits<int64_t>::min()
+                            : std::numeric_limits<int64_t>::max();
+}
+
 }  // namespace loomaris::text

@@ -5,40 +5,20 @@
 
 #include <sstream>
 
-#include "json/strict_reader.hpp"
 #include "lab/lab_fixture.hpp"
 #include "lab/pack_builder.hpp"
 #include "lab/working_version.hpp"
+#include "support/driver_steps.hpp"
 #include "support/workspace_fixture.hpp"
 
 namespace loomaris {
 namespace {
 
+using testing::drive_steps;
+
 // The sqlite3 shell's output for `sql` on the workspace database.
 std::string sqlite(const testing::TempDir& dir, const std::string& sql) {
-  return testing::run_command("sqlite3 " +
-                              testing::shell_quote((dir.path() / "loomaris.db").string()) + " " +
-                              testing::shell_quote(sql) + " 2>&1");
-}
-
-struct Step {
-  const char* request;
-  const char* reply;  // a part of the reply line
-};
-
-// Feeds the steps to the driver on the workspace and checks each reply.
-void drive(const std::filesystem::path& workspace, const std::vector<Step>& steps) {
-  std::string input;
-  for (const auto& s : steps) input += std::string(s.request) + "\n";
-  int status = -1;
-  auto lines = testing::run_driver(workspace, input, &status);
-  EXPECT_EQ(status, 0);
-  ASSERT_EQ(lines.size(), steps.size());
-  for (size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_NE(lines[i].find(steps[i].reply), std::string::npos) << steps[i].request << "\n"
-                                                                << lines[i];
-    EXPECT_NO_THROW(json::parse_strict(lines[i]));
-  }
+  return testing::workspace_sqlite(dir.path(), sql);
 }
 
 TEST(CostingDriver, AFrozenPackIsCostedEditedRecalculatedAndApproved) {
@@ -64,7 +44,7 @@ VALUES (10, 1, 'F-01', 'main fabric', 'Shell', '100% cotton', 1.25, 'yd', 4, 350
        (20, 2, 'F-01', 'main fabric', 'Shell', '100% cotton', 1.25, 'yd', 4, 999, 'BDT', 0);
 )SQL"),
             "");
-  drive(
+  drive_steps(
       dir.path(),
       {
           {R"({"method":"POST","path":"/api/v1/styles/1/cost-sheets","body":{"currency":"bdt","version_id":1,"actor_id":1}})",
@@ -103,7 +83,7 @@ TEST(CostingDriver, APackFrozenByTheFreezeRouteIsCostedAndTheNextFreezeIsCostedA
   db.exec("UPDATE styles SET target_price = 40.0 WHERE id = 1");
   // Two BOM lines of 1.25 m at 3 % wastage and 250 BDT: 322 each.
   testing::fill_version(db, pack, lab::create_first_working_version(db, pack));
-  drive(
+  drive_steps(
       ws.dir(),
       {
           {R"({"method":"POST","path":"/api/v1/tech-packs/1/versions","body":{"actor_id":1,"change_summary":"First issue"}})",

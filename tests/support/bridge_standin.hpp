@@ -8,30 +8,13 @@
 #include <vector>
 
 #include "base/json_value.hpp"
-#include "service/http_transport.hpp"
+#include "service/rebased_transport.hpp"
 #include "support/loopback_server.hpp"
 
 namespace loomaris::testing {
 
-// The real HTTP transport with the service's base address pointed elsewhere:
-// a request to the base address of this build goes to `to` instead; any
-// other address fails as unreachable, naming it.
-class RebasedTransport : public service::ServiceTransport {
- public:
-  explicit RebasedTransport(std::string to, service::HttpTransportLimits limits = {});
-
-  service::ServiceResult<service::ServiceReply> get(const std::string& url) override;
-  service::ServiceResult<service::ServiceReply> post_json(const std::string& url,
-                                                          const Json& body) override;
-  service::ServiceResult<service::ServiceReply> post_bytes(
-      const std::string& url, const std::string& bytes, const std::string& content_type) override;
-  service::ServiceResult<uint16_t> head(const std::string& url) override;
-
- private:
-  std::optional<std::string> rebase(const std::string& url) const;
-  std::string to_;
-  service::HttpServiceTransport http_;
-};
+// The real HTTP transport aimed at a loopback stand-in.
+using RebasedTransport = service::RebasedTransport;
 
 class BridgeStandin {
  public:

@@ -6,6 +6,11 @@
 
 #include <cstdio>
 #include <sstream>
+#include <stdexcept>
+
+#include "json/strict_reader.hpp"
+#include "service/http_transport.hpp"
+#include "service/service_error.hpp"
 
 namespace loomaris::testing {
 
@@ -40,6 +45,17 @@ LoopbackServer::~LoopbackServer() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+}
+
+Json control_request(const std::string& base, const std::string& path,
+                     const std::optional<Json>& body) {
+  service::HttpServiceTransport http;
+  service::ServiceResult<service::ServiceReply> answer =
+      body ? http.post_json(base + path, *body) : http.get(base + path);
+  if (const auto* failure = std::get_if<service::ServiceError>(&answer)) {
+    throw std::runtime_error("stand-in control: " + service::fmt_service_error(*failure));
+  }
+  return json::parse_strict(std::get<service::ServiceReply>(answer).body);
 }
 
 }  // namespace loomaris::testing

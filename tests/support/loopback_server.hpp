@@ -4,8 +4,12 @@
 #pragma once
 
 #include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "base/json_value.hpp"
 
 namespace loomaris::testing {
 
@@ -25,5 +29,10 @@ class LoopbackServer {
  private:
   pid_t pid_ = -1;
 };
+
+// A control request to a stand-in (a JSON POST, or a GET without a body);
+// its answer's body as JSON. Throws std::runtime_error when it cannot be made.
+Json control_request(const std::string& base, const std::string& path,
+                     const std::optional<Json>& body);
 
 }  // namespace loomaris::testing

@@ -74,6 +74,11 @@ std::vector<std::string> run_driver(const std::filesystem::path& workspace,
   return lines;
 }
 
+std::string workspace_sqlite(const std::filesystem::path& workspace, const std::string& sql) {
+  return run_command("sqlite3 " + shell_quote((workspace / "loomaris.db").string()) + " " +
+                     shell_quote(sql) + " 2>&1");
+}
+
 std::string shell_quote(const std::string& text) {
   std::string out = "'";
   for (char c : text) {

@@ -48,6 +48,9 @@ class TestWorkspace {
 std::vector<std::string> run_driver(const std::filesystem::path& workspace,
                                     const std::string& input, int* status = nullptr);
 
+// The sqlite3 shell's output for `sql` on the database of a workspace folder.
+std::string workspace_sqlite(const std::filesystem::path& workspace, const std::string& sql);
+
 // Runs a command and returns what it wrote on standard output; `status` gets its exit status.
 std::string run_command(const std::string& command, int* status = nullptr);
 // Quotes a text for the shell.

@@ -1,0 +1,30 @@
+// How a request that calls the maker's service answers: a failed call as the
+// request's reply, and what the request needs to call at all.
+#pragma once
+
+#include <optional>
+
+#include "base/api_reply.hpp"
+#include "frame/core_state.hpp"
+#include "service/service_auth.hpp"
+#include "service/transport.hpp"
+
+namespace loomaris::service {
+
+// Unreachable: 503 "licence_service_unreachable" with the transport's text;
+// Api: the service's own status, code and message; Protocol: 502
+// "licence_service_protocol" with the text. No prefix is added.
+ApiReply service_error_reply(const ServiceError& error);
+
+// The transport, the base address and the stored credentials.
+struct ServiceConnection {
+  ServiceContext context;
+  ServiceCredentials credentials;
+};
+
+// Under the core lock: the connection of this core, none when it holds no
+// transport (the caller then answers in its own terms and calls nothing).
+// Nothing stores service credentials in this build yet, so they are empty.
+std::optional<ServiceConnection> service_connection(const CoreState& core);
+
+}  // namespace loomaris::service
