@@ -21,9 +21,4 @@ void drive_steps(const std::filesystem::path& workspace, const std::vector<Drive
   }
 }
 
-std::string workspace_sqlite(const std::filesystem::path& workspace, const std::string& sql) {
-  return run_command("sqlite3 " + shell_quote((workspace / "loomaris.db").string()) + " " +
-                     shell_quote(sql) + " 2>&1");
-}
-
 }  // namespace loomaris::testing

@@ -1,11 +1,13 @@
 // Driving the request driver program with a list of requests, each checked
-// against a part of its reply line, and reading a workspace back with the
-// sqlite3 shell.
+// against a part of its reply line (workspace_fixture.hpp reads a workspace
+// back with the sqlite3 shell).
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/workspace_fixture.hpp"
 
 namespace loomaris::testing {
 
@@ -18,8 +20,5 @@ struct DriverStep {
 // exits 0, answers one line per step, each holding its part and reading as
 // strict JSON.
 void drive_steps(const std::filesystem::path& workspace, const std::vector<DriverStep>& steps);
-
-// The sqlite3 shell's output (errors included) for `sql` on the workspace's loomaris.db.
-std::string workspace_sqlite(const std::filesystem::path& workspace, const std::string& sql);
 
 }  // namespace loomaris::testing
