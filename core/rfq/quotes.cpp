@@ -29,6 +29,8 @@ lab::ManualQuoteInput read_manual_quote(const Json& body) {
   require_not_negative(quote.total_cost_minor, "total_cost_minor");
   require_not_negative(quote.lead_days, "lead_days");
   require_not_negative(quote.moq, "moq");
+  // A form's empty date field is no date, not a wrong one.
+  if (quote.valid_until && text::is_blank(*quote.valid_until)) quote.valid_until.reset();
   if (quote.valid_until && !parse_iso_date(*quote.valid_until)) {
     throw CoreError::validation("valid_until must be a date written YYYY-MM-DD");
   }

@@ -21,7 +21,8 @@ namespace loomaris::rfq {
 // The body's quote; other members are ignored and null counts as absent.
 // Refusal: "invalid quote: {}" naming the type found and the one expected.
 // Validation errors for a negative amount, lead time or MOQ and for a
-// valid_until that is not a YYYY-MM-DD date.
+// valid_until that is not a YYYY-MM-DD date; a blank valid_until or currency
+// counts as absent.
 lab::ManualQuoteInput read_manual_quote(const Json& body);
 
 // POST /rfq-recipients/{id}/quotes — tech pack edit, actor optional — 400 invalid id, body,

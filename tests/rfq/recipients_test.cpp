@@ -170,7 +170,7 @@ TEST(RfqRecipients, AQuoteIsCheckedWholeThenStoredWithItsCurrencyAndMoq) {
   EXPECT_EQ(outcome(ws.quote(99, Json::object())), "404 not_found: RFQ recipient not found: id 99");
   EXPECT_EQ(ws.count("SELECT count(*) FROM rfq_quotes"), 0);
 
-  auto first = ws.quote(r, Json::object());
+  auto first = ws.quote(r, Json{{"valid_until", " "}, {"currency", ""}});
   ASSERT_EQ(first.status, 200) << first.body.dump();
   auto second = ws.quote(r, Json{{"unit_cost_minor", 0},
                                  {"total_cost_minor", 48000},
@@ -185,6 +185,7 @@ TEST(RfqRecipients, AQuoteIsCheckedWholeThenStoredWithItsCurrencyAndMoq) {
   ASSERT_EQ(quotes.size(), 2u);
   EXPECT_EQ(quotes[0]["currency"], "BDT");  // the packet's
   EXPECT_EQ(quotes[0]["unit_cost_minor"], nullptr);
+  EXPECT_EQ(quotes[0]["valid_until"], nullptr);
   EXPECT_EQ(quotes[0]["currency_mismatch"], false);
   EXPECT_EQ(quotes[1]["moq"], 300);
   EXPECT_EQ(quotes[1]["currency"], "USD");

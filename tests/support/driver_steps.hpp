@@ -1,13 +1,10 @@
 // Driving the request driver program with a list of requests, each checked
-// against a part of its reply line (workspace_fixture.hpp reads a workspace
-// back with the sqlite3 shell).
+// against a part of its reply line.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "support/workspace_fixture.hpp"
 
 namespace loomaris::testing {
 
