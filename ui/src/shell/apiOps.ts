@@ -71,13 +71,13 @@ export const apiOps = {
   importLabDesign: (body: Body) => post("/lab/import", body),
 
   // Costing
-  costSheets: (styleId: Id) => get(`/styles/${seg(styleId)}/cost-sheets`),
-  createCostSheet: (styleId: Id, body: Body) => post(`/styles/${seg(styleId)}/cost-sheets`, body),
-  styleCostSummary: (styleId: Id) => get(`/styles/${seg(styleId)}/cost-summary`),
-  costSheet: (id: Id) => get(`/cost-sheets/${seg(id)}`),
-  updateCostSheet: (id: Id, body: Body) => put(`/cost-sheets/${seg(id)}`, body),
-  calculateCostSheet: (id: Id, body: Body) => post(`/cost-sheets/${seg(id)}/calculate`, body),
-  approveCostSheet: (id: Id, body: Body) => post(`/cost-sheets/${seg(id)}/approve`, body),
+  costSheets: (styleId: Id) => get<R.CostSheetsReply>(`/styles/${seg(styleId)}/cost-sheets`),
+  createCostSheet: (styleId: Id, body: Body) => post<R.CostSheet>(`/styles/${seg(styleId)}/cost-sheets`, body),
+  styleCostSummary: (styleId: Id) => get<R.CostSummary>(`/styles/${seg(styleId)}/cost-summary`),
+  costSheet: (id: Id) => get<R.CostSheet>(`/cost-sheets/${seg(id)}`),
+  updateCostSheet: (id: Id, body: Body) => put<R.CostSheet>(`/cost-sheets/${seg(id)}`, body),
+  calculateCostSheet: (id: Id, body: Body) => post<R.CostSheet>(`/cost-sheets/${seg(id)}/calculate`, body),
+  approveCostSheet: (id: Id, body: Body) => post<R.CostSheet>(`/cost-sheets/${seg(id)}/approve`, body),
 
   // Quotation packets and dispatch
   rfqPackets: (packId: Id) => get(`/tech-packs/${seg(packId)}/rfq-packets`),

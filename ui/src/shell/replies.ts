@@ -617,6 +617,61 @@ export interface BoardReply {
   files: BoardFile[];
 }
 
+// Costing
+
+export interface CostLine {
+  id?: number;
+  line_type: string;
+  description: string;
+  bom_line_id: number | null;
+  bom_line_code: string | null;
+  consumption: number | null;
+  unit: string | null;
+  wastage_pct: number | null;
+  unit_cost_minor: number | null;
+  amount_minor: number | null;
+  supplier_name: string | null;
+  sort_order: number;
+}
+
+export interface CostSheet {
+  id: number;
+  sheet_no: number;
+  status: string;
+  currency: string | null;
+  version_id: number | null;
+  updated_at: string;
+  approved_at: string | null;
+  stale: boolean;
+  stale_reason: string | null;
+  quantity_basis: number | null;
+  overhead_per_pc_minor: number | null;
+  overhead_base_per_pc_minor: number | null;
+  overhead_base_volume: number | null;
+  user_volume: number | null;
+  price_factor_bps: number | null;
+  sell_through_bps: number | null;
+  direct_cost_minor: number | null;
+  total_cost_per_pc_minor: number | null;
+  suggested_price_minor: number | null;
+  margin_bps: number | null;
+  target_price_minor: number | null;
+  // Only after a creation or approval that left a target price uncopied.
+  target_price_note?: string;
+  lines: CostLine[];
+}
+
+export interface CostSheetsReply {
+  cost_sheets: CostSheet[];
+}
+
+export interface CostSummary {
+  target_price_minor: number | null;
+  currency: string | null;
+  latest_approved: { total_cost_per_pc_minor: number | null; suggested_price_minor: number | null; currency: string | null } | null;
+  stale_drafts: number;
+}
+
 // Vendors
 
 export interface Vendor {

@@ -3,6 +3,7 @@
 // shows the pending notice under its name.
 import type { ReactNode } from "react";
 import { AiStudioScreen } from "../screens/studio/AiStudioScreen";
+import { CostingScreen } from "../screens/costing/CostingScreen";
 import { ModelManager } from "../screens/ModelManagerScreen";
 import { ModulesScreen } from "../screens/ModulesScreen";
 import { PendingScreen } from "../screens/PendingScreen";
@@ -46,7 +47,7 @@ export const mainScreens: CatalogueEntry[] = [
   { id: "ai-studio", name: "AI Studio", phase: 1, render: (context) => <AiStudioScreen go={context.go} /> },
   { id: "tech-pack-lab", name: "Tech Pack Lab", phase: 1, render: (context) => <TechPackLabScreen go={context.go} activeSeason={context.activeSeason} /> },
   { id: "size-charts", name: "Size Charts", phase: 1, render: () => <SizeChartsScreen /> },
-  { id: "costing", name: "Costing", phase: 1 },
+  { id: "costing", name: "Costing", phase: 1, render: () => <CostingScreen /> },
   { id: "vendors", name: "Vendors", phase: 2, render: (context) => <VendorsScreen go={context.go} /> },
   { id: "production", name: "Production", phase: 2 },
   { id: "team-hiring", name: "Team & Hiring", phase: 2, render: () => <TeamHiringScreen /> },

@@ -1,6 +1,7 @@
 import { readFileSync } from "node:fs";
 import type { ReactElement } from "react";
 import { describe, expect, it } from "vitest";
+import { CostingScreen } from "../screens/costing/CostingScreen";
 import { ModelManager } from "../screens/ModelManagerScreen";
 import { PendingScreen } from "../screens/PendingScreen";
 import { SeasonPlannerScreen } from "../screens/SeasonPlannerScreen";
@@ -308,13 +309,14 @@ describe("screen content", () => {
     expect(shown("ai-studio").props).toEqual({ go: context.go });
     expect(shown("model-manager").type).toBe(ModelManager);
     expect(shown("model-manager").props).toEqual({ form: "screen" });
+    expect(shown("costing").type).toBe(CostingScreen);
+    expect(shown("costing").props).toEqual({});
     expect(shown("vendors").type).toBe(VendorsScreen);
     expect(shown("vendors").props).toEqual({ go: context.go });
   });
   it("shows the pending notice under the screen's name, or Loomaris for an unknown id", () => {
     for (const [id, name] of [
       ["production", "Production"],
-      ["costing", "Costing"],
       ["nowhere", "Loomaris"],
     ]) {
       expect(shown(id).type).toBe(PendingScreen);

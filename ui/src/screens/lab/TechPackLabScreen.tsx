@@ -9,6 +9,8 @@ import type { PackRow, PackVersion, PackView, Revision, ValidationReport } from 
 import { listOf } from "../../shell/seasons";
 import { useSession } from "../../shell/session";
 import { readText, writeText } from "../../shell/storage";
+import { CostingPanel } from "../costing/CostingPanel";
+import { RfqPacketsPanel } from "../rfq/RfqPacketsPanel";
 import { AdvancedSections } from "./AdvancedSections";
 import { ExportPanel } from "./ExportPanel";
 import { downloadFromRow, type RowExport } from "./packDownload";
@@ -335,6 +337,10 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
               </>
             )}
           </div>
+          <RfqPacketsPanel key={doc.id} packId={doc.id} styleId={doc.style_id ?? null} versions={open.versions} actor={actor} canEdit={rights.edit} canApprove={rights.approve} />
+          {doc.style_id !== undefined && (
+            <CostingPanel key={doc.style_id} styleId={doc.style_id} versions={open.versions} actor={actor} canEdit={rights.edit} canApprove={rights.approve} />
+          )}
           <AdvancedSections
             doc={doc}
             readOnly={readOnly}

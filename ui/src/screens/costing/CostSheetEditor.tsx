@@ -1,0 +1,262 @@
+// One cost sheet: its lines and inputs edited as copies, saved whole, with the
+// totals the core computed, recalculation and approval.
+import { useState } from "react";
+import { withActor } from "../../shell/acting";
+import { apiOps } from "../../shell/apiOps";
+import { messageOf } from "../../shell/files";
+import type { CostSheet } from "../../shell/replies";
+import { quietly, useSaveStatus, useSyncedCopy } from "../lab/shared";
+import {
+  LINE_TYPES,
+  approvalMessage,
+  manualLine,
+  marginText,
+  saveBody,
+  sheetCopy,
+  statusTitle,
+  totalText,
+  type LineCopy,
+  type SheetCopy,
+} from "./costingModel";
+
+interface Props {
+  sheet: CostSheet;
+  // Moves on every change the core answered, so the copies are made again
+  // even when the sheet's updated_at did not move within the same second.
+  revision: number;
+  actor: number | null;
+  canEdit: boolean;
+  canApprove: boolean;
+  onChanged: (sheet: CostSheet) => void;
+}
+
+type SheetField = Exclude<keyof SheetCopy, "lines">;
+
+const FIELDS: [SheetField, string, string?][] = [
+  ["currency", "Currency"],
+  ["quantity_basis", "Planned quantity (pcs)"],
+  ["overhead_per_pc", "Overhead / pc (direct)"],
+  ["overhead_base", "Overhead base / pc"],
+  ["overhead_base_volume", "Base annual volume"],
+  ["user_volume", "Your annual volume"],
+  ["price_factor", "Price factor (×)", "1.5"],
+  ["sell_through", "Planned sell-through %"],
+];
+
+export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, onChanged }: Props) {
+  const [copy, setCopy] = useSyncedCopy(`${sheet.id}:${sheet.updated_at}:${sheet.status}:${revision}`, () => sheetCopy(sheet));
+  const save = useSaveStatus();
+  const [busy, setBusy] = useState(false);
+  const [message, setMessage] = useState("");
+  const [setTarget, setSetTarget] = useState(false);
+  const draft = sheet.status === "draft";
+  const editable = draft && canEdit;
+
+  const setLine = (index: number, change: Partial<LineCopy>) =>
+    setCopy((now) => ({ ...now, lines: now.lines.map((line, i) => (i === index ? { ...line, ...change } : line)) }));
+  const removeLine = (index: number) => setCopy((now) => ({ ...now, lines: now.lines.filter((_, i) => i !== index) }));
+  const addLine = () => setCopy((now) => ({ ...now, lines: [...now.lines, manualLine(now.lines.length)] }));
+
+  // One request at a time; the answered sheet goes to the panel.
+  const act = async (work: () => Promise<CostSheet>, success: (reply: CostSheet) => string) => {
+    setBusy(true);
+    setMessage("");
+    try {
+      const reply = await work();
+      onChanged(reply);
+      save.setStatus("");
+      setMessage(success(reply));
+    } catch (failure) {
+      setMessage(`⚠ ${messageOf(failure)}`);
+    } finally {
+      setBusy(false);
+    }
+  };
+  const saveSheet = () => {
+    const built = saveBody(copy);
+    if ("problem" in built) {
+      save.setStatus(`⚠ ${built.problem}`);
+      return;
+    }
+    setBusy(true);
+    quietly(
+      save
+        .run(() => apiOps.updateCostSheet(sheet.id, withActor(built.body, actor)))
+        .then(onChanged)
+        .finally(() => setBusy(false)),
+    );
+  };
+  const recalculate = () =>
+    act(() => apiOps.calculateCostSheet(sheet.id, withActor({}, actor)), () => "Recalculated from the current BOM ✓");
+  const approve = () =>
+    act(
+      () => apiOps.approveCostSheet(sheet.id, withActor({ update_style_target_price: setTarget }, actor)),
+      (reply) => approvalMessage(reply, setTarget),
+    );
+
+  return (
+    <div className="cost-sheet" data-testid="cost-sheet">
+      <div className="lab-section-head">
+        <h4>
+          Sheet #{sheet.sheet_no} · {sheet.currency} · {statusTitle(sheet.status)}
+          {sheet.version_id !== null && sheet.version_id !== undefined ? ` · from pack version #${sheet.version_id}` : ""}
+        </h4>
+        <span className={save.status.startsWith("⚠") ? "error" : "hint"}>{save.status}</span>
+        {editable && (
+          <button type="button" className="btn" disabled={busy} onClick={saveSheet}>
+            Save sheet
+          </button>
+        )}
+      </div>
+      {sheet.stale && (
+        <p className="cost-warn">
+          ⚠ {sheet.stale_reason}{" "}
+          {canEdit && (
+            <button type="button" className="btn small" disabled={busy} onClick={() => void recalculate()}>
+              Recalculate now
+            </button>
+          )}
+        </p>
+      )}
+      {sheet.status === "approved" && (
+        <p className="hint">
+          Approved{sheet.approved_at ? ` ${sheet.approved_at.slice(0, 10)}` : ""} — an approved sheet is frozen; its numbers reproduce exactly from the lines below.
+        </p>
+      )}
+      <div className="cost-lines-wrap">
+        <table className="lab-table cost-lines">
+          <thead>
+            <tr>
+              <th>Type</th>
+              <th>Description</th>
+              <th>Consumption</th>
+              <th>Unit</th>
+              <th>Wastage %</th>
+              <th>Unit cost</th>
+              <th title="Flat amount per piece — used when the line has no consumption × unit cost">Amount / pc</th>
+              <th>Supplier</th>
+              {editable && <th />}
+            </tr>
+          </thead>
+          <tbody>
+            {copy.lines.map((line, i) => (
+              <LineRow key={i} line={line} index={i} readOnly={!editable} onChange={(change) => setLine(i, change)} onRemove={() => removeLine(i)} />
+            ))}
+          </tbody>
+        </table>
+      </div>
+      {editable && (
+        <button type="button" className="btn ghost small" onClick={addLine}>
+          + Add a line (CM, finishing, transport…)
+        </button>
+      )}
+      <p className="hint">
+        A line with consumption and a unit cost is priced by the core as consumption × (1 + wastage) × unit cost when saved; a line with only an amount is a flat per-piece
+        charge (CM, finishing, transport).
+      </p>
+      <div className="cost-fields">
+        {FIELDS.map(([key, label, placeholder]) => (
+          <label className="field" key={key}>
+            <span>{label}</span>
+            <input
+              value={copy[key]}
+              placeholder={placeholder}
+              inputMode={key === "currency" ? undefined : "decimal"}
+              disabled={!editable}
+              onChange={(event) => setCopy((now) => ({ ...now, [key]: event.target.value }))}
+            />
+          </label>
+        ))}
+      </div>
+      <p className="hint">
+        With a base overhead and both volumes, the core rescales: effective overhead = base × base volume ÷ your volume. The direct per-piece overhead applies only when no base
+        is set.
+      </p>
+      <div className="cost-totals" data-testid="cost-totals">
+        <b>Saved totals (from the core):</b> direct {totalText(sheet.direct_cost_minor)} · overhead {totalText(sheet.overhead_per_pc_minor)} · total cost / pc{" "}
+        <b>{totalText(sheet.total_cost_per_pc_minor)}</b> · suggested price <b>{totalText(sheet.suggested_price_minor)}</b> · margin {marginText(sheet.margin_bps)} · Style
+        target at last save {totalText(sheet.target_price_minor)} {sheet.currency}
+      </div>
+      {draft && (
+        <div className="row cost-actions">
+          {canEdit && (
+            <button type="button" className="btn ghost" disabled={busy} onClick={() => void recalculate()}>
+              Recalculate
+            </button>
+          )}
+          {canApprove ? (
+            <>
+              <label className="field check">
+                <input type="checkbox" checked={setTarget} onChange={(event) => setSetTarget(event.target.checked)} />
+                On approval, set the Style target price to the suggested price
+              </label>
+              <button type="button" className="btn olive" disabled={busy} onClick={() => void approve()}>
+                Approve sheet
+              </button>
+            </>
+          ) : (
+            <span className="hint">Approval is CEO / Project Manager work.</span>
+          )}
+        </div>
+      )}
+      {message && <p className={message.startsWith("⚠") ? "error" : "message"}>{message}</p>}
+    </div>
+  );
+}
+
+interface RowProps {
+  line: LineCopy;
+  index: number;
+  readOnly: boolean;
+  onChange: (change: Partial<LineCopy>) => void;
+  onRemove: () => void;
+}
+
+function LineRow({ line, index, readOnly, onChange, onRemove }: RowProps) {
+  const input = (key: "consumption" | "unit" | "wastage_pct" | "unit_cost" | "amount" | "supplier_name", label: string, numeric = true) => (
+    <input
+      aria-label={`${label} of line ${index + 1}`}
+      value={line[key]}
+      inputMode={numeric ? "decimal" : undefined}
+      disabled={readOnly}
+      onChange={(event) => onChange({ [key]: event.target.value })}
+    />
+  );
+  return (
+    <tr>
+      <td>
+        <select aria-label={`Type of line ${index + 1}`} value={line.line_type} disabled={readOnly} onChange={(event) => onChange({ line_type: event.target.value })}>
+          {!(LINE_TYPES as readonly string[]).includes(line.line_type) && <option value={line.line_type}>{line.line_type}</option>}
+          {LINE_TYPES.map((type) => (
+            <option key={type} value={type}>
+              {type}
+            </option>
+          ))}
+        </select>
+      </td>
+      <td>
+        <input
+          aria-label={`Description of line ${index + 1}`}
+          value={line.description}
+          placeholder="What this cost is"
+          disabled={readOnly}
+          onChange={(event) => onChange({ description: event.target.value })}
+        />
+        {line.bom_line_code && <span className="hint"> · BOM {line.bom_line_code}</span>}
+      </td>
+      <td>{input("consumption", "Consumption")}</td>
+      <td>{input("unit", "Unit", false)}</td>
+      <td>{input("wastage_pct", "Wastage %")}</td>
+      <td>{input("unit_cost", "Unit cost")}</td>
+      <td>{input("amount", "Amount / pc")}</td>
+      <td>{input("supplier_name", "Supplier", false)}</td>
+      {!readOnly && (
+        <td>
+          <button type="button" className="btn ghost small" aria-label={`Remove line ${index + 1}`} onClick={onRemove}>
+            ✕
+          </button>
+        </td>
+      )}
+    </tr>
+  );
+}

@@ -1,0 +1,142 @@
+// The cost sheets of one style: the style's target price and latest approved
+// cost, a new sheet from a pack version's BOM, the switch between sheets and
+// the chosen sheet's editor. Shown in the Tech Pack Lab and on the Costing screen.
+import { useEffect, useState } from "react";
+import { withActor } from "../../shell/acting";
+import { apiOps } from "../../shell/apiOps";
+import type { Body } from "../../shell/api";
+import { messageOf } from "../../shell/files";
+import { formatMoney } from "../../shell/format";
+import type { CostSheet, CostSummary, PackVersion } from "../../shell/replies";
+import { CostSheetEditor } from "./CostSheetEditor";
+import { defaultVersionId, settleSheet, versionOption } from "./costingModel";
+
+interface Props {
+  styleId: number;
+  versions: PackVersion[];
+  actor: number | null;
+  canEdit: boolean;
+  canApprove: boolean;
+}
+
+export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: Props) {
+  const [sheets, setSheets] = useState<CostSheet[]>([]);
+  const [summary, setSummary] = useState<CostSummary | null>(null);
+  const [chosen, setChosen] = useState<number | null>(null);
+  // Null until the user picks one ("" is "No version — manual lines only").
+  const [version, setVersion] = useState<string | null>(null);
+  const [currency, setCurrency] = useState("BDT");
+  const [creating, setCreating] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [revision, setRevision] = useState(0);
+
+  const load = async (choose?: number) => {
+    try {
+      const [list, digest] = await Promise.all([apiOps.costSheets(styleId), apiOps.styleCostSummary(styleId)]);
+      const fresh = list?.cost_sheets ?? [];
+      setSheets(fresh);
+      setSummary(digest);
+      setChosen((now) => settleSheet(fresh, choose ?? now));
+      setError(null);
+    } catch (failure) {
+      setError(messageOf(failure));
+    }
+  };
+  useEffect(() => {
+    void load();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [styleId]);
+
+  const versionId = version ?? defaultVersionId(versions);
+  const create = async () => {
+    setCreating(true);
+    try {
+      const body: Body = { currency: currency.trim() || "BDT" };
+      if (versionId !== "") body.version_id = Number(versionId);
+      const made = await apiOps.createCostSheet(styleId, withActor(body, actor));
+      await load(made.id);
+    } catch (failure) {
+      setError(messageOf(failure));
+    } finally {
+      setCreating(false);
+    }
+  };
+  const changed = (sheet: CostSheet) => {
+    setSheets((now) => now.map((old) => (old.id === sheet.id ? sheet : old)));
+    setRevision((now) => now + 1);
+    void apiOps
+      .styleCostSummary(styleId)
+      .then(setSummary)
+      .catch(() => undefined);
+    // An approval supersedes the style's other approved sheet: the list shows it.
+    if (sheet.status === "approved") {
+      void apiOps
+        .costSheets(styleId)
+        .then((list) => setSheets(list?.cost_sheets ?? []))
+        .catch(() => undefined);
+    }
+  };
+
+  const sheet = sheets.find((one) => one.id === chosen) ?? null;
+  const approved = summary?.latest_approved ?? null;
+  return (
+    <section className="card lab-section" id="lab-costing" data-testid="costing-panel">
+      <h3>Costing</h3>
+      {error && <p className="error">⚠ {error}</p>}
+      {summary && (
+        <p data-testid="cost-summary">
+          Style target price: <b>{formatMoney(summary.target_price_minor, summary.currency)}</b>
+          {approved
+            ? ` · Latest approved cost: ${formatMoney(approved.total_cost_per_pc_minor, approved.currency)}/pc` +
+              ` · suggested ${formatMoney(approved.suggested_price_minor, approved.currency)}`
+            : " · No approved cost sheet yet"}
+          {summary.stale_drafts > 0 && ` · ⚠ ${summary.stale_drafts} stale draft sheet(s)`}
+        </p>
+      )}
+      {canEdit && (
+        <div className="row cost-new">
+          <div className="field">
+            <label htmlFor="costing-version">Generate from pack version</label>
+            <select id="costing-version" value={versionId} onChange={(event) => setVersion(event.target.value)}>
+              <option value="">No version — manual lines only</option>
+              {versions.map((one) => (
+                <option key={one.id} value={String(one.id)}>
+                  {versionOption(one)}
+                </option>
+              ))}
+            </select>
+          </div>
+          <label className="field">
+            <span>Currency</span>
+            <input value={currency} onChange={(event) => setCurrency(event.target.value)} />
+          </label>
+          <button type="button" className="btn olive" disabled={creating} onClick={() => void create()}>
+            {creating ? "Creating…" : "New cost sheet"}
+          </button>
+        </div>
+      )}
+      {sheets.length > 1 && (
+        <div className="row cost-switch">
+          {sheets.map((one) => (
+            <button
+              type="button"
+              key={one.id}
+              className={`btn small ${one.id === chosen ? "ghost selected" : "ghost"}`}
+              onClick={() => setChosen(one.id)}
+            >
+              Sheet #{one.sheet_no} · {one.status}
+              {one.stale ? " · ⚠ stale" : ""} · {formatMoney(one.total_cost_per_pc_minor, one.currency)}/pc
+            </button>
+          ))}
+        </div>
+      )}
+      {sheet ? (
+        <CostSheetEditor key={sheet.id} sheet={sheet} revision={revision} actor={actor} canEdit={canEdit} canApprove={canApprove} onChanged={changed} />
+      ) : (
+        <p className="hint">
+          No cost sheet yet — generate one from a pack version&apos;s BOM and the core prices every material line from its consumption, wastage and unit cost.
+        </p>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,144 @@
+// Costing outside the Tech Pack Lab: a season and a style picked, the style's
+// pack versions found, the acting user's costing rights asked, and the
+// costing panel given all of it. The screen itself sends no write.
+import { useEffect, useState } from "react";
+import { ActingUserPanel, useActingUser, usePermissions, useUsers } from "../../shell/acting";
+import { apiOps } from "../../shell/apiOps";
+import { messageOf } from "../../shell/files";
+import type { PackVersion, Style } from "../../shell/replies";
+import { listOf, type SeasonRecord } from "../../shell/seasons";
+import { useSession } from "../../shell/session";
+import { settleActor } from "../lab/labModel";
+import { CostingPanel } from "./CostingPanel";
+
+const PROBES = { edit: ["costing", "edit"], approve: ["costing", "approve"] } as const;
+
+// The choice stays while listed, else the first listed, else none.
+function settleChoice<T extends { id: number | string }>(list: T[], chosen: T["id"] | null): T["id"] | null {
+  if (chosen !== null && list.some((item) => item.id === chosen)) return chosen;
+  return list[0]?.id ?? null;
+}
+
+export function CostingScreen() {
+  const { state: session } = useSession();
+  const [actor, setActor] = useActingUser();
+  const [users] = useUsers((list) => setActor((now) => (session?.user ? now : settleActor(now, list))));
+  const probed = usePermissions(actor, PROBES);
+  const rights = users.length === 0 ? { edit: true, approve: false } : probed.allowed;
+  const actingUser = users.find((user) => user.id === actor) ?? null;
+
+  const [seasons, setSeasons] = useState<SeasonRecord[]>([]);
+  const [seasonId, setSeasonId] = useState<number | string | null>(null);
+  const [styles, setStyles] = useState<Style[]>([]);
+  const [styleId, setStyleId] = useState<number | null>(null);
+  const [versions, setVersions] = useState<PackVersion[]>([]);
+  const [error, setError] = useState<string | null>(null);
+
+  useEffect(() => {
+    apiOps
+      .seasons()
+      .then((reply) => {
+        const list = listOf(reply, "seasons");
+        setSeasons(list);
+        setSeasonId((now) => settleChoice(list, now));
+      })
+      .catch((failure) => setError(messageOf(failure)));
+  }, []);
+
+  useEffect(() => {
+    if (seasonId === null) return;
+    let live = true;
+    apiOps
+      .styles(seasonId)
+      .then((reply) => {
+        if (!live) return;
+        const list = listOf(reply, "styles");
+        setStyles(list);
+        setStyleId((now) => settleChoice(list, now));
+        setError(null);
+      })
+      .catch((failure) => live && setError(messageOf(failure)));
+    return () => {
+      live = false;
+    };
+  }, [seasonId]);
+
+  useEffect(() => {
+    setVersions([]);
+    if (styleId === null) return;
+    let live = true;
+    (async () => {
+      try {
+        const pack = (await apiOps.styleTechPack(styleId)) as { id?: number } | null;
+        if (typeof pack?.id !== "number") return;
+        const list = listOf(await apiOps.techPackVersions(pack.id), "versions");
+        if (live) setVersions(list);
+      } catch {
+        // A style without a pack is costed with manual lines only.
+      }
+    })();
+    return () => {
+      live = false;
+    };
+  }, [styleId]);
+
+  return (
+    <div className="screen lab-screen costing-screen">
+      <div className="page-head">
+        <div>
+          <h2>Costing</h2>
+          <p className="hint">
+            Per-style cost sheets from the pack&apos;s BOM — materials priced by the core, overhead rescaled to your volume, and a suggested price only an approval can write to
+            the Style.
+          </p>
+        </div>
+        <ActingUserPanel
+          users={users}
+          actor={actor}
+          onChoose={setActor}
+          noneChoice="until-chosen"
+          signedInSentence=". While sign-in is on there is no picker: the signed-in person is the actor on everything."
+          emptyHint="Single-user workspace (no team accounts yet)"
+        >
+          {actingUser && (
+            <div className="hint" data-testid="costing-rights">
+              {rights.edit ? "Can edit cost sheets" : "Cannot edit cost sheets"} · {rights.approve ? "Can approve" : "Approvals are CEO / Project Manager work"}
+            </div>
+          )}
+        </ActingUserPanel>
+      </div>
+      {error && <p className="error">⚠ {error}</p>}
+      <div className="card costing-pickers">
+        <div className="field">
+          <label htmlFor="costing-season">Season</label>
+          <select
+            id="costing-season"
+            value={seasonId === null ? "" : String(seasonId)}
+            onChange={(event) => setSeasonId(seasons.find((season) => String(season.id) === event.target.value)?.id ?? null)}
+          >
+            {seasons.map((season) => (
+              <option key={season.id} value={String(season.id)}>
+                {season.name}
+              </option>
+            ))}
+          </select>
+        </div>
+        <div className="field">
+          <label htmlFor="costing-style">Style</label>
+          <select id="costing-style" value={styleId === null ? "" : String(styleId)} onChange={(event) => setStyleId(Number(event.target.value))}>
+            {styles.map((style) => (
+              <option key={style.id} value={String(style.id)}>
+                {style.code} — {style.name}
+              </option>
+            ))}
+          </select>
+        </div>
+      </div>
+      {styleId === null ? (
+        <p className="hint">No styles in this season yet — create one in Seasons first.</p>
+      ) : (
+        <CostingPanel key={styleId} styleId={styleId} versions={versions} actor={actor} canEdit={rights.edit} canApprove={rights.approve} />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,241 @@
+// The costing panel's rules that need no page: reading typed numbers and
+// amounts, the editor's copies of a sheet, the body a save sends, and the
+// texts of money, margins and versions.
+import type { Body } from "../../shell/api";
+import { formatMoney } from "../../shell/format";
+import type { CostLine, CostSheet, PackVersion } from "../../shell/replies";
+
+export const LINE_TYPES = ["fabric", "trim", "embroidery/print", "CM", "finishing", "packaging", "transport", "other"] as const;
+
+// What a typed number reads as: nothing typed (null), a value, or text that is
+// no number, which a save refuses rather than clearing the stored value.
+export type Reading = { ok: true; value: number | null } | { ok: false };
+
+interface Decimal {
+  negative: boolean;
+  whole: string;
+  fraction: string;
+}
+
+// A plain decimal: an optional sign, digits (grouped by commas in threes or
+// not grouped at all), an optional fraction; blanks around it ignored.
+// "1,234.56" and ".5" read; "1,5", "1e3", "0x10" and "Infinity" do not.
+function readDecimalText(text: string): Decimal | null | "invalid" {
+  const trimmed = text.trim();
+  if (trimmed === "") return null;
+  const match = /^([+-]?)(\d{1,3}(?:,\d{3})+|\d+)?(?:\.(\d*))?$/.exec(trimmed);
+  if (!match) return "invalid";
+  const whole = (match[2] ?? "").replace(/,/g, "");
+  const fraction = match[3] ?? "";
+  if (whole === "" && fraction === "") return "invalid";
+  return { negative: match[1] === "-", whole: whole || "0", fraction };
+}
+
+// The typed number as a value.
+export function readNumber(text: string): Reading {
+  const decimal = readDecimalText(text);
+  if (decimal === null) return { ok: true, value: null };
+  if (decimal === "invalid") return { ok: false };
+  const value = Number(`${decimal.negative ? "-" : ""}${decimal.whole}.${decimal.fraction || "0"}`);
+  return Number.isFinite(value) ? { ok: true, value } : { ok: false };
+}
+
+// The typed number times 10^places, rounded half away from zero. Worked on the
+// digits, so 12.345 gives 1235 and 1.005 gives 101 (binary fractions would not).
+export function readScaled(text: string, places: number): Reading {
+  const decimal = readDecimalText(text);
+  if (decimal === null) return { ok: true, value: null };
+  if (decimal === "invalid") return { ok: false };
+  const kept = decimal.fraction.slice(0, places).padEnd(places, "0");
+  const roundUp = (decimal.fraction[places] ?? "0") >= "5";
+  const magnitude = BigInt(decimal.whole + kept) + (roundUp ? 1n : 0n);
+  return { ok: true, value: Number(decimal.negative ? -magnitude : magnitude) };
+}
+
+// An amount typed in whole currency units, as minor units.
+export function readAmount(text: string): Reading {
+  return readScaled(text, 2);
+}
+
+// A stored integer divided by 10^places as plain text ("12.5", "0.05", "-3");
+// empty when there is none.
+export function unscaledText(value: number | null | undefined, places: number): string {
+  if (typeof value !== "number" || !Number.isFinite(value)) return "";
+  const digits = BigInt(Math.abs(Math.trunc(value))).toString().padStart(places + 1, "0");
+  const whole = digits.slice(0, digits.length - places);
+  const fraction = digits.slice(digits.length - places).replace(/0+$/, "");
+  return `${value < 0 ? "-" : ""}${whole}${fraction ? `.${fraction}` : ""}`;
+}
+
+function numberText(value: number | null | undefined): string {
+  return typeof value === "number" && Number.isFinite(value) ? String(value) : "";
+}
+
+function nonZero(value: number | null | undefined): number | null {
+  return value === 0 || value === undefined ? null : value;
+}
+
+export interface LineCopy {
+  line_type: string;
+  description: string;
+  bom_line_id: number | null;
+  bom_line_code: string | null;
+  consumption: string;
+  unit: string;
+  wastage_pct: string;
+  unit_cost: string;
+  amount: string;
+  supplier_name: string;
+  sort_order: number;
+}
+
+export interface SheetCopy {
+  currency: string;
+  quantity_basis: string;
+  overhead_base_volume: string;
+  user_volume: string;
+  overhead_per_pc: string;
+  overhead_base: string;
+  price_factor: string;
+  sell_through: string;
+  lines: LineCopy[];
+}
+
+function lineCopy(line: CostLine): LineCopy {
+  return {
+    line_type: line.line_type,
+    description: line.description ?? "",
+    bom_line_id: line.bom_line_id ?? null,
+    bom_line_code: line.bom_line_code ?? null,
+    consumption: numberText(line.consumption),
+    unit: line.unit ?? "",
+    wastage_pct: numberText(line.wastage_pct) || "0",
+    unit_cost: unscaledText(line.unit_cost_minor, 2),
+    amount: unscaledText(line.amount_minor, 2),
+    supplier_name: line.supplier_name ?? "",
+    sort_order: line.sort_order,
+  };
+}
+
+// The editor's copies of a sheet as stored.
+export function sheetCopy(sheet: CostSheet): SheetCopy {
+  return {
+    currency: sheet.currency || "BDT",
+    quantity_basis: numberText(sheet.quantity_basis),
+    overhead_base_volume: numberText(sheet.overhead_base_volume),
+    user_volume: numberText(sheet.user_volume),
+    overhead_per_pc: unscaledText(sheet.overhead_per_pc_minor, 2),
+    overhead_base: unscaledText(sheet.overhead_base_per_pc_minor, 2),
+    price_factor: unscaledText(nonZero(sheet.price_factor_bps), 4),
+    sell_through: unscaledText(nonZero(sheet.sell_through_bps), 2),
+    lines: (sheet.lines ?? []).map(lineCopy),
+  };
+}
+
+// A line added by hand, placed after `count` lines.
+export function manualLine(count: number): LineCopy {
+  return {
+    line_type: "CM",
+    description: "",
+    bom_line_id: null,
+    bom_line_code: null,
+    consumption: "",
+    unit: "",
+    wastage_pct: "0",
+    unit_cost: "",
+    amount: "",
+    supplier_name: "",
+    sort_order: count,
+  };
+}
+
+export type SaveBody = { body: Body } | { problem: string };
+
+class NotANumber extends Error {}
+
+// The body of "Save sheet", or the first entry that is no number.
+export function saveBody(copy: SheetCopy): SaveBody {
+  const take = (reading: Reading, label: string, typed: string): number | null => {
+    if (!reading.ok) throw new NotANumber(`${label} is not a number: ${typed.trim()}`);
+    return reading.value;
+  };
+  const whole = (typed: string, label: string) => {
+    const value = take(readNumber(typed), label, typed);
+    return value === null ? null : Math.trunc(value);
+  };
+  try {
+    const body: Body = {
+      quantity_basis: whole(copy.quantity_basis, "Planned quantity (pcs)"),
+      overhead_base_volume: whole(copy.overhead_base_volume, "Base annual volume"),
+      user_volume: whole(copy.user_volume, "Your annual volume"),
+      overhead_per_pc_minor: take(readAmount(copy.overhead_per_pc), "Overhead / pc (direct)", copy.overhead_per_pc),
+      overhead_base_per_pc_minor: take(readAmount(copy.overhead_base), "Overhead base / pc", copy.overhead_base),
+      price_factor_bps: take(readScaled(copy.price_factor, 4), "Price factor (×)", copy.price_factor),
+      sell_through_bps: take(readScaled(copy.sell_through, 2), "Planned sell-through %", copy.sell_through),
+      lines: copy.lines.map((line, i) => {
+        const on = (label: string) => `${label} on line ${i + 1}`;
+        return {
+          line_type: line.line_type,
+          description: line.description,
+          bom_line_id: line.bom_line_id,
+          bom_line_code: line.bom_line_code,
+          consumption: take(readNumber(line.consumption), on("Consumption"), line.consumption),
+          unit: line.unit === "" ? null : line.unit,
+          wastage_pct: take(readNumber(line.wastage_pct), on("Wastage %"), line.wastage_pct) ?? 0,
+          unit_cost_minor: take(readAmount(line.unit_cost), on("Unit cost"), line.unit_cost),
+          amount_minor: take(readAmount(line.amount), on("Amount / pc"), line.amount),
+          supplier_name: line.supplier_name === "" ? null : line.supplier_name,
+          sort_order: i,
+        };
+      }),
+    };
+    if (copy.currency.trim() !== "") body.currency = copy.currency;
+    return { body };
+  } catch (failure) {
+    if (failure instanceof NotANumber) return { problem: failure.message };
+    throw failure;
+  }
+}
+
+// "—" for none, else the basis points as a percentage with two decimals.
+export function marginText(bps: number | null | undefined): string {
+  return typeof bps === "number" && Number.isFinite(bps) ? `${(bps / 100).toFixed(2)}%` : "—";
+}
+
+// The editor's totals: two decimals, no currency.
+export function totalText(minor: number | null | undefined): string {
+  return formatMoney(minor);
+}
+
+export function statusTitle(status: string): string {
+  if (status === "draft") return "Draft";
+  if (status === "approved") return "Approved";
+  return "Superseded";
+}
+
+export function versionOption(version: PackVersion): string {
+  const label = version.version_label || `v${version.version_no ?? ""}`;
+  return `${label} — ${version.is_frozen ? "frozen" : "working draft"}`;
+}
+
+// The version a new sheet starts from until one is chosen: the last frozen, else the last.
+export function defaultVersionId(versions: PackVersion[]): string {
+  const frozen = versions.filter((version) => version.is_frozen);
+  const pick = frozen[frozen.length - 1] ?? versions[versions.length - 1];
+  return pick ? String(pick.id) : "";
+}
+
+// The chosen sheet stays while listed, else the last listed one, else none.
+export function settleSheet(sheets: CostSheet[], chosen: number | null): number | null {
+  if (chosen !== null && sheets.some((sheet) => sheet.id === chosen)) return chosen;
+  return sheets[sheets.length - 1]?.id ?? null;
+}
+
+// The message after an approval. A target price the core left uncopied (the
+// sheet is in another currency than the style's price) is said, not claimed.
+export function approvalMessage(reply: CostSheet, setTarget: boolean): string {
+  if (reply.target_price_note) return `Sheet approved ✓ — ${reply.target_price_note}.`;
+  return setTarget
+    ? "Sheet approved ✓ — the Style target price now holds the suggested price."
+    : "Sheet approved ✓ — the Style target price was left unchanged.";
+}

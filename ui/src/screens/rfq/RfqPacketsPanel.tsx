@@ -1,0 +1,545 @@
+// The open pack's requests for quotation: a packet composed from a frozen
+// version, its quantity grid and terms, its PDF, its recipients with their
+// outcomes and quotes, and the send. The core computes every figure.
+import { useEffect, useState } from "react";
+import { withActor } from "../../shell/acting";
+import { apiOps } from "../../shell/apiOps";
+import type { Body } from "../../shell/api";
+import { messageOf } from "../../shell/files";
+import { formatMoney } from "../../shell/format";
+import type { CostSheet, PackVersion } from "../../shell/replies";
+import { listOf } from "../../shell/seasons";
+import {
+  OUTCOMES,
+  PACKET_TYPES,
+  blankCompose,
+  blankQuote,
+  composeBody,
+  dispatchLine,
+  eligibleRecipients,
+  frozenVersionOption,
+  isEditablePacket,
+  isServiceRecipient,
+  lastFrozenId,
+  packetVersionFacts,
+  quantitiesBody,
+  quoteBody,
+  sendMessage,
+  termsBody,
+  type Built,
+  type ComposeForm,
+  type PacketRow,
+  type PacketView,
+  type QuoteForm,
+  type Recipient,
+  type SendSummary,
+  type VendorChoice,
+} from "./rfqModel";
+
+interface Props {
+  packId: number;
+  styleId: number | null;
+  versions: PackVersion[];
+  actor: number | null;
+  canEdit: boolean;
+  canApprove: boolean;
+}
+
+interface GridCopy {
+  colourway_id: number | null;
+  colourway_name: string;
+  size_label: string;
+  ratio: string;
+  quantity: string;
+}
+
+const cell = (value: number | null | undefined) => (typeof value === "number" ? String(value) : "");
+
+function gridOf(view: PacketView): GridCopy[] {
+  return (view.quantities ?? []).map((row) => ({
+    colourway_id: row.colourway_id,
+    colourway_name: row.colourway_name || `Colourway ${row.colourway_id ?? ""}`,
+    size_label: row.size_label,
+    ratio: cell(row.ratio),
+    quantity: cell(row.quantity),
+  }));
+}
+
+// A body that was built, else its problem as the failure the wrapper shows.
+function bodyOf(built: Built): Body {
+  if ("problem" in built) throw new Error(built.problem);
+  return built.body;
+}
+
+export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, canApprove }: Props) {
+  const [packets, setPackets] = useState<PacketRow[]>([]);
+  const [selected, setSelected] = useState<number | null>(null);
+  const [view, setView] = useState<PacketView | null>(null);
+  const [vendors, setVendors] = useState<VendorChoice[]>([]);
+  const [sheets, setSheets] = useState<CostSheet[]>([]);
+  const [compose, setCompose] = useState<ComposeForm>(blankCompose);
+  const [grid, setGrid] = useState<GridCopy[]>([]);
+  const [terms, setTerms] = useState({ terms: "", notes: "", due: "" });
+  const [outcomes, setOutcomes] = useState<Record<number, string>>({});
+  const [quotes, setQuotes] = useState<Record<number, QuoteForm>>({});
+  const [vendorToAdd, setVendorToAdd] = useState("");
+  const [busy, setBusy] = useState(false);
+  const [composing, setComposing] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [message, setMessage] = useState<string | null>(null);
+
+  const readList = async (choose?: number | null) => {
+    const list = listOf((await apiOps.rfqPackets(packId)) as { rfq_packets?: PacketRow[] }, "rfq_packets");
+    setPackets(list);
+    const want = choose ?? selected;
+    const next = list.some((packet) => packet.id === want) ? want : (list[list.length - 1]?.id ?? null);
+    setSelected(next);
+    return next;
+  };
+  const readPacket = async (id: number | null) => {
+    if (id === null) {
+      setView(null);
+      return;
+    }
+    const fresh = (await apiOps.rfqPacket(id)) as PacketView;
+    setView(fresh);
+    setGrid(gridOf(fresh));
+    setTerms({ terms: fresh.terms ?? "", notes: fresh.notes ?? "", due: fresh.response_due_date ?? "" });
+  };
+  const reload = async (choose?: number | null) => readPacket(await readList(choose));
+
+  useEffect(() => {
+    reload().catch((failure) => setError(messageOf(failure)));
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [packId]);
+  useEffect(() => {
+    apiOps
+      .vendors()
+      .then((reply) => setVendors(listOf(reply, "vendors")))
+      .catch(() => setVendors([]));
+  }, []);
+  useEffect(() => {
+    if (styleId === null) return;
+    apiOps
+      .costSheets(styleId)
+      .then((reply) => setSheets(reply?.cost_sheets ?? []))
+      .catch(() => setSheets([]));
+  }, [styleId]);
+
+  const choose = (id: number) => {
+    setSelected(id);
+    readPacket(id).catch((failure) => setError(messageOf(failure)));
+  };
+
+  // Every action: busy meanwhile, lines cleared, then the list and the packet read again.
+  const run = async (work: () => Promise<string | null | void>, choice?: () => number | null) => {
+    setBusy(true);
+    setError(null);
+    setMessage(null);
+    try {
+      const done = await work();
+      if (done) setMessage(done);
+      await reload(choice?.());
+    } catch (failure) {
+      setError(messageOf(failure));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const versionId = compose.version || lastFrozenId(versions);
+  const frozen = versions.filter((version) => version.is_frozen);
+  const approvedSheets = sheets.filter((sheet) => sheet.status === "approved");
+  const editable = isEditablePacket(view, canEdit);
+  const eligible = eligibleRecipients(view);
+  const facts = view ? packetVersionFacts(view, versions) : { lifecycle: "", seal: "" };
+  let composed: number | null = null;
+
+  const composePacket = async () => {
+    setComposing(true);
+    await run(
+      async () => {
+        const made = (await apiOps.createRfqPacket(packId, withActor(bodyOf(composeBody({ ...compose, version: versionId })), actor))) as { id: number };
+        composed = made.id;
+        return "Packet composed — quantities were generated and totalled by the core.";
+      },
+      () => composed,
+    );
+    setComposing(false);
+  };
+  const saveQuantities = () =>
+    run(async () => {
+      await apiOps.updateRfqPacket(view!.id, withActor(bodyOf(quantitiesBody(grid)), actor));
+      return "Quantities saved — the core re-totalled the packet.";
+    });
+  const saveTerms = () =>
+    run(async () => {
+      await apiOps.updateRfqPacket(view!.id, withActor(termsBody(terms.terms, terms.notes, terms.due), actor));
+      return "Terms saved — the packet fingerprint now covers the new terms.";
+    });
+  const addRecipient = () =>
+    run(async () => {
+      await apiOps.addRfqRecipients(view!.id, withActor({ vendor_ids: [Number(vendorToAdd)] }, actor));
+      setVendorToAdd("");
+      return "Recipient added — the fee freezes from the vendor record when you record the send.";
+    });
+  const exportPdf = (commercial: boolean) =>
+    run(async () => {
+      const reply = (await apiOps.exportRfqPdf(view!.id, withActor({ commercial }, actor))) as { export?: { watermarked?: boolean; path?: string } };
+      if (!reply?.export) return null;
+      return `Packet PDF exported (${reply.export.watermarked ? "watermarked" : "commercial"}) — ${reply.export.path ?? ""}`;
+    });
+  const send = () =>
+    run(async () => {
+      const reply = (await apiOps.sendRfq(view!.id, withActor({ recipient_ids: eligible.map((r) => r.id) }, actor))) as { dispatch?: SendSummary | null };
+      return reply?.dispatch ? sendMessage(reply.dispatch) : null;
+    });
+  const recordOutcome = (recipient: Recipient) =>
+    run(async () => {
+      await apiOps.setRfqRecipientStatus(recipient.id, withActor({ status: outcomes[recipient.id] ?? "accepted" }, actor));
+    });
+  const recordQuote = (recipient: Recipient) =>
+    run(async () => {
+      await apiOps.addRfqQuote(recipient.id, withActor(bodyOf(quoteBody(quotes[recipient.id] ?? blankQuote)), actor));
+    });
+
+  const setCell = (index: number, key: "ratio" | "quantity", value: string) =>
+    setGrid((now) => now.map((row, i) => (i === index ? { ...row, [key]: value } : row)));
+  const setQuote = (id: number, change: Partial<QuoteForm>) => setQuotes((now) => ({ ...now, [id]: { ...(now[id] ?? blankQuote), ...change } }));
+  const composeField = (key: keyof ComposeForm) => ({
+    value: key === "version" ? versionId : compose[key],
+    onChange: (event: { target: { value: string } }) => setCompose((now) => ({ ...now, [key]: event.target.value })),
+  });
+
+  return (
+    <section className="card lab-section" id="lab-rfq" data-testid="rfq-panel">
+      <h3>RFQ packets</h3>
+      {error && <p className="error">⚠ {error}</p>}
+      {message && <p className="message">{message}</p>}
+      <p className="hint">
+        A packet is composed from a frozen pack version — sample packets need Issued for Proto or later, bulk packets need Approved for Bulk. Quantities follow the production
+        ratio (S–XXL 2/3/3/2/1, kids 1 each) unless you edit them; the core always computes the totals. Sending dispatches service vendors live through the licence service
+        and records the handoff for local vendors; vendor answers mirror back here.
+      </p>
+      {canEdit && (
+        <div className="rfq-compose">
+          <div className="field">
+            <label htmlFor="rfq-version">Frozen pack version</label>
+            <select id="rfq-version" {...composeField("version")}>
+              <option value="">Choose a frozen version…</option>
+              {frozen.map((version) => (
+                <option key={version.id} value={String(version.id)}>
+                  {frozenVersionOption(version)}
+                </option>
+              ))}
+            </select>
+          </div>
+          <div className="field">
+            <label htmlFor="rfq-type">Packet type</label>
+            <select id="rfq-type" {...composeField("type")}>
+              {PACKET_TYPES.map(([value, label]) => (
+                <option key={value} value={value}>
+                  {label}
+                </option>
+              ))}
+            </select>
+          </div>
+          <label className="field">
+            <span>Total quantity</span>
+            <input type="number" min={0} placeholder="One ratio set" {...composeField("total")} />
+          </label>
+          <div className="field">
+            <label htmlFor="rfq-sheet">Approved cost sheet</label>
+            <select id="rfq-sheet" {...composeField("sheet")}>
+              <option value="">None</option>
+              {approvedSheets.map((sheet) => (
+                <option key={sheet.id} value={String(sheet.id)}>
+                  Sheet #{sheet.sheet_no} · {formatMoney(sheet.total_cost_per_pc_minor, sheet.currency)}/pc
+                </option>
+              ))}
+            </select>
+          </div>
+          <label className="field">
+            <span>Currency</span>
+            <input placeholder="BDT" {...composeField("currency")} />
+          </label>
+          <label className="field">
+            <span>Terms</span>
+            <input {...composeField("terms")} />
+          </label>
+          <label className="field">
+            <span>Notes</span>
+            <input {...composeField("notes")} />
+          </label>
+          <label className="field">
+            <span>Response due</span>
+            <input type="date" {...composeField("due")} />
+          </label>
+          <button type="button" className="btn olive" disabled={busy || versionId === ""} onClick={() => void composePacket()}>
+            {composing ? "Composing…" : "Compose packet"}
+          </button>
+        </div>
+      )}
+      {packets.length > 1 && (
+        <div className="row cost-switch">
+          {packets.map((packet) => (
+            <button type="button" key={packet.id} className={`btn ghost small${packet.id === selected ? " selected" : ""}`} onClick={() => choose(packet.id)}>
+              {packet.packet_no} · {packet.packet_type} · {packet.status} · {packet.quantity_total ?? 0} pcs
+            </button>
+          ))}
+        </div>
+      )}
+      {!view ? (
+        <p className="hint">No RFQ packet yet — freeze a pack version at the right lifecycle stage, then compose the packet a vendor will price against.</p>
+      ) : (
+        <div className="rfq-packet" data-testid="rfq-packet">
+          <p>
+            <b>{view.packet_no}</b> · {view.packet_type} · from {view.version_label}
+            {facts.lifecycle ? ` (${facts.lifecycle})` : ""} · status <b>{view.status}</b> · total <b>{view.quantity_total ?? 0}</b> pcs ·{" "}
+            {view.currency}
+            {view.cost_sheet
+              ? ` · cost sheet #${view.cost_sheet.sheet_no} (${view.cost_sheet.status}, ` +
+                `${formatMoney(view.cost_sheet.total_cost_per_pc_minor, view.cost_sheet.currency ?? view.currency)}/pc)`
+              : ""}
+          </p>
+          <p className="hint">
+            Packet fingerprint {(view.snapshot_hash ?? "").slice(0, 12)}…{facts.seal ? ` · pack snapshot ${facts.seal.slice(0, 12)}…` : ""}
+          </p>
+
+          <h4>Quantities</h4>
+          <table className="lab-table rfq-grid">
+            <thead>
+              <tr>
+                <th>Colourway</th>
+                <th>Size</th>
+                <th>Ratio</th>
+                <th>Quantity</th>
+              </tr>
+            </thead>
+            <tbody>
+              {grid.map((row, i) => (
+                <tr key={`${row.colourway_id}:${row.size_label}`}>
+                  <td>{row.colourway_name}</td>
+                  <td>{row.size_label}</td>
+                  <td>
+                    {editable ? (
+                      <input
+                        type="number"
+                        min={0}
+                        aria-label={`Ratio of ${row.colourway_name} ${row.size_label}`}
+                        value={row.ratio}
+                        onChange={(e) => setCell(i, "ratio", e.target.value)}
+                      />
+                    ) : (
+                      row.ratio
+                    )}
+                  </td>
+                  <td>
+                    {editable ? (
+                      <input
+                        type="number"
+                        min={0}
+                        aria-label={`Quantity of ${row.colourway_name} ${row.size_label}`}
+                        value={row.quantity}
+                        onChange={(e) => setCell(i, "quantity", e.target.value)}
+                      />
+                    ) : (
+                      row.quantity
+                    )}
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+          {editable && (
+            <button type="button" className="btn small" disabled={busy} onClick={() => void saveQuantities()}>
+              Save quantities
+            </button>
+          )}
+
+          <h4>Terms</h4>
+          {editable ? (
+            <div className="row3">
+              <label className="field">
+                <span>Terms</span>
+                <input aria-label="Packet terms" value={terms.terms} onChange={(e) => setTerms((now) => ({ ...now, terms: e.target.value }))} />
+              </label>
+              <label className="field">
+                <span>Notes</span>
+                <input aria-label="Packet notes" value={terms.notes} onChange={(e) => setTerms((now) => ({ ...now, notes: e.target.value }))} />
+              </label>
+              <label className="field">
+                <span>Response due</span>
+                <input type="date" aria-label="Packet response due" value={terms.due} onChange={(e) => setTerms((now) => ({ ...now, due: e.target.value }))} />
+              </label>
+              <button type="button" className="btn small" disabled={busy} onClick={() => void saveTerms()}>
+                Save terms
+              </button>
+            </div>
+          ) : (
+            <p>
+              {view.terms || "No terms recorded."}
+              {view.response_due_date ? ` · Response due ${view.response_due_date}` : ""}
+            </p>
+          )}
+
+          <h4>Packet PDF</h4>
+          <div className="row">
+            <button type="button" className="btn ghost small" disabled={busy} onClick={() => void exportPdf(false)}>
+              Export watermarked PDF
+            </button>
+            <button type="button" className="btn ghost small" disabled={busy} onClick={() => void exportPdf(true)}>
+              Export commercial PDF
+            </button>
+          </div>
+          <p className="hint">{view.pdf_asset_id ? "A packet PDF has been exported — sending is unlocked." : "Export the packet PDF before recording a send."}</p>
+
+          <h4>Recipients</h4>
+          {canEdit && view.status !== "sent" && (
+            <div className="row">
+              <div className="field">
+                <label htmlFor="rfq-vendor">Vendor</label>
+                <select id="rfq-vendor" value={vendorToAdd} onChange={(e) => setVendorToAdd(e.target.value)}>
+                  <option value="">Choose a vendor…</option>
+                  {vendors.map((vendor) => (
+                    <option key={vendor.id} value={String(vendor.id)}>
+                      {vendor.name}
+                      {vendor.kind ? ` — ${vendor.kind}` : ""}
+                    </option>
+                  ))}
+                </select>
+              </div>
+              <button type="button" className="btn small" disabled={busy || vendorToAdd === ""} onClick={() => void addRecipient()}>
+                Add recipient
+              </button>
+            </div>
+          )}
+          {(view.recipients ?? []).length === 0 && <p className="hint">No recipients yet.</p>}
+          {(view.recipients ?? []).map((recipient) => (
+            <RecipientBlock
+              key={recipient.id}
+              recipient={recipient}
+              currency={view.currency ?? null}
+              service={isServiceRecipient(recipient, vendors)}
+              busy={busy}
+              outcome={outcomes[recipient.id] ?? "accepted"}
+              onOutcome={(status) => setOutcomes((now) => ({ ...now, [recipient.id]: status }))}
+              onRecord={() => void recordOutcome(recipient)}
+              quote={quotes[recipient.id] ?? blankQuote}
+              onQuote={(change) => setQuote(recipient.id, change)}
+              onRecordQuote={() => void recordQuote(recipient)}
+            />
+          ))}
+
+          <h4>Send</h4>
+          {canApprove ? (
+            <button type="button" className="btn olive" disabled={busy || !view.pdf_asset_id || eligible.length === 0} onClick={() => void send()}>
+              Send to {eligible.length} recipient(s)
+            </button>
+          ) : (
+            <p className="hint">Sending a packet is CEO / Project Manager work — your role can compose and export, but not send.</p>
+          )}
+          <p className="hint">
+            Service vendors are dispatched live: the job and the exported packet PDF go to the vendor&apos;s workspace on the licence service, and the recipient is only marked
+            sent once the service confirms both. Offline, the send stays queued — never marked sent. Local vendors: the send records that you handed them the exported packet
+            PDF. Fees freeze from the vendor record at send time.
+          </p>
+
+          {(view.events ?? []).length > 0 && (
+            <>
+              <h4>Record</h4>
+              {(view.events ?? []).map((event) => (
+                <div className="hint" key={event.id}>
+                  {event.created_at} · {event.event_type} · {event.status}
+                </div>
+              ))}
+            </>
+          )}
+        </div>
+      )}
+    </section>
+  );
+}
+
+interface BlockProps {
+  recipient: Recipient;
+  currency: string | null;
+  service: boolean;
+  busy: boolean;
+  outcome: string;
+  onOutcome: (status: string) => void;
+  onRecord: () => void;
+  quote: QuoteForm;
+  onQuote: (change: Partial<QuoteForm>) => void;
+  onRecordQuote: () => void;
+}
+
+function RecipientBlock({ recipient, currency, service, busy, outcome, onOutcome, onRecord, quote, onQuote, onRecordQuote }: BlockProps) {
+  const line = dispatchLine(recipient.dispatch);
+  const name = recipient.vendor_name_snapshot;
+  return (
+    <div className="rfq-recipient" data-testid="rfq-recipient">
+      <div>
+        <b>{name}</b>
+        {recipient.vendor_kind_snapshot ? ` · ${recipient.vendor_kind_snapshot}` : ""} · status <b>{recipient.status}</b> · fee {formatMoney(recipient.fee_minor, currency)}
+        {recipient.sent_at ? ` · sent ${recipient.sent_at}` : ""}
+        {recipient.error ? ` · ⚠ ${recipient.error}` : ""}
+      </div>
+      <div className="hint">
+        {service
+          ? "Service vendor — this send dispatches live to the vendor's workspace on the licence service."
+          : "Local vendor — this send records that you handed them the exported packet PDF."}
+      </div>
+      {line && <div className="hint">{line}</div>}
+      {!recipient.external_job_id && recipient.status !== "draft" && (
+        <div className="row">
+          <div className="field">
+            <label htmlFor={`rfq-outcome-${recipient.id}`}>Record outcome</label>
+            <select id={`rfq-outcome-${recipient.id}`} value={outcome} onChange={(e) => onOutcome(e.target.value)}>
+              {OUTCOMES.map((value) => (
+                <option key={value} value={value}>
+                  {value}
+                </option>
+              ))}
+            </select>
+          </div>
+          <button type="button" className="btn small" disabled={busy} onClick={onRecord}>
+            Record
+          </button>
+        </div>
+      )}
+      {(recipient.quotes ?? []).map((q) => (
+        <div key={q.id}>
+          Quote: {formatMoney(q.unit_cost_minor, q.currency || currency)}/pc
+          {typeof q.total_cost_minor === "number" ? ` · total ${formatMoney(q.total_cost_minor, currency)}` : ""}
+          {typeof q.lead_days === "number" ? ` · lead ${q.lead_days} days` : ""}
+          {typeof q.moq === "number" ? ` · MOQ ${q.moq}` : ""}
+          {q.note ? ` · ${q.note}` : ""}
+        </div>
+      ))}
+      {!recipient.external_job_id && (
+        <div className="row rfq-quote">
+          <label className="field">
+            <span>Quote /pc</span>
+            <input aria-label={`Quote /pc for ${name}`} type="number" min={0} step={0.01} value={quote.unit_cost} onChange={(e) => onQuote({ unit_cost: e.target.value })} />
+          </label>
+          <label className="field">
+            <span>Lead days</span>
+            <input aria-label={`Lead days for ${name}`} type="number" min={0} value={quote.lead_days} onChange={(e) => onQuote({ lead_days: e.target.value })} />
+          </label>
+          <label className="field">
+            <span>MOQ</span>
+            <input aria-label={`MOQ for ${name}`} type="number" min={0} value={quote.moq} onChange={(e) => onQuote({ moq: e.target.value })} />
+          </label>
+          <label className="field">
+            <span>Quote note</span>
+            <input aria-label={`Quote note for ${name}`} value={quote.note} onChange={(e) => onQuote({ note: e.target.value })} />
+          </label>
+          <button type="button" className="btn small" disabled={busy} onClick={onRecordQuote}>
+            Record quote
+          </button>
+        </div>
+      )}
+    </div>
+  );
+}

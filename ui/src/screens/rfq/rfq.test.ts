@@ -1,0 +1,110 @@
+import { describe, expect, it } from "vitest";
+import {
+  blankCompose,
+  blankQuote,
+  composeBody,
+  dispatchLine,
+  eligibleRecipients,
+  isEditablePacket,
+  isServiceRecipient,
+  quantitiesBody,
+  quoteBody,
+  sendMessage,
+  termsBody,
+  type PacketView,
+  type Recipient,
+} from "./rfqModel";
+
+const recipient = (id: number, status: string, extra: Partial<Recipient> = {}): Recipient => ({
+  id,
+  vendor_id: id,
+  vendor_name_snapshot: `Vendor ${id}`,
+  status,
+  ...extra,
+});
+
+describe("request bodies", () => {
+  it("composes with only what was entered, a typed 0 total included", () => {
+    expect(composeBody({ ...blankCompose, version: "7" })).toEqual({ body: { version_id: 7, packet_type: "sample" } });
+    const full = composeBody({ version: "7", type: "bulk", total: "0", sheet: "3", currency: "BDT", terms: "FOB", notes: "", due: "2027-02-01" });
+    expect(full).toEqual({
+      body: { version_id: 7, packet_type: "bulk", quantity_total: 0, cost_sheet_id: 3, currency: "BDT", terms: "FOB", response_due_date: "2027-02-01" },
+    });
+  });
+
+  it("sends an emptied grid cell, or a missing ratio, as 0", () => {
+    expect(
+      quantitiesBody([
+        { colourway_id: 4, size_label: "S", ratio: "2", quantity: "" },
+        { colourway_id: 4, size_label: "M", ratio: "", quantity: "30" },
+      ]),
+    ).toEqual({
+      body: {
+        quantities: [
+          { colourway_id: 4, size_label: "S", ratio: 2, quantity: 0 },
+          { colourway_id: 4, size_label: "M", ratio: 0, quantity: 30 },
+        ],
+      },
+    });
+  });
+
+  it("sends terms as typed and an empty due date as null", () => {
+    expect(termsBody("", "Rush", "")).toEqual({ terms: "", notes: "Rush", response_due_date: null });
+  });
+
+  it.each([
+    [{ note: "call first" }, { note: "call first" }],
+    [{ unit_cost: "450.5", lead_days: "21", moq: "300" }, { unit_cost_minor: 45050, lead_days: 21, moq: 300 }],
+    [{}, {}],
+  ])("a quote sends only its entered fields (%j)", (typed, body) => {
+    expect(quoteBody({ ...blankQuote, ...typed })).toEqual({ body });
+  });
+});
+
+describe("recipients and packets", () => {
+  const view = (status: string, recipients: Recipient[] = []): PacketView => ({
+    id: 1,
+    packet_no: "EP-01-RFQ-1",
+    packet_type: "sample",
+    status,
+    quantity_total: 8,
+    recipients,
+  });
+
+  it("counts draft, queued and exported recipients for a send", () => {
+    const packet = view("ready", [recipient(1, "draft"), recipient(2, "failed"), recipient(3, "queued"), recipient(4, "sent")]);
+    expect(eligibleRecipients(packet).map((r) => r.id)).toEqual([1, 3]);
+  });
+
+  it("edits a packet only before it is sent, closed or cancelled, and only with the right", () => {
+    expect(isEditablePacket(view("partially sent"), true)).toBe(true);
+    expect(["sent", "closed", "cancelled"].map((status) => isEditablePacket(view(status), true))).toEqual([false, false, false]);
+    expect(isEditablePacket(view("draft"), false)).toBe(false);
+    expect(isEditablePacket(null, true)).toBe(false);
+  });
+
+  it("labels a recipient a service vendor by its job or its vendor's source", () => {
+    const vendors = [{ id: 1, name: "A", source: "service" }, { id: 2, name: "B", source: "local" }];
+    expect(isServiceRecipient(recipient(1, "draft"), vendors)).toBe(true);
+    expect(isServiceRecipient(recipient(2, "draft"), vendors)).toBe(false);
+    expect(isServiceRecipient(recipient(2, "sent", { external_job_id: "J-9" }), vendors)).toBe(true);
+  });
+
+  it.each([
+    [{ outbox: { state: "queued" } }, "Queued — will send when this PC is online."],
+    [
+      { outbox: { state: "confirmed", service_job_id: "J-9" }, sync: { last_synced_at: "2027-01-02 10:00" } },
+      "Dispatched live · service job J-9 · Vendor status as of 2027-01-02 10:00",
+    ],
+    [{ state: "failed", last_error: "offline" }, "Dispatch failed — offline"],
+    [{ outbox: { state: "failed" } }, "Dispatch failed — see the send record below"],
+    [{ outbox: null, sync: null }, null],
+  ])("a dispatch %j reads %j", (dispatch, line) => {
+    expect(dispatchLine(dispatch)).toBe(line);
+  });
+
+  it("says what a send did, part by part", () => {
+    expect(sendMessage({ confirmed: 1, still_queued: 1, failed: 0 })).toBe("Send: 1 dispatched live · 1 queued — will send when this PC is online");
+    expect(sendMessage({ confirmed: 0, still_queued: 0, failed: 0 })).toBe("Send recorded.");
+  });
+});

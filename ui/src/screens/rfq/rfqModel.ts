@@ -1,0 +1,245 @@
+// The RFQ packets panel's rules that need no page: the packet view as the
+// core answers it, the bodies of composing, the grid, the terms and a quote,
+// and the texts of recipients, dispatches and sends.
+import type { Body } from "../../shell/api";
+import type { PackVersion } from "../../shell/replies";
+import { readAmount, readNumber } from "../costing/costingModel";
+
+export const PACKET_TYPES = [
+  ["sample", "Sample"],
+  ["bulk", "Bulk"],
+  ["sample_and_bulk", "Sample + bulk"],
+] as const;
+
+// The outcomes a user may record; "sent" comes only from a send.
+export const OUTCOMES = ["queued", "exported", "failed", "accepted", "declined", "in production", "completed"] as const;
+
+export interface PacketRow {
+  id: number;
+  packet_no: string;
+  packet_type: string;
+  status: string;
+  quantity_total: number | null;
+}
+
+export interface QuantityRow {
+  colourway_id: number | null;
+  colourway_name?: string | null;
+  size_label: string;
+  ratio: number | null;
+  quantity: number | null;
+}
+
+export interface Quote {
+  id: number;
+  unit_cost_minor: number | null;
+  currency?: string | null;
+  total_cost_minor?: number | null;
+  lead_days?: number | null;
+  moq?: number | null;
+  note?: string | null;
+}
+
+// The core writes a dispatch as {outbox, sync}; older forms put the outbox's
+// members on the dispatch itself. Both read the same here.
+export interface Dispatch {
+  state?: string | null;
+  service_job_id?: string | null;
+  last_error?: string | null;
+  outbox?: { state?: string | null; service_job_id?: string | null; last_error?: string | null } | null;
+  sync?: { last_synced_at?: string | null } | null;
+}
+
+export interface Recipient {
+  id: number;
+  vendor_id: number;
+  vendor_name_snapshot: string;
+  vendor_kind_snapshot?: string | null;
+  status: string;
+  fee_minor?: number | null;
+  sent_at?: string | null;
+  error?: string | null;
+  external_job_id?: string | null;
+  quotes?: Quote[];
+  dispatch?: Dispatch | null;
+}
+
+export interface PacketView extends PacketRow {
+  version_id?: number | null;
+  version_label?: string | null;
+  version_lifecycle_status?: string | null;
+  currency?: string | null;
+  cost_sheet?: { sheet_no: number; status: string; total_cost_per_pc_minor: number | null; currency?: string | null } | null;
+  snapshot_hash?: string | null;
+  pack_snapshot_hash?: string | null;
+  quantities?: QuantityRow[];
+  terms?: string | null;
+  notes?: string | null;
+  response_due_date?: string | null;
+  pdf_asset_id?: number | null;
+  recipients?: Recipient[];
+  events?: { id: number; created_at: string; event_type: string; status?: string | null }[];
+}
+
+export interface VendorChoice {
+  id: number;
+  name: string;
+  kind?: string | null;
+  source?: string | null;
+}
+
+export interface ComposeForm {
+  version: string;
+  type: string;
+  total: string;
+  sheet: string;
+  currency: string;
+  terms: string;
+  notes: string;
+  due: string;
+}
+
+export const blankCompose: ComposeForm = { version: "", type: "sample", total: "", sheet: "", currency: "", terms: "", notes: "", due: "" };
+
+export interface QuoteForm {
+  unit_cost: string;
+  lead_days: string;
+  moq: string;
+  note: string;
+}
+
+export const blankQuote: QuoteForm = { unit_cost: "", lead_days: "", moq: "", note: "" };
+
+export function versionLabelOf(version: PackVersion): string {
+  return version.version_label || `v${version.version_no ?? ""}`;
+}
+
+export function frozenVersionOption(version: PackVersion): string {
+  const label = versionLabelOf(version);
+  return version.lifecycle_status ? `${label} — ${version.lifecycle_status}` : label;
+}
+
+// The last frozen version, while none is chosen.
+export function lastFrozenId(versions: PackVersion[]): string {
+  const frozen = versions.filter((version) => version.is_frozen);
+  return frozen.length ? String(frozen[frozen.length - 1].id) : "";
+}
+
+// The frozen version's lifecycle and seal: from the view, else from the pack's versions.
+export function packetVersionFacts(view: PacketView, versions: PackVersion[]): { lifecycle: string; seal: string } {
+  const version = versions.find((one) => one.id === view.version_id);
+  return {
+    lifecycle: view.version_lifecycle_status ?? version?.lifecycle_status ?? "",
+    seal: view.pack_snapshot_hash ?? version?.snapshot_hash ?? "",
+  };
+}
+
+export function isEditablePacket(view: PacketView | null, canEdit: boolean): boolean {
+  return Boolean(view) && canEdit && !["sent", "closed", "cancelled"].includes(view!.status);
+}
+
+export function eligibleRecipients(view: PacketView | null): Recipient[] {
+  return (view?.recipients ?? []).filter((r) => ["draft", "queued", "exported"].includes(r.status));
+}
+
+export function isServiceRecipient(recipient: Recipient, vendors: VendorChoice[]): boolean {
+  if (recipient.external_job_id) return true;
+  return vendors.find((vendor) => vendor.id === recipient.vendor_id)?.source === "service";
+}
+
+// A body or the first entry that is no number.
+export type Built = { body: Body } | { problem: string };
+
+// The typed number, none when empty, or the problem to show; the core
+// refuses a number it cannot take (a fraction of a piece) in its own words.
+function numberField(text: string, label: string): number | null | string {
+  const reading = readNumber(text);
+  return reading.ok ? reading.value : `${label} is not a number: ${text.trim()}`;
+}
+
+export function composeBody(form: ComposeForm): Built {
+  const body: Body = { version_id: Number(form.version), packet_type: form.type };
+  const total = numberField(form.total, "Total quantity");
+  if (typeof total === "string") return { problem: total };
+  if (total !== null) body.quantity_total = total;
+  if (form.sheet !== "") body.cost_sheet_id = Number(form.sheet);
+  const texts = { currency: form.currency, terms: form.terms, notes: form.notes, response_due_date: form.due };
+  for (const [key, value] of Object.entries(texts)) if (value !== "") body[key] = value;
+  return { body };
+}
+
+// The grid as sent: an emptied cell, or a ratio the row came without, is 0.
+export function quantitiesBody(grid: { colourway_id: number | null; size_label: string; ratio: string; quantity: string }[]): Built {
+  const quantities = [];
+  for (const row of grid) {
+    const ratio = numberField(row.ratio, `Ratio of ${row.size_label}`);
+    const quantity = numberField(row.quantity, `Quantity of ${row.size_label}`);
+    if (typeof ratio === "string") return { problem: ratio };
+    if (typeof quantity === "string") return { problem: quantity };
+    quantities.push({ colourway_id: row.colourway_id, size_label: row.size_label, ratio: ratio ?? 0, quantity: quantity ?? 0 });
+  }
+  return { body: { quantities } };
+}
+
+export function termsBody(terms: string, notes: string, due: string): Body {
+  return { terms, notes, response_due_date: due === "" ? null : due };
+}
+
+// Only the entered fields; the unit cost typed in major units.
+export function quoteBody(form: QuoteForm): Built {
+  const body: Body = {};
+  if (form.unit_cost.trim() !== "") {
+    const cost = readAmount(form.unit_cost);
+    if (!cost.ok) return { problem: `Quote /pc is not a number: ${form.unit_cost.trim()}` };
+    body.unit_cost_minor = cost.value;
+  }
+  for (const [key, text, label] of [
+    ["lead_days", form.lead_days, "Lead days"],
+    // The core keeps a quote's minimum order as `moq`.
+    ["moq", form.moq, "MOQ"],
+  ] as const) {
+    const value = numberField(text, label);
+    if (typeof value === "string") return { problem: value };
+    if (value !== null) body[key] = value;
+  }
+  if (form.note !== "") body.note = form.note;
+  return { body };
+}
+
+function dispatchState(dispatch: Dispatch | null | undefined) {
+  return {
+    state: dispatch?.state ?? dispatch?.outbox?.state ?? null,
+    job: dispatch?.service_job_id ?? dispatch?.outbox?.service_job_id ?? "",
+    error: dispatch?.last_error ?? dispatch?.outbox?.last_error ?? null,
+  };
+}
+
+// The recipient's dispatch line, or none when it has no dispatch with a state.
+export function dispatchLine(dispatch: Dispatch | null | undefined): string | null {
+  const { state, job, error } = dispatchState(dispatch);
+  let line: string;
+  if (state === "queued") line = "Queued — will send when this PC is online.";
+  else if (state === "sending") line = `Sending — service job ${job} created, pack file on its way.`;
+  else if (state === "confirmed") line = `Dispatched live · service job ${job}`;
+  else if (state === "failed") line = error ? `Dispatch failed — ${error}` : "Dispatch failed — see the send record below";
+  else if (state === "abandoned") line = "Dispatch abandoned.";
+  else return null;
+  const synced = dispatch?.sync?.last_synced_at;
+  return synced ? `${line} · Vendor status as of ${synced}` : line;
+}
+
+export interface SendSummary {
+  confirmed?: number;
+  still_queued?: number;
+  failed?: number;
+  note?: string | null;
+}
+
+export function sendMessage(summary: SendSummary): string {
+  const parts: string[] = [];
+  if (summary.confirmed) parts.push(`${summary.confirmed} dispatched live`);
+  if (summary.still_queued) parts.push(`${summary.still_queued} queued — will send when this PC is online`);
+  if (summary.failed) parts.push(`${summary.failed} failed (see the recipient rows)`);
+  if (summary.note) parts.push(summary.note);
+  return parts.length ? `Send: ${parts.join(" · ")}` : "Send recorded.";
+}
