@@ -127,10 +127,14 @@ RowEnd retry_outbox_entry(db::Connection& db, const OutboxEntry& row, const Atte
 }
 
 // The row when it is still pending; a row abandoned while the lock was let
-// go is not touched again by this run.
-std::optional<OutboxEntry> pending_row(db::Connection& db, int64_t id) {
+// go is not touched again by this run. With `queued_payload`, also only while
+// it still carries that payload: a row sent again meanwhile was queued afresh
+// and is the next run's to deliver.
+std::optional<OutboxEntry> pending_row(db::Connection& db, int64_t id,
+                                       const std::string* queued_payload = nullptr) {
   std::optional<OutboxEntry> row = load_outbox_entry(db, id);
   if (!row || !is_pending_outbox_state(row->state)) return std::nullopt;
+  if (queued_payload && row->payload_json != *queued_payload) return std::nullopt;
   return row;
 }
 
@@ -294,6 +298,7 @@ RowEnd send_row(SharedCore& shared, const service::ServiceConnection& link, int6
   });
   if (!start) return RowEnd::NotDue;
   const Json& payload = start->payload;
+  const std::string queued = start->row.payload_json;
 
   std::string job_id;
   if (start->row.service_job_id) {
@@ -302,7 +307,7 @@ RowEnd send_row(SharedCore& shared, const service::ServiceConnection& link, int6
     service::ServiceResult<service::CreateBody> created = service::create_service_job(
         link.context, link.credentials, create_request(start->row, payload));
     std::optional<RowEnd> ended = shared.with_lock([&](CoreState& c) -> std::optional<RowEnd> {
-      std::optional<OutboxEntry> row = pending_row(c.db, row_id);
+      std::optional<OutboxEntry> row = pending_row(c.db, row_id, &queued);
       if (const auto* failure = std::get_if<ServiceError>(&created)) {
         if (!row) return RowEnd::Neither;
         return creation_failed(c.db, *row, *failure);
@@ -331,7 +336,7 @@ RowEnd send_row(SharedCore& shared, const service::ServiceConnection& link, int6
 
   std::string pdf;
   std::optional<RowEnd> ended = shared.with_lock([&](CoreState& c) -> std::optional<RowEnd> {
-    std::optional<OutboxEntry> row = pending_row(c.db, row_id);
+    std::optional<OutboxEntry> row = pending_row(c.db, row_id, &queued);
     if (!row) return RowEnd::Neither;
     PackFile file = read_pack_file(c, payload);
     if (!file.bytes) return fail_outbox_entry(c.db, *row, file.failure);
@@ -343,7 +348,7 @@ RowEnd send_row(SharedCore& shared, const service::ServiceConnection& link, int6
   service::ServiceResult<service::PackFileAck> uploaded =
       service::upload_pack_file(link.context, link.credentials, job_id, pdf);
   return shared.with_lock([&](CoreState& c) {
-    std::optional<OutboxEntry> row = pending_row(c.db, row_id);
+    std::optional<OutboxEntry> row = pending_row(c.db, row_id, &queued);
     if (!row) return RowEnd::Neither;
     if (const auto* failure = std::get_if<ServiceError>(&uploaded)) {
       return upload_failed(c.db, *row, *failure);

@@ -57,17 +57,18 @@ ApiReply TestWorkspace::call(const std::string& method, const std::string& path,
 }
 
 std::vector<std::string> run_driver(const std::filesystem::path& workspace,
-                                    const std::string& input, int* status) {
+                                    const std::string& input, int* status,
+                                    const std::string& options) {
   TempDir scratch;
   const std::filesystem::path requests = scratch.path() / "requests.jsonl";
   {
     std::ofstream file(requests, std::ios::binary);
     file << input;
   }
-  std::string out =
-      run_command(std::string(LOOMARIS_BIN_DIR) + "/loomaris-api " +
-                      shell_quote(workspace.string()) + " < " + shell_quote(requests.string()),
-                  status);
+  std::string out = run_command(std::string(LOOMARIS_BIN_DIR) + "/loomaris-api " +
+                                    shell_quote(workspace.string()) + " " + options + " < " +
+                                    shell_quote(requests.string()),
+                                status);
   std::vector<std::string> lines;
   std::istringstream reader(out);
   for (std::string line; std::getline(reader, line);) lines.push_back(line);

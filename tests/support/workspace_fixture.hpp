@@ -45,8 +45,10 @@ class TestWorkspace {
 
 // Feeds `input` (request lines, any bytes) to the request driver on the
 // workspace folder; returns its reply lines, and its exit status in `status`.
+// `options` go after the folder on the command line, already quoted.
 std::vector<std::string> run_driver(const std::filesystem::path& workspace,
-                                    const std::string& input, int* status = nullptr);
+                                    const std::string& input, int* status = nullptr,
+                                    const std::string& options = "");
 
 // The sqlite3 shell's output for `sql` on the database of a workspace folder.
 std::string workspace_sqlite(const std::filesystem::path& workspace, const std::string& sql);

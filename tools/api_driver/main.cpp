@@ -1,7 +1,9 @@
-// loomaris-api WORKSPACE_DIR: opens (or creates) a workspace and answers one
-// JSON request per line of standard input, {"method", "path", "body"?}, with one
-// compact line {"body", "status"} each, flushed at once. For tests and people;
-// it never starts the window or the background threads.
+// loomaris-api WORKSPACE_DIR [--service ORIGIN]: opens (or creates) a workspace
+// and answers one JSON request per line of standard input, {"method", "path",
+// "body"?}, with one compact line {"body", "status"} each, flushed at once. For
+// tests and people; it never starts the window or the background threads.
+// Without --service the core has no connection to the maker's service; with
+// it, the service's requests go to ORIGIN (a stand-in) instead.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -10,6 +12,7 @@
 #include "json/canonical_writer.hpp"
 #include "json/reply_body.hpp"
 #include "json/strict_reader.hpp"
+#include "service/rebased_transport.hpp"
 #include "text/number_text.hpp"
 #include "workspace/open_workspace.hpp"
 
@@ -55,13 +58,16 @@ ApiReply answer(SharedCore& core, const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: loomaris-api WORKSPACE_DIR\n");
+  const bool with_service = argc == 4 && std::string(argv[2]) == "--service";
+  if (argc != 2 && !with_service) {
+    std::fprintf(stderr, "usage: loomaris-api WORKSPACE_DIR [--service ORIGIN]\n");
     return 2;
   }
   std::optional<SharedCore> core;
   try {
-    core.emplace(workspace::open_workspace(argv[1]));
+    CoreState state = workspace::open_workspace(argv[1]);
+    if (with_service) state.service = std::make_shared<service::RebasedTransport>(argv[3]);
+    core.emplace(std::move(state));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "loomaris-api: cannot open the workspace: %s\n", e.what());
     return 1;
