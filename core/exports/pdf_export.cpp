@@ -24,24 +24,12 @@ namespace {
 constexpr std::string_view kVersionRequired =
     "version_id is required \u2014 export a frozen version of the pack";
 
-std::vector<Json> revision_rows(db::Connection& db, int64_t pack_id) {
-  std::vector<Json> rows;
-  for (const lab::TechPackRevision& revision : lab::list_tech_pack_revisions(db, pack_id)) {
-    rows.push_back(json::tree_of(revision, lab::serialize_tech_pack_revision));
-  }
-  return rows;
-}
-
 // The database clock's time, in whole seconds.
-struct ExportTime {
-  std::string iso;
-};
-
-ExportTime export_time(db::Connection& db) {
+std::string export_time(db::Connection& db) {
   const std::string now = db::db_now_iso8601(db);
   std::optional<int64_t> seconds = parse_iso_datetime_secs(now);
   if (!seconds) throw CoreError::validation("the database clock gave an unreadable time: " + now);
-  return {format_unix_time_iso(*seconds)};
+  return format_unix_time_iso(*seconds);
 }
 
 void write_export_reply(json::StreamWriter& out, int64_t pack_id, const StoredPdf& stored,
@@ -68,6 +56,47 @@ void write_export_reply(json::StreamWriter& out, int64_t pack_id, const StoredPd
 }
 
 }  // namespace
+
+std::vector<Json> revision_rows(db::Connection& db, int64_t pack_id) {
+  std::vector<Json> rows;
+  for (const lab::TechPackRevision& revision : lab::list_tech_pack_revisions(db, pack_id)) {
+    rows.push_back(json::tree_of(revision, lab::serialize_tech_pack_revision));
+  }
+  return rows;
+}
+
+ExportMoment take_export_moment(CoreState& core, std::string_view sealed_hash) {
+  const std::string time = export_time(core.db);
+  std::string machine_id;
+  try {
+    machine_id = people::get_or_create_machine_id(core);
+  } catch (const CoreError&) {
+    // An export does not depend on the machine id; its fingerprint goes without it.
+  }
+  ExportMoment moment;
+  moment.fingerprint = export_fingerprint(machine_id, sealed_hash, time);
+  moment.display_date = format_display_date(time);
+  moment.pdf_date = to_pdf_date(time);
+  return moment;
+}
+
+void require_frozen_for_export(const lab::TechPackVersion& version) {
+  if (!version.issued_at) {
+    throw CoreError::validation(version.version_label +
+                                " is still the working draft \u2014 only a frozen version can be "
+                                "exported. Freeze it first, then export the sealed copy.");
+  }
+}
+
+void require_export_ready(const Json& snapshot, bool snapshot_intact, const fs::path& workspace_dir,
+                          std::string_view version_label) {
+  lab::ValidationReport report = check_export_readiness(snapshot, snapshot_intact, workspace_dir);
+  if (!report.ready) {
+    throw CoreError::validation(text::uint_to_text(report.blockers.size()) + " blocker(s) stop " +
+                                std::string(version_label) +
+                                " from exporting \u2014 first: " + report.blockers.front().message);
+  }
+}
 
 std::optional<VersionSnapshotText> load_version_snapshot(db::Connection& db, int64_t version_id) {
   auto st = db.cached("SELECT snapshot_json, snapshot_hash FROM tech_pack_versions WHERE id = ?1");
@@ -109,22 +138,13 @@ RenderedTechPackPdf export_tech_pack_version_pdf(db::Connection& db, int64_t pac
   if (!version || version->tech_pack_id != pack_id) {
     throw CoreError::not_found("tech pack version", version_id);
   }
-  if (!version->issued_at) {
-    throw CoreError::validation(version->version_label +
-                                " is still the working draft \u2014 only a frozen version can be "
-                                "exported. Freeze it first, then export the sealed copy.");
-  }
+  require_frozen_for_export(*version);
   std::optional<VersionSnapshotText> stored = load_version_snapshot(db, version_id);
   if (!stored) throw CoreError::not_found("tech pack version", version_id);
   const bool intact = sha256_hex(stored->text) == stored->hash;
   Json snapshot = json::parse_strict(stored->text);
 
-  lab::ValidationReport report = check_export_readiness(snapshot, intact, workspace_dir);
-  if (!report.ready) {
-    throw CoreError::validation(text::uint_to_text(report.blockers.size()) + " blocker(s) stop " +
-                                version->version_label +
-                                " from exporting \u2014 first: " + report.blockers.front().message);
-  }
+  require_export_ready(snapshot, intact, workspace_dir, version->version_label);
 
   pdf::TechPackRenderInput input;
   input.images = load_snapshot_images(snapshot, workspace_dir);
@@ -161,18 +181,8 @@ ApiReply handle_post_tech_packs_exports_pdf(CoreState& core, std::string_view id
     return error_reply(500, "internal", "the workspace data directory is not available");
   }
   const fs::path workspace_dir = *core.workspace_dir;
-  const ExportTime time = export_time(db);
   std::optional<lab::TechPackVersion> named = lab::load_tech_pack_version(db, *version_id);
-  std::string machine_id;
-  try {
-    machine_id = people::get_or_create_machine_id(core);
-  } catch (const CoreError&) {
-    // An export does not depend on the machine id; its fingerprint goes without it.
-  }
-  ExportMoment moment;
-  moment.fingerprint = export_fingerprint(machine_id, named ? named->snapshot_hash : "", time.iso);
-  moment.display_date = format_display_date(time.iso);
-  moment.pdf_date = to_pdf_date(time.iso);
+  const ExportMoment moment = take_export_moment(core, named ? named->snapshot_hash : "");
 
   RenderedTechPackPdf rendered =
       export_tech_pack_version_pdf(db, pack_id, *version_id, workspace_dir, moment, mode);

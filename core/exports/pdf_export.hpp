@@ -11,12 +11,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/api_reply.hpp"
 #include "base/json_value.hpp"
 #include "db/sqlite.hpp"
 #include "exports/pdf_store.hpp"
 #include "frame/core_state.hpp"
+#include "lab/pack_records.hpp"
 #include "pdf/image.hpp"
 
 namespace loomaris::exports {
@@ -40,6 +42,24 @@ struct ExportMoment {
   std::string display_date;  // "7 Mar 2026"
   std::string pdf_date;      // "D:20260307093000Z"
 };
+
+// The database clock's time now, to the second, and the export fingerprint
+// over the installation's machine id (empty when it cannot be had) and the
+// sealed hash of what is exported. A new machine id stays stored.
+ExportMoment take_export_moment(CoreState& core, std::string_view sealed_hash);
+
+// "{label} is still the working draft — ..." (validation) for a version
+// that is not frozen.
+void require_frozen_for_export(const lab::TechPackVersion& version);
+
+// "{n} blocker(s) stop {label} from exporting — first: {message}"
+// (validation) unless the readiness check passes.
+void require_export_ready(const Json& snapshot, bool snapshot_intact,
+                          const std::filesystem::path& workspace_dir,
+                          std::string_view version_label);
+
+// The pack's revision log as JSON rows, oldest first. Not found for "tech pack".
+std::vector<Json> revision_rows(db::Connection& db, int64_t pack_id);
 
 // Reads only. Not found for "tech pack" or "tech pack version" (also for a
 // version of another pack); "{label} is still the working draft — ..." and

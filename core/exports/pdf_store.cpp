@@ -9,6 +9,7 @@
 
 #include "base/digest.hpp"
 #include "lab/revisions.hpp"
+#include "rfq/events.hpp"
 #include "seasons/styles.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
@@ -81,6 +82,53 @@ class FileGuard {
   bool armed_ = true;
 };
 
+// The file part a style is named by: its code, or "style-{id}" without the row.
+std::string style_file_part(db::Connection& db, int64_t style_id) {
+  std::optional<seasons::Style> style = seasons::get_style(db, style_id);
+  return style ? style->code : "style-" + text::int_to_text(style_id);
+}
+
+// Writes the bytes into the folder (made with its parents) under the first
+// free form of the name; the stored facts but the asset id.
+StoredPdf write_export_file(const fs::path& folder, const std::string& name,
+                            const std::string& bytes, fs::path& path) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) throw CoreError::io(folder.string() + ": " + ec.message());
+  StoredPdf stored;
+  path = write_new_file(folder, name, bytes, stored.file_name);
+  stored.path = path.string();
+  stored.sha256 = sha256_hex(bytes);
+  stored.bytes = static_cast<int64_t>(bytes.size());
+  return stored;
+}
+
+// The asset row of a stored export; answers its id.
+int64_t insert_export_asset(db::Connection& db, std::string_view kind, std::string_view owner_type,
+                            int64_t owner_id, const StoredPdf& stored) {
+  db.execute(
+      "INSERT INTO assets (kind, owner_type, owner_id, path, original_name, mime, bytes, sha256) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, 'application/pdf', ?6, ?7)",
+      kind, owner_type, owner_id, stored.path, stored.file_name, stored.bytes, stored.sha256);
+  return db.last_insert_rowid();
+}
+
+Json export_record(const StoredPdf& stored, ExportMode mode, std::string_view fingerprint,
+                   std::optional<int64_t> actor_id) {
+  const bool commercial = mode == ExportMode::Commercial;
+  return {
+      {"actor_id", actor_id ? Json(*actor_id) : Json(nullptr)},
+      {"asset_id", stored.asset_id},
+      {"commercial", commercial},
+      {"file_name", stored.file_name},
+      {"fingerprint", std::string(fingerprint)},
+      {"sha256", stored.sha256},
+      {"supersedes_asset_id",
+       stored.supersedes_asset_id ? Json(*stored.supersedes_asset_id) : Json(nullptr)},
+      {"watermarked", !commercial},
+  };
+}
+
 }  // namespace
 
 std::string export_fingerprint(std::string_view machine_id, std::string_view snapshot_hash,
@@ -115,46 +163,50 @@ StoredPdf store_tech_pack_pdf(db::Connection& db, const RenderedTechPackPdf& ren
                               ExportMode mode, const fs::path& exports_folder,
                               std::string_view fingerprint, std::optional<int64_t> actor_id) {
   const lab::TechPackVersion& version = rendered.version;
-  std::optional<seasons::Style> style = seasons::get_style(db, rendered.pack.style_id);
-  const std::string style_part =
-      style ? style->code : "style-" + text::int_to_text(rendered.pack.style_id);
-  const std::string name = export_file_name(style_part, version.version_label, mode, fingerprint);
-
-  std::error_code ec;
-  fs::create_directories(exports_folder, ec);
-  if (ec) throw CoreError::io(exports_folder.string() + ": " + ec.message());
-  StoredPdf stored;
-  fs::path path = write_new_file(exports_folder, name, rendered.pdf, stored.file_name);
+  const std::string name = export_file_name(style_file_part(db, rendered.pack.style_id),
+                                            version.version_label, mode, fingerprint);
+  fs::path path;
+  StoredPdf stored = write_export_file(exports_folder, name, rendered.pdf, path);
   FileGuard guard(path);
-  stored.path = path.string();
-  stored.sha256 = sha256_hex(rendered.pdf);
-  stored.bytes = static_cast<int64_t>(rendered.pdf.size());
   stored.supersedes_asset_id = version.pdf_asset_id;
 
   db::Transaction tx(db);
-  db.execute(
-      "INSERT INTO assets (kind, owner_type, owner_id, path, original_name, mime, bytes, sha256) "
-      "VALUES ('pack_pdf', 'tech_pack_version', ?1, ?2, ?3, 'application/pdf', ?4, ?5)",
-      version.id, stored.path, stored.file_name, stored.bytes, stored.sha256);
-  stored.asset_id = db.last_insert_rowid();
+  stored.asset_id = insert_export_asset(db, "pack_pdf", "tech_pack_version", version.id, stored);
   db.execute("UPDATE tech_pack_versions SET pdf_asset_id = ?1 WHERE id = ?2", stored.asset_id,
              version.id);
   const bool commercial = mode == ExportMode::Commercial;
-  Json record = {
-      {"actor_id", actor_id ? Json(*actor_id) : Json(nullptr)},
-      {"asset_id", stored.asset_id},
-      {"commercial", commercial},
-      {"file_name", stored.file_name},
-      {"fingerprint", std::string(fingerprint)},
-      {"sha256", stored.sha256},
-      {"supersedes_asset_id",
-       stored.supersedes_asset_id ? Json(*stored.supersedes_asset_id) : Json(nullptr)},
-      {"watermarked", !commercial},
-  };
+  const Json record = export_record(stored, mode, fingerprint, actor_id);
   lab::insert_tech_pack_revision(
       db, rendered.pack.id, version.version_label, lab::RevisionEvent::Exported,
       commercial ? "PDF exported \u2014 commercial (clean)" : "PDF exported \u2014 watermarked",
       version.id, record);
+  tx.commit();
+  guard.keep();
+  return stored;
+}
+
+}  // namespace loomaris::exports
+
+namespace loomaris::exports {
+
+StoredPdf store_rfq_packet_pdf(db::Connection& db, const rfq::RfqPacket& packet,
+                               const std::string& pdf, const fs::path& exports_folder,
+                               std::string_view fingerprint, std::optional<int64_t> actor_id) {
+  const std::string name = export_file_name(style_file_part(db, packet.style_id), packet.packet_no,
+                                            ExportMode::Commercial, fingerprint);
+  fs::path path;
+  StoredPdf stored = write_export_file(exports_folder, name, pdf, path);
+  FileGuard guard(path);
+  stored.supersedes_asset_id = packet.pdf_asset_id;
+
+  db::Transaction tx(db);
+  stored.asset_id = insert_export_asset(db, "rfq_pdf", "rfq_packet", packet.id, stored);
+  db.execute("UPDATE rfq_packets SET pdf_asset_id = ?1, updated_at = datetime('now') WHERE id = ?2",
+             stored.asset_id, packet.id);
+  rfq::update_rfq_packet_status(db, packet.id);
+  rfq::insert_rfq_dispatch_event(
+      db, packet.id, std::nullopt, "pdf_exported", std::nullopt,
+      export_record(stored, ExportMode::Commercial, fingerprint, actor_id), actor_id);
   tx.commit();
   guard.keep();
   return stored;

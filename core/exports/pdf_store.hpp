@@ -1,7 +1,8 @@
-// The stored technical-pack PDFs: the export fingerprint, the file names of
-// exported files, and the store that writes one export into the workspace's
-// exports folder with its asset row, the version's pointer to it and the
-// "exported" revision with the export's summary.
+// The stored PDFs: the export fingerprint, the file names of exported files,
+// and the stores that write one export into the workspace's exports folder
+// with its asset row and its owner's pointer to it: a technical pack with the
+// "exported" revision, a quotation packet with its status rolled up and its
+// "pdf_exported" event, each recording the export's summary.
 //
 // The file and its rows stand or fall together: the rows are written in one
 // transaction after the file, and a failure removes the file again. A file
@@ -16,6 +17,7 @@
 
 #include "db/sqlite.hpp"
 #include "lab/pack_records.hpp"
+#include "rfq/records.hpp"
 
 namespace loomaris::exports {
 
@@ -63,5 +65,14 @@ std::string export_file_name(std::string_view style_part, std::string_view secon
 StoredPdf store_tech_pack_pdf(db::Connection& db, const RenderedTechPackPdf& rendered,
                               ExportMode mode, const std::filesystem::path& exports_folder,
                               std::string_view fingerprint, std::optional<int64_t> actor_id);
+
+// The packet's commercial copy, "{style}-{packet no}-commercial-{fp}.pdf":
+// the file, then in one transaction the 'rfq_pdf' asset row owned by the
+// packet, its pdf_asset_id (the previous one is named as superseded), the
+// status roll-up and the event. Errors as store_tech_pack_pdf, and not found
+// for "RFQ packet" from the roll-up.
+StoredPdf store_rfq_packet_pdf(db::Connection& db, const rfq::RfqPacket& packet,
+                               const std::string& pdf, const std::filesystem::path& exports_folder,
+                               std::string_view fingerprint, std::optional<int64_t> actor_id);
 
 }  // namespace loomaris::exports

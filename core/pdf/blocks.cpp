@@ -66,6 +66,15 @@ double draw_label_value_rows(PdfDocument& doc, double x, double top, double widt
   return y;
 }
 
+double label_value_rows_height(double width, double label_width,
+                               const std::vector<LabelValue>& rows) {
+  double h = 0;
+  for (const LabelValue& row : rows) {
+    h += label_row_height(break_text_lines(row.second, true, 8.5, width - label_width - 8).size());
+  }
+  return h;
+}
+
 void draw_label_value_row(PdfDocument& doc, std::string_view label, std::string_view value) {
   const double width = content_width(doc);
   auto lines = break_text_lines(value, true, 8.5, width - 150 - 8);

@@ -28,6 +28,10 @@ void draw_panel(PdfDocument& doc, double x, double top, double width, double hei
 double draw_label_value_rows(PdfDocument& doc, double x, double top, double width,
                              double label_width, const std::vector<LabelValue>& rows);
 
+// The height draw_label_value_rows gives the rows.
+double label_value_rows_height(double width, double label_width,
+                               const std::vector<LabelValue>& rows);
+
 // One label/value row across the content width at the cursor, with the
 // document's zebra counter; begins a continuation page when it does not fit.
 void draw_label_value_row(PdfDocument& doc, std::string_view label, std::string_view value);

@@ -84,15 +84,19 @@ double table_row_height(const std::vector<TableColumn>& columns, const TableRow&
   return h;
 }
 
+double table_header_height(const std::vector<TableColumn>& columns,
+                           const std::vector<std::string>& headers) {
+  for (size_t j = 0; j < columns.size(); ++j) {
+    std::string label = j < headers.size() ? text::unicode_upper(headers[j]) : std::string();
+    if (wrap_text_lines(label, 7.5, 0.1, columns[j].width - 16).size() > 1) return 34;
+  }
+  return 24;
+}
+
 double table_opening_height(const std::vector<TableColumn>& columns,
                             const std::vector<std::string>& headers,
                             const std::vector<TableRow>& rows, const TableStyle& style) {
-  double header = 24;
-  for (size_t j = 0; j < columns.size(); ++j) {
-    std::string label = j < headers.size() ? text::unicode_upper(headers[j]) : std::string();
-    if (wrap_text_lines(label, 7.5, 0.1, columns[j].width - 16).size() > 1) header = 34;
-  }
-  return header +
+  return table_header_height(columns, headers) +
          (rows.empty() ? 20 : std::max(20.0, table_row_height(columns, rows.front(), style)));
 }
 
@@ -152,7 +156,7 @@ double draw_table_at(PdfDocument& doc, double x, double y, const std::vector<Tab
   draw_table_header_band(doc, layout.band);
   y -= hh;
 
-  size_t r = 0;
+  size_t r = style.first_row_number;
   for (const TableRow& row : rows) {
     std::vector<std::vector<std::string>> cells;
     size_t most_lines = 1;

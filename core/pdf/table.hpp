@@ -31,6 +31,9 @@ struct TableStyle {
   double font_size = 8.5;
   // Lower bound of every body row's height; NaN means none.
   double min_row_height = 0;
+  // The zebra count of the first body row: a table drawn in parts by its
+  // caller keeps its shading from part to part.
+  size_t first_row_number = 0;
 };
 
 using TableRow = std::vector<std::string>;
@@ -38,6 +41,9 @@ using TableRow = std::vector<std::string>;
 // A body row's height: its tallest cell's lines, at least the style's minimum.
 double table_row_height(const std::vector<TableColumn>& columns, const TableRow& row,
                         const TableStyle& style);
+// The header band's height: 34 when a column's label takes two lines, else 24.
+double table_header_height(const std::vector<TableColumn>& columns,
+                           const std::vector<std::string>& headers);
 // The header band and the first row (20 at the least): the room a table
 // needs where it starts; with less it starts on a continuation page.
 double table_opening_height(const std::vector<TableColumn>& columns,

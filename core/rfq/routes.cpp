@@ -1,6 +1,7 @@
 #include "rfq/routes.hpp"
 
 #include "dispatch/message_threads.hpp"
+#include "exports/rfq_packet_export.hpp"
 #include "rfq/packet_edit.hpp"
 #include "rfq/packet_send.hpp"
 #include "rfq/packet_view.hpp"
@@ -19,6 +20,10 @@ constexpr RouteRow kPackets[] = {
     {"PUT", "rfq-packets/{}",
      [](CoreState& c, R& r) { return handle_put_rfq_packets(c, r.seg(1), r.take_body()); }},
     {"POST", "rfq-packets/{}/send", nullptr, handle_post_rfq_packets_send},
+    {"POST", "rfq-packets/{}/exports/pdf",
+     [](CoreState& c, R& r) {
+       return exports::handle_post_rfq_packets_exports_pdf(c, r.seg(1), r.take_body());
+     }},
     {"POST", "rfq-packets/{}/recipients",
      [](CoreState& c, R& r) {
        return handle_post_rfq_packets_recipients(c, r.seg(1), r.take_body());

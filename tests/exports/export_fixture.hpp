@@ -60,10 +60,9 @@ inline int64_t freeze_pack(TestWorkspace& ws, int64_t pack_id) {
       pack_id);
 }
 
-// The export's reply. With LOOMARIS_KEEP_PDF naming a folder, the written
-// file is copied there too, to be looked at page by page.
-inline ApiReply export_pdf(TestWorkspace& ws, int64_t pack_id, Json body) {
-  ApiReply reply = ws.call("POST", pack_path(pack_id, "/exports/pdf"), std::move(body));
+// An export's reply as it is. With LOOMARIS_KEEP_PDF naming a folder, the
+// written file is copied there too, to be looked at page by page.
+inline ApiReply keep_exported_copy(ApiReply reply) {
   const char* keep = std::getenv("LOOMARIS_KEEP_PDF");
   if (keep && reply.status == 201) {
     std::filesystem::path from = reply.body["export"]["path"].get<std::string>();
@@ -72,6 +71,11 @@ inline ApiReply export_pdf(TestWorkspace& ws, int64_t pack_id, Json body) {
                                std::filesystem::copy_options::overwrite_existing);
   }
   return reply;
+}
+
+// The export's reply, kept as above.
+inline ApiReply export_pdf(TestWorkspace& ws, int64_t pack_id, Json body) {
+  return keep_exported_copy(ws.call("POST", pack_path(pack_id, "/exports/pdf"), std::move(body)));
 }
 
 // The written file's pages as pdftotext lays them out, from `first` to

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,6 +26,18 @@ inline std::string read_file(const std::filesystem::path& path) {
 inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Writes a drawn document into `dir`, or into the folder LOOMARIS_KEEP_PDF
+// names, where the files stay to be looked at page by page.
+inline std::filesystem::path write_kept_pdf(const std::filesystem::path& dir,
+                                            const std::string& name, const std::string& bytes) {
+  const char* keep = std::getenv("LOOMARIS_KEEP_PDF");
+  std::filesystem::path folder = keep ? std::filesystem::path(keep) : dir;
+  std::filesystem::create_directories(folder);
+  std::filesystem::path path = folder / name;
+  write_file(path, bytes);
+  return path;
 }
 
 inline std::filesystem::path source_path(const std::string& relative) {

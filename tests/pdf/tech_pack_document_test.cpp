@@ -5,8 +5,6 @@
 // copy differs from the clean one only by its mark.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "base/core_error.hpp"
 #include "json/strict_reader.hpp"
 #include "pdf/techpack/render.hpp"
@@ -44,13 +42,7 @@ TechPackRenderInput fixture_input(db::Connection& db) {
 class TechPackDocument : public ::testing::Test {
  protected:
   std::filesystem::path write(const std::string& name, const std::string& bytes) {
-    // LOOMARIS_KEEP_PDF names a folder that keeps the files and their pages.
-    const char* keep = std::getenv("LOOMARIS_KEEP_PDF");
-    std::filesystem::path folder = keep ? std::filesystem::path(keep) : dir_.path();
-    std::filesystem::create_directories(folder);
-    std::filesystem::path path = folder / name;
-    test::write_file(path, bytes);
-    return path;
+    return test::write_kept_pdf(dir_.path(), name, bytes);
   }
   std::string text_of(const std::filesystem::path& path) {
     return run_tool("pdftotext -layout " + quoted(path) + " -").out;

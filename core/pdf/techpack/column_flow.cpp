@@ -130,6 +130,53 @@ FlowStep text_step(std::string text, double x, double width, PdfFontId font, dou
   };
 }
 
+FlowStep heading_step(std::string label, double x, double gap, double room_below) {
+  return [=](PdfDocument& doc, FlowColumn& column, double& y) {
+    const double top = column.drawn_on_page ? y - gap : y;
+    if (column.drawn_on_page && top - 24 - room_below < column.floor) return false;
+    y = draw_section_heading(doc, x, top, label);
+    column.drawn_on_page = true;
+    return true;
+  };
+}
+
+FlowStep table_step(double x, std::vector<TableColumn> columns, std::vector<std::string> headers,
+                    std::vector<TableRow> rows, TableStyle style, double gap) {
+  struct Table {
+    std::vector<TableColumn> columns;
+    std::vector<std::string> headers;
+    std::vector<TableRow> rows;
+    TableStyle style;
+    size_t next = 0;
+  };
+  auto t = std::make_shared<Table>(
+      Table{std::move(columns), std::move(headers), std::move(rows), std::move(style), 0});
+  return [=](PdfDocument& doc, FlowColumn& column, double& y) {
+    const double top = y - gap;
+    double room = top - column.floor - table_header_height(t->columns, t->headers);
+    size_t end = t->next;
+    while (end < t->rows.size()) {
+      const double h = std::max(20.0, table_row_height(t->columns, t->rows[end], t->style));
+      if (h > room) break;
+      room -= h;
+      ++end;
+    }
+    if (end == t->next && end < t->rows.size()) {
+      if (column.drawn_on_page) return false;
+      // A row taller than a whole column is drawn alone; the table splits it.
+      ++end;
+    }
+    std::vector<TableRow> part(t->rows.begin() + static_cast<std::ptrdiff_t>(t->next),
+                               t->rows.begin() + static_cast<std::ptrdiff_t>(end));
+    TableStyle style = t->style;
+    style.first_row_number = t->style.first_row_number + t->next;
+    y = draw_table_at(doc, x, top, t->columns, t->headers, part, style);
+    column.drawn_on_page = true;
+    t->next = end;
+    return t->next >= t->rows.size();
+  };
+}
+
 FlowStep drawing_step(std::function<bool(double y)> fits,
                       std::function<void(PdfDocument&, double& y)> draw) {
   return [fits = std::move(fits), draw = std::move(draw)](PdfDocument& doc, FlowColumn& column,

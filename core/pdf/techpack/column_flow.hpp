@@ -15,6 +15,7 @@
 
 #include "pdf/blocks.hpp"
 #include "pdf/document.hpp"
+#include "pdf/table.hpp"
 
 namespace loomaris::pdf {
 
@@ -70,6 +71,19 @@ FlowStep rows_step(std::vector<LabelValue> rows, double x, double width, double 
 // A wrapped text (draw_wrapped_text) starting `gap` below the column's y.
 FlowStep text_step(std::string text, double x, double width, PdfFontId font, double size,
                    PdfColour colour, double gap);
+
+// A section heading `gap` below the column's y (at the top of a fresh
+// column without the gap), drawn only where `room_below` points fit under
+// it too, so that no heading is left alone at the foot of a column; y goes
+// to the heading's result.
+FlowStep heading_step(std::string label, double x, double gap, double room_below);
+
+// A table (draw_table_at at x) starting `gap` below the column's y: the rows
+// that fit above the column's floor under the header band, the others on the
+// next page under the band again, the shading running on. A fresh column
+// takes at least one row.
+FlowStep table_step(double x, std::vector<TableColumn> columns, std::vector<std::string> headers,
+                    std::vector<TableRow> rows, TableStyle style, double gap);
 
 // A drawing that needs its room whole: drawn, moving y, when `fits(y)`;
 // passed over otherwise.

@@ -38,18 +38,6 @@ bool blank_or_absent(const std::optional<std::string>& v) {
   return !v || text::is_blank(*v);
 }
 
-// The asset the picture is drawn from: the first cover render, or without
-// any the first front flat.
-const lab::AssetView* cover_candidate(const lab::SnapshotView& snapshot) {
-  for (const lab::AssetView& a : snapshot.assets) {
-    if (a.role == "cover_render") return &a;
-  }
-  for (const lab::AssetView& a : snapshot.assets) {
-    if (a.role == "flat_front") return &a;
-  }
-  return nullptr;
-}
-
 std::vector<std::string> missing_essentials(const lab::SnapshotView& s, bool picture_loaded) {
   std::vector<std::string> missing;
   const lab::BomView* fabric = main_fabric_line(s);
@@ -172,7 +160,7 @@ void render_cover_section(PdfDocument& doc, const lab::SnapshotView& snapshot,
   draw_text(doc, 40, 249.28, PdfFontId::Regular, 10.5, kMist,
             fit_text_with_ellipsis(style_line, false, 10.5, kTextWidth), 0);
 
-  const lab::AssetView* candidate = cover_candidate(snapshot);
+  const lab::AssetView* candidate = cover_picture_asset(snapshot);
   const bool picture_loaded =
       candidate && doc.images != nullptr && doc.images->contains(candidate->asset_id);
   const std::vector<std::string> missing = missing_essentials(snapshot, picture_loaded);

@@ -61,6 +61,16 @@ const lab::ColourwayView* primary_colourway(const lab::SnapshotView& snapshot) {
   return snapshot.colourways.empty() ? nullptr : &snapshot.colourways.front();
 }
 
+const lab::AssetView* cover_picture_asset(const lab::SnapshotView& snapshot) {
+  for (const lab::AssetView& a : snapshot.assets) {
+    if (a.role == "cover_render") return &a;
+  }
+  for (const lab::AssetView& a : snapshot.assets) {
+    if (a.role == "flat_front") return &a;
+  }
+  return nullptr;
+}
+
 const lab::DetailsView& details_or_empty(const lab::SnapshotView& snapshot) {
   static const lab::DetailsView empty;
   return snapshot.details ? *snapshot.details : empty;

@@ -42,6 +42,11 @@ const lab::BomView* main_fabric_line(const lab::SnapshotView& snapshot);
 // The first colourway marked primary, else the first; none without colourways.
 const lab::ColourwayView* primary_colourway(const lab::SnapshotView& snapshot);
 
+// The asset a cover picture is drawn from: the first "cover_render", or
+// without any the first "flat_front"; none without either. An unloaded cover
+// render is still the choice (the cover then falls back to the flat drawing).
+const lab::AssetView* cover_picture_asset(const lab::SnapshotView& snapshot);
+
 // The snapshot's details, or a record with every field absent and empty.
 const lab::DetailsView& details_or_empty(const lab::SnapshotView& snapshot);
 

@@ -7,17 +7,16 @@
 
 namespace loomaris::pdf {
 
-std::string render_tech_pack_pdf(const TechPackRenderInput& input) {
-  lab::SnapshotView snapshot;
+lab::SnapshotView read_snapshot_for_pdf(const Json& snapshot) {
   try {
-    snapshot = lab::deserialize_snapshot_view(input.snapshot);
+    return lab::deserialize_snapshot_view(snapshot);
   } catch (const json::DecodeError& e) {
     throw CoreError::validation("snapshot does not parse: " + e.message());
   }
-  const PackLabels labels = derive_pack_labels(snapshot, input);
-  const PdfImageNames names = name_pdf_images(input.images);
-  PdfDocument doc = a4_landscape_document(input.images, names);
+}
 
+void render_tech_pack_sections(PdfDocument& doc, const lab::SnapshotView& snapshot,
+                               const TechPackRenderInput& input, const PackLabels& labels) {
   render_cover_section(doc, snapshot, input, labels);
   render_style_overview_section(doc, snapshot, labels);
   render_flats_section(doc, snapshot);
@@ -28,7 +27,14 @@ std::string render_tech_pack_pdf(const TechPackRenderInput& input) {
   render_labels_care_packaging_section(doc, snapshot, labels);
   render_quality_compliance_section(doc, snapshot);
   render_approvals_lifecycle_section(doc, snapshot, input, labels);
+}
 
+std::string render_tech_pack_pdf(const TechPackRenderInput& input) {
+  const lab::SnapshotView snapshot = read_snapshot_for_pdf(input.snapshot);
+  const PackLabels labels = derive_pack_labels(snapshot, input);
+  const PdfImageNames names = name_pdf_images(input.images);
+  PdfDocument doc = a4_landscape_document(input.images, names);
+  render_tech_pack_sections(doc, snapshot, input, labels);
   return finish_pdf_document(std::move(doc), input, labels, "Tech Pack " + labels.version_label,
                              "Tech pack export");
 }

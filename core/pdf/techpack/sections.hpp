@@ -12,6 +12,15 @@
 
 namespace loomaris::pdf {
 
+// The snapshot's view records; a document that does not read is the
+// validation error "snapshot does not parse: {}" with the reader's message.
+lab::SnapshotView read_snapshot_for_pdf(const Json& snapshot);
+
+// Sections 1 to 8 in order, each on its own pages: the whole technical pack,
+// as its own document draws it and as the quotation packet attaches it.
+void render_tech_pack_sections(PdfDocument& doc, const lab::SnapshotView& snapshot,
+                               const TechPackRenderInput& input, const PackLabels& labels);
+
 // 1 · Cover & Colourways: the full-bleed cover; sets the document's
 // incomplete mark when production essentials are missing.
 void render_cover_section(PdfDocument& doc, const lab::SnapshotView& snapshot,
