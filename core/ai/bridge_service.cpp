@@ -3,6 +3,7 @@
 #include "json/strict_reader.hpp"
 #include "people/app_facts.hpp"
 #include "service/service_error.hpp"
+#include "service/service_reply.hpp"
 #include "text/unicode.hpp"
 
 namespace loomaris::ai {
@@ -48,14 +49,12 @@ std::optional<std::string> trimmed_text(const Json& object, const char* key) {
 
 }  // namespace
 
-service::ServiceCredentials installation_credentials(const CoreState&) {
-  return {};
-}
-
 std::optional<BridgeLink> bridge_link(CoreState& core) {
-  if (!core.service) return std::nullopt;
-  return BridgeLink{core.service, service::default_service_base_url(),
-                    installation_credentials(core), people::get_or_create_machine_id(core)};
+  std::optional<service::ServiceConnection> connection = service::service_connection(core);
+  if (!connection) return std::nullopt;
+  return BridgeLink{std::move(connection->context.transport),
+                    std::move(connection->context.base_url), std::move(connection->credentials),
+                    people::get_or_create_machine_id(core)};
 }
 
 ServiceResult<std::optional<BridgeClaim>> read_bridge_claim(const ServiceReply& reply) {

@@ -28,10 +28,6 @@ struct BridgeLink {
   std::string machine_id;
 };
 
-// The installation's service credentials. Nothing keeps them in this build
-// yet, so requests go without: the body opens with an empty auth object.
-service::ServiceCredentials installation_credentials(const CoreState& core);
-
 // Under the core lock: the link of this workspace when the core has a service
 // transport (the machine id made when there is none yet), none otherwise.
 // Fails as get_or_create_machine_id does.

@@ -2,8 +2,10 @@
 
 #include <system_error>
 
+#include "ai/jobs.hpp"
 #include "base/core_error.hpp"
 #include "base/digest.hpp"
+#include "json/canonical_writer.hpp"
 
 namespace loomaris::ai {
 
@@ -60,6 +62,21 @@ void settle_output_path(Json& payload, const fs::path& workspace_dir, bool assig
                              "the generations folder could not be created: " + ec.message());
   }
   payload["output_path"] = file->string();
+}
+
+int64_t enqueue_job_with_own_output(db::Connection& db, std::string_view kind,
+                                    std::string_view core, Json payload,
+                                    const fs::path& workspace_dir,
+                                    const std::function<std::string(int64_t)>& file_name) {
+  if (!payload.is_object()) throw CoreError::validation("a job's payload must be an object");
+  db::Transaction tx(db);
+  payload.erase("output_path");
+  const int64_t id = enqueue_job(db, kind, core, payload);
+  payload["output_path"] = (generations_folder(workspace_dir) / file_name(id)).string();
+  settle_output_path(payload, workspace_dir, false);
+  db.execute("UPDATE jobs SET payload_json = ?1 WHERE id = ?2", json::to_compact(payload), id);
+  tx.commit();
+  return id;
 }
 
 void remove_output_file(const Json& payload, const fs::path& workspace_dir) {

@@ -5,11 +5,15 @@
 // user's) is refused when the job is queued and never deleted.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/json_value.hpp"
+#include "db/sqlite.hpp"
 
 namespace loomaris::ai {
 
@@ -31,6 +35,16 @@ std::optional<std::filesystem::path> generation_file_of(const std::filesystem::p
 // Refusal (400 "validation"): "output_path must name a new file directly inside
 // the workspace's generations folder". Other payloads are left as they are.
 void settle_output_path(Json& payload, const std::filesystem::path& workspace_dir, bool assign);
+
+// Queues a job whose output file is named after the job's own id, so that no
+// two jobs ever share a picture: `file_name(id)` names a new file directly
+// inside the generations folder, refused as settle_output_path refuses. The
+// row is written and named in one transaction (joining the caller's), so the
+// worker never sees it without its output. Answers the job id.
+int64_t enqueue_job_with_own_output(db::Connection& db, std::string_view kind,
+                                    std::string_view core, Json payload,
+                                    const std::filesystem::path& workspace_dir,
+                                    const std::function<std::string(int64_t)>& file_name);
 
 // Deletes the payload's output file when it lies inside the generations
 // folder; anything else is left alone. Failures are ignored.

@@ -24,9 +24,7 @@ namespace {
 constexpr std::string_view kSources[] = {"ai", "human", "uploaded"};
 
 void check_source(const std::string& source) {
-  for (auto accepted : kSources) {
-    if (source == accepted) return;
-  }
+  if (is_pack_source(source)) return;
   throw CoreError::validation("source must be one of ai, human, uploaded, got " +
                               text::quote_value(source));
 }
@@ -48,9 +46,29 @@ std::optional<seasons::SizeChart> check_pack_target(db::Connection& db, int64_t 
   return chart;
 }
 
-std::vector<std::string> read_size_set(const Json& body) {
+NewTechPackInput read_new_pack(const Json& body) {
+  NewTechPackInput input;
+  input.size_set = read_size_set(body).value_or(std::vector<std::string>{});
+  input.chart_id = json::get_i64(body, "chart_id");
+  if (auto source = json::get_string(body, "source")) input.source = *source;
+  if (auto pack = body.find("pack"); pack != body.end()) input.pack = *pack;
+  input.base_size = json::get_string(body, "base_size");
+  input.design_job_id = json::get_i64(body, "design_job_id");
+  return input;
+}
+
+}  // namespace
+
+bool is_pack_source(std::string_view source) {
+  for (auto accepted : kSources) {
+    if (source == accepted) return true;
+  }
+  return false;
+}
+
+std::optional<std::vector<std::string>> read_size_set(const Json& body) {
   auto found = body.find("size_set");
-  if (found == body.end()) return {};
+  if (found == body.end()) return std::nullopt;
   const auto refuse = [] {
     return validation_refusal("field 'size_set' must be an array of strings");
   };
@@ -62,19 +80,6 @@ std::vector<std::string> read_size_set(const Json& body) {
   }
   return labels;
 }
-
-NewTechPackInput read_new_pack(const Json& body) {
-  NewTechPackInput input;
-  input.size_set = read_size_set(body);
-  input.chart_id = json::get_i64(body, "chart_id");
-  if (auto source = json::get_string(body, "source")) input.source = *source;
-  if (auto pack = body.find("pack"); pack != body.end()) input.pack = *pack;
-  input.base_size = json::get_string(body, "base_size");
-  input.design_job_id = json::get_i64(body, "design_job_id");
-  return input;
-}
-
-}  // namespace
 
 std::string style_display_name(db::Connection& db, int64_t style_id) {
   auto name = db.query_row(
@@ -104,6 +109,17 @@ int64_t create_tech_pack(db::Connection& db, int64_t style_id, const NewTechPack
     refresh_version_snapshot(db, pack_id);
   }
 
+  if (input.starter) {
+    // Stocking is all or nothing; a pack that could not be stocked still takes
+    // its design, and its sections stay open to edits.
+    const StarterFacts& facts = *input.starter;
+    try {
+      seed_tech_pack_starter_content(db, pack_id, facts.hint, facts.fabric, facts.gsm,
+                                     facts.composition);
+    } catch (const CoreError&) {
+    }
+    return pack_id;
+  }
   // The class hint: the style's words and the chart's name together. A style
   // whose name cannot be read still gets the t-shirt starter.
   std::string hint;

@@ -18,6 +18,15 @@
 
 namespace loomaris::lab {
 
+// What a new pack's starter content is chosen by: the class hint text and the
+// fabric facts for its main BOM line.
+struct StarterFacts {
+  std::string hint;
+  std::optional<std::string> fabric;
+  std::optional<double> gsm;
+  std::optional<std::string> composition;
+};
+
 struct NewTechPackInput {
   std::optional<int64_t> chart_id;
   std::optional<int64_t> design_job_id;
@@ -25,7 +34,17 @@ struct NewTechPackInput {
   std::vector<std::string> size_set;
   std::optional<std::string> base_size;
   Json pack = Json::object();  // the legacy single-document pack
+  // None: the class hint is the style's and the chart's names, without fabric
+  // facts, and a failure of the starter content fails the creation. Given (an
+  // import): these facts, and a failure of the starter content is not reported.
+  std::optional<StarterFacts> starter;
 };
+
+// One of the three pack sources "ai", "human", "uploaded" (exact).
+bool is_pack_source(std::string_view source);
+// The body's `size_set`: none when absent, else every element a string.
+// Refusal (as is): "field 'size_set' must be an array of strings".
+std::optional<std::vector<std::string>> read_size_set(const Json& body);
 
 // The style's name, a blank and its category's name (nothing after the blank
 // without one). Not found for "style".

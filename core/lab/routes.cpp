@@ -2,9 +2,12 @@
 
 #include "exports/export_lists.hpp"
 #include "exports/pdf_export.hpp"
+#include "lab/ai_edit.hpp"
 #include "lab/approvals.hpp"
 #include "lab/chart_poms.hpp"
+#include "lab/design_import.hpp"
 #include "lab/freeze.hpp"
+#include "lab/pack_assets.hpp"
 #include "lab/pack_header.hpp"
 #include "lab/pack_list.hpp"
 #include "lab/pack_status.hpp"
@@ -79,10 +82,20 @@ constexpr RouteRow kTechPacks[] = {
      [](CoreState& c, R& r) {
        return handle_put_tech_packs_section(c, r.seg(1), r.seg(2), r.take_body());
      }},
+    {"POST", "tech-packs/{}/assets",
+     [](CoreState& c, R& r) { return handle_post_tech_packs_assets(c, r.seg(1), r.take_body()); }},
+    {"POST", "tech-packs/{}/ai-edit",
+     [](CoreState& c, R& r) { return handle_post_tech_packs_ai_edit(c, r.seg(1), r.take_body()); }},
+};
+
+constexpr RouteRow kLab[] = {
+    {"POST", "lab/import",
+     [](CoreState& c, R& r) { return handle_post_lab_import(c, r.take_body()); }},
 };
 
 constexpr RouteArea kAreas[] = {
     {"tech-packs", SignInRule::ActorRequired, kTechPacks},
+    {"lab", SignInRule::ActorRequired, kLab},
 };
 
 }  // namespace

@@ -14,7 +14,17 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { assert, fullShot, launchChromium, pageApi, readArgs, startDevserver, stepRunner } from "./harness.mjs";
+import {
+  assert,
+  fullShot,
+  launchChromium,
+  pageApi,
+  readArgs,
+  serveFolderFiles,
+  standInDesktopBridge,
+  startDevserver,
+  stepRunner,
+} from "./harness.mjs";
 
 const args = readArgs();
 const uiDir = path.resolve(args.ui);
@@ -266,7 +276,7 @@ try {
     await visible(row(done).locator(".pill.active", { hasText: "Done" }));
     await visible(row(done).locator(".chip", { hasText: "🧵 Woven Cotton" }));
     await visible(row(done).locator(".gen-title", { hasText: "white tee" }));
-    assert((await row(done).getByRole("button", { name: /Tech Pack Lab/ }).count()) === 0, "the Lab button shows before the Lab takes designs");
+    await visible(row(done).getByRole("button", { name: "Send to Tech Pack Lab" }));
     await visible(row(running).getByText("The Varodi Vezi is generating on this computer."));
     await visible(row(running).locator(".pill", { hasText: "Generating…" }));
     await visible(row(web).getByText("Web job — the Varodi Vezi is generating this Web Studio design on this computer."));
@@ -346,7 +356,7 @@ try {
   const copies = path.join(root, "chosen");
   const copied = [];
   const desktop = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  await desktop.exposeBinding("__hostCommand", (_source, name, args) => {
+  await standInDesktopBridge(desktop, (name, args) => {
     if (name === "plugin:path|resolve_directory") return { ok: workspace };
     if (name === "plugin:path|join") return { ok: path.join(...args.paths) };
     if (name === "plugin:dialog|open") return { ok: args.options?.directory ? copies : path.join(root, "shape.png") };
@@ -362,31 +372,11 @@ try {
   await desktop.addInitScript(() => {
     localStorage.setItem("lmr.onboarding", JSON.stringify({ mode: "ai", completedAt: "2026-12-16T09:48:00Z" }));
     localStorage.setItem("lmr.modelsDeferred", "true");
-    const invoke = async (name, args = {}) => {
-      if (name === "api_call") {
-        const response = await fetch(args.path, {
-          method: args.method,
-          headers: { "Content-Type": "application/json" },
-          body: args.body === undefined ? undefined : JSON.stringify(args.body),
-        });
-        const body = await response.json();
-        if (response.ok) return body;
-        throw JSON.stringify(body.error);
-      }
-      const answer = await window.__hostCommand(name, args);
-      if ("error" in answer) throw answer.error;
-      return answer.ok;
-    };
-    window.__LOOMARIS__ = Object.freeze({ invoke, convertFileSrc: (file) => `/__files__${encodeURI(file)}` });
   });
   const shell = await desktop.newPage();
   shell.setDefaultTimeout(30000);
   shell.on("pageerror", (error) => pageErrors.push(String(error)));
-  await shell.route("**/__files__/**", (route) => {
-    const file = decodeURI(new URL(route.request().url()).pathname.slice("/__files__".length));
-    if (path.dirname(file) !== generations) return route.fulfill({ status: 404, body: "" });
-    return route.fulfill({ contentType: "image/png", body: readFileSync(file) });
-  });
+  await serveFolderFiles(shell, generations);
   await shell.route("**/api/v1/models", (route) => route.fulfill({ json: { complete: true } }));
   const inShell = (content) => shell.getByText(content, { exact: false }).first();
   const shellButton = (name) => shell.getByRole("button", { name, exact: true });

@@ -2,7 +2,7 @@
 // temporary workspace, Debian's Chromium through Playwright, steps that stop
 // at the first failure, full-height screenshots and requests from the page.
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -107,6 +107,44 @@ export function pageApi(page) {
       },
       [method, route, body],
     );
+}
+
+// The desktop window's bridge, stood in for in a browser context: api_call
+// goes to the development server as the host sends it, every other command
+// to `hostCommand(name, args)` of the test, which answers {ok} or {error};
+// file paths convert to /__files__ addresses (see serveFolderFiles).
+export async function standInDesktopBridge(context, hostCommand) {
+  await context.exposeBinding("__hostCommand", (_source, name, args) => hostCommand(name, args));
+  await context.addInitScript(() => {
+    const invoke = async (name, args = {}) => {
+      if (name === "api_call") {
+        const response = await fetch(args.path, {
+          method: args.method,
+          headers: { "Content-Type": "application/json" },
+          body: args.body === undefined ? undefined : JSON.stringify(args.body),
+        });
+        const body = await response.json();
+        if (response.ok) return body;
+        throw JSON.stringify(body.error);
+      }
+      const answer = await window.__hostCommand(name, args);
+      if ("error" in answer) throw answer.error;
+      return answer.ok;
+    };
+    window.__LOOMARIS__ = Object.freeze({ invoke, convertFileSrc: (file) => `/__files__${encodeURI(file)}` });
+  });
+}
+
+// The desktop's file scope on the page: PNG files directly inside `folder`
+// are served at their /__files__ address, anything else is not found.
+// `onServe(file)` hears of each file served.
+export function serveFolderFiles(page, folder, onServe = () => {}) {
+  return page.route("**/__files__/**", (route) => {
+    const file = decodeURI(new URL(route.request().url()).pathname.slice("/__files__".length));
+    if (path.dirname(file) !== folder) return route.fulfill({ status: 404, body: "" });
+    onServe(file);
+    return route.fulfill({ contentType: "image/png", body: readFileSync(file) });
+  });
 }
 
 export function assert(condition, message) {

@@ -6,7 +6,7 @@
 //
 //   node vendors.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { assert, fullShot, launchChromium, pageApi, readArgs, startDevserver, stepRunner } from "./harness.mjs";
@@ -46,9 +46,6 @@ const sqlite = (sql) => execFileSync("sqlite3", [path.join(workspace, "loomaris.
 const row = (name) => page.locator(".vendor-list tbody tr", { hasText: name }).first();
 
 // The directory sync shows only once its switch in the screen is on.
-const syncOn = /VENDOR_DIRECTORY_SYNC = true/.test(
-  readFileSync(path.join(args.ui, "src", "screens", "vendors", "vendorsModel.ts"), "utf8"),
-);
 
 const markupName = '<img src=x onerror="window.__injected=1">Meghna <b>Prints</b>';
 const markupNote = '<script>window.__injected=1</script><b>open seams</b> at "side"';
@@ -62,17 +59,13 @@ async function vendorInCore(name) {
 }
 
 try {
-  await step("the screen opens empty, with the directory sync hidden", async () => {
+  await step("the screen opens empty, with the directory sync never run", async () => {
     await page.goto(base);
     await page.locator(".sidebar .nav-item", { hasText: "Vendors" }).first().click();
     await visible(page.getByRole("heading", { name: "Vendors", exact: true }));
     await visible(text("No vendors yet — add a local record above, or sync the service directory."));
-    if (syncOn) {
-      await visible(button("Sync service directory"));
-      await visible(text("Never synced — the service directory has not been fetched yet"));
-    } else {
-      assert((await button("Sync service directory").count()) === 0, "the sync button shows");
-    }
+    await visible(button("Sync service directory"));
+    await visible(text("Never synced — the service directory has not been fetched yet"));
     assert(await button("Add local vendor").isDisabled(), "Add local vendor is enabled with no name");
   });
 
@@ -157,16 +150,12 @@ try {
     assert((await cells.nth(2).textContent()) === "Service directory", "the source is not the directory");
     assert((await cells.nth(4).textContent()) === "Sample 0.00", `the fees read ${await cells.nth(4).textContent()}`);
     assert((await row("Gone Garments").count()) === 0, "an unlisted vendor is listed");
-    if (syncOn) {
-      await visible(text("Last synced: 2027-01-02T03:04:05Z"));
-      // The development server has no service connection: the sync fails and the list stays.
-      await button("Sync service directory").click();
-      await visible(text("The local directory is unchanged."));
-      await visible(text("⚠ Sync failed — "));
-      await visible(row("Dhaka Denim"));
-    } else {
-      assert((await page.getByText("Last synced:").count()) === 0, "the last-sync line shows without the sync");
-    }
+    await visible(text("Last synced: 2027-01-02T03:04:05Z"));
+    // The development server has no service connection: the sync fails and the list stays.
+    await button("Sync service directory").click();
+    await visible(text("The local directory is unchanged."));
+    await visible(text("⚠ Sync failed — "));
+    await visible(row("Dhaka Denim"));
     await row("Dhaka Denim").click();
     await visible(text("Factory · Mirrored from the service's approved directory · Stage: approved · Gazipur, BD"));
     await visible(text("denim, <i>wash</i>"));

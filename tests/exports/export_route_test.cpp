@@ -146,9 +146,16 @@ TEST_F(ExportRoute, TwoExportsInOneSecondBothStay) {
     if (first["fingerprint"] == second["fingerprint"]) break;  // the same second
   }
   ASSERT_EQ(first["fingerprint"], second["fingerprint"]);
+  // An earlier attempt that fell across two seconds may already hold this
+  // second's name, so `first` can carry a suffix itself: the second export
+  // takes the next one.
   const std::string name = first["file_name"];
-  const std::string base = name.substr(0, name.size() - 4);
-  EXPECT_EQ(second["file_name"], base + "-2.pdf");
+  const std::string fingerprint_part = first["fingerprint"].get<std::string>().substr(0, 8);
+  const size_t stem_end = name.rfind(fingerprint_part) + fingerprint_part.size();
+  const std::string stem = name.substr(0, stem_end);
+  const std::string suffix = name.substr(stem_end, name.size() - 4 - stem_end);
+  const int next = suffix.empty() ? 2 : std::stoi(suffix.substr(1)) + 1;
+  EXPECT_EQ(second["file_name"], stem + "-" + std::to_string(next) + ".pdf");
   EXPECT_NE(first["path"], second["path"]);
   EXPECT_EQ(second["supersedes_asset_id"], first["asset_id"]);
   for (const Json* e : {&first, &second}) {

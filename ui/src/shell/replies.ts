@@ -387,6 +387,7 @@ export interface PackAsset {
   original_name?: string | null;
   path?: string | null;
   job_id?: number | null;
+  sort_order?: number | null;
 }
 
 export interface ArtworkPlacement {

@@ -45,7 +45,7 @@ export const mainScreens: CatalogueEntry[] = [
     render: (context) => <SeasonPlannerScreen activeSeasonId={context.activeSeason} onSeasons={context.takeSeasons} />,
   },
   { id: "ai-studio", name: "AI Studio", phase: 1, render: (context) => <AiStudioScreen go={context.go} /> },
-  { id: "tech-pack-lab", name: "Tech Pack Lab", phase: 1, render: (context) => <TechPackLabScreen go={context.go} /> },
+  { id: "tech-pack-lab", name: "Tech Pack Lab", phase: 1, render: (context) => <TechPackLabScreen go={context.go} activeSeason={context.activeSeason} /> },
   { id: "size-charts", name: "Size Charts", phase: 1, render: () => <SizeChartsScreen /> },
   { id: "costing", name: "Costing", phase: 1, render: () => <CostingScreen /> },
   { id: "vendors", name: "Vendors", phase: 2, render: (context) => <VendorsScreen go={context.go} /> },

@@ -4,6 +4,7 @@
 // pointer in WebKitGTK as in Chromium).
 import { useRef, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
 import type { Callout, FlatView, PackAsset, PackView } from "../../shell/replies";
+import { AssetImage } from "./AssetImage";
 import {
   calloutView,
   circlesOf,
@@ -102,7 +103,7 @@ export function FlatPanel({ doc, side, rows, editable, selected, compact, onSele
   const drag = useRef<{ index: number; x: number; y: number; moved: boolean } | null>(null);
   const view = doc.flat_geometry?.[side];
   const drawable = viewDrawable(view);
-  // The linked image needs the desktop shell's file source; here it stays a label.
+  // Callouts are placed on the drawing; a linked image is shown where there is none.
   const showsFlat = drawable;
   const canPlace = editable && showsFlat;
   const label = `${FLAT_LABELS[side]}${linkedImage ? " · your linked image" : drawable ? " · auto-generated drawing" : ""}`;
@@ -189,7 +190,11 @@ export function FlatPanel({ doc, side, rows, editable, selected, compact, onSele
         </div>
       ) : (
         <div className="flat-missing hint">
-          {linkedImage ? "The linked flat image can't be displayed here." : `No ${side} flat yet.`}
+          {linkedImage ? (
+            <AssetImage path={linkedImage.path} className="flat-linked" alt={`${FLAT_LABELS[side]} — linked image`} fallback="The linked flat image can't be displayed here." />
+          ) : (
+            `No ${side} flat yet.`
+          )}
         </div>
       )}
       {footer}

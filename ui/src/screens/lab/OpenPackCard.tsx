@@ -3,6 +3,7 @@
 // line, the wash care text).
 import type { PackView, Revision } from "../../shell/replies";
 import type { Body } from "../../shell/api";
+import { AssetImage } from "./AssetImage";
 import { FlatsPair } from "./Flats";
 import {
   CARE_TEXTS,
@@ -81,6 +82,7 @@ export function OpenPackCard({ doc, revisions, rights, actorRole, syncKey, busy,
       </div>
       <p className="hint">The pack open for final check — opened from My Tech Packs above. Its approval, AI edits, wash care and pattern-house send all happen in this one place.</p>
       <p data-testid="pack-summary">{summary}</p>
+      {cover && <AssetImage path={cover.path} className="cover-image" alt="Cover render" />}
       {cover && <p className="hint">Cover render — {text(cover.original_name) || text(cover.path)}</p>}
       {(hasFlat || calloutCount > 0) && (
         <div className="pack-flats">

@@ -17,6 +17,9 @@ import { ExportPanel } from "./ExportPanel";
 import { downloadFromRow, type RowExport } from "./packDownload";
 import { RowExportButtons } from "./RowExportButtons";
 import { sectionTitle } from "./sectionTitles";
+import { AiEditPanel } from "./AiEditPanel";
+import { DesignsPanel, type ImportReply } from "./DesignsPanel";
+import { importMessage, readLabDesigns } from "./labAi";
 import { packSummary, settleActor, sourceLabel, text, versionLabel, type PacketLike } from "./labModel";
 import { OpenPackCard } from "./OpenPackCard";
 import { SealedVersionView, sealedFromReply, type SealedVersion } from "./SealedVersionView";
@@ -59,7 +62,7 @@ async function loadExtras(packs: PackRow[]): Promise<Record<number, Extras>> {
   return Object.fromEntries(entries.filter((entry) => entry !== null));
 }
 
-export function TechPackLabScreen({ go }: { go?: (id: string) => void }) {
+export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => void; activeSeason?: number | string | null }) {
   const { state: session } = useSession();
   const [actor, setActor] = useActingUser();
   const [users, usersLoaded] = useUsers((list) => setActor((now) => (session?.user ? now : settleActor(now, list))));
@@ -79,6 +82,7 @@ export function TechPackLabScreen({ go }: { go?: (id: string) => void }) {
   const [checksShown, setChecksShown] = useState(false);
   const [freezeNote, setFreezeNote] = useState("");
   const [sealed, setSealed] = useState<SealedVersion | null>(null);
+  const [designs, setDesigns] = useState(readLabDesigns);
   const vendors = useLabVendors();
 
   const loadList = async () => {
@@ -121,6 +125,14 @@ export function TechPackLabScreen({ go }: { go?: (id: string) => void }) {
   const refresh = async () => {
     await loadList();
     await reload();
+  };
+  const importDone = async (reply?: ImportReply) => {
+    setDesigns(readLabDesigns());
+    await loadList();
+    const id = reply?.tech_pack?.id;
+    if (typeof id !== "number") return;
+    await openPack(id);
+    setMessage(importMessage(reply));
   };
 
   // A change replaces the open pack; the editors of other groups start again from it.
@@ -259,6 +271,7 @@ export function TechPackLabScreen({ go }: { go?: (id: string) => void }) {
         </div>
       )}
       {message && <p className="message">{message}</p>}
+      <DesignsPanel designs={designs} activeSeason={activeSeason} actor={actor} onImportDone={(reply) => void importDone(reply)} />
       {listError ? (
         <div className="card error">⚠ {listError}</div>
       ) : (
@@ -301,6 +314,7 @@ export function TechPackLabScreen({ go }: { go?: (id: string) => void }) {
             onApprove={approve}
             onUnlock={unlock}
           />
+          <AiEditPanel doc={doc} actor={actor} onRefresh={refresh} />
           <div className="card">
             <div className="lab-section-head">
               <h3>Advanced — checks, versions &amp; exports</h3>

@@ -7,7 +7,7 @@ import { apiOps } from "../../shell/apiOps";
 import { messageOf } from "../../shell/files";
 import { useLive, usePolling } from "../../shell/polling";
 import type { BridgeJob, Job, ModelStatus } from "../../shell/replies";
-import { readStored, readText, writeStored, writeText } from "../../shell/storage";
+import { readText, writeText } from "../../shell/storage";
 import { canvasSizes, garmentTemplates, matchTemplates, recipe, starterSwatches, swatchDot, type Swatch } from "./catalogue";
 import {
   checkDesign,
@@ -23,23 +23,13 @@ import {
   putLabDesign,
   slowerThanRecipe,
   studioPrompt,
-  type LabDesign,
 } from "./designJobs";
 import { readCopies, rememberCopy, needsCopy, settleCopies, type FolderCopies } from "./folderCopies";
 import { FullSizeView, GenerationRow } from "./GenerationRow";
 import { StudioBoard } from "./StudioBoard";
-
-// The Tech Pack Lab's import of a design is not served yet: until it is, the
-// Studio does not offer to send designs there.
-const LAB_TAKES_DESIGNS = false;
+import { readLabDesigns as readDesigns, writeLabDesigns } from "../lab/labAi";
 
 const JOBS_FAILED = "The core isn't answering — generations are unavailable.";
-const LAB_DESIGNS_KEY = "lmr.lab.designs";
-
-const readDesigns = () => {
-  const stored = readStored<unknown>(LAB_DESIGNS_KEY, []);
-  return Array.isArray(stored) ? (stored as LabDesign[]) : [];
-};
 
 function failureText(failure: unknown, fallback: string): string {
   const message = messageOf(failure) || fallback;
@@ -389,7 +379,7 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
     const design = labDesignOf(job, new Date());
     if (design && !inLab.has(job.id)) {
       const list = putLabDesign(readDesigns(), design);
-      writeStored(LAB_DESIGNS_KEY, list);
+      writeLabDesigns(list);
       setInLab(new Set(list.map((entry) => entry.jobId)));
     }
     go("tech-pack-lab");
@@ -474,7 +464,7 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
               job={job}
               index={index + 1}
               copy={copies[String(job.id)]}
-              inLab={LAB_TAKES_DESIGNS ? inLab.has(job.id) : null}
+              inLab={inLab.has(job.id)}
               onStop={() => void stop(job.id)}
               onView={() => setViewing(job)}
               onSend={() => sendToLab(job)}

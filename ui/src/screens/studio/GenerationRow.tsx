@@ -35,25 +35,29 @@ interface RowProps {
   job: Job;
   index: number;
   copy: FolderCopy | undefined;
-  // Null while the Lab takes no designs yet: its button is not offered.
-  inLab: boolean | null;
+  inLab: boolean;
   onStop: () => void;
   onView: () => void;
   onSend: () => void;
 }
 
+// Why a job failed: the engine's text, and that its retries ran out.
+export function JobFailure({ job }: { job: Job }) {
+  const error = resultError(job);
+  const attempts = attemptsOf(job);
+  return (
+    <>
+      <p className="error">{error ? errorText(error) : "The job failed without a recorded reason."}</p>
+      {attempts !== null && <p className="hint">Stopped retrying after {attempts} attempts.</p>}
+    </>
+  );
+}
+
 function statusDetail(job: Job) {
   const error = resultError(job);
   switch (job.status) {
-    case "failed": {
-      const attempts = attemptsOf(job);
-      return (
-        <>
-          <p className="error">{error ? errorText(error) : "The job failed without a recorded reason."}</p>
-          {attempts !== null && <p className="hint">Stopped retrying after {attempts} attempts.</p>}
-        </>
-      );
-    }
+    case "failed":
+      return <JobFailure job={job} />;
     case "queued":
       return error ? (
         <p className="hint">Waiting to retry: {errorText(error)}</p>
@@ -111,11 +115,9 @@ export function GenerationRow({ job, index, copy, inLab, onStop, onView, onSend 
                 <button className="btn small ghost" onClick={onView}>
                   ⛶ View full size
                 </button>
-                {inLab !== null && (
-                  <button className="btn small olive" onClick={onSend}>
-                    {inLab ? "✓ In Tech Pack Lab — open it" : "Send to Tech Pack Lab"}
-                  </button>
-                )}
+                <button className="btn small olive" onClick={onSend}>
+                  {inLab ? "✓ In Tech Pack Lab — open it" : "Send to Tech Pack Lab"}
+                </button>
               </div>
             )}
           </>

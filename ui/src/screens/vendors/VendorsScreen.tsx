@@ -7,7 +7,6 @@ import { messageOf } from "../../shell/files";
 import type { Vendor, VendorQcHistory } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import {
-  VENDOR_DIRECTORY_SYNC,
   VENDOR_KINDS,
   VENDOR_PRODUCTION_ORDERS,
   emptyQcForm,
@@ -146,16 +145,14 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
             directory. Two QC fails blacklist a vendor, in the core, automatically.
           </p>
         </div>
-        {VENDOR_DIRECTORY_SYNC && (
-          <div className="vendors-sync">
-            <button className="btn olive" disabled={syncing} onClick={() => void sync()}>
-              {syncing ? "Syncing…" : "Sync service directory"}
-            </button>
-            <div className="hint">
-              {lastSync !== null ? `Last synced: ${lastSync}` : "Never synced — the service directory has not been fetched yet"}
-            </div>
+        <div className="vendors-sync">
+          <button className="btn olive" disabled={syncing} onClick={() => void sync()}>
+            {syncing ? "Syncing…" : "Sync service directory"}
+          </button>
+          <div className="hint">
+            {lastSync !== null ? `Last synced: ${lastSync}` : "Never synced — the service directory has not been fetched yet"}
           </div>
-        )}
+        </div>
       </div>
 
       {error !== "" && <div className="error">{error}</div>}

@@ -4,9 +4,6 @@
 import { formatMoney } from "../../shell/format";
 import type { Vendor, VendorQcRecorded, VendorSyncReply } from "../../shell/replies";
 
-// The directory sync request is not in this build yet: its button and the
-// last-sync line stay hidden until it is.
-export const VENDOR_DIRECTORY_SYNC = false;
 // The vendor's production orders (their section and the way to the Production
 // screen) stay hidden until the production orders request is in this build.
 export const VENDOR_PRODUCTION_ORDERS = false;
