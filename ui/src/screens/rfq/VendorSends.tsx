@@ -90,27 +90,27 @@ export function PackRowSends({ packId, vendors, actor, canApprove, running, onSe
     );
   const disabled = !canApprove || running !== null;
   return (
-    <div className="row pack-sends" data-testid="pack-sends">
+    <div className="pack-sends" data-testid="pack-sends">
       {houses.length > 0 ? (
-        <>
+        <div className="row">
           <VendorSelect label="Pattern house" vendors={houses} chosen={house} onChoose={setHouse} option={(vendor) => rowOption(vendor, true)} />
           <button type="button" className="btn olive small" disabled={disabled} title={canApprove ? undefined : SEND_TOOLTIP} onClick={() => send("sample", chosenVendor(houses, house))}>
             {running === "sample" ? "Sending…" : "Send to Pattern House"}
           </button>
-        </>
+        </div>
       ) : (
-        <span className="hint">No pattern house has joined yet.</span>
+        <div className="hint">No pattern house has joined yet.</div>
       )}
       {factories.length > 0 ? (
-        <>
+        <div className="row">
           <VendorSelect label="Factory" vendors={factories} chosen={factory} onChoose={setFactory} option={(vendor) => rowOption(vendor, false)} />
           <input type="number" min={1} className="pack-qty" aria-label="Quantity in pcs" value={quantity} onChange={(e) => setQuantity(e.target.value)} />
           <button type="button" className="btn small" disabled={disabled} title={canApprove ? undefined : SEND_TOOLTIP} onClick={() => send("bulk", chosenVendor(factories, factory))}>
             {running === "bulk" ? "Sending…" : "Send to Factory — bulk order"}
           </button>
-        </>
+        </div>
       ) : (
-        <span className="hint">No factory has joined yet.</span>
+        <div className="hint">No factory has joined yet.</div>
       )}
     </div>
   );
