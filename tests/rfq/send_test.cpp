@@ -281,5 +281,51 @@ TEST(RfqOutbox, AttemptsFailTheRowAtTheFifthAndFailuresSpareSentRecipients) {
             "404 not_found: dispatch outbox row not found: id 7");
 }
 
+// Abandoning resets a waiting or failed recipient to 'draft' and leaves any
+// other as it is, but always logs the 'draft' event and rolls the packet up.
+TEST(RfqOutbox, AbandoningResetsOnlyAWaitingOrFailedRecipient) {
+  Send ws;
+  struct Case {
+    const char* row_state;
+    const char* recipient;  // status|error before
+    const char* after;      // status|error after
+    const char* packet;     // the packet's status after the roll-up
+  } cases[] = {
+      {"sending", "queued|-", "draft|-", "draft"},
+      {"failed", "failed|down", "draft|-", "draft"},
+      {"queued", "exported|-", "exported|-", "draft"},
+      {"failed", "sent|down", "sent|down", "partially sent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.row_state) + " " + c.recipient);
+    std::string status(c.recipient);
+    std::string error = status.substr(status.find('|') + 1);
+    status.resize(status.find('|'));
+    ws.db().exec("DELETE FROM dispatch_outbox; DELETE FROM rfq_dispatch_events;");
+    ws.db().execute("UPDATE rfq_recipients SET status = ?1, error = NULLIF(?2, '-') WHERE id = 3",
+                    status, error);
+    ws.db().execute("UPDATE rfq_packets SET status = 'draft'");
+    ws.db().execute(
+        "INSERT INTO dispatch_outbox (rfq_recipient_id, kind, client_ref, payload_json, state, "
+        "attempts, last_error, service_job_id) VALUES (3, 'job_create', 'ref', '{}', ?1, 2, "
+        "'down', '501')",
+        std::string(c.row_state));
+    int64_t row = ws.db().last_insert_rowid();
+    auto reply = ws.call("POST", "/api/v1/dispatch/outbox/" + std::to_string(row) + "/abandon",
+                         Json{{"actor_id", 2}});
+    ASSERT_EQ(reply.status, 200) << reply.body.dump();
+    EXPECT_EQ(ws.text("SELECT state || '|' || attempts || '|' || last_error || '|' || "
+                      "service_job_id FROM dispatch_outbox"),
+              "abandoned|2|down|501");
+    EXPECT_EQ(ws.text("SELECT status || '|' || COALESCE(error, '-') FROM rfq_recipients WHERE id "
+                      "= 3"),
+              c.after);
+    EXPECT_EQ(ws.text("SELECT event_type || '|' || status || '|' || rfq_recipient_id || '|' || "
+                      "actor_id FROM rfq_dispatch_events"),
+              "dispatch_abandoned|draft|3|2");
+    EXPECT_EQ(ws.text("SELECT status FROM rfq_packets"), c.packet);
+  }
+}
+
 }  // namespace
 }  // namespace loomaris
