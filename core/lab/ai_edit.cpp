@@ -32,16 +32,21 @@ std::string require_instruction(const Json& body) {
   return trimmed;
 }
 
+// The job, or none when it is gone or cannot be read.
+std::optional<ai::Job> find_job(db::Connection& db, int64_t job_id) {
+  try {
+    return ai::get_job(db, job_id);
+  } catch (const CoreError&) {
+    return std::nullopt;
+  }
+}
+
 // The prompt of the pack's design job; none when the pack has none, or its
 // job is gone or cannot be read.
 std::optional<std::string> design_prompt(db::Connection& db, const TechPack& pack) {
   if (!pack.design_job_id) return std::nullopt;
-  try {
-    std::optional<ai::Job> job = ai::get_job(db, *pack.design_job_id);
-    return job ? job_payload_prompt(*job) : std::nullopt;
-  } catch (const CoreError&) {
-    return std::nullopt;
-  }
+  std::optional<ai::Job> job = find_job(db, *pack.design_job_id);
+  return job ? job_payload_prompt(*job) : std::nullopt;
 }
 
 std::optional<std::string> main_fabric_of(const Json& view) {

@@ -2,7 +2,7 @@
 
 namespace loomaris::service {
 
-void write_pack_file_entry(json::StreamWriter& out, const ServiceJob& job) {
+void serialize_pack_file_entry(json::StreamWriter& out, const ServiceJob& job) {
   if (!job.pack_file) {
     out.null();
     return;
@@ -13,7 +13,7 @@ void write_pack_file_entry(json::StreamWriter& out, const ServiceJob& job) {
   out.end_object();
 }
 
-void write_service_quote_entry(json::StreamWriter& out, const ServiceJob& job) {
+void serialize_service_quote_entry(json::StreamWriter& out, const ServiceJob& job) {
   if (!job.quote) {
     out.null();
     return;
@@ -39,9 +39,9 @@ void write_service_job(json::StreamWriter& out, const ServiceJob& job) {
   out.key("id").value(job.id);
   out.key("kind").value(job.kind);
   out.key("pack_file");
-  write_pack_file_entry(out, job);
+  serialize_pack_file_entry(out, job);
   out.key("quote");
-  write_service_quote_entry(out, job);
+  serialize_service_quote_entry(out, job);
   out.key("ref").value(job.ref);
   out.key("status").value(job.status);
   out.key("updated_at").value(job.updated_at);
@@ -65,7 +65,7 @@ Json service_job_json(const ServiceJob& job) {
   return json::tree_of(job, write_service_job);
 }
 
-Json service_message_json(const ServiceMessage& message) {
+Json serialize_service_message(const ServiceMessage& message) {
   return json::tree_of(message, write_service_message);
 }
 

@@ -11,10 +11,10 @@ namespace loomaris::service {
 void write_service_job(json::StreamWriter& out, const ServiceJob& job);
 void write_service_message(json::StreamWriter& out, const ServiceMessage& message);
 // The job's `pack_file` and `quote` values: null when the job carries none.
-void write_pack_file_entry(json::StreamWriter& out, const ServiceJob& job);
-void write_service_quote_entry(json::StreamWriter& out, const ServiceJob& job);
+void serialize_pack_file_entry(json::StreamWriter& out, const ServiceJob& job);
+void serialize_service_quote_entry(json::StreamWriter& out, const ServiceJob& job);
 
 Json service_job_json(const ServiceJob& job);
-Json service_message_json(const ServiceMessage& message);
+Json serialize_service_message(const ServiceMessage& message);
 
 }  // namespace loomaris::service

@@ -230,7 +230,7 @@ TEST_F(DispatchCalls, MessagePostAndDirectory) {
   auto posted = post_service_job_message(context, none, "7", " hi ");
   ASSERT_TRUE(std::holds_alternative<ServiceMessage>(posted));
   EXPECT_EQ(std::get<ServiceMessage>(posted).id, 3);
-  EXPECT_EQ(json::to_compact(service_message_json(std::get<ServiceMessage>(posted))),
+  EXPECT_EQ(json::to_compact(serialize_service_message(std::get<ServiceMessage>(posted))),
             R"({"body":" hi ","created_at":"x","id":3,"job_id":7,"sender":"label"})");
   ServiceCredentials blank{std::string(""), std::string("key")};
   transport->answer_json(200, {{"vendors", Json::array()}});

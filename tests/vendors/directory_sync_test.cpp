@@ -156,6 +156,23 @@ TEST_F(DirectorySync, FailuresAnswerBeforeAnyWrite) {
             "this build has no licence-service connection; vendor directory sync is unavailable");
 }
 
+// A write that fails part way leaves the table as the last run left it: no
+// half-written directory, and nothing unlisted by a run that did not finish.
+TEST_F(DirectorySync, AFailedWriteLeavesTheTableAsItWas) {
+  standin().directory(Json::array({directory_vendor(11, "Rupa Knit")}));
+  ASSERT_EQ(sync().status, 200);
+  const std::string before = vendors_table();
+  ws.core().db.exec(
+      "CREATE TRIGGER refuse_boom BEFORE INSERT ON vendors WHEN NEW.name = 'Boom' "
+      "BEGIN SELECT RAISE(ABORT, 'boom refused'); END");
+  standin().directory(
+      Json::array({directory_vendor(12, "Padma Prints"), directory_vendor(13, "Boom")}));
+  ApiReply failed = sync();
+  EXPECT_EQ(failed.status, 409) << failed.body.dump();
+  EXPECT_NE(error_message(failed).find("boom refused"), std::string::npos);
+  EXPECT_EQ(vendors_table(), before);
+}
+
 TEST_F(DirectorySync, TheInterfaceAnswersWhileTheServiceStalls) {
   standin().directory(Json::array({directory_vendor(11, "Rupa Knit")}));
   standin().script("directory", Json::array({{{"stall_ms", 1500}}}));
