@@ -8,33 +8,10 @@
 // packet with that sheet, edits its grid and terms, and records a recipient's quote.
 //
 //   node costing.mjs --devserver PATH --ui UI_DIR --screenshots DIR
-import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
 import path from "node:path";
-import { assert, fullShot, launchChromium, pageApi, readArgs, startDevserver, stepRunner } from "./harness.mjs";
+import { assert, fullShot, openFlow, pageApi, stepRunner } from "./harness.mjs";
 
-const args = readArgs();
-const root = mkdtempSync(path.join(tmpdir(), "loomaris-costing-"));
-const workspace = path.join(root, "ws");
-const { child: server, base } = await startDevserver(args.devserver, workspace);
-
-const shots = path.resolve(args.screenshots);
-mkdirSync(shots, { recursive: true });
-const browser = await launchChromium(args.ui);
-const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
-page.setDefaultTimeout(30000);
-const pageErrors = [];
-page.on("pageerror", (error) => pageErrors.push(String(error)));
-page.on("dialog", (dialog) => pageErrors.push(`a dialog opened: ${dialog.message()}`));
-// Onboarding done and the model download put off, so the shell opens at once.
-await page.addInitScript(() => {
-  localStorage.setItem(
-    "lmr.onboarding",
-    JSON.stringify({ mode: "human", targetCountry: "Bangladesh", seasonName: "Eid 2027", showroomDate: "2027-01-10",
-      mix: { men: 40, women: 30, kids: 30 }, completedAt: "2026-12-16T09:48:00Z" }),
-  );
-  localStorage.setItem("lmr.modelsDeferred", "true");
-});
+const { workspace, base, shots, page, pageErrors, close } = await openFlow("costing");
 
 const { step, finish } = stepRunner(() => fullShot(page, path.join(shots, "costing-failed.png")));
 const api = pageApi(page);
@@ -293,9 +270,7 @@ try {
     assert(pageErrors.length === 0, pageErrors.join("\n"));
   });
 } finally {
-  await browser.close().catch(() => {});
-  server.kill("SIGTERM");
-  rmSync(root, { recursive: true, force: true });
+  await close();
 }
 
 process.exit(finish());

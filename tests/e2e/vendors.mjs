@@ -6,36 +6,10 @@
 //
 //   node vendors.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
 import path from "node:path";
-import { assert, fullShot, launchChromium, pageApi, readArgs, startDevserver, stepRunner } from "./harness.mjs";
+import { assert, fullShot, openFlow, pageApi, stepRunner } from "./harness.mjs";
 
-const args = readArgs();
-const root = mkdtempSync(path.join(tmpdir(), "loomaris-vendors-"));
-const workspace = path.join(root, "ws");
-const { child: server, base } = await startDevserver(args.devserver, workspace);
-
-const shots = path.resolve(args.screenshots);
-mkdirSync(shots, { recursive: true });
-const browser = await launchChromium(args.ui);
-const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
-page.setDefaultTimeout(30000);
-const pageErrors = [];
-page.on("pageerror", (error) => pageErrors.push(String(error)));
-page.on("dialog", (dialog) => {
-  pageErrors.push(`a dialog opened: ${dialog.message()}`);
-  void dialog.dismiss();
-});
-// Onboarding done and the model download put off, so the shell opens at once.
-await page.addInitScript(() => {
-  localStorage.setItem(
-    "lmr.onboarding",
-    JSON.stringify({ mode: "human", targetCountry: "Bangladesh", seasonName: "Eid 2027", showroomDate: "2027-01-10",
-      mix: { men: 40, women: 30, kids: 30 }, completedAt: "2026-12-16T09:48:00Z" }),
-  );
-  localStorage.setItem("lmr.modelsDeferred", "true");
-});
+const { workspace, base, shots, page, pageErrors, close } = await openFlow("vendors");
 
 const { step, finish } = stepRunner(() => page.screenshot({ path: path.join(shots, "vendors-failed.png"), fullPage: true }));
 const api = pageApi(page);
@@ -44,8 +18,6 @@ const visible = (locator) => locator.waitFor({ state: "visible" });
 const button = (name) => page.getByRole("button", { name, exact: true });
 const sqlite = (sql) => execFileSync("sqlite3", [path.join(workspace, "loomaris.db"), sql], { encoding: "utf8" });
 const row = (name) => page.locator(".vendor-list tbody tr", { hasText: name }).first();
-
-// The directory sync shows only once its switch in the screen is on.
 
 const markupName = '<img src=x onerror="window.__injected=1">Meghna <b>Prints</b>';
 const markupNote = '<script>window.__injected=1</script><b>open seams</b> at "side"';
@@ -180,9 +152,7 @@ try {
     assert(pageErrors.length === 0, pageErrors.join("\n"));
   });
 } finally {
-  await browser.close().catch(() => {});
-  server.kill("SIGTERM");
-  rmSync(root, { recursive: true, force: true });
+  await close();
 }
 
 process.exit(finish());
