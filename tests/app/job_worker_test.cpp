@@ -233,6 +233,33 @@ TEST_F(Worker, CancelElsewhereLeavesTheCleanUpToTheWorker) {
   EXPECT_FALSE(fs::exists(output_of(queued)));
 }
 
+// From the Lab's AI edit request to the pack's cover: the engine writes the
+// edit's picture into the generations folder and the link registers it.
+TEST_F(Worker, AnAiEditRunsAndBecomesThePacksCover) {
+  ws.core().db.exec("INSERT INTO seasons (id, name) VALUES (1, 'Eid 2027')");
+  ws.core().db.exec("INSERT INTO styles (season_id, code, name) VALUES (1, 'TEE-1', 'Boxy Tee')");
+  ApiReply pack = ws.call("POST", "/api/v1/styles/1/tech-pack", Json::object());
+  ASSERT_EQ(pack.status, 201) << pack.body;
+  const std::string pack_path =
+      "/api/v1/tech-packs/" + std::to_string(pack.body["id"].get<int64_t>());
+  ApiReply edit = ws.call("POST", pack_path + "/ai-edit", Json{{"instruction", "longer sleeves"}});
+  ASSERT_EQ(edit.status, 201) << edit.body;
+  const int64_t id = edit.body["job"]["id"];
+  const fs::path output = output_of(edit.body["job"]);
+  EXPECT_EQ(output.parent_path(), ws.dir() / "generations");
+
+  EXPECT_EQ(cycle(), CycleOutcome::Done);
+  EXPECT_EQ(job(id)["status"], "done");
+  EXPECT_FALSE(png_size(output).empty());
+
+  ApiReply linked =
+      ws.call("POST", pack_path + "/assets", Json{{"job_id", id}, {"role", "cover_render"}});
+  ASSERT_EQ(linked.status, 201) << linked.body;
+  ASSERT_EQ(linked.body["assets"].size(), 1u);
+  EXPECT_EQ(linked.body["assets"][0]["path"], output.string());
+  EXPECT_EQ(linked.body["assets"][0]["role"], "cover_render");
+}
+
 // The core lock is let go during the engine call: requests are answered at
 // once while the engine works.
 TEST_F(Worker, RequestsAreAnsweredWhileTheEngineIsBusy) {
