@@ -1,7 +1,8 @@
 // The job worker and its cancel watcher against the stand-in engine under a
 // real supervisor: a design job run to the end, every engine outcome, the
 // attempt cap, the time-out, cancels while queued and while running, jobs left
-// running by an earlier run, and requests answered while the engine works.
+// running by an earlier run, an AI edit through to the pack's cover, and
+// requests answered while the engine works.
 #include <gtest/gtest.h>
 
 #include <atomic>
