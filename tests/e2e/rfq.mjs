@@ -239,6 +239,8 @@ try {
     const factory = page.getByTestId("factory-track");
     await visible(factory.getByText("Techpack & Order for Factory (1)", { exact: true }));
     await visible(factory.getByText("Qty 1,200 pcs · Status: sent", { exact: false }));
+    // The pack's row carries the tag of its sample sends.
+    await visible(page.getByTestId("pack-row").first().getByText("Sent to Pattern House", { exact: true }));
     assert((await page.locator("img[src='x']").count()) === 0, "a vendor's markup became an image");
     await fullShot(page, path.join(shots, "rfq-sends.png"));
     await partShot(page.getByTestId("pack-list"), "rfq-pack-row.png");

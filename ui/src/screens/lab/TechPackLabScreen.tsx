@@ -12,6 +12,7 @@ import { readText, writeText } from "../../shell/storage";
 import { CostingPanel } from "../costing/CostingPanel";
 import { RfqPacketsPanel } from "../rfq/RfqPacketsPanel";
 import { PackRowSends, VendorTrackingPanels, useLabVendors } from "../rfq/VendorSends";
+import { PATTERN_HOUSE_TYPES, trackedRows } from "../rfq/vendorSends";
 import { AdvancedSections } from "./AdvancedSections";
 import { ExportPanel } from "./ExportPanel";
 import { downloadFromRow, type RowExport } from "./packDownload";
@@ -420,6 +421,9 @@ function PackList({ packs, extras, openId, canApprove, onOpen, onAction, onDownl
                 </span>{" "}
                 <span className="tag">{sourceLabel(pack.source)}</span>
                 {pack.status === "Approved for Bulk" && <span className="tag ok"> ✓ CEO Approved</span>}
+                {trackedRows([pack], () => extra?.packets ?? [], PATTERN_HOUSE_TYPES).length > 0 && (
+                  <span className="tag"> Sent to Pattern House</span>
+                )}
               </div>
               <div className="hint">{extra ? packSummary(extra.doc, extra.packets) : "—"}</div>
               {messages[pack.id] && <div className={messages[pack.id].startsWith("⚠") ? "error" : "hint"}>{messages[pack.id]}</div>}
