@@ -15,8 +15,8 @@ constexpr const char* kStaleReason =
     "lines.";
 
 std::string derived_description(const lab::BomLine& line) {
-  if (text::is_blank(line.specification)) return line.component;
-  return line.component + " — " + line.specification;
+  if (text::is_blank(line.detail)) return line.component;
+  return line.component + " — " + line.detail;
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ std::string compute_bom_hash(std::span<const lab::BomLine> bom) {
     out.key("group_name").value(line.group_name);
     out.key("line_code").value(line.line_code);
     out.key("sort_order").value(line.sort_order);
-    out.key("specification").value(line.specification);
+    out.key("specification").value(line.detail);
     out.key("supplier_name").value(line.supplier_name);
     out.key("unit").value(line.unit);
     out.key("unit_cost_minor").value(line.unit_cost_minor);

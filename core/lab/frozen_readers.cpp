@@ -74,7 +74,7 @@ const json::RecordDescriptor<BomLine>& bom_line_descriptor() {
           required("line_code", &R::line_code),
           required("group_name", &R::group_name),
           required("component", &R::component),
-          required("specification", &R::specification),
+          required("specification", &R::detail),
           optional_field("composition", &R::composition, kNoArrayDefault),
           optional_field("gsm", &R::gsm, kNoArrayDefault),
           optional_field("colour", &R::colour, kNoArrayDefault),

@@ -150,7 +150,7 @@ void bom_line_to_json(json::StreamWriter& out, const BomLine& r) {
   out.key("placement").value(r.placement);
   out.key("shrinkage_limit_pct").value(r.shrinkage_limit_pct);
   out.key("sort_order").value(r.sort_order);
-  out.key("specification").value(r.specification);
+  out.key("specification").value(r.detail);
   out.key("supplier_name").value(r.supplier_name);
   out.key("supplier_ref").value(r.supplier_ref);
   out.key("swatch_ref").value(r.swatch_ref);
@@ -173,7 +173,7 @@ void construction_op_to_json(json::StreamWriter& out, const ConstructionOp& r) {
   out.key("seam_allowance_unit").value(r.seam_allowance_unit);
   out.key("seam_allowance_value").value(r.seam_allowance_value);
   out.key("sort_order").value(r.sort_order);
-  out.key("specification").value(r.specification);
+  out.key("specification").value(r.detail);
   out.key("spi").value(r.spi);
   out.key("spi_tolerance").value(r.spi_tolerance);
   out.key("stitch_type").value(r.stitch_type);

@@ -71,7 +71,9 @@ struct BomLineInput {
   string line_code;
   string group_name;
   string component;
-  string specification;
+  // The material detail ("60s combed, 2/60"), stored and sent
+  // under the trade word for it.
+  string detail;
   optional<string> composition;
   optional<double> gsm;
   optional<string> colour;
@@ -107,7 +109,9 @@ struct ConstructionOpInput {
   optional<string> seam_allowance_unit;
   optional<int64_t> thread_bom_line_id;
   optional<string> machine;
-  optional<string> specification;
+  // The stitching detail ("SNLS, 12 SPI"), stored and sent
+  // under the trade word for it.
+  optional<string> detail;
   bool critical = false;
   int64_t sort_order = 0;
   optional<string> iso_stitch_class;

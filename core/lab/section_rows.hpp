@@ -66,7 +66,9 @@ struct BomLine {
   std::string line_code;
   std::string group_name;
   std::string component;
-  std::string specification;
+  // The material detail ("60s combed, 2/60"), stored and sent
+  // under the trade word for it.
+  std::string detail;
   std::optional<std::string> composition;
   std::optional<double> gsm;
   std::optional<std::string> colour;
@@ -105,7 +107,9 @@ struct ConstructionOp {
   std::optional<std::string> seam_allowance_unit;
   std::optional<int64_t> thread_bom_line_id;
   std::optional<std::string> machine;
-  std::optional<std::string> specification;
+  // The stitching detail ("SNLS, 12 SPI"), stored and sent
+  // under the trade word for it.
+  std::optional<std::string> detail;
   bool critical = false;
   int64_t sort_order = 0;
   std::optional<std::string> iso_stitch_class;

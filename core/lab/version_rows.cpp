@@ -64,7 +64,7 @@ ConstructionOp map_construction_op(const db::Statement& row) {
   o.seam_allowance_unit = row.get_opt_text(6);
   o.thread_bom_line_id = row.get_opt_int64(7);
   o.machine = row.get_opt_text(8);
-  o.specification = row.get_opt_text(9);
+  o.detail = row.get_opt_text(9);
   o.critical = row.get_bool(10);
   o.sort_order = row.get_int64(11);
   o.iso_stitch_class = row.get_opt_text(12);
@@ -229,7 +229,7 @@ BomLine map_tech_pack_bom_lines_row(const db::Statement& row) {
   b.line_code = row.get_text(1);
   b.group_name = row.get_text(2);
   b.component = row.get_text(3);
-  b.specification = row.get_text(4);
+  b.detail = row.get_text(4);
   b.composition = row.get_opt_text(5);
   b.gsm = row.get_opt_double(6);
   b.colour = row.get_opt_text(7);

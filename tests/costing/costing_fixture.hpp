@@ -19,7 +19,7 @@ struct BomRow {
   std::string line_code;
   std::string group_name = "main fabric";
   std::string component = "Shell";
-  std::string specification;
+  std::string detail;
   std::optional<double> consumption_per_pc;
   std::string unit = "m";
   double wastage_pct = 0;
@@ -67,8 +67,8 @@ class CostingWorkspace : public TestWorkspace {
         "INSERT INTO tech_pack_bom_lines (version_id, line_code, group_name, component, "
         "specification, consumption_per_pc, unit, wastage_pct, unit_cost_minor, currency, "
         "sort_order) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
-        version_id, r.line_code, r.group_name, r.component, r.specification, r.consumption_per_pc,
-        r.unit, r.wastage_pct, r.unit_cost_minor, r.currency, r.sort_order);
+        version_id, r.line_code, r.group_name, r.component, r.detail, r.consumption_per_pc, r.unit,
+        r.wastage_pct, r.unit_cost_minor, r.currency, r.sort_order);
     return db().last_insert_rowid();
   }
 

@@ -20,7 +20,7 @@ TEST(BomHash, HashesTheTwelveCostingFieldsAsCanonicalText) {
   a.line_code = "F-01";
   a.group_name = "main fabric";
   a.component = "Shell \"A\" — নীল";
-  a.specification = "100% cotton\n\x01";
+  a.detail = "100% cotton\n\x01";
   a.consumption_per_pc = 1.25;
   a.unit = "m";
   a.wastage_pct = 4;
@@ -41,11 +41,11 @@ TEST(BomHash, HashesTheTwelveCostingFieldsAsCanonicalText) {
   b.wastage_pct = -0.0;
   // The text, hashed by Python's hashlib:
   // [{"component":"Shell \"A\" — নীল","consumption_per_pc":1.25,"currency":" usd ",
-  // "group_name":"main fabric","line_code":"F-01","sort_order":-1,"specification":
+  // "group_name":"main fabric","line_code":"F-01","sort_order":-1,"detail":
   // "100% cotton\n\u0001","supplier_name":null,"unit":"m","unit_cost_minor":350,
   // "vendor_id":null,"wastage_pct":4.0},{"component":"Thread","consumption_per_pc":null,
   // "currency":null,"group_name":"thread","line_code":"T-01","sort_order":0,
-  // "specification":"","supplier_name":"Coats","unit":"","unit_cost_minor":null,
+  // "detail":"","supplier_name":"Coats","unit":"","unit_cost_minor":null,
   // "vendor_id":7,"wastage_pct":-0.0}]
   std::vector<lab::BomLine> lines{a, b};
   EXPECT_EQ(costing::compute_bom_hash(lines),
@@ -106,7 +106,7 @@ TEST(MaterialLines, DerivedLinesFollowTheBom) {
   EXPECT_EQ(lines[0]["bom_line_code"], "F-01");
   EXPECT_EQ(lines[0]["unit"], "yd");
   EXPECT_EQ(lines[0]["wastage_pct"], 4.0);
-  // A blank specification leaves the component alone; an unpriced line is 0.
+  // A blank detail leaves the component alone; an unpriced line is 0.
   EXPECT_EQ(lines[1]["description"], "Thread");
   EXPECT_EQ(lines[1]["line_type"], "trim");
   EXPECT_EQ(lines[1]["amount_minor"], 0);

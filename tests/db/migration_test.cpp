@@ -171,7 +171,7 @@ TEST(Migration, LegacyDocumentsAreReadAsDescribed) {
     const char* pack_json;
     const char* sizes;    // the version's size_set_json
     const char* poms;     // base size, then code:name:sort[label=value,...] per POM
-    const char* bom;      // component|specification|composition|gsm, or empty
+    const char* bom;      // component|detail|composition|gsm, or empty
     const char* details;  // care text|ratio, or empty
   } cases[] = {
       {R"([1,"M"])", R"({"sizes":["X"]})", R"(["M"])", "", "", ""},

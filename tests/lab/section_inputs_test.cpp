@@ -199,7 +199,7 @@ TEST(SectionInputs, BomLineInputMessages) {
 TEST(SectionInputs, BomLineInputDefaultsAndList) {
   auto line =
       lab::deserialize_bom_line_input(json::parse_strict(R"(["F-01","main fabric","Jersey"])"));
-  EXPECT_EQ(line.specification, "");
+  EXPECT_EQ(line.detail, "");
   EXPECT_EQ(line.placement, "");
   EXPECT_EQ(line.unit, "");
   EXPECT_EQ(line.wastage_pct, 0.0);

@@ -26,7 +26,7 @@ TEST(StarterBom, TshirtLines) {
   EXPECT_EQ(b1.line_code, "B1");
   EXPECT_EQ(b1.group_name, "Main Fabric");
   EXPECT_EQ(b1.component, "Single jersey");
-  EXPECT_EQ(b1.specification, "Main body fabric — confirm against approved swatch");
+  EXPECT_EQ(b1.detail, "Main body fabric — confirm against approved swatch");
   EXPECT_EQ(b1.placement, "Body");
   EXPECT_EQ(b1.composition, "100% Cotton");
   EXPECT_EQ(b1.gsm, 160);
@@ -102,7 +102,7 @@ TEST(StarterBom, BottomsAndTailoredTrims) {
   EXPECT_EQ(trousers.back().line_code, "B11");
 
   auto blazer = build_default_bom("blazer", {}, {}, {});
-  EXPECT_EQ(blazer[1].specification, "Matching buttons, 18L");
+  EXPECT_EQ(blazer[1].detail, "Matching buttons, 18L");
   EXPECT_EQ(blazer[1].consumption_per_pc, 8);
   EXPECT_EQ(blazer[1].unit, "pcs");
   EXPECT_EQ(blazer[2].component, "Interlining");

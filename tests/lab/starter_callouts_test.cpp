@@ -63,7 +63,7 @@ TEST(StarterCallouts, TshirtLinksByKeyword) {
                    {"1", "front", "Attach neck rib / collar", "B2"},
                    {"2", "front", "Set sleeves", ""},
                    {"3", "front", "Hem sleeve + bottom", "B2"},
-                   {"4", "front", "Close side seams", ""},  // its specification names the armhole
+                   {"4", "front", "Close side seams", ""},  // its detail names the armhole
                    {"5", "front", "Join shoulder seams", ""},
                    {"6", "back", "Attach labels", "B4"},
                    {"7", "back", "Hem sleeve + bottom", "B2"},
@@ -108,14 +108,14 @@ TEST(StarterCallouts, KeywordRules) {
   ops[0].operation = "Join shoulder seams";
   ops[1].id = 2;
   ops[1].operation = "Attach pockets";
-  ops[1].specification = "Pocket opening BAR-TACKED";
+  ops[1].detail = "Pocket opening BAR-TACKED";
   std::vector<lab::BomLine> bom(2);
   bom[0].id = 11;
   bom[0].component = "Zipper";
   bom[0].group_name = "Trims";
   bom[1].id = 12;
   bom[1].component = "Pocket fabric";
-  bom[1].specification = "Cotton";
+  bom[1].detail = "Cotton";
   bom[1].placement = "Inside";
   bom[1].group_name = "Pocketing";
 
@@ -125,7 +125,7 @@ TEST(StarterCallouts, KeywordRules) {
     std::vector<int64_t> lines;
   } cases[] = {
       {"POCKET", 2, {12}},                    // the operation text, then the component
-      {"bar-tack", 2, {}},                    // found in the operation's specification
+      {"bar-tack", 2, {}},                    // found in the operation's detail
       {"trims", std::nullopt, {11}},          // in the line's group name
       {"cotton inside", std::nullopt, {12}},  // the three texts joined by a space
       {"", std::nullopt, {}},

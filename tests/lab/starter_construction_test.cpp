@@ -73,7 +73,7 @@ TEST(StarterConstruction, TemplateByClass) {
       EXPECT_EQ(ops[p].sort_order, static_cast<int64_t>(p));
       EXPECT_EQ(ops[p].critical, p == 0) << ops[p].operation;
       EXPECT_FALSE(ops[p].thread_bom_line_id);
-      EXPECT_TRUE(ops[p].stitch_type && ops[p].specification && ops[p].machine);
+      EXPECT_TRUE(ops[p].stitch_type && ops[p].detail && ops[p].machine);
     }
   }
 }
@@ -87,7 +87,7 @@ TEST(StarterConstruction, FieldsOfAnOperation) {
   EXPECT_EQ(join.seam_allowance_value, 1);
   EXPECT_EQ(join.seam_allowance_unit, "cm");
   EXPECT_EQ(join.spi_tolerance, 1);
-  EXPECT_EQ(join.specification, "1 cm seam allowance");
+  EXPECT_EQ(join.detail, "1 cm seam allowance");
 
   // No SPI: no seam allowance and no SPI tolerance either.
   for (const auto& op : {trousers[6], trousers[7]}) {

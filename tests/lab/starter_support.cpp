@@ -13,7 +13,7 @@ std::vector<lab::ConstructionOp> stored_starter_ops(std::string_view garment_cla
     op.id = 100 + static_cast<int64_t>(out.size());
     op.op_no = in.op_no;
     op.operation = in.operation;
-    op.specification = in.specification;
+    op.detail = in.detail;
     op.stitch_type = in.stitch_type;
     op.sort_order = in.sort_order;
     out.push_back(op);
@@ -29,7 +29,7 @@ std::vector<lab::BomLine> stored_starter_bom(std::string_view garment_class) {
     line.line_code = in.line_code;
     line.group_name = in.group_name;
     line.component = in.component;
-    line.specification = in.specification;
+    line.detail = in.detail;
     line.placement = in.placement;
     line.sort_order = in.sort_order;
     out.push_back(line);

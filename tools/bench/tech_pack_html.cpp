@@ -145,7 +145,7 @@ void write_tech_pack_html(const Json& snapshot, const fs::path& workspace_dir,
   // 6 BOM and construction
   std::vector<std::vector<std::string>> bom;
   for (const auto& b : s.bom) {
-    bom.push_back({esc(b.line_code), esc(b.component + "\n" + b.specification), opt(b.composition),
+    bom.push_back({esc(b.line_code), esc(b.component + "\n" + b.detail), opt(b.composition),
                    esc(b.placement),
                    b.unit_cost_minor ? pdf::format_money_minor(*b.unit_cost_minor, "BDT") : ""});
   }

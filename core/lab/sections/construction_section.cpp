@@ -58,7 +58,7 @@ void save_construction_section(db::Connection& db, int64_t pack_id,
           const auto& op = operations[i];
           db.execute(write, plan.ids[i], version, op.op_no, op.operation, op.stitch_type, op.spi,
                      op.seam_allowance_value, op.seam_allowance_unit, op.thread_bom_line_id,
-                     op.machine, op.specification, op.critical, stored_sort_order(op.sort_order, i),
+                     op.machine, op.detail, op.critical, stored_sort_order(op.sort_order, i),
                      op.iso_stitch_class, op.spi_tolerance, op.finished_dimension);
         }
       });

@@ -35,7 +35,7 @@ struct TrimRow {
   const char* line_code;
   const char* group_name;
   const char* component;
-  const char* specification;
+  const char* detail;
   const char* placement;
   double consumption;
   const char* unit;
@@ -138,14 +138,14 @@ const std::optional<std::string>& not_blank(const std::optional<std::string>& va
 }  // namespace
 
 BomLineInput build_default_bom_line(std::string_view line_code, std::string_view group_name,
-                                    std::string_view component, std::string_view specification,
+                                    std::string_view component, std::string_view detail,
                                     std::string_view placement, double consumption,
                                     std::string_view unit, int64_t sort_order) {
   BomLineInput line;
   line.line_code = line_code;
   line.group_name = group_name;
   line.component = component;
-  line.specification = specification;
+  line.detail = detail;
   line.placement = placement;
   line.consumption_per_pc = consumption;
   line.unit = unit;
@@ -175,7 +175,7 @@ std::vector<BomLineInput> build_default_bom(std::string_view garment_class,
   auto trims = trims_of(garment_class);
   for (size_t i = 0; i < trims.size(); ++i) {
     const TrimRow& t = trims[i];
-    lines.push_back(build_default_bom_line(t.line_code, t.group_name, t.component, t.specification,
+    lines.push_back(build_default_bom_line(t.line_code, t.group_name, t.component, t.detail,
                                            t.placement, t.consumption, t.unit,
                                            static_cast<int64_t>(i + 1)));
   }

@@ -20,7 +20,7 @@ namespace loomaris::lab::starter {
 // counted in "pcs" or "set" and 3 % otherwise, approval "pending", every other
 // optional field absent.
 BomLineInput build_default_bom_line(std::string_view line_code, std::string_view group_name,
-                                    std::string_view component, std::string_view specification,
+                                    std::string_view component, std::string_view detail,
                                     std::string_view placement, double consumption,
                                     std::string_view unit, int64_t sort_order);
 

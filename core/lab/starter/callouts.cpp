@@ -50,11 +50,11 @@ std::vector<CalloutInput> link_starter_callouts(std::vector<pdf::NumberedCallout
     c.construction_op_id = linked_id(
         ops, keyword, [](const ConstructionOp& op) -> std::string_view { return op.operation; },
         [](const ConstructionOp& op) -> std::string_view {
-          return op.specification ? std::string_view(*op.specification) : std::string_view();
+          return op.detail ? std::string_view(*op.detail) : std::string_view();
         });
     auto line = linked_id(
         bom_lines, keyword, [](const BomLine& l) -> std::string_view { return l.component; },
-        [](const BomLine& l) { return l.specification + " " + l.placement + " " + l.group_name; });
+        [](const BomLine& l) { return l.detail + " " + l.placement + " " + l.group_name; });
     if (line) c.bom_line_ids.push_back(*line);
     out.push_back(std::move(c));
   }

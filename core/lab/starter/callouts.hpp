@@ -17,8 +17,8 @@ namespace loomaris::lab::starter {
 // One callout per numbered callout, in their order, sort orders from 0, with
 // no asset and no note. With its keyword lower-cased in ASCII, a callout
 // links the first operation whose operation text holds the keyword, else the
-// first whose specification does; and the first BOM line whose component
-// holds it, else the first whose specification, placement and group name do.
+// first whose detail does; and the first BOM line whose component
+// holds it, else the first whose detail, placement and group name do.
 // A keyword that names nothing (or is empty) links nothing: such a callout is
 // for the user to point, and the readiness check says so. A version with
 // neither operations nor BOM lines gets no callouts. `ops` and `bom_lines`

@@ -13,7 +13,7 @@ struct OpRow {
   const char* operation;
   const char* stitch_type;
   double spi;  // 0: none
-  const char* specification;
+  const char* detail;
 };
 
 // Every class word not listed below.
@@ -114,7 +114,7 @@ std::vector<ConstructionOpInput> build_default_construction_ops(std::string_view
     op.sort_order = static_cast<int64_t>(p);
     op.operation = row.operation;
     op.stitch_type = row.stitch_type;
-    op.specification = row.specification;
+    op.detail = row.detail;
     op.critical = p == 0;
     if (row.spi > 0) {
       op.spi = row.spi;

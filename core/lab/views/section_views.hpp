@@ -66,7 +66,9 @@ struct BomView {
   std::string line_code;
   std::string group_name;
   std::string component;
-  std::string specification;
+  // The material detail ("60s combed, 2/60"), stored and sent
+  // under the trade word for it.
+  std::string detail;
   std::optional<std::string> composition;
   std::optional<double> gsm;
   std::optional<std::string> colour;
@@ -99,7 +101,9 @@ struct OpView {
   std::optional<double> seam_allowance_value;
   std::optional<std::string> seam_allowance_unit;
   std::optional<std::string> machine;
-  std::optional<std::string> specification;
+  // The stitching detail ("SNLS, 12 SPI"), stored and sent
+  // under the trade word for it.
+  std::optional<std::string> detail;
   bool critical = false;
   std::optional<std::string> iso_stitch_class;
   std::optional<double> spi_tolerance;

@@ -16,7 +16,7 @@ constexpr std::string_view kSection = "6 \u00b7 Bill of Materials & Construction
 
 std::string item_cell(const lab::BomView& line) {
   std::string cell = line.component;
-  if (!line.specification.empty()) cell += "\n" + line.specification;
+  if (!line.detail.empty()) cell += "\n" + line.detail;
   if (line.fabric_construction) cell += "\nConstruction: " + *line.fabric_construction;
   if (line.finish) cell += "\nFinish: " + *line.finish;
   if (line.dimension_spec) cell += "\nDimensions: " + *line.dimension_spec;
@@ -76,7 +76,7 @@ std::string cost_cell(const lab::BomView& line) {
 
 std::string operation_cell(const lab::OpView& op) {
   std::string cell = op.operation;
-  if (op.specification) cell += "\n" + *op.specification;
+  if (op.detail) cell += "\n" + *op.detail;
   if (op.finished_dimension) cell += "\nFinished: " + *op.finished_dimension;
   if (op.critical) cell += "\nCRITICAL";
   return cell;
