@@ -10,33 +10,26 @@
 // shell, in the form the job worker records them.
 //
 //   node ai.mjs --devserver PATH --ui UI_DIR --screenshots DIR
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import {
   assert,
   fullShot,
-  launchChromium,
+  openWorkspace,
   pageApi,
   readArgs,
   serveFolderFiles,
   standInDesktopBridge,
-  startDevserver,
   stepRunner,
+  workspaceJobs,
 } from "./harness.mjs";
 
 const args = readArgs();
 const uiDir = path.resolve(args.ui);
-const root = mkdtempSync(path.join(tmpdir(), "loomaris-ai-"));
-const workspace = path.join(root, "ws");
+const { root, workspace, base, shots, browser, close } = await openWorkspace("ai", args);
 const database = path.join(workspace, "loomaris.db");
 const generations = path.join(workspace, "generations");
-const { child: server, base } = await startDevserver(args.devserver, workspace);
-
-const shots = path.resolve(args.screenshots);
-mkdirSync(shots, { recursive: true });
-const browser = await launchChromium(uiDir);
+const { sql, recordOutcome } = workspaceJobs(database);
 const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
 const page = await context.newPage();
 page.setDefaultTimeout(30000);
@@ -61,12 +54,6 @@ const gone = (locator) => locator.first().waitFor({ state: "detached" });
 const button = (name) => page.getByRole("button", { name, exact: true });
 const nav = (name) => page.locator(".sidebar .nav-item", { hasText: name }).first();
 const row = (id) => page.locator(`.gen-row[data-job="${id}"]`);
-// One statement through the sqlite3 shell; the texts are this test's own.
-const sql = (statement) => execFileSync("sqlite3", [database, statement], { encoding: "utf8" }).trim();
-const quoted = (value) => `'${JSON.stringify(value).replaceAll("'", "''")}'`;
-function recordOutcome(id, status, result) {
-  sql(`UPDATE jobs SET status = '${status}', result_json = ${result === null ? "NULL" : quoted(result)} WHERE id = ${id}`);
-}
 
 // The status GET /models answers, in place of the core's, for the states the
 // development server cannot reach.
@@ -444,9 +431,7 @@ try {
     assert(pageErrors.length === 0, pageErrors.join("\n"));
   });
 } finally {
-  await browser.close().catch(() => {});
-  server.kill("SIGTERM");
-  rmSync(root, { recursive: true, force: true });
+  await close();
 }
 
 process.exit(finish());

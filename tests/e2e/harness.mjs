@@ -169,25 +169,43 @@ export async function shellPage(browser) {
   return { page, errors };
 }
 
-// The opening of a flow: the development server on a fresh workspace and the
-// shell's page, which also counts a dialog as an error and refuses it.
-// `close` ends the browser and the server and removes the workspace.
-export async function openFlow(name, args = readArgs()) {
+// The development server on a fresh workspace and a browser beside it, with
+// no page yet. `root` holds the workspace and room for a flow's own files;
+// `close` ends the browser and the server and removes `root`.
+export async function openWorkspace(name, args = readArgs()) {
   const root = mkdtempSync(path.join(tmpdir(), `loomaris-${name}-`));
   const workspace = path.join(root, "ws");
   const { child: server, base } = await startDevserver(args.devserver, workspace);
   const shots = path.resolve(args.screenshots);
   mkdirSync(shots, { recursive: true });
   const browser = await launchChromium(args.ui);
-  const { page, errors: pageErrors } = await shellPage(browser);
-  page.on("dialog", (dialog) => {
-    pageErrors.push(`a dialog opened: ${dialog.message()}`);
-    void dialog.dismiss();
-  });
   const close = async () => {
     await browser.close().catch(() => {});
     server.kill("SIGTERM");
     rmSync(root, { recursive: true, force: true });
   };
+  return { root, workspace, base, shots, browser, close };
+}
+
+// The opening of a flow: the workspace and browser above and the shell's
+// page, which also counts a dialog as an error and refuses it.
+export async function openFlow(name, args = readArgs()) {
+  const { workspace, base, shots, browser, close } = await openWorkspace(name, args);
+  const { page, errors: pageErrors } = await shellPage(browser);
+  page.on("dialog", (dialog) => {
+    pageErrors.push(`a dialog opened: ${dialog.message()}`);
+    void dialog.dismiss();
+  });
   return { workspace, base, shots, page, pageErrors, close };
+}
+
+// Statements through the sqlite3 shell on a workspace's database (the texts
+// are the test's own), and a job's outcome written there as the engine's
+// worker would, since the development server runs none.
+export function workspaceJobs(database) {
+  const sql = (statement) => execFileSync("sqlite3", [database, statement], { encoding: "utf8" }).trim();
+  const quoted = (value) => `'${JSON.stringify(value).replaceAll("'", "''")}'`;
+  const recordOutcome = (id, status, result) =>
+    sql(`UPDATE jobs SET status = '${status}', result_json = ${result === null ? "NULL" : quoted(result)} WHERE id = ${id}`);
+  return { sql, recordOutcome };
 }

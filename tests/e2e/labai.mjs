@@ -10,33 +10,25 @@
 // development server and serves pictures of the generations folder only.
 //
 //   node labai.mjs --devserver PATH --ui UI_DIR --screenshots DIR
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import {
   assert,
   fullShot,
-  launchChromium,
+  openWorkspace,
   pageApi,
   readArgs,
   serveFolderFiles,
   standInDesktopBridge,
-  startDevserver,
   stepRunner,
+  workspaceJobs,
 } from "./harness.mjs";
 
 const args = readArgs();
 const uiDir = path.resolve(args.ui);
-const root = mkdtempSync(path.join(tmpdir(), "loomaris-labai-"));
-const workspace = path.join(root, "ws");
-const database = path.join(workspace, "loomaris.db");
+const { workspace, base, shots, browser, close } = await openWorkspace("labai", args);
 const generations = path.join(workspace, "generations");
-const { child: server, base } = await startDevserver(args.devserver, workspace);
-
-const shots = path.resolve(args.screenshots);
-mkdirSync(shots, { recursive: true });
-const browser = await launchChromium(uiDir);
+const { sql, recordOutcome } = workspaceJobs(path.join(workspace, "loomaris.db"));
 const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
 const served = [];
 await standInDesktopBridge(context, (name, args) => {
@@ -63,10 +55,6 @@ const text = (content) => page.getByText(content, { exact: false }).first();
 const visible = (locator) => locator.first().waitFor({ state: "visible" });
 const button = (name) => page.getByRole("button", { name, exact: true });
 const nav = (name) => page.locator(".sidebar .nav-item", { hasText: name }).first();
-const sql = (statement) => execFileSync("sqlite3", [database, statement], { encoding: "utf8" }).trim();
-const quoted = (value) => `'${JSON.stringify(value).replaceAll("'", "''")}'`;
-const recordOutcome = (id, status, result) =>
-  sql(`UPDATE jobs SET status = '${status}', result_json = ${result === null ? "NULL" : quoted(result)} WHERE id = ${id}`);
 const garment = (name) => readFileSync(path.join(uiDir, `src/assets/garments/${name}.png`));
 // The engine's work: the picture at the payload's output path, the job done.
 function deliver(job, picture) {
@@ -256,9 +244,7 @@ try {
     assert(pageErrors.length === 0, pageErrors.join("\n"));
   });
 } finally {
-  await browser.close().catch(() => {});
-  server.kill("SIGTERM");
-  rmSync(root, { recursive: true, force: true });
+  await close();
 }
 
 process.exit(finish());
