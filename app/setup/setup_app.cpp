@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "ai/model_library.hpp"
 #include "base/core_error.hpp"
 #include "service/http_transport.hpp"
 #include "sidecar/supervisor.hpp"

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 #include "base/core_error.hpp"
-#include "pdf/image.hpp"
-#include "pdf/png_decoder.hpp"
+#include "imaging/png_decoder.hpp"
+#include "imaging/rgb_on_white.hpp"
 #include "text/base64.hpp"
 #include "text/checked_arithmetic.hpp"
 
@@ -36,27 +37,6 @@ std::string decoder_reason(const CoreError& error) {
     text.remove_prefix(kDocumentWording.size());
   }
   return std::string(text);
-}
-
-// The decoded samples as RGB on white.
-std::string rgb_on_white(pdf::DecodedPng& png) {
-  switch (png.samples) {
-    case pdf::PngSamples::Gray:
-      return pdf::collect_rgb_bytes(png.data);
-    case pdf::PngSamples::Rgb:
-      return std::move(png.data);
-    case pdf::PngSamples::Rgba:
-      return pdf::flatten_rgba_on_white(png.data);
-    case pdf::PngSamples::GrayAlpha:
-      break;
-  }
-  std::string rgba;
-  rgba.reserve(png.data.size() * 2);
-  for (size_t i = 0; i + 2 <= png.data.size(); i += 2) {
-    rgba.append(3, png.data[i]);
-    rgba.push_back(png.data[i + 1]);
-  }
-  return pdf::flatten_rgba_on_white(rgba);
 }
 
 uint32_t scaled_side(uint32_t side, double scale) {
@@ -169,10 +149,10 @@ BridgeImage encode_bridge_image(std::string_view png, size_t max_chars,
                                 std::vector<JpegAttempt>* attempts) {
   RgbPicture flat;
   try {
-    pdf::DecodedPng decoded = pdf::decode_png(png, pdf::kPngDecodeLimitBytes);
+    imaging::DecodedPng decoded = imaging::decode_png(png, imaging::kPngDecodeLimitBytes);
     flat.width = decoded.width;
     flat.height = decoded.height;
-    flat.samples = rgb_on_white(decoded);
+    flat.samples = imaging::rgb_on_white(std::move(decoded));
   } catch (const CoreError& e) {
     return unreadable(decoder_reason(e));
   }

@@ -12,8 +12,8 @@
 #include "ai/design_settings.hpp"
 #include "ai/job_outputs.hpp"
 #include "db/db_clock.hpp"
+#include "imaging/png_decoder.hpp"
 #include "json/stored_json.hpp"
-#include "pdf/image.hpp"
 #include "service/service_error.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
@@ -131,7 +131,7 @@ std::optional<std::string> read_picture_file(const fs::path& file, size_t limit)
 
 // Without the lock: a done job's picture as its outcome.
 BridgeOutcome picture_outcome(const fs::path& file) {
-  std::optional<std::string> png = read_picture_file(file, pdf::kPngDecodeLimitBytes);
+  std::optional<std::string> png = read_picture_file(file, imaging::kPngDecodeLimitBytes);
   if (!png) return error_outcome(kPictureUnreadable);
   BridgeImage image = encode_bridge_image(*png);
   if (!image.ok) return error_outcome(std::move(image.text));

@@ -1,5 +1,11 @@
-// The route table: the one place that knows every area. No two rows match the
-// same request (a test walks every pair), so the order does not matter.
+// The route table: the one place that knows every area. Each area declares
+// the rows it answers under whatever prefixes they have; rows of one prefix
+// from several areas are merged into one area of the table, which keeps the
+// sign-in rule they all declare (a test checks that they agree). No two rows
+// match the same request (a test walks every pair), so the order does not
+// matter.
+#include <algorithm>
+
 #include "ai/routes.hpp"
 #include "api/router.hpp"
 #include "costing/routes.hpp"
@@ -16,25 +22,54 @@ namespace loomaris::api {
 
 namespace {
 
-std::vector<RouteArea> gather() {
+std::vector<RouteArea> gather_declared() {
   std::vector<RouteArea> all;
-  for (auto areas : {people::route_areas(), seasons::route_areas(), workspace::route_areas(),
-                     ai::route_areas(), lab::route_areas(), costing::route_areas(),
-                     exports::route_areas(), vendors::route_areas()}) {
-    all.insert(all.end(), areas.begin(), areas.end());
-  }
-  // Quotation packets and their dispatch.
-  for (auto areas : {rfq::route_areas(), dispatch::route_areas()}) {
+  for (auto areas :
+       {people::route_areas(), seasons::route_areas(), workspace::route_areas(), ai::route_areas(),
+        lab::route_areas(), costing::route_areas(), exports::route_areas(), vendors::route_areas(),
+        rfq::route_areas(), dispatch::route_areas()}) {
     all.insert(all.end(), areas.begin(), areas.end());
   }
   return all;
 }
 
+// One prefix's rows, gathered from every area that declares the prefix.
+struct MergedArea {
+  std::string_view prefix;
+  SignInRule sign_in;
+  std::vector<RouteRow> rows;
+};
+
+struct MergedTable {
+  std::vector<MergedArea> merged;
+  std::vector<RouteArea> areas;  // views of `merged`
+};
+
+MergedTable merge_by_prefix(std::span<const RouteArea> declared) {
+  MergedTable table;
+  for (const RouteArea& area : declared) {
+    auto same = std::find_if(table.merged.begin(), table.merged.end(),
+                             [&](const MergedArea& m) { return m.prefix == area.prefix; });
+    if (same == table.merged.end()) {
+      table.merged.push_back(MergedArea{area.prefix, area.sign_in, {}});
+      same = table.merged.end() - 1;
+    }
+    same->rows.insert(same->rows.end(), area.rows.begin(), area.rows.end());
+  }
+  for (const MergedArea& m : table.merged) table.areas.push_back({m.prefix, m.sign_in, m.rows});
+  return table;
+}
+
 }  // namespace
 
+std::span<const RouteArea> declared_route_areas() {
+  static const std::vector<RouteArea> declared = gather_declared();
+  return declared;
+}
+
 std::span<const RouteArea> route_areas() {
-  static const std::vector<RouteArea> areas = gather();
-  return areas;
+  static const MergedTable table = merge_by_prefix(declared_route_areas());
+  return table.areas;
 }
 
 }  // namespace loomaris::api

@@ -29,8 +29,12 @@ ApiReply route_api_request(SharedCore& core, std::string_view method, std::strin
 // The non-empty pieces between "/" separators, left to right.
 std::vector<std::string_view> split_path_segments(std::string_view route_path);
 
-// Every area of the request API, in route_table.cpp.
+// Every prefix of the request API with all its rows, whichever areas declare
+// them (route_table.cpp).
 std::span<const RouteArea> route_areas();
+// The route areas as the business areas declare them, a prefix once per
+// area that answers rows under it.
+std::span<const RouteArea> declared_route_areas();
 
 // The area whose prefix is the first rest segment, or none.
 const RouteArea* find_route_area(const std::vector<std::string_view>& rest);

@@ -68,4 +68,13 @@ std::optional<int64_t> actor_id_of(const std::optional<Json>& body) {
   return json::as_i64(*it);
 }
 
+std::vector<int64_t> collect_json_ids(const Json& values) {
+  std::vector<int64_t> ids;
+  if (!values.is_array()) return ids;
+  for (const auto& value : values) {
+    if (auto id = json::as_i64(value)) ids.push_back(*id);
+  }
+  return ids;
+}
+
 }  // namespace loomaris

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/core_error.hpp"
 #include "base/json_value.hpp"
@@ -30,6 +31,10 @@ const Json& require_body_object(const std::optional<Json>& body);
 
 // The raw value of the first `name=value` piece of the query, or none.
 std::optional<std::string_view> query_param(std::string_view raw_query, std::string_view name);
+
+// The JSON integers of a list that fit a signed 64-bit id, in order,
+// duplicates kept; every other value (and a value that is no list) is skipped.
+std::vector<int64_t> collect_json_ids(const Json& values);
 
 // The acting user named by `actor_id`: only a JSON integer that fits counts.
 std::optional<int64_t> actor_id_of(const std::optional<Json>& body);

@@ -1,6 +1,7 @@
 #include "costing/routes.hpp"
 
 #include "costing/approval.hpp"
+#include "costing/cost_summary.hpp"
 #include "costing/sheet_editing.hpp"
 #include "costing/sheet_requests.hpp"
 
@@ -25,8 +26,19 @@ constexpr RouteRow kCostSheets[] = {
      }},
 };
 
+// A style's cost sheets and its cost summary.
+constexpr RouteRow kStyles[] = {
+    {"GET", "styles/{}/cost-sheets",
+     [](CoreState& c, R& r) { return handle_get_styles_cost_sheets(c, r.seg(1)); }},
+    {"POST", "styles/{}/cost-sheets",
+     [](CoreState& c, R& r) { return handle_post_styles_cost_sheets(c, r.seg(1), r.take_body()); }},
+    {"GET", "styles/{}/cost-summary",
+     [](CoreState& c, R& r) { return handle_get_styles_cost_summary(c, r.seg(1)); }},
+};
+
 constexpr RouteArea kAreas[] = {
     {"cost-sheets", SignInRule::ActorRequired, kCostSheets},
+    {"styles", SignInRule::ActorRequired, kStyles},
 };
 
 }  // namespace

@@ -160,39 +160,50 @@ RenderedTechPackPdf export_tech_pack_version_pdf(db::Connection& db, int64_t pac
                              pdf::render_tech_pack_pdf(input), stored->hash};
 }
 
-ApiReply handle_post_tech_packs_exports_pdf(CoreState& core, std::string_view id_segment,
-                                            std::optional<Json> body) {
-  auto& db = core.db;
-  const int64_t pack_id = parse_path_id(id_segment);
-  people::check_tech_pack_edit(db, body);
-  if (!body) body = Json::object();
+ExportOptions read_export_options(const std::optional<Json>& body) {
+  if (!body) return ExportOptions{};
   if (!body->is_object()) throw validation_refusal(std::string(kVersionRequired));
-  auto version_member = body->find("version_id");
-  std::optional<int64_t> version_id;
-  if (version_member != body->end()) version_id = json::as_i64(*version_member);
-  if (!version_id) throw validation_refusal(std::string(kVersionRequired));
   auto commercial_member = body->find("commercial");
   const bool commercial = commercial_member != body->end() && commercial_member->is_boolean() &&
                           commercial_member->get<bool>();
-  const ExportMode mode = commercial ? ExportMode::Commercial : ExportMode::Watermarked;
-  const std::optional<int64_t> actor_id = actor_id_of(body);
+  return ExportOptions{commercial ? ExportMode::Commercial : ExportMode::Watermarked,
+                       actor_id_of(body)};
+}
 
+ApiReply export_tech_pack_pdf(CoreState& core, int64_t pack_id, int64_t version_id,
+                              const ExportOptions& options) {
+  auto& db = core.db;
   if (!core.workspace_dir) {
     return error_reply(500, "internal", "the workspace data directory is not available");
   }
   const fs::path workspace_dir = *core.workspace_dir;
-  std::optional<lab::TechPackVersion> named = lab::load_tech_pack_version(db, *version_id);
+  std::optional<lab::TechPackVersion> named = lab::load_tech_pack_version(db, version_id);
   const ExportMoment moment = take_export_moment(core, named ? named->snapshot_hash : "");
 
   RenderedTechPackPdf rendered =
-      export_tech_pack_version_pdf(db, pack_id, *version_id, workspace_dir, moment, mode);
-  StoredPdf stored = store_tech_pack_pdf(db, rendered, mode, workspace_dir / "exports",
-                                         moment.fingerprint, actor_id);
+      export_tech_pack_version_pdf(db, pack_id, version_id, workspace_dir, moment, options.mode);
+  StoredPdf stored = store_tech_pack_pdf(db, rendered, options.mode, workspace_dir / "exports",
+                                         moment.fingerprint, options.actor_id);
   json::StreamWriter out;
-  write_export_reply(out, pack_id, stored, rendered, mode, moment.fingerprint);
+  write_export_reply(out, pack_id, stored, rendered, options.mode, moment.fingerprint);
   ApiReply reply = ok_text_reply(out.take());
   reply.status = 201;
   return reply;
+}
+
+ApiReply handle_post_tech_packs_exports_pdf(CoreState& core, std::string_view id_segment,
+                                            std::optional<Json> body) {
+  const int64_t pack_id = parse_path_id(id_segment);
+  people::check_tech_pack_edit(core.db, body);
+  const ExportOptions options = read_export_options(body);
+  std::optional<int64_t> version_id;
+  if (body) {
+    if (auto member = body->find("version_id"); member != body->end()) {
+      version_id = json::as_i64(*member);
+    }
+  }
+  if (!version_id) throw validation_refusal(std::string(kVersionRequired));
+  return export_tech_pack_pdf(core, pack_id, *version_id, options);
 }
 
 }  // namespace loomaris::exports

@@ -71,6 +71,23 @@ RenderedTechPackPdf export_tech_pack_version_pdf(db::Connection& db, int64_t pac
                                                  const std::filesystem::path& workspace_dir,
                                                  const ExportMoment& moment, ExportMode mode);
 
+// What an export request asks besides its version: the mode ("commercial":
+// true for the clean copy; anything else watermarked) and the acting user.
+// No body asks for the defaults; a body that is no object is refused with
+// "version_id is required — export a frozen version of the pack".
+struct ExportOptions {
+  ExportMode mode = ExportMode::Watermarked;
+  std::optional<int64_t> actor_id;
+};
+ExportOptions read_export_options(const std::optional<Json>& body);
+
+// Draws, stores and answers the export of one version of the pack: 201 with
+// the export. Everything export_tech_pack_version_pdf refuses; an internal
+// failure without a workspace folder; io and database errors. Opens no
+// transaction of its own beyond the store's.
+ApiReply export_tech_pack_pdf(CoreState& core, int64_t pack_id, int64_t version_id,
+                              const ExportOptions& options);
+
 // POST /tech-packs/{id}/exports/pdf — edit guard — 400 invalid id, "version_id is required —
 // export a frozen version of the pack", working draft, blockers, unreadable snapshot; 404 tech
 // pack, tech pack version; 500 no workspace folder, io and database errors.

@@ -201,11 +201,8 @@ StoredPdf store_rfq_packet_pdf(db::Connection& db, const rfq::RfqPacket& packet,
 
   db::Transaction tx(db);
   stored.asset_id = insert_export_asset(db, "rfq_pdf", "rfq_packet", packet.id, stored);
-  db.execute("UPDATE rfq_packets SET pdf_asset_id = ?1, updated_at = datetime('now') WHERE id = ?2",
-             stored.asset_id, packet.id);
-  rfq::update_rfq_packet_status(db, packet.id);
-  rfq::insert_rfq_dispatch_event(
-      db, packet.id, std::nullopt, "pdf_exported", std::nullopt,
+  rfq::record_packet_pdf_export(
+      db, packet.id, stored.asset_id,
       export_record(stored, ExportMode::Commercial, fingerprint, actor_id), actor_id);
   tx.commit();
   guard.keep();

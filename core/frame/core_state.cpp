@@ -7,7 +7,6 @@ namespace loomaris {
 CoreState new_core_state(db::Connection db) {
   CoreState state;
   state.db = std::move(db);
-  state.models = std::make_shared<ai::ModelLibrary>();
   return state;
 }
 

@@ -9,9 +9,15 @@
 #include <optional>
 #include <stdexcept>
 
-#include "ai/model_library.hpp"
 #include "db/sqlite.hpp"
-#include "service/transport.hpp"
+
+// The areas that own these are above the frame: the state only holds them.
+namespace loomaris::ai {
+class ModelLibrary;
+}
+namespace loomaris::service {
+class ServiceTransport;
+}
 
 namespace loomaris {
 
@@ -22,8 +28,8 @@ struct CoreState {
   std::shared_ptr<service::ServiceTransport> service;
 };
 
-// Takes over the open connection; a new model library with no folder; no
-// workspace folder and no transport yet.
+// Takes over the open connection; no workspace folder, model library or
+// transport yet (opening a workspace gives it its model library).
 CoreState new_core_state(db::Connection db);
 
 // Thrown by SharedCore::with_lock once a holder failed under the lock.

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "base/request_readers.hpp"
-#include "exports/pdf_export.hpp"
 #include "json/stream_writer.hpp"
 #include "lab/freeze.hpp"
 #include "lab/pack_status.hpp"
@@ -83,11 +82,7 @@ ApiReply handle_post_tech_packs_approve(CoreState& core, std::string_view id_seg
   return ok_text_reply(out.take());
 }
 
-ApiReply handle_post_tech_packs_download(CoreState& core, std::string_view id_segment,
-                                         std::optional<Json> body) {
-  auto& db = core.db;
-  int64_t pack_id = parse_path_id(id_segment);
-  people::check_tech_pack_edit(db, body);
+int64_t freeze_download_copy(db::Connection& db, int64_t pack_id) {
   backfill_starter_content(db, pack_id);
   TechPack pack = load_pack_with_current_version(db, pack_id).pack;
   std::optional<TechPackVersion> last_frozen;
@@ -95,26 +90,17 @@ ApiReply handle_post_tech_packs_download(CoreState& core, std::string_view id_se
     if (version.issued_at) last_frozen = std::move(version);
   }
   const std::optional<std::string> summary = "Download copy";
-  // The copy frozen for the download and the export stand or fall together: an
-  // export refused on its blockers leaves no extra frozen version behind.
-  db::Transaction tx(db);
-  int64_t chosen = 0;
   if (!pack.locked) {
-    chosen = freeze_tech_pack_version(db, pack_id, summary, std::nullopt, FreezeReadiness::Ignored)
-                 .frozen.id;
-  } else if (last_frozen) {
-    chosen = last_frozen->id;
-  } else {
-    unlock_tech_pack(db, pack_id);
-    chosen = freeze_tech_pack_version(db, pack_id, summary, std::nullopt, FreezeReadiness::Ignored)
-                 .frozen.id;
-    lock_tech_pack(db, pack_id);
+    return freeze_tech_pack_version(db, pack_id, summary, std::nullopt, FreezeReadiness::Ignored)
+        .frozen.id;
   }
-  if (!body) body = Json::object();
-  if (body->is_object()) (*body)["version_id"] = chosen;
-  ApiReply reply = exports::handle_post_tech_packs_exports_pdf(core, id_segment, std::move(body));
-  if (reply.status >= 200 && reply.status <= 299) tx.commit();
-  return reply;
+  if (last_frozen) return last_frozen->id;
+  unlock_tech_pack(db, pack_id);
+  const int64_t chosen =
+      freeze_tech_pack_version(db, pack_id, summary, std::nullopt, FreezeReadiness::Ignored)
+          .frozen.id;
+  lock_tech_pack(db, pack_id);
+  return chosen;
 }
 
 }  // namespace loomaris::lab

@@ -1,8 +1,8 @@
-// Approving a pack for sample or for bulk, and downloading it as a PDF: both
-// seal the working version by force. An approval records who approved what on
-// the version it then freezes, moves the status forward when it is behind and
-// leaves the pack locked. A download finds or makes a frozen version and hands
-// it to the technical-pack PDF export, leaving the lock as it found it.
+// Approving a pack for sample or for bulk, and the copy frozen for a
+// download: both seal the working version by force. An approval records who
+// approved what on the version it then freezes, moves the status forward when
+// it is behind and leaves the pack locked. A download copy is found or made
+// and the lock left as it was found.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +24,12 @@ int64_t count_actor_approvals(db::Connection& db, int64_t version_id, std::strin
 ApiReply handle_post_tech_packs_approve(CoreState& core, std::string_view id_segment,
                                         const std::optional<Json>& body);
 
-// POST /tech-packs/{id}/download — edit guard — 400 invalid id; 404 tech pack; the export's own
-// refusals.
-ApiReply handle_post_tech_packs_download(CoreState& core, std::string_view id_segment,
-                                         std::optional<Json> body);
+// The frozen version a download exports, after the starter backfill: an
+// unlocked pack's working version frozen now ("Download copy", readiness not
+// asked); a locked pack's last frozen version, or, when it has none, its
+// working version frozen with the lock lifted for the freeze and put back.
+// Opens no transaction around the freeze: the caller's holds it together with
+// what it does with the copy. Not found for "tech pack".
+int64_t freeze_download_copy(db::Connection& db, int64_t pack_id);
 
 }  // namespace loomaris::lab

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "base/request_readers.hpp"
+#include "flats/flat_sketch.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
 #include "lab/garment_class.hpp"
@@ -12,7 +13,6 @@
 #include "lab/starter/seed.hpp"
 #include "lab/version_content.hpp"
 #include "lab/working_version.hpp"
-#include "pdf/flats/flat_sketch.hpp"
 #include "seasons/styles.hpp"
 #include "text/number_text.hpp"
 
@@ -79,8 +79,9 @@ void write_tech_pack_view(json::StreamWriter& out, db::Connection& db, int64_t p
   });
   const std::string_view garment_class = garment_class_for_style(db, pack.style_id);
   add(members, "garment_class", [&](auto& o) { o.value(garment_class); });
-  add(members, "flat_geometry",
-      [&](auto& o) { o.value(pdf::flat_sketch_to_json(pdf::lookup_flat_sketch(garment_class))); });
+  add(members, "flat_geometry", [&](auto& o) {
+    o.value(flats::flat_sketch_to_json(flats::lookup_flat_sketch(garment_class)));
+  });
 
   out.begin_object();
   for (const auto& [name, text] : members) out.key(name).raw(text);

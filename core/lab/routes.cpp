@@ -1,13 +1,12 @@
 #include "lab/routes.hpp"
 
-#include "exports/export_lists.hpp"
-#include "exports/pdf_export.hpp"
 #include "lab/ai_edit.hpp"
 #include "lab/approvals.hpp"
 #include "lab/chart_poms.hpp"
 #include "lab/design_import.hpp"
 #include "lab/freeze.hpp"
 #include "lab/pack_assets.hpp"
+#include "lab/pack_create.hpp"
 #include "lab/pack_header.hpp"
 #include "lab/pack_list.hpp"
 #include "lab/pack_status.hpp"
@@ -17,8 +16,6 @@
 #include "lab/revisions.hpp"
 #include "lab/sections/section_dispatch.hpp"
 #include "lab/version_handlers.hpp"
-#include "rfq/packet_create.hpp"
-#include "rfq/packet_view.hpp"
 
 namespace loomaris::lab {
 
@@ -40,10 +37,6 @@ constexpr RouteRow kTechPacks[] = {
      [](CoreState& c, R& r) { return handle_post_tech_packs_unlock(c, r.seg(1), r.take_body()); }},
     {"POST", "tech-packs/{}/approve",
      [](CoreState& c, R& r) { return handle_post_tech_packs_approve(c, r.seg(1), r.take_body()); }},
-    {"POST", "tech-packs/{}/download",
-     [](CoreState& c, R& r) {
-       return handle_post_tech_packs_download(c, r.seg(1), r.take_body());
-     }},
     {"POST", "tech-packs/{}/versions",
      [](CoreState& c, R& r) {
        return handle_post_tech_packs_versions(c, r.seg(1), r.take_body());
@@ -66,18 +59,6 @@ constexpr RouteRow kTechPacks[] = {
      [](CoreState& c, R& r) {
        return handle_get_tech_packs_versions_by_id(c, r.seg(1), r.seg(3));
      }},
-    {"POST", "tech-packs/{}/exports/pdf",
-     [](CoreState& c, R& r) {
-       return exports::handle_post_tech_packs_exports_pdf(c, r.seg(1), r.take_body());
-     }},
-    {"GET", "tech-packs/{}/exports",
-     [](CoreState& c, R& r) { return exports::handle_get_tech_packs_exports(c, r.seg(1)); }},
-    {"POST", "tech-packs/{}/rfq-packets",
-     [](CoreState& c, R& r) {
-       return rfq::handle_post_tech_packs_rfq_packets(c, r.seg(1), r.take_body());
-     }},
-    {"GET", "tech-packs/{}/rfq-packets",
-     [](CoreState& c, R& r) { return rfq::handle_get_tech_packs_rfq_packets(c, r.seg(1)); }},
     {"PUT", "tech-packs/{}/{}",
      [](CoreState& c, R& r) {
        return handle_put_tech_packs_section(c, r.seg(1), r.seg(2), r.take_body());
@@ -88,6 +69,14 @@ constexpr RouteRow kTechPacks[] = {
      [](CoreState& c, R& r) { return handle_post_tech_packs_ai_edit(c, r.seg(1), r.take_body()); }},
 };
 
+// The style's pack of record.
+constexpr RouteRow kStyles[] = {
+    {"GET", "styles/{}/tech-pack",
+     [](CoreState& c, R& r) { return handle_get_styles_tech_pack(c, r.seg(1)); }},
+    {"POST", "styles/{}/tech-pack",
+     [](CoreState& c, R& r) { return handle_post_styles_tech_pack(c, r.seg(1), r.take_body()); }},
+};
+
 constexpr RouteRow kLab[] = {
     {"POST", "lab/import",
      [](CoreState& c, R& r) { return handle_post_lab_import(c, r.take_body()); }},
@@ -96,6 +85,7 @@ constexpr RouteRow kLab[] = {
 constexpr RouteArea kAreas[] = {
     {"tech-packs", SignInRule::ActorRequired, kTechPacks},
     {"lab", SignInRule::ActorRequired, kLab},
+    {"styles", SignInRule::ActorRequired, kStyles},
 };
 
 }  // namespace

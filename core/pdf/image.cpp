@@ -1,8 +1,9 @@
 #include "pdf/image.hpp"
 
 #include "base/core_error.hpp"
+#include "imaging/png_decoder.hpp"
+#include "imaging/rgb_on_white.hpp"
 #include "pdf/file_writer.hpp"
-#include "pdf/png_decoder.hpp"
 #include "text/number_text.hpp"
 
 namespace loomaris::pdf {
@@ -58,38 +59,9 @@ PdfImage load_jpeg(std::string_view bytes) {
   }
 }
 
-// (v x a + (255 - a) x 255) / 255: the sample over white.
-char over_white(unsigned char v, unsigned char a) {
-  return static_cast<char>((v * a + (255 - a) * 255) / 255);
-}
-
-std::string flatten_gray_alpha_on_white(std::string_view ga) {
-  std::string rgb;
-  rgb.reserve(ga.size() / 2 * 3);
-  for (size_t i = 0; i + 2 <= ga.size(); i += 2) {
-    char v = over_white(static_cast<unsigned char>(ga[i]), static_cast<unsigned char>(ga[i + 1]));
-    rgb.append(3, v);
-  }
-  return rgb;
-}
-
 PdfImage load_png(std::string_view bytes) {
-  DecodedPng png = decode_png(bytes, kPngDecodeLimitBytes);
-  std::string rgb;
-  switch (png.samples) {
-    case PngSamples::Gray:
-      rgb = collect_rgb_bytes(png.data);
-      break;
-    case PngSamples::GrayAlpha:
-      rgb = flatten_gray_alpha_on_white(png.data);
-      break;
-    case PngSamples::Rgb:
-      rgb = std::move(png.data);
-      break;
-    case PngSamples::Rgba:
-      rgb = flatten_rgba_on_white(png.data);
-      break;
-  }
+  imaging::DecodedPng png = imaging::decode_png(bytes, imaging::kPngDecodeLimitBytes);
+  const std::string rgb = imaging::rgb_on_white(std::move(png));
   PdfImage image;
   image.kind = PdfImageKind::FlateRgb;
   image.width = png.width;
@@ -113,25 +85,6 @@ std::optional<PdfImage> try_load_pdf_image(std::string_view bytes) {
     if (e.kind() == CoreErrorKind::Validation) return std::nullopt;
     throw;
   }
-}
-
-std::string flatten_rgba_on_white(std::string_view rgba) {
-  const size_t pixels = rgba.size() / 4;
-  std::string rgb(pixels * 3, '\0');
-  for (size_t i = 0; i < pixels; ++i) {
-    auto a = static_cast<unsigned char>(rgba[4 * i + 3]);
-    for (size_t c = 0; c < 3; ++c) {
-      rgb[3 * i + c] = over_white(static_cast<unsigned char>(rgba[4 * i + c]), a);
-    }
-  }
-  return rgb;
-}
-
-std::string collect_rgb_bytes(std::string_view gray) {
-  std::string rgb;
-  rgb.reserve(gray.size() * 3);
-  for (char v : gray) rgb.append(3, v);
-  return rgb;
 }
 
 PdfImageNames name_pdf_images(const PdfImageTable& images) {

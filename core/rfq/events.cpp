@@ -53,4 +53,13 @@ void update_rfq_packet_status(db::Connection& db, int64_t packet_id) {
              packet_id);
 }
 
+void record_packet_pdf_export(db::Connection& db, int64_t packet_id, int64_t asset_id,
+                              const Json& detail, std::optional<int64_t> actor_id) {
+  db.execute("UPDATE rfq_packets SET pdf_asset_id = ?1, updated_at = datetime('now') WHERE id = ?2",
+             asset_id, packet_id);
+  update_rfq_packet_status(db, packet_id);
+  insert_rfq_dispatch_event(db, packet_id, std::nullopt, "pdf_exported", std::nullopt, detail,
+                            actor_id);
+}
+
 }  // namespace loomaris::rfq

@@ -32,4 +32,10 @@ std::vector<Json> list_rfq_dispatch_events(db::Connection& db, int64_t packet_id
 // Not found for "RFQ packet".
 void update_rfq_packet_status(db::Connection& db, int64_t packet_id);
 
+// A new exported PDF of the packet: the packet points at its asset, its status
+// is rolled up again, and a "pdf_exported" event carries `detail`. Opens no
+// transaction: the export's store holds the file's rows and these together.
+void record_packet_pdf_export(db::Connection& db, int64_t packet_id, int64_t asset_id,
+                              const Json& detail, std::optional<int64_t> actor_id);
+
 }  // namespace loomaris::rfq

@@ -43,15 +43,6 @@ bool is_answer(std::string_view status) {
 
 }  // namespace
 
-std::vector<int64_t> collect_json_ids(const Json& values) {
-  std::vector<int64_t> ids;
-  if (!values.is_array()) return ids;
-  for (const auto& value : values) {
-    if (auto id = json::as_i64(value)) ids.push_back(*id);
-  }
-  return ids;
-}
-
 ApiReply handle_post_rfq_packets_recipients(CoreState& core, std::string_view id_segment,
                                             const std::optional<Json>& body) {
   int64_t id = parse_path_id(id_segment);

@@ -14,10 +14,6 @@
 
 namespace loomaris::rfq {
 
-// The JSON integers of the list that fit a signed 64-bit id, in order,
-// duplicates kept; every other value is skipped.
-std::vector<int64_t> collect_json_ids(const Json& values);
-
 // POST /rfq-packets/{id}/recipients — tech pack edit, actor optional — 400 invalid id, body, no
 // vendor id, blacklisted, already a recipient, seal; 403 actor; 404 user, RFQ packet, vendor,
 // version; 409 not editable.

@@ -1,9 +1,5 @@
 #include "seasons/routes.hpp"
 
-#include "costing/cost_summary.hpp"
-#include "costing/sheet_requests.hpp"
-#include "lab/pack_create.hpp"
-#include "lab/pack_view.hpp"
 #include "seasons/categories.hpp"
 #include "seasons/range_plan.hpp"
 #include "seasons/season_close.hpp"
@@ -31,22 +27,6 @@ constexpr RouteRow kStyles[] = {
     {"GET", "styles", [](CoreState& c, R& r) { return handle_get_styles(c, r.raw_query); }},
     {"POST", "styles", [](CoreState& c, R& r) { return handle_post_styles(c, r.take_body()); }},
     {"GET", "styles/{}", [](CoreState& c, R& r) { return handle_get_styles_item(c, r.seg(1)); }},
-    // A style's cost sheets belong to costing; the rows sit here with the prefix.
-    {"GET", "styles/{}/cost-sheets",
-     [](CoreState& c, R& r) { return costing::handle_get_styles_cost_sheets(c, r.seg(1)); }},
-    {"POST", "styles/{}/cost-sheets",
-     [](CoreState& c, R& r) {
-       return costing::handle_post_styles_cost_sheets(c, r.seg(1), r.take_body());
-     }},
-    {"GET", "styles/{}/cost-summary",
-     [](CoreState& c, R& r) { return costing::handle_get_styles_cost_summary(c, r.seg(1)); }},
-    // The style's pack of record: the tech pack store answers it.
-    {"GET", "styles/{}/tech-pack",
-     [](CoreState& c, R& r) { return lab::handle_get_styles_tech_pack(c, r.seg(1)); }},
-    {"POST", "styles/{}/tech-pack",
-     [](CoreState& c, R& r) {
-       return lab::handle_post_styles_tech_pack(c, r.seg(1), r.take_body());
-     }},
 };
 
 constexpr RouteRow kCategories[] = {

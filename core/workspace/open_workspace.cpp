@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "ai/model_library.hpp"
 #include "db/migrations.hpp"
 #include "workspace/restore_apply.hpp"
 
@@ -25,6 +26,7 @@ CoreState open_workspace(const std::filesystem::path& folder) {
   db::run_schema(db);
   CoreState core = new_core_state(std::move(db));
   core.workspace_dir = folder;
+  core.models = std::make_shared<ai::ModelLibrary>();
   return core;
 }
 

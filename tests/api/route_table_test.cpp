@@ -2,6 +2,7 @@
 // reach two rows.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -72,6 +73,35 @@ TEST(RouteTable, EveryRowSitsInItsAreaWithAWellFormedPattern) {
     for (auto part : parts) joined += (joined.empty() ? "" : "/") + std::string(part);
     EXPECT_EQ(joined, row->pattern) << where;
   }
+}
+
+// Areas that answer rows under one prefix (the style's pack rows and cost rows
+// under "styles", say) must agree on its sign-in rule, and the merged table
+// holds each declared row once, under its prefix.
+TEST(RouteTable, AreasSharingAPrefixAgreeOnItsSignInRuleAndMergeWhole) {
+  std::map<std::string_view, SignInRule> rule_of;
+  std::map<std::string_view, size_t> declared_rows;
+  size_t shared_prefixes = 0;
+  for (const RouteArea& area : api::declared_route_areas()) {
+    auto [at, first] = rule_of.emplace(area.prefix, area.sign_in);
+    if (!first) ++shared_prefixes;
+    EXPECT_EQ(at->second, area.sign_in) << "two sign-in rules for " << area.prefix;
+    declared_rows[area.prefix] += area.rows.size();
+  }
+  EXPECT_GT(shared_prefixes, 0u);
+  ASSERT_EQ(api::route_areas().size(), rule_of.size());
+  for (const RouteArea& merged : api::route_areas()) {
+    EXPECT_EQ(merged.sign_in, rule_of.at(merged.prefix)) << merged.prefix;
+    EXPECT_EQ(merged.rows.size(), declared_rows.at(merged.prefix)) << merged.prefix;
+  }
+  // Rows answered by an area other than the one the prefix is named for are
+  // found through the merged table.
+  using V = std::vector<std::string_view>;
+  const RouteArea* styles = api::find_route_area(V{"styles", "1", "tech-pack"});
+  ASSERT_NE(styles, nullptr);
+  bool found = false;
+  for (const RouteRow& row : styles->rows) found |= row.pattern == "styles/{}/cost-summary";
+  EXPECT_TRUE(found);
 }
 
 TEST(RouteTable, PatternsMatchOnCountAndFixedSegments) {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "ai/model_library.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
 #include "service/http_transport.hpp"

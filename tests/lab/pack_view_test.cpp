@@ -2,6 +2,7 @@
 // read routes that answer it, and the keyword table of the class.
 #include <gtest/gtest.h>
 
+#include "flats/flat_sketch.hpp"
 #include "json/strict_reader.hpp"
 #include "lab/garment_class.hpp"
 #include "lab/lab_fixture.hpp"
@@ -9,7 +10,6 @@
 #include "lab/pack_view.hpp"
 #include "lab/packs.hpp"
 #include "lab/working_version.hpp"
-#include "pdf/flats/flat_sketch.hpp"
 #include "support/replies.hpp"
 
 namespace loomaris {
@@ -83,7 +83,8 @@ TEST_F(PackView, HoldsThePackItsVersionEverySectionAndItsReport) {
   EXPECT_FALSE(view["version"].contains("is_working"));
   EXPECT_EQ(view["style"]["name"], "Panjabi");
   EXPECT_EQ(view["garment_class"], "panjabi");
-  EXPECT_EQ(view["flat_geometry"], pdf::flat_sketch_to_json(pdf::lookup_flat_sketch("panjabi")));
+  EXPECT_EQ(view["flat_geometry"],
+            flats::flat_sketch_to_json(flats::lookup_flat_sketch("panjabi")));
   EXPECT_EQ(view["flat_geometry"]["front"]["outline"].empty(), false);
   for (const char* list : {"colourways", "construction", "callouts", "artwork", "qc_checkpoints",
                            "lab_tests", "schedule", "assets", "poms", "bom"}) {

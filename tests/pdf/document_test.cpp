@@ -195,7 +195,7 @@ PdfDocument small_canvas_page() {
   draw_panel(doc, 420, 487.28, 380, 36, PANEL, RULE);
   draw_wrapped_text(doc, 436, 471.28, 348, "Wash before cutting. Shrinkage 3.5% allowed.",
                     PdfFontId::Oblique, 9, MUTED);
-  FlatView view;
+  flats::FlatView view;
   view.outline = {{{0.3, 0.2}, {0.7, 0.2}, {0.75, 0.9}, {0.25, 0.9}}};
   view.details = {{{{0.5, 0.2}, {0.5, 0.9}}, true, false}};
   view.circles = {{0.5, 0.35, 4.0 / 768}};

@@ -4,11 +4,12 @@
 // for people to look at.
 #include <gtest/gtest.h>
 
+#include "flats/flat_sketch.hpp"
+#include "imaging/png_decoder.hpp"
 #include "pdf/drawing.hpp"
 #include "pdf/file_writer.hpp"
-#include "pdf/flats/flat_sketch.hpp"
+#include "pdf/flats/flat_drawing.hpp"
 #include "pdf/flats/marks.hpp"
-#include "pdf/png_decoder.hpp"
 #include "pdf_test_support.hpp"
 
 namespace loomaris::pdf {
@@ -22,13 +23,13 @@ const PdfImageNames kNoNames;
 
 // The two views side by side, each callout badged at its point.
 std::string class_page(const std::string& key) {
-  FlatSketch sketch = lookup_flat_sketch(key);
+  flats::FlatSketch sketch = flats::lookup_flat_sketch(key);
   PdfDocument doc = a4_landscape_document(kNoImages, kNoNames);
   begin_pdf_page(doc, "3 \u00b7 Technical Flats & Callouts", key, "", false);
   draw_text(doc, 40, 560, PdfFontId::Bold, 12, INK, key, 0);
   const FlatPlacement front = draw_flat_view(doc, sketch.front, 40, 520, 370, 440, SAND);
   const FlatPlacement back = draw_flat_view(doc, sketch.back, 432, 520, 370, 440, SAND);
-  for (const NumberedCallout& c : number_flat_callouts(key)) {
+  for (const flats::NumberedCallout& c : flats::number_flat_callouts(key)) {
     const FlatPlacement& at = c.view == "front" ? front : back;
     PdfPoint anchor = flat_to_page(at, {c.x, c.y});
     place_callout_badge(doc, anchor.x, anchor.y, at.cx, at.cy, c.callout_code);
@@ -37,8 +38,8 @@ std::string class_page(const std::string& key) {
 }
 
 // Whether some pixel of the column range is dark (an outline or a detail line).
-bool has_ink(const DecodedPng& png, uint32_t from_x, uint32_t to_x) {
-  const size_t channels = png.samples == PngSamples::Rgb ? 3 : 4;
+bool has_ink(const imaging::DecodedPng& png, uint32_t from_x, uint32_t to_x) {
+  const size_t channels = png.samples == imaging::PngSamples::Rgb ? 3 : 4;
   for (uint32_t y = 0; y < png.height; ++y) {
     for (uint32_t x = from_x; x < to_x; ++x) {
       const size_t at = (static_cast<size_t>(y) * png.width + x) * channels;
@@ -51,7 +52,7 @@ bool has_ink(const DecodedPng& png, uint32_t from_x, uint32_t to_x) {
 TEST(FlatsRendering, EveryClassDrawsBothViewsOnAPage) {
   const std::filesystem::path out = std::filesystem::path(LOOMARIS_BIN_DIR).parent_path() / "flats";
   std::filesystem::create_directories(out);
-  for (const auto& [key, spec] : load_flats_geometry().classes) {
+  for (const auto& [key, spec] : flats::load_flats_geometry().classes) {
     const std::filesystem::path pdf = out / (key + ".pdf");
     test::write_file(pdf, class_page(key));
     test::ToolRun check = run_tool("qpdf --check " + quoted(pdf));
@@ -61,7 +62,7 @@ TEST(FlatsRendering, EveryClassDrawsBothViewsOnAPage) {
         run_tool("pdftoppm -r 90 -png -singlefile " + quoted(pdf) + " " + quoted(out / key));
     ASSERT_EQ(render.status, 0) << key << "\n" << render.out;
     EXPECT_EQ(render.out, "") << key;
-    DecodedPng png = decode_png(test::read_file(out / (key + ".png")), 64u << 20);
+    imaging::DecodedPng png = imaging::decode_png(test::read_file(out / (key + ".png")), 64u << 20);
     ASSERT_GT(png.width, 1000u) << key;
     // Ink in both halves of the page: the front and the back were drawn.
     EXPECT_TRUE(has_ink(png, 60, png.width / 2)) << key;
@@ -69,7 +70,7 @@ TEST(FlatsRendering, EveryClassDrawsBothViewsOnAPage) {
 
     // Every callout number is printed on its badge.
     std::string text = run_tool("pdftotext " + quoted(pdf) + " -").out;
-    for (const NumberedCallout& c : number_flat_callouts(key)) {
+    for (const flats::NumberedCallout& c : flats::number_flat_callouts(key)) {
       EXPECT_NE(text.find(c.callout_code), std::string::npos) << key << " " << c.callout_code;
     }
   }

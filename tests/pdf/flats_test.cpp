@@ -20,13 +20,13 @@ PdfDocument landscape_with_page() {
   return doc;
 }
 
-PdfPoint frac(double x, double y) {
+flats::FramePoint frac(double x, double y) {
   return {x / 768, y / 512};
 }
 
 TEST(FlatView, PlacementFitsThePaddedOutline) {
   PdfDocument doc = landscape_with_page();
-  FlatView view;
+  flats::FlatView view;
   view.outline = {{frac(216, 118), frac(552, 118), frac(552, 424), frac(216, 424)}};
   FlatPlacement placed = draw_flat_view(doc, view, 100, 400, 300, 200, WHITE);
   EXPECT_NEAR(placed.scale, 0.5587, 5e-5);  // min(300 / 388, 200 / 358)
@@ -41,7 +41,7 @@ TEST(FlatView, PlacementFitsThePaddedOutline) {
 
 TEST(FlatView, DrawsOutlinesDetailsAndCirclesInOrder) {
   PdfDocument doc = landscape_with_page();
-  FlatView view;  // no outline: placed as if it filled the whole frame
+  flats::FlatView view;  // no outline: placed as if it filled the whole frame
   view.details = {{{frac(0, 0), frac(768, 0)}, true, false},
                   {{frac(0, 512), frac(768, 512)}, false, true}};
   view.circles = {{384.0 / 768, 256.0 / 512, 4.0 / 768}};
@@ -61,7 +61,7 @@ TEST(FlatView, DrawsOutlinesDetailsAndCirclesInOrder) {
 
   // An outline is filled, then stroked closed; a tiny circle keeps a 1.6 radius.
   doc = landscape_with_page();
-  view = FlatView{};
+  view = flats::FlatView{};
   view.outline = {{frac(100, 100), frac(200, 100), frac(150, 200)}};
   view.circles = {{0.5, 0.5, 4.0 / 768}};
   placed = draw_flat_view(doc, view, 0, 100, 45.6, 45.6, SAND);

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "base/core_error.hpp"
+#include "imaging/rgb_on_white.hpp"
 #include "pdf/image.hpp"
 #include "pdf_test_support.hpp"
 
@@ -198,8 +199,8 @@ TEST(PngImages, HostileFilesAreRefused) {
 }
 
 TEST(ImageHelpers, FlatteningCollectingAndNames) {
-  EXPECT_EQ(flatten_rgba_on_white(bytes({0, 0, 0, 128, 7, 7})), bytes({127, 127, 127}));
-  EXPECT_EQ(collect_rgb_bytes(bytes({1, 2})), bytes({1, 1, 1, 2, 2, 2}));
+  EXPECT_EQ(imaging::flatten_rgba_on_white(bytes({0, 0, 0, 128, 7, 7})), bytes({127, 127, 127}));
+  EXPECT_EQ(imaging::collect_rgb_bytes(bytes({1, 2})), bytes({1, 1, 1, 2, 2, 2}));
   PdfImageTable images;
   images[42];
   images[7];

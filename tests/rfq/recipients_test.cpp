@@ -3,6 +3,7 @@
 // once the pack content is damaged.
 #include <gtest/gtest.h>
 
+#include "base/request_readers.hpp"
 #include "rfq/recipients.hpp"
 #include "rfq_fixture.hpp"
 
@@ -41,10 +42,9 @@ struct Packet : RfqWorkspace {
 };
 
 TEST(RfqRecipients, CollectJsonIdsKeepsIntegersOnly) {
-  EXPECT_EQ(
-      rfq::collect_json_ids(Json::parse(R"([5,"6",7.0,null,-2,true,[1],18446744073709551615,5])")),
-      (std::vector<int64_t>{5, -2, 5}));
-  EXPECT_TRUE(rfq::collect_json_ids(Json::object()).empty());
+  EXPECT_EQ(collect_json_ids(Json::parse(R"([5,"6",7.0,null,-2,true,[1],18446744073709551615,5])")),
+            (std::vector<int64_t>{5, -2, 5}));
+  EXPECT_TRUE(collect_json_ids(Json::object()).empty());
 }
 
 TEST(RfqRecipients, AddingStopsAtTheFirstRefusalAndKeepsWhatCameBefore) {

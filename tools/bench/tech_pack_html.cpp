@@ -2,9 +2,9 @@
 
 #include <fstream>
 
+#include "flats/flat_sketch.hpp"
 #include "html_text.hpp"
 #include "lab/views/snapshot_view.hpp"
-#include "pdf/flats/flat_sketch.hpp"
 #include "pdf/number_format.hpp"
 #include "pdf/techpack/pack_labels.hpp"
 #include "text/number_text.hpp"
@@ -45,7 +45,7 @@ std::string page(const std::string& number, const std::string& title, const std:
          body + "<footer>Confidential &middot; Uncontrolled when printed</footer></section>";
 }
 
-std::string svg_of(const pdf::FlatView& view) {
+std::string svg_of(const flats::FlatView& view) {
   std::string s = "<svg viewBox=\"0 0 768 512\" class=\"flat\">";
   for (const auto& polygon : view.outline) {
     s += "<polygon fill=\"#fff\" stroke=\"#12151c\" stroke-width=\"2\" points=\"";
@@ -84,7 +84,7 @@ void write_tech_pack_html(const Json& snapshot, const fs::path& workspace_dir,
     fs::copy_file(from, dir / ("asset-" + text::int_to_text(asset["asset_id"].get<int64_t>())),
                   fs::copy_options::overwrite_existing);
   }
-  const pdf::FlatSketch sketch = pdf::lookup_flat_sketch(pdf::resolve_garment_class(s));
+  const flats::FlatSketch sketch = flats::lookup_flat_sketch(pdf::resolve_garment_class(s));
   const lab::DetailsView& d = pdf::details_or_empty(s);
   std::string h =
       "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"

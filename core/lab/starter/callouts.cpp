@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "flats/flat_sketch.hpp"
 #include "lab/starter/class_lookup.hpp"
-#include "pdf/flats/flat_sketch.hpp"
 #include "text/unicode.hpp"
 
 namespace loomaris::lab::starter {
@@ -33,7 +33,7 @@ std::optional<int64_t> linked_id(const std::vector<Row>& rows, std::string_view 
 
 }  // namespace
 
-std::vector<CalloutInput> link_starter_callouts(std::vector<pdf::NumberedCallout> callouts,
+std::vector<CalloutInput> link_starter_callouts(std::vector<flats::NumberedCallout> callouts,
                                                 const std::vector<ConstructionOp>& ops,
                                                 const std::vector<BomLine>& bom_lines) {
   std::vector<CalloutInput> out;
@@ -64,7 +64,7 @@ std::vector<CalloutInput> link_starter_callouts(std::vector<pdf::NumberedCallout
 std::vector<CalloutInput> build_default_callouts(std::string_view garment_class,
                                                  const std::vector<ConstructionOp>& ops,
                                                  const std::vector<BomLine>& bom_lines) {
-  return link_starter_callouts(pdf::number_flat_callouts(garment_class), ops, bom_lines);
+  return link_starter_callouts(flats::number_flat_callouts(garment_class), ops, bom_lines);
 }
 
 }  // namespace loomaris::lab::starter

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "flats/flat_sketch.hpp"
 #include "lab/section_records.hpp"
 #include "lab/section_rows.hpp"
-#include "pdf/flats/flat_sketch.hpp"
 
 namespace loomaris::lab::starter {
 
@@ -23,7 +23,7 @@ namespace loomaris::lab::starter {
 // for the user to point, and the readiness check says so. A version with
 // neither operations nor BOM lines gets no callouts. `ops` and `bom_lines`
 // are the version's rows in their stored order (sort order, then id).
-std::vector<CalloutInput> link_starter_callouts(std::vector<pdf::NumberedCallout> numbered,
+std::vector<CalloutInput> link_starter_callouts(std::vector<flats::NumberedCallout> numbered,
                                                 const std::vector<ConstructionOp>& ops,
                                                 const std::vector<BomLine>& bom_lines);
 

@@ -246,7 +246,7 @@ std::vector<PomDiagramPlacement> pom_diagram_placements(std::string_view garment
   std::vector<PomDiagramPlacement> out;
   for (const auto& pom : poms) {
     if (pom.diagram_x && pom.diagram_y) continue;
-    auto anchor = pdf::resolve_pom_anchor(garment_class, pom.name);
+    auto anchor = flats::resolve_pom_anchor(garment_class, pom.name);
     if (anchor) out.push_back({pom.id, std::move(*anchor)});
   }
   return out;

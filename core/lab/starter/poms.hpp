@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "flats/flat_sketch.hpp"
 #include "lab/section_records.hpp"
 #include "lab/section_rows.hpp"
-#include "pdf/flats/flat_sketch.hpp"
 
 namespace loomaris::lab::starter {
 
@@ -53,7 +53,7 @@ std::vector<PomInput> starter_poms(std::string_view garment_class,
 // POM's own.
 struct PomDiagramPlacement {
   int64_t pom_id = 0;
-  pdf::ResolvedPomAnchor anchor;
+  flats::ResolvedPomAnchor anchor;
 };
 
 // The placements of the POMs (as stored, in their order) that lack diagram_x

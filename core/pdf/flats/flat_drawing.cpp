@@ -9,26 +9,30 @@ namespace loomaris::pdf {
 
 namespace {
 
-std::vector<PdfPoint> to_page(const FlatPlacement& placement, const std::vector<PdfPoint>& points) {
+using flats::kFlatFrameHeight;
+using flats::kFlatFrameWidth;
+
+std::vector<PdfPoint> to_page(const FlatPlacement& placement,
+                              const std::vector<flats::FramePoint>& points) {
   std::vector<PdfPoint> out;
   out.reserve(points.size());
-  for (PdfPoint p : points) out.push_back(flat_to_page(placement, p));
+  for (flats::FramePoint p : points) out.push_back(flat_to_page(placement, p));
   return out;
 }
 
 }  // namespace
 
-PdfPoint flat_to_page(const FlatPlacement& placement, PdfPoint p) {
+PdfPoint flat_to_page(const FlatPlacement& placement, flats::FramePoint p) {
   return {placement.cx + (p.x * kFlatFrameWidth - placement.fx) * placement.scale,
           placement.cy - (p.y * kFlatFrameHeight - placement.fy) * placement.scale};
 }
 
-FlatPlacement draw_flat_view(PdfDocument& doc, const FlatView& view, double x, double top,
+FlatPlacement draw_flat_view(PdfDocument& doc, const flats::FlatView& view, double x, double top,
                              double box_width, double box_height, PdfColour fill) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   double min_x = kInf, min_y = kInf, max_x = -kInf, max_y = -kInf;
   for (const auto& polygon : view.outline) {
-    for (PdfPoint p : polygon) {
+    for (flats::FramePoint p : polygon) {
       double fx = p.x * kFlatFrameWidth;
       double fy = p.y * kFlatFrameHeight;
       if (!std::isnan(fx)) {
@@ -67,14 +71,14 @@ FlatPlacement draw_flat_view(PdfDocument& doc, const FlatView& view, double x, d
   for (const auto& polygon : view.outline) {
     stroke_polyline(doc, to_page(placement, polygon), PathClose::Closed, LineDash::Solid, 1.35);
   }
-  for (const FlatDetail& detail : view.details) {
+  for (const flats::FlatDetail& detail : view.details) {
     set_stroke_colour(doc, detail.dash ? DETAIL_GREY : INK);
     stroke_polyline(doc, to_page(placement, detail.pts),
                     detail.closed ? PathClose::Closed : PathClose::Open,
                     detail.dash ? LineDash::Dashed : LineDash::Solid, 0.7);
   }
   set_stroke_colour(doc, INK);
-  for (const FlatCircle& circle : view.circles) {
+  for (const flats::FlatCircle& circle : view.circles) {
     PdfPoint centre = flat_to_page(placement, {circle.x, circle.y});
     double r = circle.r * kFlatFrameWidth * placement.scale;
     stroke_circle(doc, centre.x, centre.y, r > 1.6 ? r : 1.6, 0.9);

@@ -6,32 +6,10 @@
 
 #include <vector>
 
+#include "flats/flat_view.hpp"
 #include "pdf/document.hpp"
 
 namespace loomaris::pdf {
-
-inline constexpr double kFlatFrameWidth = 768;
-inline constexpr double kFlatFrameHeight = 512;
-
-// A detail line of a view: solid or dashed, open or closed.
-struct FlatDetail {
-  std::vector<PdfPoint> pts;
-  bool dash = false;
-  bool closed = false;
-};
-
-// A circle (a button): centre as fractions, radius a fraction of 768.
-struct FlatCircle {
-  double x = 0;
-  double y = 0;
-  double r = 0;
-};
-
-struct FlatView {
-  std::vector<std::vector<PdfPoint>> outline;  // polygons
-  std::vector<FlatDetail> details;
-  std::vector<FlatCircle> circles;
-};
 
 // Where a view was drawn: page centre of the box, page points per frame unit,
 // and the frame point drawn at the box centre.
@@ -44,13 +22,13 @@ struct FlatPlacement {
 };
 
 // The page point of a frame point given as fractions.
-PdfPoint flat_to_page(const FlatPlacement& placement, PdfPoint frame_fraction);
+PdfPoint flat_to_page(const FlatPlacement& placement, flats::FramePoint frame_fraction);
 
 // Fits the outline's bounds, padded by 26 frame units (the whole frame when
 // there is no outline), into the box - flats may be enlarged - and draws the
 // outlines filled and stroked in ink, the details (dashed ones grey) and the
 // circles.
-FlatPlacement draw_flat_view(PdfDocument& doc, const FlatView& view, double x, double top,
+FlatPlacement draw_flat_view(PdfDocument& doc, const flats::FlatView& view, double x, double top,
                              double box_width, double box_height, PdfColour fill);
 
 }  // namespace loomaris::pdf

@@ -2,10 +2,10 @@
 // and, at its foot, the statement that the packet belongs to one frozen
 // version; on the right a sand panel with the style's picture on an accent
 // disc and the style's caption under it.
+#include "flats/flat_sketch.hpp"
 #include "pdf/blocks.hpp"
 #include "pdf/drawing.hpp"
 #include "pdf/flats/flat_drawing.hpp"
-#include "pdf/flats/flat_sketch.hpp"
 #include "pdf/rfq/packet_pages.hpp"
 #include "pdf/techpack/page_text.hpp"
 #include "text/number_text.hpp"
@@ -45,7 +45,7 @@ std::vector<LabelValue> packet_facts(const RfqPacketRenderInput& input, const Pa
 void draw_picture(PdfDocument& doc, const lab::SnapshotView& snapshot) {
   const lab::AssetView* asset = cover_picture_asset(snapshot);
   if (asset && draw_image_fitted(doc, asset->asset_id, 549.945, 457.28, 208, 276)) return;
-  const FlatSketch sketch = lookup_flat_sketch(resolve_garment_class(snapshot));
+  const flats::FlatSketch sketch = flats::lookup_flat_sketch(resolve_garment_class(snapshot));
   draw_flat_view(doc, sketch.front, 541.945, 461.28, 224, 284, WHITE);
 }
 

@@ -5,9 +5,10 @@
 //
 // On a card the reference lines sit under the second line of the colour
 // standard, not 3 pt below it.
+#include "flats/flat_sketch.hpp"
 #include "pdf/blocks.hpp"
 #include "pdf/drawing.hpp"
-#include "pdf/flats/flat_sketch.hpp"
+#include "pdf/flats/flat_drawing.hpp"
 #include "pdf/number_format.hpp"
 #include "pdf/table.hpp"
 #include "pdf/techpack/page_text.hpp"
@@ -117,7 +118,7 @@ std::string placement_cell(const lab::ArtworkView& a) {
 void draw_artwork_panel(PdfDocument& doc, const lab::SnapshotView& snapshot) {
   draw_panel(doc, 430, 487.28, 371.89, 238, PANEL, RULE);
   const double below = draw_section_heading(doc, 446, 473.28, "Artwork placement");
-  const FlatSketch sketch = lookup_flat_sketch(resolve_garment_class(snapshot));
+  const flats::FlatSketch sketch = flats::lookup_flat_sketch(resolve_garment_class(snapshot));
   const lab::ColourwayView* garment = primary_colourway(snapshot);
   std::optional<PdfColour> fill =
       garment && garment->hex ? parse_hex_colour(*garment->hex) : std::nullopt;

@@ -9,9 +9,10 @@
 // Two texts are held inside the dark panel: a style name too wide at 19 pt
 // is set smaller (down to 12 pt, then shortened), and the gaps note starts
 // higher under the box so that its lines stay above the rule under it.
+#include "flats/flat_sketch.hpp"
 #include "pdf/blocks.hpp"
 #include "pdf/drawing.hpp"
-#include "pdf/flats/flat_sketch.hpp"
+#include "pdf/flats/flat_drawing.hpp"
 #include "pdf/number_format.hpp"
 #include "pdf/techpack/page_text.hpp"
 #include "pdf/techpack/sections.hpp"
@@ -202,7 +203,7 @@ void render_cover_section(PdfDocument& doc, const lab::SnapshotView& snapshot,
   set_stroke_colour(doc, kBlush);
   stroke_circle(doc, kDiscX, kDiscY, 117, 0.8);
 
-  const FlatSketch sketch = lookup_flat_sketch(garment_class);
+  const flats::FlatSketch sketch = flats::lookup_flat_sketch(garment_class);
   const lab::ColourwayView* primary = primary_colourway(snapshot);
   std::string label = "FRONT VIEW  \u00b7  " +
                       (primary ? text::unicode_upper(primary->name) : std::string("NO COLOURWAY"));

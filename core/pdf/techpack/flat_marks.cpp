@@ -82,7 +82,7 @@ std::optional<PomDiagramPosition> locate_pom_on_diagram(std::string_view class_k
     p.label_left = pom.diagram_label_side && *pom.diagram_label_side == "left";
     return p;
   }
-  auto anchor = resolve_pom_anchor(class_key, pom.name);
+  auto anchor = flats::resolve_pom_anchor(class_key, pom.name);
   if (!anchor) return std::nullopt;
   p.x = anchor->x;
   p.y = anchor->y;
@@ -94,7 +94,7 @@ std::optional<PomDiagramPosition> locate_pom_on_diagram(std::string_view class_k
 }
 
 void draw_pom_diagram_view(PdfDocument& doc, const std::vector<lab::AssetView>& assets,
-                           const FlatSketch& sketch,
+                           const flats::FlatSketch& sketch,
                            const std::vector<PomDiagramPosition>& positions,
                            std::string_view view_name, double x, double width) {
   constexpr double kTop = 467.28;
@@ -125,7 +125,7 @@ void draw_pom_diagram_view(PdfDocument& doc, const std::vector<lab::AssetView>& 
       return;
     }
   }
-  const FlatView& view = view_name == "back" ? sketch.back : sketch.front;
+  const flats::FlatView& view = view_name == "back" ? sketch.back : sketch.front;
   const FlatPlacement placed = draw_flat_view(doc, view, x, kTop, width, kHeight, WHITE);
   const PdfRect box{x, kTop - kHeight, width, kHeight};
   for (const PomDiagramPosition* p : kept) {

@@ -9,10 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "flats/flat_sketch.hpp"
 #include "lab/views/snapshot_view.hpp"
 #include "pdf/document.hpp"
 #include "pdf/drawing.hpp"
-#include "pdf/flats/flat_sketch.hpp"
+#include "pdf/flats/flat_drawing.hpp"
 
 namespace loomaris::pdf {
 
@@ -38,7 +39,7 @@ std::optional<PomDiagramPosition> locate_pom_on_diagram(std::string_view class_k
 // The positions of one view in the box (x, top 467.28, width, height 385.28):
 // on the linked flat photo, clamped to it, or on the vector flat.
 void draw_pom_diagram_view(PdfDocument& doc, const std::vector<lab::AssetView>& assets,
-                           const FlatSketch& sketch,
+                           const flats::FlatSketch& sketch,
                            const std::vector<PomDiagramPosition>& positions,
                            std::string_view view_name, double x, double width);
 

@@ -11,9 +11,10 @@
 // continuation page.
 #include <algorithm>
 
+#include "flats/flat_sketch.hpp"
 #include "pdf/blocks.hpp"
 #include "pdf/drawing.hpp"
-#include "pdf/flats/flat_sketch.hpp"
+#include "pdf/flats/flat_drawing.hpp"
 #include "pdf/flats/marks.hpp"
 #include "pdf/number_format.hpp"
 #include "pdf/techpack/flat_marks.hpp"
@@ -32,10 +33,10 @@ constexpr double kBoxHeight = 99.28;
 constexpr double kBoxTextWidth = 145.29666666666665;
 
 std::vector<lab::CalloutView> working_callouts(const lab::SnapshotView& snapshot,
-                                               const FlatSketch& sketch) {
+                                               const flats::FlatSketch& sketch) {
   if (!snapshot.callouts.empty()) return snapshot.callouts;
   std::vector<lab::CalloutView> list;
-  for (const NumberedCallout& n : number_flat_callouts(sketch.garment_class)) {
+  for (const flats::NumberedCallout& n : flats::number_flat_callouts(sketch.garment_class)) {
     lab::CalloutView c;
     c.callout_code = n.callout_code;
     c.view = n.view;
@@ -52,8 +53,9 @@ bool names_an_asset(const lab::SnapshotView& snapshot, int64_t id) {
                      [&](const lab::AssetView& a) { return a.asset_id == id; });
 }
 
-void draw_flat_panel(PdfDocument& doc, const lab::SnapshotView& snapshot, const FlatSketch& sketch,
-                     const std::vector<lab::CalloutView>& callouts, int j) {
+void draw_flat_panel(PdfDocument& doc, const lab::SnapshotView& snapshot,
+                     const flats::FlatSketch& sketch, const std::vector<lab::CalloutView>& callouts,
+                     int j) {
   const bool front = j == 0;
   const std::string view = front ? "front" : "back";
   const double x = 40 + j * 273.945;
@@ -246,7 +248,7 @@ void draw_reference_images(PdfDocument& doc, const std::vector<const lab::AssetV
 void render_flats_section(PdfDocument& doc, const lab::SnapshotView& snapshot) {
   begin_pdf_page(doc, "3 \u00b7 Technical Flats & Callouts", "Technical Flats & Callouts",
                  "T-pose flats, sleeves dead level  |  callouts numbered front to back", false);
-  const FlatSketch sketch = lookup_flat_sketch(resolve_garment_class(snapshot));
+  const flats::FlatSketch sketch = flats::lookup_flat_sketch(resolve_garment_class(snapshot));
   const std::vector<lab::CalloutView> callouts = working_callouts(snapshot, sketch);
   draw_flat_panel(doc, snapshot, sketch, callouts, 0);
   draw_flat_panel(doc, snapshot, sketch, callouts, 1);

@@ -2,9 +2,10 @@
 // front and back side by side when both carry points, and the diagram key
 // beside them; a key that does not fit goes on as a table on a continuation
 // page.
+#include "flats/flat_sketch.hpp"
 #include "pdf/blocks.hpp"
 #include "pdf/drawing.hpp"
-#include "pdf/flats/flat_sketch.hpp"
+#include "pdf/flats/flat_drawing.hpp"
 #include "pdf/table.hpp"
 #include "pdf/techpack/flat_marks.hpp"
 #include "pdf/techpack/page_text.hpp"
@@ -15,9 +16,9 @@ namespace loomaris::pdf {
 
 namespace {
 
-void draw_view_panel(PdfDocument& doc, const lab::SnapshotView& snapshot, const FlatSketch& sketch,
-                     const std::vector<PomDiagramPosition>& points, const std::string& view,
-                     double x, double width) {
+void draw_view_panel(PdfDocument& doc, const lab::SnapshotView& snapshot,
+                     const flats::FlatSketch& sketch, const std::vector<PomDiagramPosition>& points,
+                     const std::string& view, double x, double width) {
   const double cx = x + width / 2;
   draw_centred_text(doc, cx, 477.28, PdfFontId::Bold, 8, MUTED,
                     view == "front" ? "FRONT VIEW" : "BACK VIEW", 0.22);
@@ -77,7 +78,7 @@ void render_pom_diagram_section(PdfDocument& doc, const lab::SnapshotView& snaps
                      "  |  unit " + snapshot.measurement_unit.value_or("in") +
                      "  |  not to scale  |  see graded table for values",
                  false);
-  const FlatSketch sketch = lookup_flat_sketch(resolve_garment_class(snapshot));
+  const flats::FlatSketch sketch = flats::lookup_flat_sketch(resolve_garment_class(snapshot));
   std::vector<PomDiagramPosition> points;
   bool front = false;
   bool back = false;

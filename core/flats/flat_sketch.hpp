@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "base/json_value.hpp"
-#include "pdf/flats/flat_drawing.hpp"
-#include "pdf/flats/flats_geometry.hpp"
+#include "flats/flat_view.hpp"
+#include "flats/flats_geometry.hpp"
 
-namespace loomaris::pdf {
+namespace loomaris::flats {
 
 // The class whose views these are: the key asked for, or "tshirt" after a fallback.
 struct FlatSketch {
@@ -72,4 +72,4 @@ Json flat_sketch_to_json(const FlatSketch& sketch);
 //  "outline": [[[x, y]...]...]}
 Json flat_view_to_json(const FlatView& view);
 
-}  // namespace loomaris::pdf
+}  // namespace loomaris::flats

@@ -17,15 +17,15 @@
 #include <string_view>
 #include <vector>
 
-#include "pdf/document.hpp"
+#include "flats/flat_view.hpp"
 
-namespace loomaris::pdf {
+namespace loomaris::flats {
 
 // A line of construction detail. Written either as a bare array of points (a
 // solid open line) or as {"pts": [...], "dash": bool, "closed": bool} with both
 // flags false when left out; a flag of any other type, null included, fails.
 struct DetailSpec {
-  std::vector<PdfPoint> pts;  // frame units
+  std::vector<FramePoint> pts;  // frame units
   bool dash = false;
   bool closed = false;
 };
@@ -47,7 +47,7 @@ struct CalloutSpec {
 };
 
 struct ViewSpec {
-  std::vector<std::vector<PdfPoint>> outline;  // closed polygons, the first point not repeated
+  std::vector<std::vector<FramePoint>> outline;  // closed polygons, the first point not repeated
   std::vector<DetailSpec> details;
   std::vector<CircleSpec> circles;
   std::vector<CalloutSpec> callouts;
@@ -90,4 +90,4 @@ Spec parse_flats_geometry(std::string_view text);
 // parse stops the program with "flats_geometry.json must parse: <reason>".
 const Spec& load_flats_geometry();
 
-}  // namespace loomaris::pdf
+}  // namespace loomaris::flats

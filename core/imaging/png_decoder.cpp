@@ -1,4 +1,4 @@
-#include "pdf/png_decoder.hpp"
+#include "imaging/png_decoder.hpp"
 
 #include <png.h>
 
@@ -12,7 +12,7 @@
 #include "text/checked_arithmetic.hpp"
 #include "text/number_text.hpp"
 
-namespace loomaris::pdf {
+namespace loomaris::imaging {
 
 namespace {
 
@@ -124,4 +124,4 @@ DecodedPng decode_png(std::string_view bytes, size_t limit_bytes) {
   return out;
 }
 
-}  // namespace loomaris::pdf
+}  // namespace loomaris::imaging

@@ -1,4 +1,4 @@
-#include "pdf/flats/flats_geometry.hpp"
+#include "flats/flats_geometry.hpp"
 
 #include <array>
 #include <cstdio>
@@ -8,12 +8,12 @@
 #include "json/positioned_reader.hpp"
 #include "json/record_decoder.hpp"
 
-namespace loomaris::pdf {
+namespace loomaris::flats {
 
 namespace {
 
 constexpr std::string_view kBuiltInGeometry =
-#include "pdf/flats/flats_geometry_text.inc"
+#include "flats/flats_geometry_text.inc"
     ;
 
 using json::PositionedValue;
@@ -77,12 +77,12 @@ const std::vector<PositionedValue>& fixed_array(const PositionedValue& v, size_t
   return v.items;
 }
 
-PdfPoint read_point(const PositionedValue& v) {
+FramePoint read_point(const PositionedValue& v) {
   const auto& xy = fixed_array(v, 2);
   return {read_number(xy[0]), read_number(xy[1])};
 }
 
-std::vector<PdfPoint> read_polygon(const PositionedValue& v) {
+std::vector<FramePoint> read_polygon(const PositionedValue& v) {
   return read_list(v, read_point);
 }
 
@@ -262,4 +262,4 @@ const Spec& load_flats_geometry() {
   return spec;
 }
 
-}  // namespace loomaris::pdf
+}  // namespace loomaris::flats

@@ -7,11 +7,11 @@
 #include <cmath>
 #include <set>
 
+#include "flats/flats_geometry.hpp"
 #include "json/positioned_reader.hpp"
 #include "json/record_decoder.hpp"
-#include "pdf/flats/flats_geometry.hpp"
 
-namespace loomaris::pdf {
+namespace loomaris::flats {
 namespace {
 
 std::string read_error(std::string_view text) {
@@ -329,8 +329,8 @@ TEST(FlatsGeometryDocument, ShapesKeepTheFrameAndTheDrawingRules) {
       for (const auto& polygon : view->outline) {
         // Symmetric about the centre line: every point has its mirror image.
         std::set<std::pair<double, double>> points;
-        for (PdfPoint p : polygon) points.insert({p.x, p.y});
-        for (PdfPoint p : polygon) {
+        for (FramePoint p : polygon) points.insert({p.x, p.y});
+        for (FramePoint p : polygon) {
           EXPECT_TRUE(in_frame(p.x, p.y)) << where;
           EXPECT_TRUE(points.count({768 - p.x, p.y})) << where << " (" << p.x << ", " << p.y << ")";
         }
@@ -345,7 +345,7 @@ TEST(FlatsGeometryDocument, ShapesKeepTheFrameAndTheDrawingRules) {
         if (d.dash) {
           EXPECT_EQ(d.pts.size(), 2u) << where;
         }
-        for (PdfPoint p : d.pts) EXPECT_TRUE(in_frame(p.x, p.y)) << where;
+        for (FramePoint p : d.pts) EXPECT_TRUE(in_frame(p.x, p.y)) << where;
       }
       for (const CircleSpec& circle : view->circles) {
         EXPECT_GE(circle.r, 3) << where;
@@ -362,16 +362,16 @@ TEST(FlatsGeometryDocument, ShapesKeepTheFrameAndTheDrawingRules) {
   }
 }
 
-bool is_vertex(const std::vector<PdfPoint>& polygon, double x, double y) {
+bool is_vertex(const std::vector<FramePoint>& polygon, double x, double y) {
   return std::any_of(polygon.begin(), polygon.end(),
-                     [&](PdfPoint p) { return p.x == x && p.y == y; });
+                     [&](FramePoint p) { return p.x == x && p.y == y; });
 }
 
 // On one of the polygon's edges (its corners included).
-bool on_outline(const std::vector<PdfPoint>& polygon, double x, double y) {
+bool on_outline(const std::vector<FramePoint>& polygon, double x, double y) {
   for (size_t i = 0; i < polygon.size(); ++i) {
-    PdfPoint a = polygon[i];
-    PdfPoint b = polygon[(i + 1) % polygon.size()];
+    FramePoint a = polygon[i];
+    FramePoint b = polygon[(i + 1) % polygon.size()];
     double cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
     bool between = x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x) && y >= std::min(a.y, b.y) &&
                    y <= std::max(a.y, b.y);
@@ -380,15 +380,15 @@ bool on_outline(const std::vector<PdfPoint>& polygon, double x, double y) {
   return false;
 }
 
-double lowest_y(const std::vector<PdfPoint>& polygon) {
+double lowest_y(const std::vector<FramePoint>& polygon) {
   double y = 0;
-  for (PdfPoint p : polygon) y = std::max(y, p.y);
+  for (FramePoint p : polygon) y = std::max(y, p.y);
   return y;
 }
 
-double highest_y(const std::vector<PdfPoint>& polygon) {
+double highest_y(const std::vector<FramePoint>& polygon) {
   double y = 512;
-  for (PdfPoint p : polygon) y = std::min(y, p.y);
+  for (FramePoint p : polygon) y = std::min(y, p.y);
   return y;
 }
 
@@ -447,9 +447,9 @@ TEST(FlatsGeometryDocument, TopsStandInTheirTPoseLandmarks) {
   EXPECT_EQ(highest_y(built_in().classes.at("hoodie").back.outline.at(0)), 72);
 }
 
-std::vector<std::pair<double, double>> xy(const std::vector<PdfPoint>& points) {
+std::vector<std::pair<double, double>> xy(const std::vector<FramePoint>& points) {
   std::vector<std::pair<double, double>> out;
-  for (PdfPoint p : points) out.emplace_back(p.x, p.y);
+  for (FramePoint p : points) out.emplace_back(p.x, p.y);
   return out;
 }
 
@@ -609,4 +609,4 @@ TEST(FlatsGeometryDocument, EachClassOverridesItsKeywords) {
 }
 
 }  // namespace
-}  // namespace loomaris::pdf
+}  // namespace loomaris::flats

@@ -1,8 +1,6 @@
 // Sending a packet to chosen recipients. A vendor of the maker's directory
 // gets a dispatch: its recipient is queued in the outbox, which the outbox
-// sender delivers. Every other vendor gets a local hand-off: the exported PDF
-// was handed over outside the system, so the recipient is sent at once, its
-// fee and currency frozen, and the pack's revision log records it.
+// sender delivers. Every other vendor gets the packet's local hand-off.
 //
 // Every recipient is checked before anything is written, and each recipient
 // counts once however often the request names it.
@@ -11,21 +9,13 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "base/api_reply.hpp"
 #include "base/json_value.hpp"
-#include "db/sqlite.hpp"
 #include "frame/core_state.hpp"
 #include "frame/route_rows.hpp"
 
-namespace loomaris::rfq {
-
-// The local hand-off of the listed recipients (distinct ids): not found for
-// "RFQ packet", "RFQ recipient", "tech pack version"; validation refusals for
-// a packet without its PDF and a recipient sent to, answered or failed.
-void send_rfq_packet_local(db::Connection& db, int64_t packet_id,
-                           const std::vector<int64_t>& recipient_ids, int64_t actor_id);
+namespace loomaris::dispatch {
 
 // What the checked and written part of a send leaves for the rest of it.
 struct SendOutcome {
@@ -43,4 +33,4 @@ SendOutcome send_rfq_packet_checked(CoreState& core, std::string_view id_segment
 // packet, RFQ recipient, vendor, version. Shared: the outbox sender calls the service.
 ApiReply handle_post_rfq_packets_send(SharedCore& shared, RouteRequest& request);
 
-}  // namespace loomaris::rfq
+}  // namespace loomaris::dispatch

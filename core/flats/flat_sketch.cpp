@@ -1,4 +1,4 @@
-#include "pdf/flats/flat_sketch.hpp"
+#include "flats/flat_sketch.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
 
-namespace loomaris::pdf {
+namespace loomaris::flats {
 
 namespace {
 
@@ -30,14 +30,14 @@ ResolvedClass resolve_class(const Spec& spec, std::string_view class_key) {
   std::abort();
 }
 
-PdfPoint scaled(PdfPoint p) {
+FramePoint scaled(FramePoint p) {
   return {p.x / kFlatFrameWidth, p.y / kFlatFrameHeight};
 }
 
-std::vector<PdfPoint> scaled(const std::vector<PdfPoint>& points) {
-  std::vector<PdfPoint> out;
+std::vector<FramePoint> scaled(const std::vector<FramePoint>& points) {
+  std::vector<FramePoint> out;
   out.reserve(points.size());
-  for (PdfPoint p : points) out.push_back(scaled(p));
+  for (FramePoint p : points) out.push_back(scaled(p));
   return out;
 }
 
@@ -56,13 +56,13 @@ const PomAnchor* best_keyword(const PomAnchorMap& anchors, std::string_view lowe
   return best;
 }
 
-Json point_json(PdfPoint p) {
+Json point_json(FramePoint p) {
   return Json::array({p.x, p.y});
 }
 
-Json points_json(const std::vector<PdfPoint>& points) {
+Json points_json(const std::vector<FramePoint>& points) {
   Json out = Json::array();
-  for (PdfPoint p : points) out.push_back(point_json(p));
+  for (FramePoint p : points) out.push_back(point_json(p));
   return out;
 }
 
@@ -145,4 +145,4 @@ Json flat_sketch_to_json(const FlatSketch& sketch) {
   return Json{{"back", flat_view_to_json(sketch.back)}, {"front", flat_view_to_json(sketch.front)}};
 }
 
-}  // namespace loomaris::pdf
+}  // namespace loomaris::flats

@@ -3,10 +3,10 @@
 // by keyword, and the views as JSON.
 #include <gtest/gtest.h>
 
+#include "flats/flat_sketch.hpp"
 #include "json/canonical_writer.hpp"
-#include "pdf/flats/flat_sketch.hpp"
 
-namespace loomaris::pdf {
+namespace loomaris::flats {
 namespace {
 
 bool same_view(const FlatView& a, const FlatView& b) {
@@ -298,4 +298,4 @@ TEST(FlatSketchJson, WritesBothViewsWithEveryMember) {
 }
 
 }  // namespace
-}  // namespace loomaris::pdf
+}  // namespace loomaris::flats

@@ -1,6 +1,6 @@
-// PNG decoding through libpng for the PDF images: palette and low-bit-depth
-// samples expanded to 8 bits, transparency chunks turned into alpha, 16-bit
-// samples scaled to 8, interlaced images put together.
+// PNG decoding through libpng, for the PDF images and the generated pictures: palette and
+// low-bit-depth samples expanded to 8 bits, transparency chunks turned into alpha, 16-bit samples
+// scaled to 8, interlaced images put together.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,10 @@
 #include <string>
 #include <string_view>
 
-namespace loomaris::pdf {
+namespace loomaris::imaging {
+
+// The most memory one PNG's decoded samples may take.
+inline constexpr size_t kPngDecodeLimitBytes = size_t{64} << 20;
 
 enum class PngSamples { Gray, GrayAlpha, Rgb, Rgba };
 
@@ -24,4 +27,4 @@ struct DecodedPng {
 // file, or the decoded samples needing more than `limit_bytes`.
 DecodedPng decode_png(std::string_view bytes, size_t limit_bytes);
 
-}  // namespace loomaris::pdf
+}  // namespace loomaris::imaging
