@@ -177,10 +177,7 @@ ApiReply handle_post_tech_packs_exports_pdf(CoreState& core, std::string_view id
   const ExportMode mode = commercial ? ExportMode::Commercial : ExportMode::Watermarked;
   const std::optional<int64_t> actor_id = actor_id_of(body);
 
-  if (!core.workspace_dir) {
-    return error_reply(500, "internal", "the workspace data directory is not available");
-  }
-  const fs::path workspace_dir = *core.workspace_dir;
+  const fs::path workspace_dir = require_workspace_dir(core);
   std::optional<lab::TechPackVersion> named = lab::load_tech_pack_version(db, *version_id);
   const ExportMoment moment = take_export_moment(core, named ? named->snapshot_hash : "");
 
