@@ -13,7 +13,7 @@ namespace {
 
 const std::filesystem::path& require_workspace(const CoreState& core) {
   if (!core.workspace_dir) {
-    throw CoreError::refusal(CoreErrorKind::Io, "the workspace folder is not known in this build");
+    throw CoreError::internal("the workspace folder is not known in this build");
   }
   return *core.workspace_dir;
 }
