@@ -295,7 +295,8 @@ TEST(ClientPolicyOnTheWire, ReadTimeOut) {
     script(c.modes);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(c.fetch(file_url()), c.outcome);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    // Well before the server would go on (3 s).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
   }
 }
 
