@@ -155,14 +155,6 @@ bool refused(Json settings) {
   return check_design_settings(settings).has_value();
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // The gsm as the prompt writes it; none for a blank text or another kind of value.
 std::optional<std::string> gsm_text(const Json& gsm) {
   std::string text;
@@ -178,7 +170,7 @@ std::optional<std::string> gsm_text(const Json& gsm) {
   } else {
     return std::nullopt;
   }
-  if (ascii_lower(text).find("gsm") != std::string::npos) return text;
+  if (text::ascii_lower(text).find("gsm") != std::string::npos) return text;
   return text + " GSM";
 }
 

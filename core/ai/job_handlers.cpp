@@ -13,7 +13,7 @@ namespace {
 
 const std::filesystem::path& require_workspace(const CoreState& core) {
   if (!core.workspace_dir) {
-    throw CoreError::refusal(CoreErrorKind::Io, "the workspace folder is not known in this build");
+    throw CoreError::internal("the workspace folder is not known in this build");
   }
   return *core.workspace_dir;
 }
@@ -43,7 +43,7 @@ ApiReply handle_post_jobs(CoreState& core, const std::optional<Json>& body) {
   }
   int64_t id = enqueue_job(core.db, kind, engine_core, payload);
   std::optional<Job> job = get_job(core.db, id);
-  if (!job) return error_reply(500, "internal", "job vanished after enqueue");
+  if (!job) throw CoreError::internal("job vanished after enqueue");
   return ApiReply{201, job_to_json(*job)};
 }
 

@@ -43,7 +43,7 @@ ApiReply handle_post_models_download(CoreState& core) {
   Json status = model_pack_status(*library);
   if (status["complete"] == true) return ok_reply(std::move(status));
   if (!library->workspace_data_dir()) {
-    return error_reply(500, "internal", "the model library is not configured in this build");
+    throw CoreError::internal("the model library is not configured in this build");
   }
   if (library->begin_download(started_now())) {
     // The installation's service credentials are not kept in this build yet;

@@ -6,8 +6,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "service/curl_defaults.hpp"
-#include "service/http_transport.hpp"
+#include "http/curl_defaults.hpp"
+#include "http/redirects.hpp"
+#include "http/stall_watch.hpp"
 #include "service/service_error.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
@@ -15,8 +16,6 @@
 namespace loomaris::ai {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Receiving pauses while this much of the body waits unread, so a slow reader
 // (the disk) never makes the body pile up in memory.
@@ -36,10 +35,6 @@ const std::string* find_header(const HeaderList& headers, std::string_view name)
   return nullptr;
 }
 
-bool is_redirect_status(long status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 // One request on its own easy handle, driven through a multi handle so that
 // the caller can wait for the headers first and then pull the body.
 class CurlExchange : public ModelFileBody {
@@ -55,20 +50,14 @@ class CurlExchange : public ModelFileBody {
   CurlExchange& operator=(const CurlExchange&) = delete;
 
   // Sends the request; the reason when it cannot even be set up.
-  std::optional<std::string> start(const std::string& url, const std::string* credential,
-                                   std::optional<uint64_t> resume_from) {
+  std::optional<std::string> start(const http::Request& request) {
     easy_ = curl_easy_init();
     multi_ = curl_multi_init();
     if (!easy_ || !multi_) return "the HTTP client could not be created";
-    if (credential) {
-      std::string line = "Authorization: Bearer " + *credential;
+    for (const std::string& line : request.headers) {
       request_headers_ = curl_slist_append(request_headers_, line.c_str());
     }
-    if (resume_from) {
-      std::string line = "Range: bytes=" + text::uint_to_text(*resume_from) + "-";
-      request_headers_ = curl_slist_append(request_headers_, line.c_str());
-    }
-    service::set_request_defaults(easy_, url, limits_.connect_timeout, errbuf_);
+    http::set_request_defaults(easy_, request.url, limits_, errbuf_);
     curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, request_headers_);
     curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, on_header);
@@ -82,7 +71,7 @@ class CurlExchange : public ModelFileBody {
   // Drives the request until the final answer's headers are in; the reason
   // when no answer came.
   std::optional<std::string> await_headers() {
-    last_activity_ = Clock::now();
+    watch_.moved();
     while (!headers_done_) {
       if (finished_) {
         return result_ == CURLE_OK ? std::string("the connection closed before an answer came")
@@ -110,7 +99,7 @@ class CurlExchange : public ModelFileBody {
   const HeaderList& headers() const { return headers_; }
 
   BodyRead read(std::span<char> buffer) override {
-    last_activity_ = Clock::now();
+    watch_.moved();
     for (;;) {
       if (pos_ < held_.size()) {
         size_t n = std::min(buffer.size(), held_.size() - pos_);
@@ -125,7 +114,7 @@ class CurlExchange : public ModelFileBody {
         }
         if (paused_) {
           paused_ = false;
-          last_activity_ = Clock::now();
+          watch_.moved();
           curl_easy_pause(easy_, CURLPAUSE_CONT);
         }
         return {n, std::nullopt};
@@ -160,7 +149,7 @@ class CurlExchange : public ModelFileBody {
   static size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<CurlExchange*>(user);
     const size_t n = size * count;
-    self->last_activity_ = Clock::now();
+    self->watch_.moved();
     ++self->events_;
     if (self->headers_done_) return n;  // trailers
     std::string_view line(data, n);
@@ -183,7 +172,7 @@ class CurlExchange : public ModelFileBody {
       return CURL_WRITEFUNC_PAUSE;
     }
     self->held_.append(data, size * count);
-    self->last_activity_ = Clock::now();
+    self->watch_.moved();
     ++self->events_;
     return size * count;
   }
@@ -210,17 +199,7 @@ class CurlExchange : public ModelFileBody {
     }
   }
 
-  // Before the connection stands the connect time-out applies alone.
-  bool stalled() {
-    curl_off_t connected = 0;
-    curl_easy_getinfo(easy_, CURLINFO_CONNECT_TIME_T, &connected);
-    const auto now = Clock::now();
-    if (connected == 0) {
-      last_activity_ = now;
-      return false;
-    }
-    return now - last_activity_ > limits_.read_stall;
-  }
+  bool stalled() { return watch_.stalled(easy_, limits_.read_stall); }
 
   std::string describe(CURLcode rc) const {
     std::string why = curl_easy_strerror(rc);
@@ -241,7 +220,7 @@ class CurlExchange : public ModelFileBody {
   bool finished_ = false;
   CURLcode result_ = CURLE_OK;
   std::optional<std::string> failure_;
-  Clock::time_point last_activity_ = Clock::now();
+  http::StallWatch watch_;
   uint64_t events_ = 0;  // callbacks so far: a step that brought one need not wait
 };
 
@@ -269,35 +248,41 @@ HttpModelDownloadTransport::HttpModelDownloadTransport(ModelTransportLimits limi
 
 service::ServiceResult<ModelFileResponse> HttpModelDownloadTransport::fetch_model_file(
     const std::string& url, const std::string& credential, std::optional<uint64_t> resume_from) {
-  std::string target = url;
-  // The credential goes only with the request that was asked: no redirected
-  // request carries it, on whatever origin it lands.
-  bool send_credential = true;
-  for (int hops = 0;; ++hops) {
+  http::Request first;
+  first.url = url;
+  first.headers.push_back("Authorization: Bearer " + credential);
+  // The range goes along with every redirected request.
+  if (resume_from)
+    first.headers.push_back("Range: bytes=" + text::uint_to_text(*resume_from) + "-");
+
+  using Sent = service::ServiceResult<std::unique_ptr<CurlExchange>>;
+  auto send = [&](const http::Request& request) -> Sent {
     auto exchange = std::make_unique<CurlExchange>(limits_);
-    std::optional<std::string> failure =
-        exchange->start(target, send_credential ? &credential : nullptr, resume_from);
+    std::optional<std::string> failure = exchange->start(request);
     if (!failure) failure = exchange->await_headers();
     if (failure) return service::ServiceError::unreachable(std::move(*failure));
-    const long status = exchange->status();
-    if (is_redirect_status(status)) {
-      std::string next = exchange->redirect_url();
-      if (!next.empty()) {
-        if (hops >= limits_.max_redirects) {
-          return service::ServiceError::unreachable("too many redirects");
-        }
-        send_credential = false;
-        target = std::move(next);
-        continue;
-      }
-    }
-    const auto code = static_cast<uint16_t>(status);
-    if (status >= 400 && status != 416) {
-      return service::service_error(code, exchange->read_small_body(limits_.max_error_body));
-    }
-    std::optional<uint64_t> total = response_total_bytes(exchange->headers(), code);
-    return ModelFileResponse{code, total, std::move(exchange)};
+    return exchange;
+  };
+  auto redirect_of = [](const Sent& sent) -> std::optional<http::Redirect> {
+    const auto* exchange = std::get_if<std::unique_ptr<CurlExchange>>(&sent);
+    if (!exchange || !http::is_redirect_status((*exchange)->status())) return std::nullopt;
+    std::string next = (*exchange)->redirect_url();
+    if (next.empty()) return std::nullopt;
+    return http::Redirect{(*exchange)->status(), std::move(next)};
+  };
+  auto followed = http::follow_redirects(limits_, std::move(first), send, redirect_of);
+  if (auto* refused = std::get_if<http::RedirectRefused>(&followed)) {
+    return service::ServiceError::unreachable(std::move(refused->reason));
   }
+  Sent sent = std::move(std::get<Sent>(followed));
+  if (auto* failure = std::get_if<service::ServiceError>(&sent)) return std::move(*failure);
+  std::unique_ptr<CurlExchange> exchange = std::move(std::get<std::unique_ptr<CurlExchange>>(sent));
+  const auto code = static_cast<uint16_t>(exchange->status());
+  if (code >= 400 && code != 416) {
+    return service::service_error(code, exchange->read_small_body(limits_.max_error_body));
+  }
+  std::optional<uint64_t> total = response_total_bytes(exchange->headers(), code);
+  return ModelFileResponse{code, total, std::move(exchange)};
 }
 
 }  // namespace loomaris::ai

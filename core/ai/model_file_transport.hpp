@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "http/client_policy.hpp"
 #include "service/transport.hpp"
 
 namespace loomaris::ai {
@@ -59,20 +60,18 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 // decimal with an optional "+", white space trimmed. Names compare without case.
 std::optional<uint64_t> response_total_bytes(const HeaderList& headers, uint16_t status);
 
-struct ModelTransportLimits {
-  std::chrono::milliseconds connect_timeout{10'000};
-  // No byte arrived for this long, while the answer is awaited or its body
-  // read. A slow body that keeps moving never fails; no whole-request limit.
-  std::chrono::milliseconds read_stall{60'000};
-  int max_redirects = 5;
+// The model files' client policy, and how much of an error answer is read.
+struct ModelTransportLimits : http::ClientPolicy {
+  ModelTransportLimits() : http::ClientPolicy(http::kModelFiles) {}
   // An error answer's body is read for its code and message up to this size.
   size_t max_error_body = 65'536;
 };
 
-// No proxy, certificate checks on, http and https only. Redirects are
-// followed (at most `max_redirects`); once one leaves the origin of the
-// requested address, the "Authorization" header is no longer sent, so the
-// credential never reaches another host.
+// On the model files' client policy (http/client_policy.hpp): no proxy,
+// certificate checks on, http and https only; redirects followed (at most
+// `max_redirects`) wherever they lead, and by default no redirected request
+// carries the "Authorization" header, so the credential never reaches
+// another host.
 class HttpModelDownloadTransport : public ModelDownloadTransport {
  public:
   explicit HttpModelDownloadTransport(ModelTransportLimits limits = {});

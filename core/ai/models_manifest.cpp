@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "json/stored_json.hpp"
 #include "json/strict_reader.hpp"
 #include "text/number_text.hpp"
 
@@ -21,11 +22,6 @@ std::optional<uint64_t> as_u64(const Json& v) {
   return std::nullopt;
 }
 
-std::string text_member(const Json& object, const char* key) {
-  auto it = object.find(key);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 }  // namespace
 
 ParsedManifest parse_models_manifest_text(std::string_view text) {
@@ -42,8 +38,8 @@ ParsedManifest parse_models_manifest_text(std::string_view text) {
     for (const Json& f : pack["files"]) {
       ModelFile file;
       if (f.is_object()) {
-        file.path = text_member(f, "path");
-        file.sha256 = text_member(f, "sha256");
+        file.path = json::get_string(f, "path").value_or("");
+        file.sha256 = json::get_string(f, "sha256").value_or("");
         if (f.contains("bytes")) file.bytes = as_u64(f["bytes"]).value_or(0);
       }
       out.files.push_back(std::move(file));

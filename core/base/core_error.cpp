@@ -1,7 +1,5 @@
 #include "base/core_error.hpp"
 
-#include <sqlite3.h>
-
 #include "text/number_text.hpp"
 
 namespace loomaris {
@@ -38,6 +36,9 @@ std::string display_of(CoreErrorKind kind, const std::string& text, int64_t id) 
       return "invalid status transition: " + text;
     case CoreErrorKind::UnsupportedSchemaVersion:
       return "unsupported schema version: " + text;
+    case CoreErrorKind::Internal:
+    case CoreErrorKind::Service:
+      return text;
   }
   return text;
 }
@@ -70,14 +71,18 @@ const char* variant_name(CoreErrorKind kind) {
       return "InvalidTransition";
     case CoreErrorKind::UnsupportedSchemaVersion:
       return "UnsupportedSchemaVersion";
+    case CoreErrorKind::Internal:
+      return "Internal";
+    case CoreErrorKind::Service:
+      return "Service";
   }
   return "?";
 }
 
 }  // namespace
 
-CoreError::CoreError(CoreErrorKind kind, std::string text, int64_t id, int sqlite_code)
-    : kind_(kind), text_(std::move(text)), id_(id), sqlite_code_(sqlite_code) {
+CoreError::CoreError(CoreErrorKind kind, std::string text, int64_t id, SqlFailure sql_failure)
+    : kind_(kind), text_(std::move(text)), id_(id), sql_failure_(sql_failure) {
   display_ = display_of(kind_, text_, id_);
 }
 
@@ -89,8 +94,8 @@ CoreError CoreError::refusal(CoreErrorKind kind, std::string message, std::strin
   return error;
 }
 
-CoreError CoreError::sql(std::string message, int sqlite_code) {
-  return CoreError(CoreErrorKind::Sql, std::move(message), 0, sqlite_code);
+CoreError CoreError::sql(std::string message, SqlFailure failure) {
+  return CoreError(CoreErrorKind::Sql, std::move(message), 0, failure);
 }
 CoreError CoreError::json(std::string m) {
   return CoreError(CoreErrorKind::Json, std::move(m));
@@ -128,9 +133,13 @@ CoreError CoreError::invalid_transition(std::string m) {
 CoreError CoreError::unsupported_schema_version(std::string v) {
   return CoreError(CoreErrorKind::UnsupportedSchemaVersion, std::move(v));
 }
-
-bool CoreError::is_constraint_failure() const {
-  return kind_ == CoreErrorKind::Sql && (sqlite_code_ & 0xff) == SQLITE_CONSTRAINT;
+CoreError CoreError::internal(std::string message) {
+  return refusal(CoreErrorKind::Internal, std::move(message));
+}
+CoreError CoreError::service(uint16_t status, std::string code, std::string message) {
+  CoreError error = refusal(CoreErrorKind::Service, std::move(message), std::move(code));
+  error.status_ = status;
+  return error;
 }
 
 namespace {
@@ -146,6 +155,7 @@ KindReply reply_of(CoreErrorKind kind) {
     case CoreErrorKind::Json:
     case CoreErrorKind::Io:
     case CoreErrorKind::UnsupportedSchemaVersion:
+    case CoreErrorKind::Internal:
       return {500, "internal"};
     case CoreErrorKind::UnknownCore:
       return {400, "unknown_core"};
@@ -165,6 +175,8 @@ KindReply reply_of(CoreErrorKind kind) {
       return {409, "locked"};
     case CoreErrorKind::InvalidTransition:
       return {409, "invalid_transition"};
+    case CoreErrorKind::Service:
+      break;  // the failure names its own status and code
   }
   return {500, "internal"};
 }
@@ -173,6 +185,7 @@ KindReply reply_of(CoreErrorKind kind) {
 
 uint16_t CoreError::status() const {
   if (is_constraint_failure()) return 409;
+  if (status_ != 0) return status_;
   return reply_of(kind_).status;
 }
 

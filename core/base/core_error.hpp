@@ -29,16 +29,26 @@ enum class CoreErrorKind {
   Locked,
   InvalidTransition,
   UnsupportedSchemaVersion,
+  // A fault of the program itself (a row gone right after its write, a part
+  // this build lacks): 500 "internal", worded whole.
+  Internal,
+  // The maker's online service failed or refused, or cannot be called: the
+  // reply's status and code are the ones the failure names, worded whole.
+  Service,
 };
 
 enum class Wording { Prefixed, AsIs };
 
+// What the store says of a database failure: a constraint failed (unique,
+// primary key, not null, check, foreign key), or anything else. The store
+// layer (db/) reads it from the database's own result code.
+enum class SqlFailure { Other, Constraint };
+
 class CoreError : public std::exception {
  public:
-  // A failure of the database layer. `sqlite_code` is SQLite's extended result
-  // code when SQLite reported it, 0 for failures of the binding itself (no row,
-  // a column of another type).
-  static CoreError sql(std::string message, int sqlite_code = 0);
+  // A failure of the database layer: a constraint failure when the store says
+  // so, anything else (no row, a column of another type, ...) otherwise.
+  static CoreError sql(std::string message, SqlFailure failure = SqlFailure::Other);
   static CoreError json(std::string message);
   static CoreError io(std::string message);
   static CoreError unknown_core(std::string codename);
@@ -51,6 +61,8 @@ class CoreError : public std::exception {
   static CoreError locked(std::string kind);
   static CoreError invalid_transition(std::string message);
   static CoreError unsupported_schema_version(std::string version);
+  static CoreError internal(std::string message);
+  static CoreError service(uint16_t status, std::string code, std::string message);
 
   // A refusal worded whole by its maker: the message is shown as is, with the
   // kind's status and the kind's code unless another code is named
@@ -62,12 +74,12 @@ class CoreError : public std::exception {
   // The payload text: the message, the codename, the record kind, ...
   const std::string& text() const { return text_; }
   int64_t id() const { return id_; }
-  int sqlite_code() const { return sqlite_code_; }
-  // SQLite reported a constraint failure (unique, primary key, not null, check, foreign key).
-  bool is_constraint_failure() const;
+  // The store reported a constraint failure (unique, primary key, not null, check, foreign key).
+  bool is_constraint_failure() const { return sql_failure_ == SqlFailure::Constraint; }
 
   // The reply's status and code: the kind's, except that a constraint failure
-  // is a 409 "conflict" and a refusal may name its own code.
+  // is a 409 "conflict", a refusal may name its own code and a service failure
+  // carries both.
   uint16_t status() const;
   std::string_view code() const;
   // The reply's message: the display text, behind "conflicts with existing
@@ -81,14 +93,16 @@ class CoreError : public std::exception {
   const char* what() const noexcept override { return display_.c_str(); }
 
  private:
-  CoreError(CoreErrorKind kind, std::string text, int64_t id = 0, int sqlite_code = 0);
+  CoreError(CoreErrorKind kind, std::string text, int64_t id = 0,
+            SqlFailure sql_failure = SqlFailure::Other);
 
   CoreErrorKind kind_;
   Wording wording_ = Wording::Prefixed;
   std::string text_;
   int64_t id_ = 0;
-  int sqlite_code_ = 0;
-  std::string code_;  // a refusal's own code; empty for the kind's
+  SqlFailure sql_failure_ = SqlFailure::Other;
+  uint16_t status_ = 0;  // a service failure's own status; 0 for the kind's
+  std::string code_;     // a refusal's own code; empty for the kind's
   std::string display_;
 };
 

@@ -10,6 +10,7 @@
 #include "costing/cost_records.hpp"
 #include "costing/material_lines.hpp"
 #include "costing/sheet_json.hpp"
+#include "json/decode_refusal.hpp"
 #include "lab/version_rows.hpp"
 #include "people/guards.hpp"
 #include "text/number_text.hpp"
@@ -64,11 +65,7 @@ SheetEdit read_sheet_edit(const Json& object) {
     edit.numbers[i] = read_number_key(object, kNumberKeys[i].name);
   }
   if (auto it = object.find("lines"); it != object.end()) {
-    try {
-      edit.lines = read_cost_line_inputs(*it);
-    } catch (const json::DecodeError& e) {
-      throw validation_refusal("invalid cost lines: " + e.message());
-    }
+    edit.lines = json::read_or_refuse("cost lines", [&] { return read_cost_line_inputs(*it); });
   }
   return edit;
 }

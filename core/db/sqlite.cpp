@@ -9,11 +9,17 @@
 
 namespace loomaris::db {
 
+CoreError sql_error(std::string message, int sqlite_code) {
+  const bool constraint = (sqlite_code & 0xff) == SQLITE_CONSTRAINT;
+  return CoreError::sql(std::move(message),
+                        constraint ? SqlFailure::Constraint : SqlFailure::Other);
+}
+
 CoreError sqlite_error(sqlite3* db, int rc) {
   const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   int code = db ? sqlite3_extended_errcode(db) : rc;
   if (db && (code & 0xff) != (rc & 0xff)) code = rc;
-  return CoreError::sql(message ? message : sqlite3_errstr(rc), code);
+  return sql_error(message ? message : sqlite3_errstr(rc), code);
 }
 
 // ---- Statement ----
@@ -246,7 +252,7 @@ void Connection::exec(std::string_view sql) {
     std::string why = message ? message : sqlite3_errstr(rc);
     int code = sqlite3_extended_errcode(db_);
     sqlite3_free(message);
-    throw CoreError::sql(why, code);
+    throw sql_error(why, code);
   }
 }
 

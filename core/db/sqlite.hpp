@@ -1,7 +1,7 @@
 // A thin RAII wrapper over the SQLite C library: one connection, prepared
 // statements with numbered parameters (?1, ?2, ...), strict typed column reads,
 // and a transaction guard. Every failure is thrown as CoreError::sql with
-// SQLite's own message and result code, so constraint failures are recognisable.
+// SQLite's own message, marked when it is a constraint failure.
 #pragma once
 
 #include <cstdint>
@@ -213,6 +213,9 @@ class Transaction {
   std::string savepoint_;
 };
 
+// A CoreError::sql with `message`: a constraint failure when SQLite's
+// (extended) result code `sqlite_code` is one.
+CoreError sql_error(std::string message, int sqlite_code);
 // A CoreError::sql from the connection's last error.
 CoreError sqlite_error(sqlite3* db, int rc);
 

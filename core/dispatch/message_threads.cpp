@@ -16,8 +16,9 @@ namespace loomaris::dispatch {
 
 namespace {
 
-ApiReply no_connection_reply() {
-  return error_reply(503, "service_unconfigured", "This build has no licence-service connection.");
+CoreError no_connection_error() {
+  return CoreError::service(503, "service_unconfigured",
+                            "This build has no licence-service connection.");
 }
 
 // What a request has once its recipient and connection are settled.
@@ -93,12 +94,12 @@ ApiReply handle_get_rfq_packets_recipients_thread(SharedCore& shared, RouteReque
   const int64_t recipient_id = parse_path_id(request.seg(3));
   ThreadTarget target =
       shared.with_lock([&](CoreState& c) { return thread_target(c, packet_id, recipient_id); });
-  if (!target.link) return no_connection_reply();
+  if (!target.link) throw no_connection_error();
 
   service::ServiceResult<service::ServiceJobThread> fetched = service::get_service_job_thread(
       target.link->context, target.link->credentials, target.dispatched.service_job_id);
   if (const auto* failure = std::get_if<service::ServiceError>(&fetched)) {
-    return service::service_error_reply(*failure);
+    throw service::service_failure(*failure);
   }
   const service::ServiceJobThread& thread = std::get<service::ServiceJobThread>(fetched);
 
@@ -128,12 +129,12 @@ ApiReply handle_post_rfq_packets_recipients_thread(SharedCore& shared, RouteRequ
     text = require_text_field(require_body_object(body), "body");
     return thread_target(c, packet_id, recipient_id);
   });
-  if (!target.link) return no_connection_reply();
+  if (!target.link) throw no_connection_error();
 
   service::ServiceResult<service::ServiceMessage> posted = service::post_service_job_message(
       target.link->context, target.link->credentials, target.dispatched.service_job_id, text);
   if (const auto* failure = std::get_if<service::ServiceError>(&posted)) {
-    return service::service_error_reply(*failure);
+    throw service::service_failure(*failure);
   }
   json::StreamWriter out;
   out.begin_object();

@@ -96,7 +96,8 @@ ApiReply handle_get_exports(CoreState& core, std::string_view id_segment) {
       "assets WHERE id = ?1 AND kind IN ('pack_pdf', 'rfq_pdf')");
   st.bind(1, id);
   if (!st.step()) {
-    return error_reply(404, "not_found", "no PDF export asset " + text::int_to_text(id));
+    throw CoreError::refusal(CoreErrorKind::NotFound,
+                             "no PDF export asset " + text::int_to_text(id));
   }
   const std::string kind = st.get_text(1);
   const std::optional<int64_t> owner = st.get_opt_int64(2);

@@ -173,10 +173,7 @@ ExportOptions read_export_options(const std::optional<Json>& body) {
 ApiReply export_tech_pack_pdf(CoreState& core, int64_t pack_id, int64_t version_id,
                               const ExportOptions& options) {
   auto& db = core.db;
-  if (!core.workspace_dir) {
-    return error_reply(500, "internal", "the workspace data directory is not available");
-  }
-  const fs::path workspace_dir = *core.workspace_dir;
+  const fs::path workspace_dir = require_workspace_dir(core);
   std::optional<lab::TechPackVersion> named = lab::load_tech_pack_version(db, version_id);
   const ExportMoment moment = take_export_moment(core, named ? named->snapshot_hash : "");
 

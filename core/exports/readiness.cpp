@@ -4,6 +4,7 @@
 
 #include "exports/workspace_files.hpp"
 #include "json/record_decoder.hpp"
+#include "json/stored_json.hpp"
 #include "lab/frozen_readers.hpp"
 #include "pdf/image.hpp"
 #include "text/number_text.hpp"
@@ -23,12 +24,6 @@ auto list_or_empty(const Json& snapshot, Read&& read) -> decltype(read(snapshot)
   } catch (const json::DecodeError&) {
     return {};
   }
-}
-
-std::string text_member(const Json& object, const char* key) {
-  if (!object.is_object()) return {};
-  auto found = object.find(key);
-  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
 std::string gsm_words(const std::optional<double>& gsm) {
@@ -103,11 +98,11 @@ void check_assets(const Json& snapshot, const std::filesystem::path& workspace_d
     auto assets = snapshot.find("assets");
     if (assets != snapshot.end() && assets->is_array()) {
       for (const Json& entry : *assets) {
-        const std::string role = text_member(entry, "role");
+        const std::string role = json::get_string(entry, "role").value_or("");
         cover = cover || role == "cover_render" || role == "flat_front";
         back = back || role == "flat_back";
-        const std::string path = text_member(entry, "path");
-        std::string name = text_member(entry, "original_name");
+        const std::string path = json::get_string(entry, "path").value_or("");
+        std::string name = json::get_string(entry, "original_name").value_or("");
         if (name.empty()) name = path;
         std::optional<std::string> bytes;
         if (auto file = workspace_file_of(workspace_dir, path)) bytes = read_whole_file(*file);

@@ -84,10 +84,7 @@ ApiReply handle_post_rfq_packets_exports_pdf(CoreState& core, std::string_view i
   const int64_t id = parse_path_id(id_segment);
   people::check_tech_pack_edit(db, body);
   const std::optional<int64_t> actor_id = actor_id_of(body);
-  if (!core.workspace_dir) {
-    return error_reply(500, "internal", "the workspace data directory is not available");
-  }
-  const fs::path workspace_dir = *core.workspace_dir;
+  const fs::path workspace_dir = require_workspace_dir(core);
   std::optional<rfq::RfqPacket> packet = rfq::load_rfq_packet(db, id);
   if (!packet) throw CoreError::not_found("RFQ packet", id);
   const ExportMoment moment = take_export_moment(core, packet->snapshot_hash);

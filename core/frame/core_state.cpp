@@ -10,6 +10,13 @@ CoreState new_core_state(db::Connection db) {
   return state;
 }
 
+const std::filesystem::path& require_workspace_dir(const CoreState& core) {
+  if (!core.workspace_dir) {
+    throw CoreError::internal("the workspace data directory is not available");
+  }
+  return *core.workspace_dir;
+}
+
 bool failure_poisons_lock(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);

@@ -28,6 +28,10 @@ struct CoreState {
   std::shared_ptr<service::ServiceTransport> service;
 };
 
+// The workspace folder; an internal fault when this core has none (a build or
+// a test that opened no workspace).
+const std::filesystem::path& require_workspace_dir(const CoreState& core);
+
 // Takes over the open connection; no workspace folder, model library or
 // transport yet (opening a workspace gives it its model library).
 CoreState new_core_state(db::Connection db);

@@ -92,9 +92,7 @@ ApiReply handle_post_tech_packs_ai_edit(CoreState& core, std::string_view id_seg
   std::string prompt = base + ", " + instruction;
   if (fabric && base.find("| fabric:") == std::string::npos) prompt += " | fabric: " + *fabric;
 
-  if (!core.workspace_dir) {
-    return error_reply(500, "internal", "the workspace data directory is not available");
-  }
+  const std::filesystem::path& workspace_dir = require_workspace_dir(core);
   const Json payload = {
       {"cn_scale", 1.0},
       {"garment", ai::classify_garment(subject + " " + base)},
@@ -111,7 +109,7 @@ ApiReply handle_post_tech_packs_ai_edit(CoreState& core, std::string_view id_seg
   };
   // Named after the job: two edits of one pack never write one file.
   const int64_t job_id = ai::enqueue_job_with_own_output(
-      core.db, "design", ai::kCoreDesign, payload, *core.workspace_dir, [&](int64_t id) {
+      core.db, "design", ai::kCoreDesign, payload, workspace_dir, [&](int64_t id) {
         return "design-aiedit-" + text::int_to_text(pack_id) + "-" + text::int_to_text(id) + ".png";
       });
   try {
@@ -122,7 +120,7 @@ ApiReply handle_post_tech_packs_ai_edit(CoreState& core, std::string_view id_seg
     // The job is queued; a missing log line does not undo it.
   }
   std::optional<ai::Job> job = ai::get_job(core.db, job_id);
-  if (!job) return error_reply(500, "internal", "job vanished after enqueue");
+  if (!job) throw CoreError::internal("job vanished after enqueue");
   return ApiReply{201, Json{{"job", ai::job_to_json(*job)}, {"note", kEditNote}}, {}};
 }
 

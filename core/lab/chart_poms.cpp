@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/request_readers.hpp"
+#include "json/stored_json.hpp"
 #include "lab/pack_view.hpp"
 #include "lab/revisions.hpp"
 #include "lab/sections/poms_section.hpp"
@@ -22,14 +23,8 @@ const Json* member(const Json& row, std::string_view name) {
   return it == row.end() ? nullptr : &*it;
 }
 
-std::optional<std::string> text_member(const Json& row, std::string_view name) {
-  const Json* v = member(row, name);
-  if (!v || !v->is_string()) return std::nullopt;
-  return v->get<std::string>();
-}
-
 std::optional<std::string> non_blank_member(const Json& row, std::string_view name) {
-  auto text = text_member(row, name);
+  auto text = json::get_string(row, name);
   if (text && text::is_blank(*text)) return std::nullopt;
   return text;
 }
@@ -116,17 +111,17 @@ std::vector<PomInput> decode_pom_inputs(const seasons::SizeChart& chart) {
     PomInput input;
     input.code = non_blank_member(row, "code").value_or(letter_code(i + 1));
     input.name = *name;
-    input.method = text_member(row, "method").value_or("");
-    input.unit = text_member(row, "unit").value_or(chart.unit);
-    input.base_size = text_member(row, "base_size").value_or(default_base);
+    input.method = json::get_string(row, "method").value_or("");
+    input.unit = json::get_string(row, "unit").value_or(chart.unit);
+    input.base_size = json::get_string(row, "base_size").value_or(default_base);
     input.tolerance_value = number_member(row, "tolerance");
-    input.tolerance_unit = text_member(row, "tolerance_unit");
+    input.tolerance_unit = json::get_string(row, "tolerance_unit");
     input.grade_value = number_member(row, "grade");
-    input.grade_rule = text_member(row, "grade_rule");
+    input.grade_rule = json::get_string(row, "grade_rule");
     input.graded = bool_member(row, "graded").value_or(input.grade_value.has_value());
     input.sort_order = static_cast<int64_t>(i);
     input.half_measure = bool_member(row, "half_measure").value_or(false);
-    input.pom_kind = text_member(row, "pom_kind");
+    input.pom_kind = json::get_string(row, "pom_kind");
     input.values = row_values(row, chart, input.base_size, input.grade_value);
     inputs.push_back(std::move(input));
   }
@@ -160,7 +155,7 @@ ApiReply handle_post_tech_packs_apply_chart(CoreState& core, std::string_view id
   const Json& object = require_body_object(body);
   const int64_t chart_id = require_int_field(object, "chart_id");
   ChartApply mode = ChartApply::Replace;
-  if (auto word = text_member(object, "mode")) {
+  if (auto word = json::get_string(object, "mode")) {
     if (*word == "merge") {
       mode = ChartApply::Merge;
     } else if (*word != "replace") {

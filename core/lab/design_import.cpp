@@ -208,7 +208,7 @@ ApiReply handle_post_lab_import(CoreState& core, const std::optional<Json>& body
   const int64_t pack_id = create_tech_pack(core.db, style_id, input);
   attach_tech_pack_asset(core.db, core.workspace_dir, pack_id, cover_of(job_id));
   if (!load_tech_pack(core.db, pack_id)) {
-    return error_reply(500, "internal", "tech pack vanished after import");
+    throw CoreError::internal("tech pack vanished after import");
   }
   return lab_import_reply(core.db, pack_id, style_id, false, false, 201);
 }

@@ -141,7 +141,7 @@ ApiReply handle_post_styles_tech_pack(CoreState& core, std::string_view id_segme
   check_pack_target(core.db, style_id, input.chart_id);
   const int64_t pack_id = create_tech_pack(core.db, style_id, input);
   const auto pack = load_tech_pack(core.db, pack_id);
-  if (!pack) return error_reply(500, "internal", "tech pack vanished after create");
+  if (!pack) throw CoreError::internal("tech pack vanished after create");
   json::StreamWriter out;
   tech_pack_to_json(out, *pack);
   return ApiReply{201, Json(), out.take()};

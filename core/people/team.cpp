@@ -230,7 +230,7 @@ ApiReply handle_post_team_members(CoreState& core, std::optional<Json> body) {
   int64_t id = core.db.last_insert_rowid();
   bool visible = can_view_team_pay(core, actor);
   auto created = get_team_member(core.db, id);
-  if (!created) throw CoreError::refusal(CoreErrorKind::Sql, "team member vanished after create");
+  if (!created) throw CoreError::internal("team member vanished after create");
   return ApiReply{201, team_member_to_json(*created, visible), {}};
 }
 

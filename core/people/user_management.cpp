@@ -107,7 +107,7 @@ ApiReply handle_post_users(CoreState& core, std::optional<Json> body) {
   insert_audit_log_text(core.db, actor ? actor->id : new_id, "user.create",
                         "created user " + username + " with role " + role);
   auto created = get_user(core.db, new_id);
-  if (!created) throw CoreError::refusal(CoreErrorKind::Sql, "user vanished after create");
+  if (!created) throw CoreError::internal("user vanished after create");
   return ApiReply{201, user_to_json(*created), {}};
 }
 

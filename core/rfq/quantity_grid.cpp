@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/core_error.hpp"
+#include "json/decode_refusal.hpp"
 #include "json/stored_json.hpp"
 #include "rfq/records.hpp"
 #include "text/number_text.hpp"
@@ -55,11 +56,8 @@ std::optional<std::vector<QuantityInput>> parse_quantity_inputs(const Json& body
   if (!body.is_object()) return std::nullopt;
   auto it = body.find("quantities");
   if (it == body.end()) return std::nullopt;
-  try {
-    return QuantityInput::descriptor().read_list(*it);
-  } catch (const json::DecodeError& e) {
-    throw validation_refusal("invalid quantities: " + e.message());
-  }
+  return json::read_or_refuse("quantities",
+                              [&] { return QuantityInput::descriptor().read_list(*it); });
 }
 
 QuantityGridSources read_quantity_grid_sources(const Json& snapshot) {

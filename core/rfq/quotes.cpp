@@ -2,6 +2,7 @@
 
 #include "base/dates.hpp"
 #include "base/request_readers.hpp"
+#include "json/decode_refusal.hpp"
 #include "people/guards.hpp"
 #include "rfq/events.hpp"
 #include "rfq/packet_view.hpp"
@@ -19,12 +20,8 @@ void require_not_negative(const std::optional<int64_t>& value, std::string_view 
 }  // namespace
 
 lab::ManualQuoteInput read_manual_quote(const Json& body) {
-  lab::ManualQuoteInput quote;
-  try {
-    quote = lab::deserialize_manual_quote_input(body);
-  } catch (const json::DecodeError& e) {
-    throw validation_refusal("invalid quote: " + e.message());
-  }
+  lab::ManualQuoteInput quote =
+      json::read_or_refuse("quote", [&] { return lab::deserialize_manual_quote_input(body); });
   require_not_negative(quote.unit_cost_minor, "unit_cost_minor");
   require_not_negative(quote.total_cost_minor, "total_cost_minor");
   require_not_negative(quote.lead_days, "lead_days");

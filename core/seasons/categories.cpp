@@ -71,7 +71,7 @@ ApiReply handle_post_categories(CoreState& core, const std::optional<Json>& body
   if (parent_id) require_category(core.db, *parent_id);
   core.db.execute("INSERT INTO categories (name, parent_id) VALUES (?1, ?2)", name, parent_id);
   auto created = get_category(core.db, core.db.last_insert_rowid());
-  if (!created) return error_reply(500, "internal", "category vanished after create");
+  if (!created) throw CoreError::internal("category vanished after create");
   return ApiReply{201, category_to_json(*created)};
 }
 

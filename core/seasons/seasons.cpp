@@ -105,7 +105,7 @@ ApiReply handle_post_seasons(CoreState& core, const std::optional<Json>& body) {
       "INSERT INTO seasons (name, kind, showroom_date, target_market) VALUES (?1, ?2, ?3, ?4)",
       name, kind, showroom_date, target_market);
   auto season = get_season(core.db, core.db.last_insert_rowid());
-  if (!season) return error_reply(500, "internal", "season vanished after create");
+  if (!season) throw CoreError::internal("season vanished after create");
   return ApiReply{201, season_to_json(*season)};
 }
 

@@ -34,10 +34,6 @@ std::string sizes_text(const std::vector<std::string>& sizes) {
   return json::to_compact(array);
 }
 
-std::optional<std::string> text_member(const Json& body, const char* key) {
-  return json::get_string(body, key);
-}
-
 // A member that can clear its column: absent leaves it, a text sets it, any
 // other value clears it.
 struct TextEdit {
@@ -78,7 +74,7 @@ SizeChartPatch read_patch(const Json& body) {
     p.category_present = true;
     p.category_id = json::as_i64(*it);
   }
-  p.unit = text_member(body, "unit");
+  p.unit = json::get_string(body, "unit");
   if (body.contains("sizes")) p.sizes = read_sizes_field(body);
   if (auto it = body.find("poms"); it != body.end()) p.poms = *it;
   if (auto it = body.find("ratios"); it != body.end()) p.ratios = *it;
@@ -173,12 +169,12 @@ ApiReply handle_post_size_charts(CoreState& core, const std::optional<Json>& bod
   std::string name = require_text_field(obj, "name");
   std::vector<std::string> sizes = read_sizes_field(obj);
   auto category_id = json::get_i64(obj, "category_id");
-  std::string unit = text_member(obj, "unit").value_or(default_measurement_unit());
+  std::string unit = json::get_string(obj, "unit").value_or(default_measurement_unit());
   Json poms = obj.contains("poms") ? obj.at("poms") : Json::array();
   Json ratios = obj.contains("ratios") ? obj.at("ratios") : Json::object();
-  auto guide_id = text_member(obj, "guide_id");
-  auto guide_name = text_member(obj, "guide_name");
-  auto country = text_member(obj, "country");
+  auto guide_id = json::get_string(obj, "guide_id");
+  auto guide_name = json::get_string(obj, "guide_name");
+  auto country = json::get_string(obj, "country");
   validate_size_labels(sizes);
 
   core.db.execute(
@@ -188,7 +184,7 @@ ApiReply handle_post_size_charts(CoreState& core, const std::optional<Json>& bod
       name, category_id, unit, sizes_text(sizes), json::to_compact(poms), json::to_compact(ratios),
       guide_id, guide_name, country);
   auto chart = query_size_chart(core.db, core.db.last_insert_rowid());
-  if (!chart) return error_reply(500, "internal", "size chart vanished after create");
+  if (!chart) throw CoreError::internal("size chart vanished after create");
   return ApiReply{201, size_chart_to_json(*chart)};
 }
 

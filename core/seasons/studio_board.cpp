@@ -167,11 +167,9 @@ ApiReply handle_post_studio_board(CoreState& core, const std::optional<Json>& bo
   if (!mime) {
     throw validation_refusal("only PNG, JPEG, WebP images or PDF files can be saved to the board");
   }
-  if (!core.workspace_dir) {
-    throw CoreError::refusal(CoreErrorKind::Io, "the workspace data directory is not available");
-  }
+  const fs::path& workspace_dir = require_workspace_dir(core);
   ensure_studio_board_table(core.db);
-  fs::path folder = board_folder(*core.workspace_dir);
+  fs::path folder = board_folder(workspace_dir);
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec)

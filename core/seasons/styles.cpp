@@ -102,7 +102,7 @@ ApiReply handle_post_styles(CoreState& core, const std::optional<Json>& body) {
   }
   int64_t id = insert_style(core.db, s);
   auto style = get_style(core.db, id);
-  if (!style) return error_reply(500, "internal", "style vanished after create");
+  if (!style) throw CoreError::internal("style vanished after create");
   return ApiReply{201, style_to_json(*style)};
 }
 

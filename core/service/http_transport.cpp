@@ -5,10 +5,11 @@
 #include <mutex>
 #include <optional>
 
+#include "http/curl_defaults.hpp"
+#include "http/redirects.hpp"
+#include "http/stall_watch.hpp"
 #include "json/canonical_writer.hpp"
-#include "service/curl_defaults.hpp"
 #include "text/lossy_utf8.hpp"
-#include "text/unicode.hpp"
 
 #ifndef LOOMARIS_SERVICE_BASE_URL
 #define LOOMARIS_SERVICE_BASE_URL "https://service.loomaris.invalid"
@@ -21,35 +22,6 @@ const char* default_service_base_url() {
 }
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-struct UrlParts {
-  std::string scheme, host, port, query, user, password;
-};
-
-std::optional<UrlParts> split_url(const std::string& url) {
-  CURLU* h = curl_url();
-  if (!h) return std::nullopt;
-  std::optional<UrlParts> out;
-  if (curl_url_set(h, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-    UrlParts parts;
-    auto take = [&](CURLUPart part, std::string& into, unsigned flags) {
-      char* v = nullptr;
-      if (curl_url_get(h, part, &v, flags) == CURLUE_OK && v) into = v;
-      curl_free(v);
-    };
-    take(CURLUPART_SCHEME, parts.scheme, 0);
-    take(CURLUPART_HOST, parts.host, 0);
-    take(CURLUPART_PORT, parts.port, CURLU_DEFAULT_PORT);
-    take(CURLUPART_QUERY, parts.query, 0);
-    take(CURLUPART_USER, parts.user, 0);
-    take(CURLUPART_PASSWORD, parts.password, 0);
-    out = std::move(parts);
-  }
-  curl_url_cleanup(h);
-  return out;
-}
 
 void replace_all(std::string& text, const std::string& what, const std::string& with) {
   if (what.empty()) return;
@@ -66,7 +38,7 @@ struct Transfer {
   bool read_body = true;
   bool overflow = false;
   std::optional<std::string> stalled;
-  Clock::time_point last_progress = Clock::now();
+  http::StallWatch watch;
   curl_off_t last_dl = 0, last_ul = 0;
 };
 
@@ -83,19 +55,14 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 
 int on_progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
   auto* t = static_cast<Transfer*>(user);
-  auto now = Clock::now();
-  curl_off_t connected = 0;
-  curl_easy_getinfo(t->curl, CURLINFO_CONNECT_TIME_T, &connected);
-  if (connected == 0 || dlnow != t->last_dl || ulnow != t->last_ul) {
-    // Before the connection stands the connect time-out applies alone.
-    t->last_progress = now;
+  if (dlnow != t->last_dl || ulnow != t->last_ul) {
+    t->watch.moved();
     t->last_dl = dlnow;
     t->last_ul = ulnow;
-    return 0;
   }
   bool sending = ulnow < ultotal;
   auto limit = sending ? t->limits->write_stall : t->limits->read_stall;
-  if (now - t->last_progress > limit) {
+  if (t->watch.stalled(t->curl, limit)) {
     t->stalled = sending ? "the request could not be sent (no progress within the write time-out)"
                          : "no answer data arrived within the read time-out";
     return 1;
@@ -112,12 +79,7 @@ struct Outcome {
   std::string redirect;
 };
 
-struct Request {
-  std::string method;  // GET, POST, HEAD
-  std::string url;
-  const std::string* body = nullptr;
-  std::string content_type;
-};
+using http::Request;
 
 Outcome perform(const HttpTransportLimits& limits, const Request& req) {
   Outcome out;
@@ -133,7 +95,7 @@ Outcome perform(const HttpTransportLimits& limits, const Request& req) {
   char errbuf[CURL_ERROR_SIZE] = {0};
   curl_slist* headers = nullptr;
 
-  set_request_defaults(curl, req.url, limits.connect_timeout, errbuf);
+  http::set_request_defaults(curl, req.url, limits, errbuf);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -145,11 +107,12 @@ Outcome perform(const HttpTransportLimits& limits, const Request& req) {
     std::string header = "Content-Type: " + req.content_type;
     headers = curl_slist_append(headers, header.c_str());
     headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, req.body->data());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body->size()));
   }
+  for (const std::string& line : req.headers) headers = curl_slist_append(headers, line.c_str());
+  if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
   CURLcode rc = curl_easy_perform(curl);
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
@@ -185,34 +148,25 @@ Outcome perform(const HttpTransportLimits& limits, const Request& req) {
   return out;
 }
 
-bool is_redirect_status(long status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-// Runs a request, following allowed redirects. A returned outcome is an answer
-// that is not a redirect (or an error); `failure` set means no usable answer.
+// Runs a request, following the redirects the policy allows. A returned
+// outcome is an answer that is not a redirect (or an error); `failure` set
+// means no usable answer.
 Outcome run(const HttpTransportLimits& limits, Request req) {
-  const std::string origin = req.url;
-  for (int hops = 0;; ++hops) {
-    Outcome out = perform(limits, req);
-    if (out.failure || !out.body_ok || !is_redirect_status(out.status) || out.redirect.empty()) {
-      return out;
-    }
-    if (!is_allowed_redirect(origin, out.redirect)) {
-      out.failure = "redirect refused: the service may only redirect to https on its own origin";
-      return out;
-    }
-    if (hops >= limits.max_redirects) {
-      out.failure = "too many redirects";
-      return out;
-    }
-    bool keep_method = out.status == 307 || out.status == 308;
-    if (!keep_method && req.method == "POST") {
-      req.method = "GET";
-      req.body = nullptr;
-    }
-    req.url = out.redirect;
+  auto followed = http::follow_redirects(
+      limits, std::move(req), [&](const Request& r) { return perform(limits, r); },
+      [](const Outcome& out) -> std::optional<http::Redirect> {
+        if (out.failure || !out.body_ok || !http::is_redirect_status(out.status) ||
+            out.redirect.empty()) {
+          return std::nullopt;
+        }
+        return http::Redirect{out.status, out.redirect};
+      });
+  if (auto* refused = std::get_if<http::RedirectRefused>(&followed)) {
+    Outcome out;
+    out.failure = std::move(refused->reason);
+    return out;
   }
+  return std::move(std::get<Outcome>(followed));
 }
 
 ServiceResult<ServiceReply> to_reply(Outcome out) {
@@ -227,20 +181,12 @@ ServiceResult<ServiceReply> to_reply(Outcome out) {
 
 }  // namespace
 
-bool same_origin(const std::string& a, const std::string& b) {
-  auto x = split_url(a);
-  auto y = split_url(b);
-  return x && y && text::ascii_iequals(x->scheme, y->scheme) &&
-         text::ascii_iequals(x->host, y->host) && x->port == y->port;
-}
-
 bool is_allowed_redirect(const std::string& origin, const std::string& target) {
-  auto b = split_url(target);
-  return b && text::ascii_lower(b->scheme) == "https" && same_origin(origin, target);
+  return http::redirect_target_allowed(http::kServiceCalls, origin, target);
 }
 
 std::string redact_url_secrets(std::string text, const std::string& url) {
-  auto parts = split_url(url);
+  auto parts = http::split_url(url);
   size_t q = url.find('?');
   if (q != std::string::npos) replace_all(text, url.substr(q + 1), "[hidden]");
   if (parts) {
@@ -257,25 +203,25 @@ HttpServiceTransport::HttpServiceTransport(HttpTransportLimits limits) : limits_
 }
 
 ServiceResult<ServiceReply> HttpServiceTransport::get(const std::string& url) {
-  return to_reply(run(limits_, {"GET", url, nullptr, {}}));
+  return to_reply(run(limits_, {"GET", url, {}, nullptr, {}}));
 }
 
 ServiceResult<ServiceReply> HttpServiceTransport::post_json(const std::string& url,
                                                             const Json& body) {
   std::string text = json::to_compact(body);
-  return to_reply(run(limits_, {"POST", url, &text, "application/json"}));
+  return to_reply(run(limits_, {"POST", url, {}, &text, "application/json"}));
 }
 
 ServiceResult<ServiceReply> HttpServiceTransport::post_bytes(const std::string& url,
                                                              const std::string& bytes,
                                                              const std::string& content_type) {
-  return to_reply(run(limits_, {"POST", url, &bytes, content_type}));
+  return to_reply(run(limits_, {"POST", url, {}, &bytes, content_type}));
 }
 
 // A HEAD asks whether that very address exists (the update probes): a redirect
 // is answered as its own status, never followed.
 ServiceResult<uint16_t> HttpServiceTransport::head(const std::string& url) {
-  Outcome out = perform(limits_, {"HEAD", url, nullptr, {}});
+  Outcome out = perform(limits_, {"HEAD", url, {}, nullptr, {}});
   if (out.failure) return ServiceError::unreachable(*out.failure);
   return static_cast<uint16_t>(out.status);
 }

@@ -1,24 +1,22 @@
-// The service transport over libcurl: bounded waits, no proxy, certificate
-// checks on, a capped reply body, and redirects only to https on the same
-// origin. Credentials travel in URLs and bodies, so no URL query or user part
-// ever appears in an error text.
+// The service transport over libcurl, on the client policy of the service's
+// calls (http/client_policy.hpp): bounded waits, no proxy, certificate checks
+// on, redirects only to https on the same origin; and a capped reply body.
+// Credentials travel in URLs and bodies, so no URL query or user part ever
+// appears in an error text.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 
+#include "http/client_policy.hpp"
+#include "http/url_origin.hpp"
 #include "service/transport.hpp"
 
 namespace loomaris::service {
 
-struct HttpTransportLimits {
-  std::chrono::milliseconds connect_timeout{10'000};
-  // No byte arrived for this long while an answer is awaited or read.
-  std::chrono::milliseconds read_stall{30'000};
-  // No byte could be sent for this long while a request body is sent.
-  std::chrono::milliseconds write_stall{10'000};
+// The service's client policy, and the largest reply body taken.
+struct HttpTransportLimits : http::ClientPolicy {
+  HttpTransportLimits() : http::ClientPolicy(http::kServiceCalls) {}
   size_t max_body_bytes = 10'485'760;
-  int max_redirects = 5;
 };
 
 class HttpServiceTransport : public ServiceTransport {
@@ -35,11 +33,10 @@ class HttpServiceTransport : public ServiceTransport {
   HttpTransportLimits limits_;
 };
 
-// Scheme, host (without case) and port (the scheme's default when none is
-// written) are the same. False when either address does not parse.
-bool same_origin(const std::string& a, const std::string& b);
+using http::same_origin;
 
-// True when `target` is an https URL with the same host and port as `origin`.
+// True when `target` is an https URL with the same host and port as `origin`:
+// the service's redirect rule.
 bool is_allowed_redirect(const std::string& origin, const std::string& target);
 
 // `text` with the query and the user part of `url` cut out wherever they occur.

@@ -2,16 +2,16 @@
 
 namespace loomaris::service {
 
-ApiReply service_error_reply(const ServiceError& error) {
+CoreError service_failure(const ServiceError& error) {
   switch (error.kind) {
     case ServiceError::Kind::Unreachable:
-      return error_reply(503, "licence_service_unreachable", error.message);
+      return CoreError::service(503, "licence_service_unreachable", error.message);
     case ServiceError::Kind::Api:
-      return error_reply(error.status, error.code, error.message);
+      return CoreError::service(error.status, error.code, error.message);
     case ServiceError::Kind::Protocol:
       break;
   }
-  return error_reply(502, "licence_service_protocol", error.message);
+  return CoreError::service(502, "licence_service_protocol", error.message);
 }
 
 std::optional<ServiceConnection> service_connection(const CoreState& core) {

@@ -1,20 +1,21 @@
 // How a request that calls the maker's service answers: a failed call as the
-// request's reply, and what the request needs to call at all.
+// request's error, and what the request needs to call at all.
 #pragma once
 
 #include <optional>
 
-#include "base/api_reply.hpp"
+#include "base/core_error.hpp"
 #include "frame/core_state.hpp"
 #include "service/service_auth.hpp"
 #include "service/transport.hpp"
 
 namespace loomaris::service {
 
-// Unreachable: 503 "licence_service_unreachable" with the transport's text;
-// Api: the service's own status, code and message; Protocol: 502
-// "licence_service_protocol" with the text. No prefix is added.
-ApiReply service_error_reply(const ServiceError& error);
+// The request's error for a failed call. Unreachable: 503
+// "licence_service_unreachable" with the transport's text; Api: the service's
+// own status, code and message; Protocol: 502 "licence_service_protocol" with
+// the text. No prefix is added.
+CoreError service_failure(const ServiceError& error);
 
 // The transport, the base address and the stored credentials.
 struct ServiceConnection {

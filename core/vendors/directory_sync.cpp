@@ -89,14 +89,14 @@ ApiReply handle_post_vendors_sync(SharedCore& shared) {
   std::optional<service::ServiceConnection> link =
       shared.with_lock([](CoreState& c) { return service::service_connection(c); });
   if (!link) {
-    return error_reply(503, "licence_service_unconfigured",
-                       "this build has no licence-service connection; vendor directory sync is "
-                       "unavailable");
+    throw CoreError::service(503, "licence_service_unconfigured",
+                             "this build has no licence-service connection; vendor directory "
+                             "sync is unavailable");
   }
   service::ServiceResult<service::VendorDirectory> answer =
       service::fetch_vendor_directory(link->context, link->credentials);
   if (const auto* failure = std::get_if<service::ServiceError>(&answer)) {
-    return service::service_error_reply(*failure);
+    throw service::service_failure(*failure);
   }
   const auto& directory = std::get<service::VendorDirectory>(answer).vendors;
   return shared.with_lock([&](CoreState& c) {

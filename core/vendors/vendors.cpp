@@ -80,7 +80,7 @@ ApiReply handle_post_vendors(CoreState& core, const std::optional<Json>& body) {
   std::optional<std::string> kind = json::get_string(obj, "kind");
   core.db.execute("INSERT INTO vendors (name, kind) VALUES (?1, ?2)", name, kind);
   auto vendor = load_vendor(core.db, core.db.last_insert_rowid());
-  if (!vendor) return error_reply(500, "internal", "vendor vanished after create");
+  if (!vendor) throw CoreError::internal("vendor vanished after create");
   return ApiReply{201, serialize_vendor(*vendor)};
 }
 

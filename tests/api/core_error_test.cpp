@@ -46,6 +46,11 @@ TEST(CoreErrors, RepliesByKind) {
       {CoreError::io("gone"), R"j(500 {"error":{"code":"internal","message":"io error: gone"}})j"},
       {CoreError::sql("Query returned no rows"),
        R"j(500 {"error":{"code":"internal","message":"database error: Query returned no rows"}})j"},
+      // Worded whole: an internal fault, and a service failure with its own status and code.
+      {CoreError::internal("season vanished after create"),
+       R"j(500 {"error":{"code":"internal","message":"season vanished after create"}})j"},
+      {CoreError::service(422, "job_closed", "the job is closed"),
+       R"j(422 {"error":{"code":"job_closed","message":"the job is closed"}})j"},
   };
   for (const auto& c : cases) EXPECT_EQ(reply_text(error_to_reply(c.error)), c.reply);
   EXPECT_EQ(reply_text(error_reply(400, "x", "")), R"j(400 {"error":{"code":"x","message":""}})j");

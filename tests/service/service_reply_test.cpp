@@ -2,6 +2,7 @@
 // connection a request takes from the core.
 #include <gtest/gtest.h>
 
+#include "base/api_reply.hpp"
 #include "service/service_reply.hpp"
 #include "support/scripted_transport.hpp"
 #include "support/workspace_fixture.hpp"
@@ -25,7 +26,7 @@ TEST(ServiceErrorReply, EachKindAnswersInItsOwnTerms) {
        "unparseable success body: x"},
   };
   for (const Case& c : cases) {
-    ApiReply reply = service_error_reply(c.error);
+    ApiReply reply = error_to_reply(service_failure(c.error));
     EXPECT_EQ(reply.status, c.status);
     EXPECT_EQ(reply.body["error"]["code"], c.code);
     EXPECT_EQ(reply.body["error"]["message"], c.message);

@@ -4,28 +4,18 @@
 #include <string_view>
 
 #include "base/request_readers.hpp"
-#include "json/record_decoder.hpp"
+#include "json/decode_refusal.hpp"
 
 namespace loomaris::lab {
 
 namespace {
-
-// Runs a reader, its message put behind "invalid {what}: ".
-template <typename Read>
-auto read_or_refuse(std::string_view what, Read&& read) {
-  try {
-    return read();
-  } catch (const json::DecodeError& e) {
-    throw validation_refusal("invalid " + std::string(what) + ": " + e.message());
-  }
-}
 
 template <typename Read>
 auto read_list_section(const std::optional<Json>& body, std::string_view key, Read&& read) {
   const Json& object = require_body_object(body);
   auto member = object.find(key);
   if (member == object.end()) throw validation_refusal("missing field: " + std::string(key));
-  return read_or_refuse(key, [&] { return read(*member); });
+  return json::read_or_refuse(key, [&] { return read(*member); });
 }
 
 // The whole-body sections: the object less its acting user.
@@ -67,12 +57,12 @@ std::vector<ScheduleMilestoneInput> parse_schedule_section(const std::optional<J
 
 DetailsInput parse_details_section(std::optional<Json> body) {
   Json object = record_body(std::move(body));
-  return read_or_refuse("details", [&] { return deserialize_details_input(object); });
+  return json::read_or_refuse("details", [&] { return deserialize_details_input(object); });
 }
 
 QcSectionInput parse_qc_section(std::optional<Json> body) {
   Json object = record_body(std::move(body));
-  return read_or_refuse("qc", [&] { return deserialize_qc_section_input(object); });
+  return json::read_or_refuse("qc", [&] { return deserialize_qc_section_input(object); });
 }
 
 }  // namespace loomaris::lab

@@ -1,18 +1,17 @@
 #include "pdf/techpack/render.hpp"
 
 #include "base/core_error.hpp"
-#include "json/record_decoder.hpp"
+#include "json/decode_refusal.hpp"
 #include "pdf/techpack/furniture.hpp"
 #include "pdf/techpack/sections.hpp"
 
 namespace loomaris::pdf {
 
 lab::SnapshotView read_snapshot_for_pdf(const Json& snapshot) {
-  try {
-    return lab::deserialize_snapshot_view(snapshot);
-  } catch (const json::DecodeError& e) {
-    throw CoreError::validation("snapshot does not parse: " + e.message());
-  }
+  return json::read_or_throw([&] { return lab::deserialize_snapshot_view(snapshot); },
+                             [](const std::string& message) {
+                               return CoreError::validation("snapshot does not parse: " + message);
+                             });
 }
 
 void render_tech_pack_sections(PdfDocument& doc, const lab::SnapshotView& snapshot,

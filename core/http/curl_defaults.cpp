@@ -1,9 +1,9 @@
-#include "service/curl_defaults.hpp"
+#include "http/curl_defaults.hpp"
 
-namespace loomaris::service {
+namespace loomaris::http {
 
-void set_request_defaults(CURL* curl, const std::string& url,
-                          std::chrono::milliseconds connect_timeout, char* errbuf) {
+void set_request_defaults(CURL* curl, const std::string& url, const ClientPolicy& policy,
+                          char* errbuf) {
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
@@ -12,8 +12,9 @@ void set_request_defaults(CURL* curl, const std::string& url,
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_timeout.count()));
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(policy.connect_timeout.count()));
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
 }
 
-}  // namespace loomaris::service
+}  // namespace loomaris::http
