@@ -11,9 +11,10 @@ namespace loomaris::lab {
 
 namespace {
 
-constexpr size_t kBomColourwayColumn = 7;
-constexpr size_t kConstructionThreadColumn = 6;
-constexpr size_t kCalloutOperationColumn = 4;
+constexpr size_t kBomColourwayColumn = db::column_position<BomLineTable>("colourway_id");
+constexpr size_t kConstructionThreadColumn =
+    db::column_position<ConstructionOpTable>("thread_bom_line_id");
+constexpr size_t kCalloutOperationColumn = db::column_position<CalloutTable>("construction_op_id");
 
 std::string joined(std::span<const std::string_view> columns) {
   std::string out;
