@@ -38,8 +38,8 @@
 // ascending byte order whatever the declaration order, and a key given twice
 // does not build. A column holds text, integers, reals or flags (std::string,
 // int64_t, double, bool, each std::optional where NULL is allowed) unless the
-// field names its reader; a kind the stream writer has no value() for names
-// its writer.
+// field names its reader (`.read_column_by(fn)`) and its binder (`.bound_by(fn)`); a kind the
+// stream writer has no value() for names its writer.
 //
 // A record read from JSON adds `static constexpr std::string_view decoded_as =
 // "struct BomLineInput";` (the type name messages use), optionally `static
@@ -97,6 +97,7 @@ struct Field {
   std::string_view key;
   M Owner::*member;
   M (*from_column)(const Statement&, int) = nullptr;
+  void (*to_column)(Statement&, int, const M&) = nullptr;
   void (*write)(json::StreamWriter&, const M&) = nullptr;
   M (*read)(const Json&) = nullptr;
   json::Presence presence = json::Presence::Required;
@@ -129,6 +130,12 @@ struct Field {
   constexpr Field read_column_by(M (*reader)(const Statement&, int)) const {
     Field f = *this;
     f.from_column = reader;
+    return f;
+  }
+  // Bound to its column by `binder` (a list stored as JSON text, say), not by its kind.
+  constexpr Field bound_by(void (*binder)(Statement&, int, const M&)) const {
+    Field f = *this;
+    f.to_column = binder;
     return f;
   }
   // Shown under another JSON key than its column's name.
@@ -369,6 +376,17 @@ template <typename R, typename F>
 }
 
 template <typename R, typename F>
+[[gnu::always_inline]] inline void bind_member(Statement& st, int parameter, const R& record,
+                                               const F& f) {
+  const auto& value = record.*f.member;
+  if (f.to_column) {
+    f.to_column(st, parameter, value);
+  } else {
+    if constexpr (requires { st.bind(parameter, value); }) st.bind(parameter, value);
+  }
+}
+
+template <typename R, typename F>
 [[gnu::always_inline]] inline void write_member(json::StreamWriter& out, const F& f,
                                                 const R& record) {
   out.key(f.key);
@@ -493,7 +511,9 @@ template <typename Table>
 void bind_columns(Statement& st, int first, const typename Table::Record& record) {
   constexpr auto& at = described::kColumnFields<Table>;
   [&]<size_t... I>(std::index_sequence<I...>) {
-    (st.bind(first + static_cast<int>(I), record.*std::get<at[I]>(Table::fields).member), ...);
+    (described::bind_member(st, first + static_cast<int>(I), record,
+                            std::get<at[I]>(Table::fields)),
+     ...);
   }
   (std::make_index_sequence<at.size()>{});
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "db/record_table.hpp"
+#include "db_support.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
 
@@ -35,6 +36,10 @@ Json tags_from_column(const db::Statement& row, int column) {
   return json::parse_strict(row.get_text(column));
 }
 
+void bind_tags(db::Statement& st, int parameter, const Json& tags) {
+  st.bind(parameter, json::to_compact(tags));
+}
+
 struct GarmentTable {
   using Record = Garment;
   static constexpr std::string_view table = "garments";
@@ -46,37 +51,15 @@ struct GarmentTable {
       db::field("specification", &Garment::detail).defaults_to("plain"),
       db::field("secret", &Garment::secret).stored_only(),
       db::field("active", &Garment::active).defaults_to(true),
-      db::field("tags_json", &Garment::tags).read_column_by(tags_from_column).as_key("tags"),
+      db::field("tags_json", &Garment::tags)
+          .read_column_by(tags_from_column)
+          .bound_by(bind_tags)
+          .as_key("tags"),
       db::field("links", &Garment::links).json_only().written_by(write_links).defaulted(),
       db::computed<Garment>("label", write_label),
       db::field("doubled", &Garment::doubled).json_only().not_decoded(),
   };
   static void finish(Garment& g) { g.doubled = g.id * 2; }
-};
-
-// The same row as it is stored, the tags as text: what an insert binds.
-struct Stored {
-  std::string zone;
-  int64_t id = 0;
-  std::optional<double> weight;
-  std::string specification;
-  std::string secret;
-  bool active = false;
-  std::string tags_json;
-};
-
-struct StoredTable {
-  using Record = Stored;
-  static constexpr std::string_view table = "garments";
-  static constexpr auto fields = std::tuple{
-      db::field("zone", &Stored::zone),
-      db::field("id", &Stored::id),
-      db::field("weight", &Stored::weight),
-      db::field("specification", &Stored::specification),
-      db::field("secret", &Stored::secret),
-      db::field("active", &Stored::active),
-      db::field("tags_json", &Stored::tags_json),
-  };
 };
 
 TEST(RecordTable, ColumnsFollowTheDeclarationAndSqlComesFromThem) {
@@ -93,11 +76,13 @@ TEST(RecordTable, ColumnsFollowTheDeclarationAndSqlComesFromThem) {
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
 }
 
-// A row inserted through the binds and read back through the mapper keeps every
-// column; the JSON shows the keys in byte order, hides the column-only field and
-// adds the computed and worked-out keys.
+// A row inserted through the binds (as the sqlite3 shell reads it) and read back
+// through the mapper keeps every column; the JSON shows the keys in byte order,
+// hides the column-only field and adds the computed and worked-out keys.
 TEST(RecordTable, InsertReadAndWriteRoundTrip) {
-  db::Connection db = db::Connection::open_in_memory();
+  testing::TempDir dir;
+  const auto file = dir.path() / "garments.db";
+  db::Connection db = db::Connection::open(file);
   db.exec(
       "CREATE TABLE garments (zone TEXT NOT NULL, id INTEGER PRIMARY KEY, weight REAL, "
       "specification TEXT NOT NULL, secret TEXT NOT NULL, active INTEGER NOT NULL, "
@@ -109,9 +94,11 @@ TEST(RecordTable, InsertReadAndWriteRoundTrip) {
   g.secret = "hash";
   g.active = true;
   g.tags = json::parse_strict(R"(["a",{"b":1}])");
-  EXPECT_EQ(db::insert_row<StoredTable>(db, Stored{g.zone, g.id, g.weight, g.detail, g.secret,
-                                                   g.active, json::to_compact(g.tags)}),
-            21);
+  EXPECT_EQ(db::insert_row<GarmentTable>(db, g), 21);
+  EXPECT_EQ(testing::sqlite_shell(file,
+                                  "SELECT zone, id, quote(weight), specification, secret, "
+                                  "active, tags_json FROM garments"),
+            "hem|21|NULL|twin needle|hash|1|[\"a\",{\"b\":1}]\n");
 
   auto read = db.query_row(db::select_from<GarmentTable>() + " WHERE id = ?1",
                            db::read_row<GarmentTable>, int64_t{21});
