@@ -20,13 +20,12 @@ R read_object_only(const json::RecordDescriptor<R>& d, const Json& value) {
   return d.read_members(value.items());
 }
 
-// The production ratio: null is none; any other value is kept whole.
-optional<Json> read_production_ratio(const Json& value) {
+}  // namespace
+
+optional<Json> deserialize_production_ratio(const Json& value) {
   if (value.is_null()) return std::nullopt;
   return read_free_value(value);
 }
-
-}  // namespace
 
 std::string default_bom_approval_status() {
   return std::string(kDefaultBomApprovalStatus);
@@ -57,54 +56,7 @@ const json::RecordDescriptor<ArtworkInput>& ArtworkInput::descriptor() {
 }
 
 const json::RecordDescriptor<DetailsInput>& DetailsInput::descriptor() {
-  using R = DetailsInput;
-  static const json::RecordDescriptor<R> d{
-      "struct DetailsInput",
-      json::UnknownMembers::Refuse,
-      {
-          optional_field("design_intent", &R::design_intent),
-          optional_field("fit_intent", &R::fit_intent),
-          optional_field("key_features", &R::key_features),
-          optional_field("care_library_id", &R::care_library_id),
-          optional_field("care_text_en", &R::care_text_en),
-          optional_field("care_text_bn", &R::care_text_bn),
-          optional_field("care_symbols", &R::care_symbols),
-          optional_field("shrinkage_max_pct", &R::shrinkage_max_pct),
-          optional_field("measurements_basis", &R::measurements_basis),
-          optional_field("fold_method", &R::fold_method),
-          optional_field("folded_dimensions", &R::folded_dimensions),
-          optional_field("polybag_spec", &R::polybag_spec),
-          optional_field("hangtag_position", &R::hangtag_position),
-          optional_field("pcs_per_carton", &R::pcs_per_carton),
-          optional_field("carton_spec", &R::carton_spec),
-          optional_field("net_weight_value", &R::net_weight_value),
-          optional_field("gross_weight_value", &R::gross_weight_value),
-          optional_field("weight_unit", &R::weight_unit),
-          custom("production_ratio", &R::production_ratio, Presence::Optional,
-                 read_production_ratio),
-          optional_field("aql_level", &R::aql_level),
-          optional_field("aql_critical", &R::aql_critical),
-          optional_field("aql_major", &R::aql_major),
-          optional_field("aql_minor", &R::aql_minor),
-          optional_field("measurement_audit_min_pcs", &R::measurement_audit_min_pcs),
-          optional_field("compliance_mode", &R::compliance_mode),
-          optional_field("deviation_rule", &R::deviation_rule),
-          optional_field("artwork_none_confirmed", &R::artwork_none_confirmed),
-          optional_field("season_label", &R::season_label),
-          optional_field("department", &R::department),
-          optional_field("origin_country", &R::origin_country),
-          optional_field("fibre_content", &R::fibre_content),
-          optional_field("main_label_spec", &R::main_label_spec),
-          optional_field("care_label_spec", &R::care_label_spec),
-          optional_field("hangtag_spec", &R::hangtag_spec),
-          optional_field("carton_marks", &R::carton_marks),
-          optional_field("barcode_spec", &R::barcode_spec),
-          optional_field("sampling_standard", &R::sampling_standard),
-          optional_field("inspection_level", &R::inspection_level),
-          optional_field("sampling_type", &R::sampling_type),
-          optional_field("notes_to_factory", &R::notes_to_factory),
-      }};
-  return d;
+  return db::decoder<DetailsTable>();
 }
 
 const json::RecordDescriptor<QcCheckpointInput>& QcCheckpointInput::descriptor() {

@@ -280,6 +280,9 @@ BomLineInput deserialize_bom_line_input(const Json& value);
 // member is removed; the caller has seen that the body is an object. There is
 // no array form.
 DetailsInput deserialize_details_input(const Json& object);
+// The production ratio of the details: null is none; any other value is kept
+// whole, nested no deeper than a snapshot can hold it.
+optional<Json> deserialize_production_ratio(const Json& value);
 QcSectionInput deserialize_qc_section_input(const Json& object);
 
 }  // namespace loomaris::lab

@@ -316,6 +316,75 @@ struct ScheduleMilestoneTable {
 
 struct ScheduleMilestoneRowTable : ListRowTable<ScheduleMilestone, ScheduleMilestoneTable> {};
 
+// The details a save sends, stored in the 40 columns of the version's one
+// details row: none is NULL, except the two lists ("[]"), the production ratio
+// ("{}") and artwork_none_confirmed (0).
+struct DetailsTable {
+  using R = DetailsInput;
+  using Record = R;
+  static constexpr std::string_view table = "tech_pack_version_details";
+  static constexpr std::string_view decoded_as = "struct DetailsInput";
+  static void bind_text_list(db::Statement& st, int parameter,
+                             const std::optional<std::vector<std::string>>& list);
+  static void bind_production_ratio(db::Statement& st, int parameter,
+                                    const std::optional<Json>& ratio);
+  static void bind_flag_or_false(db::Statement& st, int parameter, const std::optional<bool>& flag);
+  static constexpr auto fields = std::tuple{
+      db::field("design_intent", &R::design_intent).optional(),
+      db::field("fit_intent", &R::fit_intent).optional(),
+      db::field("key_features_json", &R::key_features)
+          .as_key("key_features")
+          .optional()
+          .bound_by(bind_text_list),
+      db::field("care_library_id", &R::care_library_id).optional(),
+      db::field("care_text_en", &R::care_text_en).optional(),
+      db::field("care_text_bn", &R::care_text_bn).optional(),
+      db::field("care_symbols_json", &R::care_symbols)
+          .as_key("care_symbols")
+          .optional()
+          .bound_by(bind_text_list),
+      db::field("shrinkage_max_pct", &R::shrinkage_max_pct).optional(),
+      db::field("measurements_basis", &R::measurements_basis).optional(),
+      db::field("fold_method", &R::fold_method).optional(),
+      db::field("folded_dimensions", &R::folded_dimensions).optional(),
+      db::field("polybag_spec", &R::polybag_spec).optional(),
+      db::field("hangtag_position", &R::hangtag_position).optional(),
+      db::field("pcs_per_carton", &R::pcs_per_carton).optional(),
+      db::field("carton_spec", &R::carton_spec).optional(),
+      db::field("net_weight_value", &R::net_weight_value).optional(),
+      db::field("gross_weight_value", &R::gross_weight_value).optional(),
+      db::field("weight_unit", &R::weight_unit).optional(),
+      db::field("production_ratio_json", &R::production_ratio)
+          .as_key("production_ratio")
+          .optional()
+          .read_by(deserialize_production_ratio)
+          .bound_by(bind_production_ratio),
+      db::field("aql_level", &R::aql_level).optional(),
+      db::field("aql_critical", &R::aql_critical).optional(),
+      db::field("aql_major", &R::aql_major).optional(),
+      db::field("aql_minor", &R::aql_minor).optional(),
+      db::field("measurement_audit_min_pcs", &R::measurement_audit_min_pcs).optional(),
+      db::field("compliance_mode", &R::compliance_mode).optional(),
+      db::field("deviation_rule", &R::deviation_rule).optional(),
+      db::field("artwork_none_confirmed", &R::artwork_none_confirmed)
+          .optional()
+          .bound_by(bind_flag_or_false),
+      db::field("season_label", &R::season_label).optional(),
+      db::field("department", &R::department).optional(),
+      db::field("origin_country", &R::origin_country).optional(),
+      db::field("fibre_content", &R::fibre_content).optional(),
+      db::field("main_label_spec", &R::main_label_spec).optional(),
+      db::field("care_label_spec", &R::care_label_spec).optional(),
+      db::field("hangtag_spec", &R::hangtag_spec).optional(),
+      db::field("carton_marks", &R::carton_marks).optional(),
+      db::field("barcode_spec", &R::barcode_spec).optional(),
+      db::field("sampling_standard", &R::sampling_standard).optional(),
+      db::field("inspection_level", &R::inspection_level).optional(),
+      db::field("sampling_type", &R::sampling_type).optional(),
+      db::field("notes_to_factory", &R::notes_to_factory).optional(),
+  };
+};
+
 // A version's approvals: written by the approval requests, never by a save.
 struct ApprovalRowTable {
   using R = TechPackApproval;

@@ -127,8 +127,9 @@ void copy_version_children(db::Connection& db, int64_t source, int64_t target) {
   remap_version_links(db, "tech_pack_qc_checkpoints", kQcColumns, source, target);
   remap_version_links(db, "tech_pack_lab_tests", kLabTestColumns, source, target);
   remap_version_links(db, "tech_pack_sample_schedule", kScheduleColumns, source, target);
-  db.execute(std::string("INSERT INTO tech_pack_version_details (version_id, ") +
-                 kVersionDetailsColumns + ") SELECT ?1, " + kVersionDetailsColumns +
+  db.execute("INSERT INTO tech_pack_version_details (version_id, " +
+                 db::column_list<DetailsTable>() + ") SELECT ?1, " +
+                 db::column_list<DetailsTable>() +
                  " FROM tech_pack_version_details WHERE version_id = ?2",
              target, source);
   db.execute(
