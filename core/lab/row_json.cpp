@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lab/pack_tables.hpp"
 #include "lab/section_tables.hpp"
 
 namespace loomaris::lab {
@@ -16,41 +17,6 @@ void write_rows(json::StreamWriter& out, std::span<const Row> rows,
   out.begin_array();
   for (const auto& row : rows) write(out, row);
   out.end_array();
-}
-
-struct VersionFlags {
-  bool is_working;
-  bool is_frozen;
-};
-
-// The version's keys in byte order, with the two flags in their place when given.
-void write_version(json::StreamWriter& out, const TechPackVersion& r, const VersionFlags* flags) {
-  out.begin_object();
-  out.key("base_size").value(r.base_size);
-  out.key("change_summary").value(r.change_summary);
-  out.key("chart_id").value(r.chart_id);
-  out.key("chart_name").value(r.chart_name);
-  out.key("chart_version").value(r.chart_version);
-  out.key("created_at").value(r.created_at);
-  out.key("created_by_user_id").value(r.created_by_user_id);
-  out.key("id").value(r.id);
-  if (flags) {
-    out.key("is_frozen").value(flags->is_frozen);
-    out.key("is_working").value(flags->is_working);
-  }
-  out.key("issued_at").value(r.issued_at);
-  out.key("lifecycle_status").value(r.lifecycle_status);
-  out.key("locked_at").value(r.locked_at);
-  out.key("pdf_asset_id").value(r.pdf_asset_id);
-  out.key("size_set");
-  db::write_text_list(out, r.size_set);
-  out.key("snapshot_hash").value(r.snapshot_hash);
-  out.key("source").value(r.source);
-  out.key("superseded_by_version_id").value(r.superseded_by_version_id);
-  out.key("tech_pack_id").value(r.tech_pack_id);
-  out.key("version_label").value(r.version_label);
-  out.key("version_no").value(r.version_no);
-  out.end_object();
 }
 
 }  // namespace
@@ -200,37 +166,19 @@ void version_details_to_json(json::StreamWriter& out,
 }
 
 void tech_pack_to_json(json::StreamWriter& out, const TechPack& r) {
-  out.begin_object();
-  out.key("base_size").value(r.base_size);
-  out.key("chart_id").value(r.chart_id);
-  out.key("compliance_mode").value(r.compliance_mode);
-  out.key("created_at").value(r.created_at);
-  out.key("current_version_id").value(r.current_version_id);
-  out.key("design_job_id").value(r.design_job_id);
-  out.key("draft_version_no").value(r.draft_version_no);
-  out.key("id").value(r.id);
-  out.key("locked").value(r.locked);
-  out.key("measurement_condition").value(r.measurement_condition);
-  out.key("measurement_unit").value(r.measurement_unit);
-  out.key("pack").value(r.pack);
-  out.key("size_set");
-  db::write_text_list(out, r.size_set);
-  out.key("source").value(r.source);
-  out.key("status").value(r.status);
-  out.key("style_id").value(r.style_id);
-  out.key("updated_at").value(r.updated_at);
-  out.end_object();
+  db::write_json<TechPackTable>(out, r);
 }
 
 void tech_pack_version_to_json(json::StreamWriter& out, const TechPackVersion& version) {
-  write_version(out, version, nullptr);
+  db::write_json<TechPackVersionTable>(out, version);
 }
 
 void tech_pack_version_with_flags_to_json(json::StreamWriter& out, const TechPackVersion& version,
                                           std::optional<int64_t> current_version_id) {
-  VersionFlags flags{current_version_id && *current_version_id == version.id,
-                     version.issued_at.has_value()};
-  write_version(out, version, &flags);
+  FlaggedVersion flagged{version};
+  flagged.is_working = current_version_id && *current_version_id == version.id;
+  flagged.is_frozen = version.issued_at.has_value();
+  db::write_json<FlaggedVersionTable>(out, flagged);
 }
 
 }  // namespace loomaris::lab
