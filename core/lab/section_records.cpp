@@ -5,11 +5,7 @@
 
 namespace loomaris::lab {
 
-using json::custom;
 using json::defaulted;
-using json::optional_field;
-using json::Presence;
-using json::required;
 
 namespace {
 
