@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/core_error.hpp"
+#include "db/record_table.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/stored_json.hpp"
 
@@ -10,8 +11,40 @@ namespace loomaris::ai {
 
 namespace {
 
-const std::string kSelectJob = std::string("SELECT ") + kJobColumns + " FROM jobs WHERE id = ?1";
-const std::string kSelectAllJobs = std::string("SELECT ") + kJobColumns + " FROM jobs ORDER BY id";
+Json payload_from_column(const db::Statement& row, int column) {
+  return json::parse_text(row.get_text(column));
+}
+
+std::optional<Json> result_from_column(const db::Statement& row, int column) {
+  std::optional<std::string> text = row.get_opt_text(column);
+  if (!text) return std::nullopt;
+  Json parsed = json::parse_text(*text);
+  // "null" parses to null as well as a broken text does; only the stored
+  // text "null" is a result of null.
+  if (!parsed.is_null() || *text == "null") return parsed;
+  return std::nullopt;
+}
+
+// The jobs table: the two JSON columns are shown parsed, under their short names.
+struct JobTable {
+  using Record = Job;
+  static constexpr std::string_view table = "jobs";
+  static constexpr auto fields = std::tuple{
+      db::field("id", &Job::id),
+      db::field("kind", &Job::kind),
+      db::field("core", &Job::core),
+      db::field("payload_json", &Job::payload)
+          .read_column_by(payload_from_column)
+          .as_key("payload"),
+      db::field("status", &Job::status),
+      db::field("result_json", &Job::result).read_column_by(result_from_column).as_key("result"),
+      db::field("created_at", &Job::created_at),
+      db::field("updated_at", &Job::updated_at),
+  };
+};
+
+const std::string kSelectJob = db::select_from<JobTable>() + " WHERE id = ?1";
+const std::string kSelectAllJobs = db::select_from<JobTable>() + " ORDER BY id";
 
 constexpr const char* kCancelMessage = "You stopped this job yourself, so no image was delivered.";
 
@@ -26,24 +59,6 @@ std::optional<std::string> compact_or_null(const std::optional<Json>& value) {
 
 }  // namespace
 
-Job map_jobs_row(const db::Statement& row) {
-  Job job;
-  job.id = row.get_int64(0);
-  job.kind = row.get_text(1);
-  job.core = row.get_text(2);
-  job.payload = json::parse_text(row.get_text(3));
-  job.status = row.get_text(4);
-  if (std::optional<std::string> text = row.get_opt_text(5)) {
-    Json parsed = json::parse_text(*text);
-    // "null" parses to null as well as a broken text does; only the stored
-    // text "null" is a result of null.
-    if (!parsed.is_null() || *text == "null") job.result = std::move(parsed);
-  }
-  job.created_at = row.get_text(6);
-  job.updated_at = row.get_text(7);
-  return job;
-}
-
 int64_t enqueue_job(db::Connection& db, std::string_view kind, std::string_view core,
                     const Json& payload) {
   if (!is_engine_core(core)) throw CoreError::unknown_core(std::string(core));
@@ -53,11 +68,11 @@ int64_t enqueue_job(db::Connection& db, std::string_view kind, std::string_view 
 }
 
 std::optional<Job> get_job(db::Connection& db, int64_t id) {
-  return db.query_row(kSelectJob, map_jobs_row, id);
+  return db.query_row(kSelectJob, db::read_row<JobTable>, id);
 }
 
 std::vector<Job> list_jobs(db::Connection& db) {
-  return db.query_rows(kSelectAllJobs, map_jobs_row);
+  return db.query_rows(kSelectAllJobs, db::read_row<JobTable>);
 }
 
 std::optional<Job> cancel_job(db::Connection& db, int64_t id) {
@@ -93,20 +108,11 @@ void set_job_status(db::Connection& db, int64_t id, std::string_view status,
 }
 
 void write_job(json::StreamWriter& out, const Job& job) {
-  out.begin_object();
-  out.key("core").value(job.core);
-  out.key("created_at").value(job.created_at);
-  out.key("id").value(job.id);
-  out.key("kind").value(job.kind);
-  out.key("payload").value(job.payload);
-  out.key("result").value(job.result);
-  out.key("status").value(job.status);
-  out.key("updated_at").value(job.updated_at);
-  out.end_object();
+  db::write_json<JobTable>(out, job);
 }
 
 Json job_to_json(const Job& job) {
-  return json::tree_of(job, write_job);
+  return db::to_json<JobTable>(job);
 }
 
 std::optional<Job> claim_next_job(db::Connection& db) {

@@ -52,11 +52,6 @@ struct Job {
   std::string updated_at;
 };
 
-inline constexpr const char* kJobColumns =
-    "id, kind, core, payload_json, status, result_json, created_at, updated_at";
-
-Job map_jobs_row(const db::Statement& row);
-
 // Checks the core byte for byte (UnknownCore otherwise), stores the payload as
 // compact text and returns the new id; status, result and times are the
 // column defaults.

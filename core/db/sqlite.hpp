@@ -53,7 +53,9 @@ class Statement {
   Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
   Statement& bind(int index, const Blob& value);
   Statement& bind(int index, Null);
+  // An optional of a kind that binds (so that `requires` can ask whether one does).
   template <typename T>
+  requires requires(Statement& st, const T& v) { st.bind(1, v); }
   Statement& bind(int index, const std::optional<T>& value) {
     if (value) return bind(index, *value);
     return bind(index, null);

@@ -1,7 +1,7 @@
 // Loaders of packs and versions, the rule that picks a pack's current version,
 // and the writer of a pack's design job. Every pack loader reads the same 17
-// columns through map_tech_packs_row, every version loader the same 19 through
-// map_tech_pack_versions_row, so a record has one source. Each loader answers
+// columns, every version loader the same 19, through their tables
+// (lab/pack_tables.hpp), so a record has one source. Each loader answers
 // none when no row matches and throws the database error otherwise (a column
 // of the wrong storage class names its table and column).
 #pragma once
@@ -17,18 +17,6 @@
 #include "lab/pack_records.hpp"
 
 namespace loomaris::lab {
-
-inline constexpr const char* kTechPackColumns =
-    "id, style_id, chart_id, source, status, size_set_json, pack_json, locked, updated_at, "
-    "current_version_id, draft_version_no, base_size, measurement_unit, measurement_condition, "
-    "compliance_mode, created_at, design_job_id";
-inline constexpr const char* kTechPackVersionColumns =
-    "id, tech_pack_id, version_no, version_label, lifecycle_status, source, chart_id, "
-    "chart_version, chart_name, base_size, size_set_json, snapshot_hash, change_summary, "
-    "created_by_user_id, created_at, issued_at, locked_at, superseded_by_version_id, pdf_asset_id";
-
-TechPack map_tech_packs_row(const db::Statement& row);
-TechPackVersion map_tech_pack_versions_row(const db::Statement& row);
 
 // The labels as a compact JSON array of strings: ["S","M"]; [] when empty.
 std::string size_set_to_json(const std::vector<std::string>& labels);

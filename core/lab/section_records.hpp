@@ -1,7 +1,8 @@
 // The records that carry the sections of a technical pack as a section save
 // sends them (and as the starter content builds them for the same writers).
-// Each is declared once as a field table for the record decoder, in
-// declaration order, which is also the element order of its array form.
+// Each list record is described once in lab/section_tables.hpp (its decoder,
+// stored columns and row JSON); the order of that table's fields is the element
+// order of its array form.
 // Member names that are no field names are refused. The records carry no row
 // id: a save replaces the whole section and the rows get new ids.
 //
@@ -41,7 +42,8 @@ struct ColourwayInput {
   static const json::RecordDescriptor<ColourwayInput>& descriptor();
 };
 
-struct PomInput {
+// What a point of measure's input and its stored row (Pom) share.
+struct PomFields {
   string code;
   string name;
   string method;
@@ -62,6 +64,9 @@ struct PomInput {
   int64_t sort_order = 0;
   bool half_measure = false;
   optional<string> pom_kind;
+};
+
+struct PomInput : PomFields {
   PomValueInputs values;
 
   static const json::RecordDescriptor<PomInput>& descriptor();
@@ -130,6 +135,7 @@ struct CalloutInput {
   optional<double> x;
   optional<double> y;
   int64_t sort_order = 0;
+  // The linked BOM lines (a stored row's in ascending id).
   std::vector<int64_t> bom_line_ids;
   optional<string> note;
 
@@ -274,6 +280,9 @@ BomLineInput deserialize_bom_line_input(const Json& value);
 // member is removed; the caller has seen that the body is an object. There is
 // no array form.
 DetailsInput deserialize_details_input(const Json& object);
+// The production ratio of the details: null is none; any other value is kept
+// whole, nested no deeper than a snapshot can hold it.
+optional<Json> deserialize_production_ratio(const Json& value);
 QcSectionInput deserialize_qc_section_input(const Json& object);
 
 }  // namespace loomaris::lab

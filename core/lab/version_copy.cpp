@@ -11,9 +11,10 @@ namespace loomaris::lab {
 
 namespace {
 
-constexpr size_t kBomColourwayColumn = 7;
-constexpr size_t kConstructionThreadColumn = 6;
-constexpr size_t kCalloutOperationColumn = 4;
+constexpr size_t kBomColourwayColumn = db::column_position<BomLineTable>("colourway_id");
+constexpr size_t kConstructionThreadColumn =
+    db::column_position<ConstructionOpTable>("thread_bom_line_id");
+constexpr size_t kCalloutOperationColumn = db::column_position<CalloutTable>("construction_op_id");
 
 std::string joined(std::span<const std::string_view> columns) {
   std::string out;
@@ -126,8 +127,9 @@ void copy_version_children(db::Connection& db, int64_t source, int64_t target) {
   remap_version_links(db, "tech_pack_qc_checkpoints", kQcColumns, source, target);
   remap_version_links(db, "tech_pack_lab_tests", kLabTestColumns, source, target);
   remap_version_links(db, "tech_pack_sample_schedule", kScheduleColumns, source, target);
-  db.execute(std::string("INSERT INTO tech_pack_version_details (version_id, ") +
-                 kVersionDetailsColumns + ") SELECT ?1, " + kVersionDetailsColumns +
+  db.execute("INSERT INTO tech_pack_version_details (version_id, " +
+                 db::column_list<DetailsTable>() + ") SELECT ?1, " +
+                 db::column_list<DetailsTable>() +
                  " FROM tech_pack_version_details WHERE version_id = ?2",
              target, source);
   db.execute(

@@ -21,7 +21,6 @@ std::vector<Colourway> load_version_colourways(db::Connection& db, int64_t versi
 std::vector<Pom> load_version_poms(db::Connection& db, int64_t version_id);
 // By sort_order, then id; each with its line_total_minor worked out.
 std::vector<BomLine> load_version_bom_lines(db::Connection& db, int64_t version_id);
-BomLine map_tech_pack_bom_lines_row(const db::Statement& row);
 
 // The cost of a BOM line per garment, wastage included:
 // round(unit_cost_minor × ((wastage_pct ÷ 100 + 1) × consumption_per_pc)),

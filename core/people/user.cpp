@@ -1,26 +1,27 @@
 #include "people/user.hpp"
 
+#include "db/record_table.hpp"
 #include "text/unicode.hpp"
 
 namespace loomaris::people {
 
 namespace {
 
-const std::string kUserColumns =
-    "id, username, role, password_hash, must_change, disabled, is_ceo, created_at";
-
-User read_user_row(const db::Statement& row) {
-  User user;
-  user.id = row.get_int64(0);
-  user.username = row.get_text(1);
-  user.role = row.get_text(2);
-  user.password_hash = row.get_text(3);
-  user.must_change = row.get_int64(4) != 0;
-  user.disabled = row.get_int64(5) != 0;
-  user.is_ceo = row.get_int64(6) != 0;
-  user.created_at = row.get_text(7);
-  return user;
-}
+// The users table; the password hash is a column only, never shown.
+struct UserTable {
+  using Record = User;
+  static constexpr std::string_view table = "users";
+  static constexpr auto fields = std::tuple{
+      db::field("id", &User::id),
+      db::field("username", &User::username),
+      db::field("role", &User::role),
+      db::field("password_hash", &User::password_hash).stored_only(),
+      db::field("must_change", &User::must_change),
+      db::field("disabled", &User::disabled),
+      db::field("is_ceo", &User::is_ceo),
+      db::field("created_at", &User::created_at),
+  };
+};
 
 }  // namespace
 
@@ -50,34 +51,26 @@ std::optional<std::string> parse_role(std::string_view text) {
 }
 
 void write_user(json::StreamWriter& out, const User& user) {
-  out.begin_object();
-  out.key("created_at").value(user.created_at);
-  out.key("disabled").value(user.disabled);
-  out.key("id").value(user.id);
-  out.key("is_ceo").value(user.is_ceo);
-  out.key("must_change").value(user.must_change);
-  out.key("role").value(user.role);
-  out.key("username").value(user.username);
-  out.end_object();
+  db::write_json<UserTable>(out, user);
 }
 
 Json user_to_json(const User& user) {
-  return json::tree_of(user, write_user);
+  return db::to_json<UserTable>(user);
 }
 
 std::optional<User> get_user(db::Connection& db, int64_t id) {
-  static const std::string sql = "SELECT " + kUserColumns + " FROM users WHERE id = ?1";
-  return db.query_row(sql, read_user_row, id);
+  static const std::string sql = db::select_from<UserTable>() + " WHERE id = ?1";
+  return db.query_row(sql, db::read_row<UserTable>, id);
 }
 
 std::optional<User> get_user_by_username(db::Connection& db, std::string_view username) {
-  static const std::string sql = "SELECT " + kUserColumns + " FROM users WHERE username = ?1";
-  return db.query_row(sql, read_user_row, username);
+  static const std::string sql = db::select_from<UserTable>() + " WHERE username = ?1";
+  return db.query_row(sql, db::read_row<UserTable>, username);
 }
 
 std::vector<User> list_users(db::Connection& db) {
-  static const std::string sql = "SELECT " + kUserColumns + " FROM users ORDER BY id";
-  return db.query_rows(sql, read_user_row);
+  static const std::string sql = db::select_from<UserTable>() + " ORDER BY id";
+  return db.query_rows(sql, db::read_row<UserTable>);
 }
 
 int64_t count_ceo_accounts(db::Connection& db) {

@@ -109,21 +109,6 @@ struct RfqQuote {
   std::optional<int64_t> moq;
 };
 
-inline constexpr const char* kRfqPacketColumns =
-    "id, packet_no, style_id, tech_pack_id, version_id, cost_sheet_id, packet_type, status, "
-    "quantity_total, currency, terms, notes, response_due_date, snapshot_hash, pdf_asset_id, "
-    "created_by_user_id, created_at, updated_at";
-inline constexpr const char* kRfqRecipientColumns =
-    "id, rfq_packet_id, vendor_id, vendor_kind_snapshot, vendor_name_snapshot, fee_minor, "
-    "currency, status, sent_at, responded_at, external_job_id, external_ref, error, created_at, "
-    "updated_at";
-inline constexpr const char* kRfqQuoteColumns =
-    "id, rfq_recipient_id, unit_cost_minor, total_cost_minor, lead_days, valid_until, note, "
-    "received_at, currency, moq";
-
-RfqPacket map_rfq_packets_row(const db::Statement& row);
-RfqRecipient map_rfq_recipients_row(const db::Statement& row);
-
 std::optional<RfqPacket> load_rfq_packet(db::Connection& db, int64_t id);
 std::optional<RfqRecipient> load_rfq_recipient(db::Connection& db, int64_t id);
 // The packet's recipients by id.

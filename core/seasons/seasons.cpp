@@ -38,58 +38,31 @@ ColumnEdit<int64_t> int_edit(const Json& body, const char* key) {
 
 }  // namespace
 
-Season map_seasons_row(const db::Statement& row) {
-  Season s;
-  s.id = row.get_int64(0);
-  s.name = row.get_text(1);
-  s.kind = row.get_text(2);
-  s.showroom_date = row.get_opt_text(3);
-  s.status = row.get_text(4);
-  s.snapshot_json = row.get_opt_text(5);
-  s.created_at = row.get_text(6);
-  s.target_market = row.get_opt_text(7);
-  s.unit_target = row.get_opt_int64(8);
-  return s;
-}
-
 std::optional<Season> get_season(db::Connection& db, int64_t id) {
-  static const std::string sql =
-      std::string("SELECT ") + kSeasonColumns + " FROM seasons WHERE id = ?1";
-  return db.query_row(sql, map_seasons_row, id);
+  static const std::string sql = db::select_from<SeasonTable>() + " WHERE id = ?1";
+  return db.query_row(sql, db::read_row<SeasonTable>, id);
 }
 
 std::vector<Season> list_seasons(db::Connection& db) {
-  static const std::string sql =
-      std::string("SELECT ") + kSeasonColumns + " FROM seasons ORDER BY id";
-  return db.query_rows(sql, map_seasons_row);
+  static const std::string sql = db::select_from<SeasonTable>() + " ORDER BY id";
+  return db.query_rows(sql, db::read_row<SeasonTable>);
 }
 
-void write_season(json::StreamWriter& out, const Season& s) {
-  out.begin_object();
-  out.key("created_at").value(s.created_at);
-  out.key("id").value(s.id);
-  out.key("kind").value(s.kind);
-  out.key("name").value(s.name);
-  out.key("showroom_date").value(s.showroom_date);
-  out.key("snapshot_json").value(s.snapshot_json);
-  out.key("status").value(s.status);
-  out.key("target_market").value(s.target_market);
-  out.key("unit_target").value(s.unit_target);
-  out.end_object();
+void write_season(json::StreamWriter& out, const Season& season) {
+  db::write_json<SeasonTable>(out, season);
 }
 
-Json season_to_json(const Season& s) {
-  return json::tree_of(s, write_season);
+Json season_to_json(const Season& season) {
+  return db::to_json<SeasonTable>(season);
 }
 
 ApiReply handle_get_seasons(CoreState& core) {
-  static const std::string sql =
-      std::string("SELECT ") + kSeasonColumns + " FROM seasons ORDER BY id";
+  static const std::string sql = db::select_from<SeasonTable>() + " ORDER BY id";
   json::StreamWriter out;
   out.begin_object();
   out.key("seasons").begin_array();
   auto st = core.db.cached(sql);
-  while (st.step()) write_season(out, map_seasons_row(st));
+  while (st.step()) write_season(out, db::read_row<SeasonTable>(st));
   out.end_array();
   out.end_object();
   return ok_text_reply(out.take());

@@ -9,6 +9,7 @@
 
 #include "base/api_reply.hpp"
 #include "base/json_value.hpp"
+#include "db/record_table.hpp"
 #include "db/sqlite.hpp"
 #include "frame/core_state.hpp"
 #include "json/stream_writer.hpp"
@@ -27,11 +28,23 @@ struct Season {
   std::optional<int64_t> unit_target;
 };
 
-// The columns every season reader selects, in the order map_seasons_row reads them.
-inline constexpr const char* kSeasonColumns =
-    "id, name, kind, showroom_date, status, snapshot_json, created_at, target_market, unit_target";
+// The seasons table: its columns, row mapper and JSON object.
+struct SeasonTable {
+  using Record = Season;
+  static constexpr std::string_view table = "seasons";
+  static constexpr auto fields = std::tuple{
+      db::field("id", &Season::id),
+      db::field("name", &Season::name),
+      db::field("kind", &Season::kind),
+      db::field("showroom_date", &Season::showroom_date),
+      db::field("status", &Season::status),
+      db::field("snapshot_json", &Season::snapshot_json),
+      db::field("created_at", &Season::created_at),
+      db::field("target_market", &Season::target_market),
+      db::field("unit_target", &Season::unit_target),
+  };
+};
 
-Season map_seasons_row(const db::Statement& row);
 std::optional<Season> get_season(db::Connection& db, int64_t id);
 // All seasons, archived ones included, ascending id.
 std::vector<Season> list_seasons(db::Connection& db);

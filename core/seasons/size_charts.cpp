@@ -1,6 +1,7 @@
 #include "seasons/size_charts.hpp"
 
 #include "base/request_readers.hpp"
+#include "db/record_table.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/stored_json.hpp"
 #include "json/strict_reader.hpp"
@@ -12,7 +13,9 @@ namespace loomaris::seasons {
 
 namespace {
 
-std::vector<std::string> stored_sizes(const std::optional<std::string>& text) {
+// The sizes column: a JSON array of texts; anything else reads as no sizes.
+std::vector<std::string> stored_sizes(const db::Statement& row, int column) {
+  const std::optional<std::string> text = row.get_opt_text(column);
   if (!text) return {};
   auto value = json::try_parse_strict(*text);
   if (!value || !value->is_array()) return {};
@@ -24,9 +27,35 @@ std::vector<std::string> stored_sizes(const std::optional<std::string>& text) {
   return out;
 }
 
-Json stored_value(const std::optional<std::string>& text) {
+// A JSON column: its value, null when NULL.
+Json stored_value(const db::Statement& row, int column) {
+  const std::optional<std::string> text = row.get_opt_text(column);
   return text ? json::parse_text(*text) : Json(nullptr);
 }
+
+// The size_charts table: the three JSON columns are shown parsed, under their short names.
+struct SizeChartTable {
+  using Record = SizeChart;
+  static constexpr std::string_view table = "size_charts";
+  static constexpr auto fields = std::tuple{
+      db::field("id", &SizeChart::id),
+      db::field("name", &SizeChart::name),
+      db::field("category_id", &SizeChart::category_id),
+      db::field("unit", &SizeChart::unit),
+      db::field("sizes_json", &SizeChart::sizes)
+          .read_column_by(stored_sizes)
+          .written_by(db::write_text_list)
+          .as_key("sizes"),
+      db::field("poms_json", &SizeChart::poms).read_column_by(stored_value).as_key("poms"),
+      db::field("ratios_json", &SizeChart::ratios).read_column_by(stored_value).as_key("ratios"),
+      db::field("guide_id", &SizeChart::guide_id),
+      db::field("guide_name", &SizeChart::guide_name),
+      db::field("country", &SizeChart::country),
+      db::field("version", &SizeChart::version),
+      db::field("updated_at", &SizeChart::updated_at),
+      db::field("archived", &SizeChart::archived),
+  };
+};
 
 std::string sizes_text(const std::vector<std::string>& sizes) {
   Json array = Json::array();
@@ -89,28 +118,9 @@ SizeChartPatch read_patch(const Json& body) {
 
 }  // namespace
 
-SizeChart map_size_charts_row(const db::Statement& row) {
-  SizeChart c;
-  c.id = row.get_int64(0);
-  c.name = row.get_text(1);
-  c.category_id = row.get_opt_int64(2);
-  c.unit = row.get_text(3);
-  c.sizes = stored_sizes(row.get_opt_text(4));
-  c.poms = stored_value(row.get_opt_text(5));
-  c.ratios = stored_value(row.get_opt_text(6));
-  c.guide_id = row.get_opt_text(7);
-  c.guide_name = row.get_opt_text(8);
-  c.country = row.get_opt_text(9);
-  c.version = row.get_int64(10);
-  c.updated_at = row.get_text(11);
-  c.archived = row.get_int64(12) != 0;
-  return c;
-}
-
 std::optional<SizeChart> query_size_chart(db::Connection& db, int64_t id) {
-  static const std::string sql =
-      std::string("SELECT ") + kSizeChartColumns + " FROM size_charts WHERE id = ?1";
-  return db.query_row(sql, map_size_charts_row, id);
+  static const std::string sql = db::select_from<SizeChartTable>() + " WHERE id = ?1";
+  return db.query_row(sql, db::read_row<SizeChartTable>, id);
 }
 
 SizeChart get_size_chart(db::Connection& db, int64_t id) {
@@ -119,28 +129,12 @@ SizeChart get_size_chart(db::Connection& db, int64_t id) {
   return std::move(*chart);
 }
 
-void write_size_chart(json::StreamWriter& out, const SizeChart& c) {
-  out.begin_object();
-  out.key("archived").value(c.archived);
-  out.key("category_id").value(c.category_id);
-  out.key("country").value(c.country);
-  out.key("guide_id").value(c.guide_id);
-  out.key("guide_name").value(c.guide_name);
-  out.key("id").value(c.id);
-  out.key("name").value(c.name);
-  out.key("poms").value(c.poms);
-  out.key("ratios").value(c.ratios);
-  out.key("sizes").begin_array();
-  for (const std::string& size : c.sizes) out.value(size);
-  out.end_array();
-  out.key("unit").value(c.unit);
-  out.key("updated_at").value(c.updated_at);
-  out.key("version").value(c.version);
-  out.end_object();
+void write_size_chart(json::StreamWriter& out, const SizeChart& chart) {
+  db::write_json<SizeChartTable>(out, chart);
 }
 
-Json size_chart_to_json(const SizeChart& c) {
-  return json::tree_of(c, write_size_chart);
+Json size_chart_to_json(const SizeChart& chart) {
+  return db::to_json<SizeChartTable>(chart);
 }
 
 void validate_size_labels(const std::vector<std::string>& labels) {
@@ -250,16 +244,15 @@ ApiReply handle_get_size_charts(CoreState& core, std::string_view raw_query) {
   bool include_archived = archived_param && (*archived_param == "true" || *archived_param == "1");
   auto guide = query_param(raw_query, "guide");
 
-  auto st = category ? core.db.cached(std::string("SELECT ") + kSizeChartColumns +
-                                      " FROM size_charts WHERE category_id = ?1 ORDER BY id")
-                     : core.db.cached(std::string("SELECT ") + kSizeChartColumns +
-                                      " FROM size_charts ORDER BY id");
+  auto st = category ? core.db.cached(db::select_from<SizeChartTable>() +
+                                      " WHERE category_id = ?1 ORDER BY id")
+                     : core.db.cached(db::select_from<SizeChartTable>() + " ORDER BY id");
   if (category) st.bind(1, *category);
   json::StreamWriter out;
   out.begin_object();
   out.key("size_charts").begin_array();
   while (st.step()) {
-    SizeChart chart = map_size_charts_row(st);
+    SizeChart chart = db::read_row<SizeChartTable>(st);
     if (chart.archived && !include_archived) continue;
     if (guide && chart.guide_id != *guide) continue;
     write_size_chart(out, chart);

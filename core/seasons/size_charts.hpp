@@ -33,11 +33,6 @@ struct SizeChart {
   bool archived = false;
 };
 
-inline constexpr const char* kSizeChartColumns =
-    "id, name, category_id, unit, sizes_json, poms_json, ratios_json, guide_id, guide_name, "
-    "country, version, updated_at, archived";
-
-SizeChart map_size_charts_row(const db::Statement& row);
 std::optional<SizeChart> query_size_chart(db::Connection& db, int64_t id);
 // Not found for "size chart" when there is no such chart.
 SizeChart get_size_chart(db::Connection& db, int64_t id);

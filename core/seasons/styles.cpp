@@ -6,39 +6,27 @@
 
 namespace loomaris::seasons {
 
-Style map_styles_row(const db::Statement& row) {
-  Style s;
-  s.id = row.get_int64(0);
-  s.season_id = row.get_int64(1);
-  s.code = row.get_text(2);
-  s.name = row.get_text(3);
-  s.category_id = row.get_opt_int64(4);
-  s.target_price = row.get_opt_double(5);
-  s.moq_per_colour = row.get_opt_int64(6);
-  s.lead_days = row.get_opt_int64(7);
-  s.status = row.get_text(8);
-  s.created_at = row.get_text(9);
-  return s;
+namespace {
+
+const std::string& styles_of_season_sql() {
+  static const std::string sql =
+      db::select_from<StyleTable>() + " WHERE season_id = ?1 ORDER BY id";
+  return sql;
 }
 
+}  // namespace
+
 std::optional<Style> get_style(db::Connection& db, int64_t id) {
-  static const std::string sql =
-      std::string("SELECT ") + kStyleColumns + " FROM styles WHERE id = ?1";
-  return db.query_row(sql, map_styles_row, id);
+  static const std::string sql = db::select_from<StyleTable>() + " WHERE id = ?1";
+  return db.query_row(sql, db::read_row<StyleTable>, id);
 }
 
 std::vector<Style> list_styles_by_season(db::Connection& db, int64_t season_id) {
-  static const std::string sql =
-      std::string("SELECT ") + kStyleColumns + " FROM styles WHERE season_id = ?1 ORDER BY id";
-  return db.query_rows(sql, map_styles_row, season_id);
+  return db.query_rows(styles_of_season_sql(), db::read_row<StyleTable>, season_id);
 }
 
 int64_t insert_style(db::Connection& db, const NewStyle& s) {
-  db.execute(
-      "INSERT INTO styles (season_id, code, name, category_id, target_price, moq_per_colour, "
-      "lead_days) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-      s.season_id, s.code, s.name, s.category_id, s.target_price, s.moq_per_colour, s.lead_days);
-  return db.last_insert_rowid();
+  return db::insert_row<NewStyleTable>(db, s);
 }
 
 void set_style_target_price(db::Connection& db, int64_t style_id, double price) {
@@ -46,23 +34,12 @@ void set_style_target_price(db::Connection& db, int64_t style_id, double price) 
   db.execute("UPDATE styles SET target_price = ?1 WHERE id = ?2", price, style_id);
 }
 
-void write_style(json::StreamWriter& out, const Style& s) {
-  out.begin_object();
-  out.key("category_id").value(s.category_id);
-  out.key("code").value(s.code);
-  out.key("created_at").value(s.created_at);
-  out.key("id").value(s.id);
-  out.key("lead_days").value(s.lead_days);
-  out.key("moq_per_colour").value(s.moq_per_colour);
-  out.key("name").value(s.name);
-  out.key("season_id").value(s.season_id);
-  out.key("status").value(s.status);
-  out.key("target_price").value(s.target_price);
-  out.end_object();
+void write_style(json::StreamWriter& out, const Style& style) {
+  db::write_json<StyleTable>(out, style);
 }
 
-Json style_to_json(const Style& s) {
-  return json::tree_of(s, write_style);
+Json style_to_json(const Style& style) {
+  return db::to_json<StyleTable>(style);
 }
 
 int64_t require_season_query(std::string_view raw_query) {
@@ -74,15 +51,14 @@ int64_t require_season_query(std::string_view raw_query) {
 }
 
 ApiReply handle_get_styles(CoreState& core, std::string_view raw_query) {
-  static const std::string sql =
-      std::string("SELECT ") + kStyleColumns + " FROM styles WHERE season_id = ?1 ORDER BY id";
+  const std::string& sql = styles_of_season_sql();
   int64_t season_id = require_season_query(raw_query);
   json::StreamWriter out;
   out.begin_object();
   out.key("styles").begin_array();
   auto st = core.db.cached(sql);
   st.bind(1, season_id);
-  while (st.step()) write_style(out, map_styles_row(st));
+  while (st.step()) write_style(out, db::read_row<StyleTable>(st));
   out.end_array();
   out.end_object();
   return ok_text_reply(out.take());

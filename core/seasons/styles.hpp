@@ -10,6 +10,7 @@
 
 #include "base/api_reply.hpp"
 #include "base/json_value.hpp"
+#include "db/record_table.hpp"
 #include "db/sqlite.hpp"
 #include "frame/core_state.hpp"
 #include "json/stream_writer.hpp"
@@ -39,11 +40,39 @@ struct NewStyle {
   std::optional<int64_t> lead_days;
 };
 
-inline constexpr const char* kStyleColumns =
-    "id, season_id, code, name, category_id, target_price, moq_per_colour, lead_days, status, "
-    "created_at";
+// The styles table: its columns, row mapper and JSON object.
+struct StyleTable {
+  using Record = Style;
+  static constexpr std::string_view table = "styles";
+  static constexpr auto fields = std::tuple{
+      db::field("id", &Style::id),
+      db::field("season_id", &Style::season_id),
+      db::field("code", &Style::code),
+      db::field("name", &Style::name),
+      db::field("category_id", &Style::category_id),
+      db::field("target_price", &Style::target_price),
+      db::field("moq_per_colour", &Style::moq_per_colour),
+      db::field("lead_days", &Style::lead_days),
+      db::field("status", &Style::status),
+      db::field("created_at", &Style::created_at),
+  };
+};
 
-Style map_styles_row(const db::Statement& row);
+// What a new style row sets; the others take their column defaults.
+struct NewStyleTable {
+  using Record = NewStyle;
+  static constexpr std::string_view table = "styles";
+  static constexpr auto fields = std::tuple{
+      db::field("season_id", &NewStyle::season_id),
+      db::field("code", &NewStyle::code),
+      db::field("name", &NewStyle::name),
+      db::field("category_id", &NewStyle::category_id),
+      db::field("target_price", &NewStyle::target_price),
+      db::field("moq_per_colour", &NewStyle::moq_per_colour),
+      db::field("lead_days", &NewStyle::lead_days),
+  };
+};
+
 std::optional<Style> get_style(db::Connection& db, int64_t id);
 // The season's styles, ascending id; a season without a row has none.
 std::vector<Style> list_styles_by_season(db::Connection& db, int64_t season_id);

@@ -15,6 +15,7 @@
 
 #include "base/api_reply.hpp"
 #include "base/json_value.hpp"
+#include "db/record_table.hpp"
 #include "db/sqlite.hpp"
 #include "frame/core_state.hpp"
 #include "json/stream_writer.hpp"
@@ -40,17 +41,35 @@ struct Vendor {
   std::optional<std::string> synced_at;
 };
 
-// The column list every vendor read uses, in the order map_vendors_row reads it.
-inline constexpr const char* kVendorColumns =
-    "id, name, kind, stage, blacklisted, created_at, source, service_id, city, country, "
-    "capabilities, capacity, sample_cost, rate, pay_basis, synced_at";
+// The vendors table: its columns, row mapper and JSON object (sixteen keys).
+// A column of another stored type (text in an integer column, NULL in a
+// required one) throws the database error.
+struct VendorTable {
+  using Record = Vendor;
+  static constexpr std::string_view table = "vendors";
+  static constexpr auto fields = std::tuple{
+      db::field("id", &Vendor::id),
+      db::field("name", &Vendor::name),
+      db::field("kind", &Vendor::kind),
+      db::field("stage", &Vendor::stage),
+      db::field("blacklisted", &Vendor::blacklisted),
+      db::field("created_at", &Vendor::created_at),
+      db::field("source", &Vendor::source),
+      db::field("service_id", &Vendor::service_id),
+      db::field("city", &Vendor::city),
+      db::field("country", &Vendor::country),
+      db::field("capabilities", &Vendor::capabilities),
+      db::field("capacity", &Vendor::capacity),
+      db::field("sample_cost", &Vendor::sample_cost),
+      db::field("rate", &Vendor::rate),
+      db::field("pay_basis", &Vendor::pay_basis),
+      db::field("synced_at", &Vendor::synced_at),
+  };
+};
 
 // The stage the directory sync gives a vendor it no longer lists.
 inline constexpr std::string_view kStageUnlisted = "unlisted";
 
-// A row read with kVendorColumns. A column of another stored type (text in an
-// integer column, NULL in a required one) throws the database error.
-Vendor map_vendors_row(const db::Statement& row);
 // The vendor with that id, unlisted ones included; none when there is no row.
 std::optional<Vendor> load_vendor(db::Connection& db, int64_t id);
 // Every vendor that is not unlisted, by name in byte order.

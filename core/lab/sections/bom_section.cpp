@@ -80,13 +80,8 @@ void save_bom_section(db::Connection& db, int64_t pack_id, const std::vector<Bom
     const std::string write =
         section_row_sql("tech_pack_bom_lines", kListRowKeys, kBomColumns, RowWrite::InPlace);
     for (size_t i = 0; i < lines.size(); ++i) {
-      const auto& l = lines[i];
-      db.execute(write, plan.ids[i], version, l.line_code, l.group_name, l.component, l.detail,
-                 l.composition, l.gsm, l.colour, l.colourway_id, l.supplier_name, l.vendor_id,
-                 l.placement, l.consumption_per_pc, l.unit, l.wastage_pct, l.unit_cost_minor,
-                 l.currency, l.swatch_ref, l.approval_status, stored_sort_order(l.sort_order, i),
-                 l.colour_mode, l.fabric_construction, l.finish, l.gsm_tolerance,
-                 l.shrinkage_limit_pct, l.supplier_ref, l.dimension_spec);
+      write_section_row<BomLineTable>(db, write, plan.ids[i], version,
+                                      with_stored_sort_order(lines[i], i));
     }
   });
 }

@@ -73,8 +73,8 @@ void save_callouts_section(db::Connection& db, int64_t pack_id,
         section_row_sql("tech_pack_callouts", kListRowKeys, kCalloutColumns, RowWrite::InPlace);
     for (size_t i = 0; i < callouts.size(); ++i) {
       const auto& c = callouts[i];
-      db.execute(write, plan.ids[i], version, c.callout_code, c.asset_id, c.view, c.feature,
-                 c.construction_op_id, c.x, c.y, stored_sort_order(c.sort_order, i), c.note);
+      write_section_row<CalloutTable>(db, write, plan.ids[i], version,
+                                      with_stored_sort_order(c, i));
       const int64_t callout = written_row_id(db, plan.ids[i]);
       // The saved list is the callout's whole set of links.
       db.execute("DELETE FROM tech_pack_callout_bom_lines WHERE callout_id = ?1", callout);

@@ -48,11 +48,8 @@ void save_colourways_section(db::Connection& db, int64_t pack_id,
     const std::string write =
         section_row_sql("tech_pack_colourways", kListRowKeys, kColourwayColumns, RowWrite::InPlace);
     for (size_t i = 0; i < colourways.size(); ++i) {
-      const auto& c = colourways[i];
-      db.execute(write, plan.ids[i], version, stored_sort_order(c.sort_order, i), c.name,
-                 c.standard_system, c.standard_code, c.hex, c.swatch_asset_id, c.swatch_ref,
-                 c.lab_dip_a_status, c.lab_dip_b_status, c.lab_dip_c_status, c.lab_dip_note,
-                 c.is_primary, c.shade_tolerance);
+      write_section_row<ColourwayTable>(db, write, plan.ids[i], version,
+                                        with_stored_sort_order(colourways[i], i));
     }
   });
 }
@@ -76,12 +73,7 @@ void save_artwork_section(db::Connection& db, int64_t pack_id,
     const std::string write = section_row_sql("tech_pack_artwork_placements", kListRowKeys,
                                               kArtworkColumns, RowWrite::Insert);
     for (size_t i = 0; i < placements.size(); ++i) {
-      const auto& p = placements[i];
-      db.execute(write, plan.ids[i], version, p.technique, p.motif_name, p.motif_asset_id,
-                 p.width_value, p.height_value, p.size_unit, p.placement_text, p.anchor_landmark,
-                 p.distance_from_landmark, p.placement_tolerance, p.size_tolerance_pct,
-                 p.same_all_sizes, p.durability, p.stitch_count_est, p.backing, p.colour_count,
-                 p.colour_refs);
+      write_section_row<ArtworkTable>(db, write, plan.ids[i], version, placements[i]);
     }
   });
 }

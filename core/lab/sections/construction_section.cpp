@@ -55,11 +55,8 @@ void save_construction_section(db::Connection& db, int64_t pack_id,
         const std::string write = section_row_sql("tech_pack_construction_ops", kListRowKeys,
                                                   kConstructionColumns, RowWrite::InPlace);
         for (size_t i = 0; i < operations.size(); ++i) {
-          const auto& op = operations[i];
-          db.execute(write, plan.ids[i], version, op.op_no, op.operation, op.stitch_type, op.spi,
-                     op.seam_allowance_value, op.seam_allowance_unit, op.thread_bom_line_id,
-                     op.machine, op.detail, op.critical, stored_sort_order(op.sort_order, i),
-                     op.iso_stitch_class, op.spi_tolerance, op.finished_dimension);
+          write_section_row<ConstructionOpTable>(db, write, plan.ids[i], version,
+                                                 with_stored_sort_order(operations[i], i));
         }
       });
 }

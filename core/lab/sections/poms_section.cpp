@@ -46,11 +46,9 @@ void insert_pom_with_values(db::Connection& db, int64_t version_id, const PomInp
                             int64_t sort_order, std::optional<int64_t> row_id) {
   static const std::string write =
       section_row_sql("tech_pack_poms", kListRowKeys, kPomColumns, RowWrite::Insert);
-  db.execute(write, row_id, version_id, pom.code, pom.name, pom.method, pom.unit, pom.base_size,
-             pom.tolerance_value, pom.tolerance_unit, pom.grade_value, pom.grade_rule, pom.graded,
-             pom.measurement_condition, pom.diagram_view, pom.diagram_x, pom.diagram_y,
-             pom.diagram_x2, pom.diagram_y2, pom.diagram_label_side, sort_order, pom.half_measure,
-             pom.pom_kind);
+  PomInput stored = pom;
+  stored.sort_order = sort_order;
+  write_section_row<PomTable>(db, write, row_id, version_id, stored);
   const int64_t pom_id = written_row_id(db, row_id);
   for (const auto& [label, value] : pom.values) {
     db.execute(

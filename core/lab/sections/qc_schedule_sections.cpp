@@ -49,16 +49,14 @@ void save_qc_section(db::Connection& db, int64_t pack_id, const QcSectionInput& 
     const std::string write_checkpoint =
         section_row_sql("tech_pack_qc_checkpoints", kListRowKeys, kQcColumns, RowWrite::Insert);
     for (size_t i = 0; i < input.checkpoints.size(); ++i) {
-      const auto& c = input.checkpoints[i];
-      db.execute(write_checkpoint, checkpoints.ids[i], version, c.stage, c.checkpoint, c.critical,
-                 stored_sort_order(c.sort_order, i));
+      write_section_row<QcCheckpointTable>(db, write_checkpoint, checkpoints.ids[i], version,
+                                           with_stored_sort_order(input.checkpoints[i], i));
     }
     const std::string write_test =
         section_row_sql("tech_pack_lab_tests", kListRowKeys, kLabTestColumns, RowWrite::Insert);
     for (size_t i = 0; i < input.lab_tests.size(); ++i) {
-      const auto& t = input.lab_tests[i];
-      db.execute(write_test, tests.ids[i], version, t.test_name, t.method_standard, t.requirement,
-                 t.applies_to, stored_sort_order(t.sort_order, i), t.result_status, t.result_value);
+      write_section_row<LabTestTable>(db, write_test, tests.ids[i], version,
+                                      with_stored_sort_order(input.lab_tests[i], i));
     }
   });
 }
@@ -82,9 +80,8 @@ void save_sample_schedule_section(db::Connection& db, int64_t pack_id,
     const std::string write = section_row_sql("tech_pack_sample_schedule", kListRowKeys,
                                               kScheduleColumns, RowWrite::Insert);
     for (size_t i = 0; i < entries.size(); ++i) {
-      const auto& e = entries[i];
-      db.execute(write, plan.ids[i], version, e.milestone, e.planned_date, e.actual_date, e.status,
-                 e.note, stored_sort_order(e.sort_order, i), e.deliverables, e.owner);
+      write_section_row<ScheduleMilestoneTable>(db, write, plan.ids[i], version,
+                                                with_stored_sort_order(entries[i], i));
     }
   });
 }

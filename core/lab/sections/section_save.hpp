@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/record_table.hpp"
 #include "db/sqlite.hpp"
 #include "lab/pack_records.hpp"
 #include "lab/revisions.hpp"
@@ -59,6 +60,13 @@ void commit_section_change(db::Connection& db, const PackWithVersion& target, Se
 // which means none was given and the row's position (from 0) stands instead.
 inline int64_t stored_sort_order(int64_t sent, size_t position) {
   return sent != 0 ? sent : static_cast<int64_t>(position);
+}
+
+// A saved list row as it is stored: its sort order settled by stored_sort_order.
+template <typename Input>
+Input with_stored_sort_order(Input row, size_t position) {
+  row.sort_order = stored_sort_order(row.sort_order, position);
+  return row;
 }
 
 // Which stored row each saved row is written over.
@@ -129,6 +137,18 @@ std::string section_row_sql(std::string_view table, std::span<const std::string_
 
 // The keys of a list section's rows.
 inline constexpr std::string_view kListRowKeys[] = {"id", "version_id"};
+
+// Writes one list row through `sql` (section_row_sql over kListRowKeys and the
+// columns of Table): ?1 the row id (none for a new row), ?2 the version, then
+// the record's columns in Table's order.
+template <typename Table>
+void write_section_row(db::Connection& db, const std::string& sql, std::optional<int64_t> id,
+                       int64_t version_id, const typename Table::Record& record) {
+  db::Statement st = db.cached(sql);
+  st.bind(1, id).bind(2, version_id);
+  db::bind_columns<Table>(st, 3, record);
+  st.run();
+}
 
 // Whether the query (a SELECT of one column) finds a row for the arguments.
 template <typename... Args>

@@ -36,8 +36,7 @@ uint64_t seed_default_callouts(db::Connection& db, int64_t version_id,
   const std::string write =
       section_row_sql("tech_pack_callouts", kListRowKeys, kCalloutColumns, RowWrite::Insert);
   for (const auto& c : callouts) {
-    db.execute(write, std::optional<int64_t>(), version_id, c.callout_code, c.asset_id, c.view,
-               c.feature, c.construction_op_id, c.x, c.y, c.sort_order, c.note);
+    write_section_row<CalloutTable>(db, write, std::nullopt, version_id, c);
     const int64_t callout = db.last_insert_rowid();
     for (int64_t line : c.bom_line_ids) {
       db.execute(
@@ -56,14 +55,12 @@ uint64_t seed_default_qc_and_lab_tests(db::Connection& db, int64_t version_id,
   const std::string write_checkpoint =
       section_row_sql("tech_pack_qc_checkpoints", kListRowKeys, kQcColumns, RowWrite::Insert);
   for (const auto& c : plan.checkpoints) {
-    db.execute(write_checkpoint, std::optional<int64_t>(), version_id, c.stage, c.checkpoint,
-               c.critical, c.sort_order);
+    write_section_row<QcCheckpointTable>(db, write_checkpoint, std::nullopt, version_id, c);
   }
   const std::string write_test =
       section_row_sql("tech_pack_lab_tests", kListRowKeys, kLabTestColumns, RowWrite::Insert);
   for (const auto& t : plan.lab_tests) {
-    db.execute(write_test, std::optional<int64_t>(), version_id, t.test_name, t.method_standard,
-               t.requirement, t.applies_to, t.sort_order, t.result_status, t.result_value);
+    write_section_row<LabTestTable>(db, write_test, std::nullopt, version_id, t);
   }
   tx.commit();
   return plan.checkpoints.size() + plan.lab_tests.size();
@@ -75,8 +72,7 @@ uint64_t seed_default_sample_schedule(db::Connection& db, int64_t version_id) {
   const std::string write = section_row_sql("tech_pack_sample_schedule", kListRowKeys,
                                             kScheduleColumns, RowWrite::Insert);
   for (const auto& m : milestones) {
-    db.execute(write, std::optional<int64_t>(), version_id, m.milestone, m.planned_date,
-               m.actual_date, m.status, m.note, m.sort_order, m.deliverables, m.owner);
+    write_section_row<ScheduleMilestoneTable>(db, write, std::nullopt, version_id, m);
   }
   tx.commit();
   return milestones.size();
