@@ -20,7 +20,7 @@
 //             .json_only().written_by(db::write_int_list),
 //         db::computed<Season>("is_open", write_is_open),  // a key worked out as it is written
 //     };
-//     static void finish(Season& s);                        // optional: runs after a row is mapped
+//     static void finish(Season& s);  // optional: runs after a row is mapped
 //   };
 //
 // and then:
@@ -38,8 +38,14 @@
 // ascending byte order whatever the declaration order, and a key given twice
 // does not build. A column holds text, integers, reals or flags (std::string,
 // int64_t, double, bool, each std::optional where NULL is allowed) unless the
-// field names its reader (`.read_column_by(fn)`) and its binder (`.bound_by(fn)`); a kind the
-// stream writer has no value() for names its writer.
+// field names its reader (`.read_column_by(fn)`) and its binder
+// (`.bound_by(fn)`); a kind the stream writer has no value() for names its
+// writer. The tables are compile-time constants: the mapper and the writer
+// unfold to one read or one key per field, as hand-written ones would.
+//
+// Lists of rows that belong to a parent (a version's sections) describe their
+// input (what a save sends, binds and stores) and their row (the id added, what
+// is read and shown) over one field list: see lab/section_tables.hpp.
 //
 // A record read from JSON adds `static constexpr std::string_view decoded_as =
 // "struct BomLineInput";` (the type name messages use), optionally `static
