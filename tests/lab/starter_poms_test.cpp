@@ -195,6 +195,10 @@ const lab::starter::PomDiagramPlacement* placement_of(
   }
   return nullptr;
 }
+// The pointer points into `placements`: a temporary list would leave it dangling.
+const lab::starter::PomDiagramPlacement* placement_of(
+    std::vector<lab::starter::PomDiagramPlacement>&& placements, const std::vector<lab::Pom>& poms,
+    const std::string& name) = delete;
 
 TEST(StarterPomDiagram, EveryStarterPomFindsAnAnchor) {
   for (const char* garment_class : kClasses) {
@@ -235,8 +239,8 @@ TEST(StarterPomDiagram, AnchorsOfTheClass) {
   for (const auto& c : back) {
     SCOPED_TRACE(c.name);
     auto class_poms = testing::stored_starter_poms(c.garment_class);
-    const auto* p =
-        placement_of(pom_diagram_placements(c.garment_class, class_poms), class_poms, c.name);
+    auto class_placements = pom_diagram_placements(c.garment_class, class_poms);
+    const auto* p = placement_of(class_placements, class_poms, c.name);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->anchor.view, "back");
   }
