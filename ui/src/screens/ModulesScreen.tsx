@@ -61,20 +61,26 @@ export function ModulesScreen() {
             <div className="card module-card" key={module.key} data-module={module.key}>
               <div className="module-head">
                 <b>{module.name}</b>
-                <span className={`chip${active ? " ok" : " warn"}`}>{active ? "Active" : "Switched off"}</span>
+                <span className={`chip${active ? " ok" : " warn"}`}>
+                  {active ? "Active" : "Switched off"}
+                </span>
               </div>
               {active ? (
                 <>
                   <p>On your account — its screens save and run as normal.</p>
-                  <button className="btn small" disabled={running[module.key] === true} onClick={() => void toggle(module, true)}>
+                  <button
+                    className="btn small"
+                    disabled={running[module.key] === true}
+                    onClick={() => void toggle(module, true)}
+                  >
                     Turn off
                   </button>
                 </>
               ) : (
                 <>
                   <p>
-                    You own this module but switched it off. Its data is kept — turning it back on restores everything as
-                    it was.
+                    You own this module but switched it off. Its data is kept — turning it back on
+                    restores everything as it was.
                   </p>
                   <button
                     className="btn small olive"

@@ -25,7 +25,8 @@ export function SignInScreen({ onSignedIn }: { onSignedIn: () => Promise<void> |
       <form className="flow-card" onSubmit={submit}>
         <div className="flow-brand">Loomaris</div>
         <p className="flow-tag">
-          Sign in to this workspace. Sign-in is on, so the app records who does what under their own name.
+          Sign in to this workspace. Sign-in is on, so the app records who does what under their own
+          name.
         </p>
         <div className="field">
           <label htmlFor="signin-username">Username</label>
@@ -52,14 +53,21 @@ export function SignInScreen({ onSignedIn }: { onSignedIn: () => Promise<void> |
           {running ? "Signing in…" : "Sign in"}
         </button>
         <p className="hint">
-          No account yet? Accounts are created in Team &amp; Hiring by the CEO or Project Manager — ask them to add you.
+          No account yet? Accounts are created in Team &amp; Hiring by the CEO or Project Manager —
+          ask them to add you.
         </p>
       </form>
     </div>
   );
 }
 
-export function PasswordChangeScreen({ user, onChanged }: { user: UserRecord; onChanged: () => Promise<void> | void }) {
+export function PasswordChangeScreen({
+  user,
+  onChanged,
+}: {
+  user: UserRecord;
+  onChanged: () => Promise<void> | void;
+}) {
   const [first, setFirst] = useState("");
   const [second, setSecond] = useState("");
   const { busy: running, error, setError, run } = useAction();
@@ -83,8 +91,8 @@ export function PasswordChangeScreen({ user, onChanged }: { user: UserRecord; on
       <form className="flow-card" onSubmit={submit}>
         <div className="flow-brand">Loomaris</div>
         <p className="flow-tag">
-          Welcome, {user.username}. Your account uses a temporary password — set your own before you start. Only you will
-          know it.
+          Welcome, {user.username}. Your account uses a temporary password — set your own before you
+          start. Only you will know it.
         </p>
         <div className="field">
           <label htmlFor="new-password">New password</label>

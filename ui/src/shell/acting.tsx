@@ -1,6 +1,13 @@
 // The acting user shared by every screen that changes data, and the
 // permission probe weighed against it.
-import { useEffect, useState, type Dispatch, type ReactNode, type SetStateAction } from "react";
+import {
+  useEffect,
+  useEffectEvent,
+  useState,
+  type Dispatch,
+  type ReactNode,
+  type SetStateAction,
+} from "react";
 import { apiOps } from "./apiOps";
 import { messageOf } from "./files";
 import { listOf } from "./seasons";
@@ -43,14 +50,16 @@ export function useUsers(
       setLoaded(true);
     }
   };
-  useEffect(() => {
-    void reload();
-  }, []);
+  const readFirstUsers = useEffectEvent(() => void reload());
+  useEffect(() => readFirstUsers(), []);
   return [users, loaded, reload, error];
 }
 
 // With the acting user set, actor_id joins the body; without one it is left out.
-export function withActor<T extends Record<string, unknown>>(body: T, actor: number | null): T & { actor_id?: number } {
+export function withActor<T extends Record<string, unknown>>(
+  body: T,
+  actor: number | null,
+): T & { actor_id?: number } {
   return actor === null ? body : { ...body, actor_id: actor };
 }
 
@@ -59,11 +68,19 @@ export type Probe = readonly [module: string, verb: string];
 
 // Asks the core about every probe in parallel; one failed probe makes every
 // answer "not allowed".
-export async function askPermissions<K extends string>(actor: number, probes: Record<K, Probe>): Promise<Record<K, boolean>> {
+export async function askPermissions<K extends string>(
+  actor: number,
+  probes: Record<K, Probe>,
+): Promise<Record<K, boolean>> {
   const names = Object.keys(probes) as K[];
   try {
-    const answers = await Promise.all(names.map((name) => apiOps.can(actor, probes[name][0], probes[name][1])));
-    return Object.fromEntries(names.map((name, i) => [name, answers[i]?.can === true])) as Record<K, boolean>;
+    const answers = await Promise.all(
+      names.map((name) => apiOps.can(actor, probes[name][0], probes[name][1])),
+    );
+    return Object.fromEntries(names.map((name, i) => [name, answers[i]?.can === true])) as Record<
+      K,
+      boolean
+    >;
   } catch {
     return Object.fromEntries(names.map((name) => [name, false])) as Record<K, boolean>;
   }
@@ -78,10 +95,15 @@ export interface Permissions<K extends string> {
 // The core's answers for the acting user, asked again whenever the actor
 // changes. With no actor, and until the actor's own answers arrive, nothing is
 // allowed: an answer given for another actor is never used.
-export function usePermissions<K extends string>(actor: number | null, probes: Record<K, Probe>): Permissions<K> {
+export function usePermissions<K extends string>(
+  actor: number | null,
+  probes: Record<K, Probe>,
+): Permissions<K> {
   const key = JSON.stringify([actor, probes]);
-  const [answered, setAnswered] = useState<{ key: string; allowed: Record<K, boolean> } | null>(null);
-  useEffect(() => {
+  const [answered, setAnswered] = useState<{ key: string; allowed: Record<K, boolean> } | null>(
+    null,
+  );
+  const askForActor = useEffectEvent(() => {
     if (actor === null) return;
     let live = true;
     void askPermissions(actor, probes).then((allowed) => {
@@ -90,10 +112,13 @@ export function usePermissions<K extends string>(actor: number | null, probes: R
     return () => {
       live = false;
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [key]);
+  });
+  useEffect(() => askForActor(), [key]);
   if (actor !== null && answered?.key === key) return { allowed: answered.allowed, settled: true };
-  const none = Object.fromEntries(Object.keys(probes).map((name) => [name, false])) as Record<K, boolean>;
+  const none = Object.fromEntries(Object.keys(probes).map((name) => [name, false])) as Record<
+    K,
+    boolean
+  >;
   return { allowed: none, settled: actor === null };
 }
 
@@ -146,7 +171,9 @@ export function ActingUserPanel({
           <select
             id="acting-user"
             value={actor === null ? "" : String(actor)}
-            onChange={(event) => onChoose(event.target.value === "" ? null : Number(event.target.value))}
+            onChange={(event) =>
+              onChoose(event.target.value === "" ? null : Number(event.target.value))
+            }
           >
             {(noneChoice === "always" || actor === null) && <option value="">—</option>}
             {users.map((user) => (

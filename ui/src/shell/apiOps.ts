@@ -17,7 +17,8 @@ const seg = (value: Id) => String(value);
 export const apiOps = {
   // Modules and models
   modules: () => get<R.ModulesReply>("/modules"),
-  toggleModule: (key: string, body: Body) => post<R.ModulesReply>(`/modules/${seg(key)}/toggle`, body),
+  toggleModule: (key: string, body: Body) =>
+    post<R.ModulesReply>(`/modules/${seg(key)}/toggle`, body),
   models: () => get<R.ModelStatus>("/models"),
   startModelDownload: () => post<R.ModelStatus>("/models/download"),
 
@@ -36,7 +37,8 @@ export const apiOps = {
   createStyle: (body: Body) => post<R.Style>("/styles", body),
 
   // Size charts and studio board
-  sizeCharts: (filters: Filters = {}) => get<R.SizeChartsReply>(`/size-charts${buildQuery(filters)}`),
+  sizeCharts: (filters: Filters = {}) =>
+    get<R.SizeChartsReply>(`/size-charts${buildQuery(filters)}`),
   sizeChart: (id: Id) => get<R.SizeChart>(`/size-charts/${seg(id)}`),
   createSizeChart: (body: Body) => post<R.SizeChart>("/size-charts", body),
   updateSizeChart: (id: Id, body: Body) => put<R.SizeChart>(`/size-charts/${seg(id)}`, body),
@@ -60,24 +62,30 @@ export const apiOps = {
   validateTechPack: (id: Id) => get<R.ValidationReport>(`/tech-packs/${seg(id)}/validate`),
   freezeTechPackVersion: (id: Id, body: Body) => post(`/tech-packs/${seg(id)}/versions`, body),
   techPackVersions: (id: Id) => get<R.VersionsReply>(`/tech-packs/${seg(id)}/versions`),
-  techPackVersion: (id: Id, versionId: Id) => get<R.VersionReply>(`/tech-packs/${seg(id)}/versions/${seg(versionId)}`),
+  techPackVersion: (id: Id, versionId: Id) =>
+    get<R.VersionReply>(`/tech-packs/${seg(id)}/versions/${seg(versionId)}`),
   exportTechPackPdf: (id: Id, body: Body) => post(`/tech-packs/${seg(id)}/exports/pdf`, body),
   techPackExports: (id: Id) => get(`/tech-packs/${seg(id)}/exports`),
   exportAsset: (id: Id) => get(`/exports/${seg(id)}`),
-  updatePackSection: (id: Id, section: string, body: Body) => put<R.PackView>(`/tech-packs/${seg(id)}/${section}`, body),
-  regradePackPoms: (id: Id, body: Body) => post<{ values?: Record<string, number> }>(`/tech-packs/${seg(id)}/poms/regrade`, body),
+  updatePackSection: (id: Id, section: string, body: Body) =>
+    put<R.PackView>(`/tech-packs/${seg(id)}/${section}`, body),
+  regradePackPoms: (id: Id, body: Body) =>
+    post<{ values?: Record<string, number> }>(`/tech-packs/${seg(id)}/poms/regrade`, body),
   applySizeChart: (id: Id, body: Body) => post(`/tech-packs/${seg(id)}/apply-chart`, body),
   linkPackAsset: (id: Id, body: Body) => post(`/tech-packs/${seg(id)}/assets`, body),
   importLabDesign: (body: Body) => post("/lab/import", body),
 
   // Costing
   costSheets: (styleId: Id) => get<R.CostSheetsReply>(`/styles/${seg(styleId)}/cost-sheets`),
-  createCostSheet: (styleId: Id, body: Body) => post<R.CostSheet>(`/styles/${seg(styleId)}/cost-sheets`, body),
+  createCostSheet: (styleId: Id, body: Body) =>
+    post<R.CostSheet>(`/styles/${seg(styleId)}/cost-sheets`, body),
   styleCostSummary: (styleId: Id) => get<R.CostSummary>(`/styles/${seg(styleId)}/cost-summary`),
   costSheet: (id: Id) => get<R.CostSheet>(`/cost-sheets/${seg(id)}`),
   updateCostSheet: (id: Id, body: Body) => put<R.CostSheet>(`/cost-sheets/${seg(id)}`, body),
-  calculateCostSheet: (id: Id, body: Body) => post<R.CostSheet>(`/cost-sheets/${seg(id)}/calculate`, body),
-  approveCostSheet: (id: Id, body: Body) => post<R.CostSheet>(`/cost-sheets/${seg(id)}/approve`, body),
+  calculateCostSheet: (id: Id, body: Body) =>
+    post<R.CostSheet>(`/cost-sheets/${seg(id)}/calculate`, body),
+  approveCostSheet: (id: Id, body: Body) =>
+    post<R.CostSheet>(`/cost-sheets/${seg(id)}/approve`, body),
 
   // Quotation packets and dispatch
   rfqPackets: (packId: Id) => get(`/tech-packs/${seg(packId)}/rfq-packets`),
@@ -87,11 +95,14 @@ export const apiOps = {
   addRfqRecipients: (id: Id, body: Body) => post(`/rfq-packets/${seg(id)}/recipients`, body),
   exportRfqPdf: (id: Id, body: Body) => post(`/rfq-packets/${seg(id)}/exports/pdf`, body),
   sendRfq: (id: Id, body: Body) => post(`/rfq-packets/${seg(id)}/send`, body),
-  rfqThread: (id: Id, recipientId: Id) => get(`/rfq-packets/${seg(id)}/recipients/${seg(recipientId)}/thread`),
+  rfqThread: (id: Id, recipientId: Id) =>
+    get(`/rfq-packets/${seg(id)}/recipients/${seg(recipientId)}/thread`),
   postRfqThread: (id: Id, recipientId: Id, body: Body) =>
     post(`/rfq-packets/${seg(id)}/recipients/${seg(recipientId)}/thread`, body),
-  setRfqRecipientStatus: (recipientId: Id, body: Body) => post(`/rfq-recipients/${seg(recipientId)}/status`, body),
-  addRfqQuote: (recipientId: Id, body: Body) => post(`/rfq-recipients/${seg(recipientId)}/quotes`, body),
+  setRfqRecipientStatus: (recipientId: Id, body: Body) =>
+    post(`/rfq-recipients/${seg(recipientId)}/status`, body),
+  addRfqQuote: (recipientId: Id, body: Body) =>
+    post(`/rfq-recipients/${seg(recipientId)}/quotes`, body),
   dispatchOutbox: () => get("/dispatch/outbox"),
   syncDispatch: () => post("/dispatch/sync", {}),
   abandonDispatch: (id: Id, body: Body) => post(`/dispatch/outbox/${seg(id)}/abandon`, body),
@@ -107,11 +118,15 @@ export const apiOps = {
   productionOrders: (filters: Filters = {}) => get(`/production/orders${buildFormQuery(filters)}`),
   createProductionOrder: (body: Body) => post("/production/orders", body),
   productionOrder: (id: Id) => get(`/production/orders/${seg(id)}`),
-  transitionProductionOrder: (id: Id, body: Body) => post(`/production/orders/${seg(id)}/transition`, body),
-  updateProductionQuantities: (id: Id, body: Body) => post(`/production/orders/${seg(id)}/quantities`, body),
-  updateProductionMilestones: (id: Id, body: Body) => post(`/production/orders/${seg(id)}/milestones`, body),
+  transitionProductionOrder: (id: Id, body: Body) =>
+    post(`/production/orders/${seg(id)}/transition`, body),
+  updateProductionQuantities: (id: Id, body: Body) =>
+    post(`/production/orders/${seg(id)}/quantities`, body),
+  updateProductionMilestones: (id: Id, body: Body) =>
+    post(`/production/orders/${seg(id)}/milestones`, body),
   recordProductionQc: (id: Id, body: Body) => post(`/production/orders/${seg(id)}/qc`, body),
-  moveProductionOrderVersion: (id: Id, body: Body) => post(`/production/orders/${seg(id)}/version`, body),
+  moveProductionOrderVersion: (id: Id, body: Body) =>
+    post(`/production/orders/${seg(id)}/version`, body),
   productionOrderReceipt: (id: Id) => get(`/production/orders/${seg(id)}/receipt`),
   stock: (seasonId?: Id) => get(`/stock${optionalParam("season_id", seasonId)}`),
   stockMovements: (id: Id) => get(`/stock/${seg(id)}/movements`),
@@ -132,10 +147,12 @@ export const apiOps = {
   salesInvoice: (id: Id, brandName?: string) =>
     get(`/sales/orders/${seg(id)}/invoice${optionalParam("brand_name", brandName)}`),
   salesKpis: (filters: Filters = {}) => get(`/sales/kpis${buildQuery(filters)}`),
-  salesSellThrough: (seasonId?: Id) => get(`/sales/sell-through${optionalParam("season_id", seasonId)}`),
+  salesSellThrough: (seasonId?: Id) =>
+    get(`/sales/sell-through${optionalParam("season_id", seasonId)}`),
 
   // Marketing, templates, approvals and social
-  marketingCampaigns: (seasonId?: Id) => get(`/marketing/campaigns${optionalParam("season_id", seasonId)}`),
+  marketingCampaigns: (seasonId?: Id) =>
+    get(`/marketing/campaigns${optionalParam("season_id", seasonId)}`),
   createMarketingCampaign: (body: Body) => post("/marketing/campaigns", body),
   marketingCampaign: (id: Id) => get(`/marketing/campaigns/${seg(id)}`),
   updateMarketingCampaign: (id: Id, body: Body) => put(`/marketing/campaigns/${seg(id)}`, body),
@@ -179,8 +196,10 @@ export const apiOps = {
   createRndCompItem: (body: Body) => post("/rnd/comp-items", body),
   updateRndCompItem: (id: Id, body: Body) => put(`/rnd/comp-items/${seg(id)}`, body),
   deleteRndCompItem: (id: Id, body: Body) => del(`/rnd/comp-items/${seg(id)}`, body),
-  setRndCompPrice: (id: Id, slot: Id, body: Body) => put(`/rnd/comp-items/${seg(id)}/prices/${seg(slot)}`, body),
-  clearRndCompPrice: (id: Id, slot: Id, body: Body) => del(`/rnd/comp-items/${seg(id)}/prices/${seg(slot)}`, body),
+  setRndCompPrice: (id: Id, slot: Id, body: Body) =>
+    put(`/rnd/comp-items/${seg(id)}/prices/${seg(slot)}`, body),
+  clearRndCompPrice: (id: Id, slot: Id, body: Body) =>
+    del(`/rnd/comp-items/${seg(id)}/prices/${seg(slot)}`, body),
   rndReview: (seasonId: Id) => get(`/rnd/review?season_id=${seasonId}`),
   upsertRndDecision: (body: Body) => put("/rnd/decisions", body),
   carryRndDecision: (id: Id, body: Body) => post(`/rnd/decisions/${seg(id)}/carry`, body),
@@ -206,7 +225,8 @@ export const apiOps = {
   sessionEnable: (body: Body) => post("/session/enable", body),
   sessionDisable: (body: Body) => post("/session/disable", body),
   sessionChangePassword: (body: Body) => post("/session/change-password", body),
-  teamMembers: (actor?: Id | null) => get<R.MembersReply>(`/team/members${optionalParam("actor", actor)}`),
+  teamMembers: (actor?: Id | null) =>
+    get<R.MembersReply>(`/team/members${optionalParam("actor", actor)}`),
   createTeamMember: (body: Body) => post("/team/members", body),
   updateTeamMember: (id: Id, body: Body) => put(`/team/members/${seg(id)}`, body),
   teamRoleBands: () => get<R.RoleBandsReply>("/team/role-bands"),
@@ -222,11 +242,13 @@ export const apiOps = {
   importRestore: (body: Body) => post("/settings/restore/import", body),
   cancelRestore: (body: Body) => post("/settings/restore/cancel", body),
   createSupportBundle: (body: Body) => post<R.BundleReply>("/settings/support-bundle", body),
-  updateState: (appVersion: string) => get<R.UpdateState>(`/updates?app_version=${encodeURIComponent(appVersion)}`),
+  updateState: (appVersion: string) =>
+    get<R.UpdateState>(`/updates?app_version=${encodeURIComponent(appVersion)}`),
   checkUpdates: (body: Body) => post<R.UpdateState>("/updates/check", body),
 
   // Generation jobs
-  createJob: (kind: string, core: string, payload: unknown) => post<R.Job>("/jobs", { kind, core, payload }),
+  createJob: (kind: string, core: string, payload: unknown) =>
+    post<R.Job>("/jobs", { kind, core, payload }),
   jobs: () => get<R.JobsReply>("/jobs"),
   job: (id: Id) => get<R.Job>(`/jobs/${seg(id)}`),
   cancelJob: (id: Id) => post<R.CancelReply>(`/jobs/${seg(id)}/cancel`, {}),

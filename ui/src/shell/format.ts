@@ -14,7 +14,10 @@ export function formatBytes(n: unknown): string {
 // Minor units as "1,234.50 BDT"; "—" when absent.
 export function formatMoney(minor: number | null | undefined, currency?: string | null): string {
   if (typeof minor !== "number" || !Number.isFinite(minor)) return "—";
-  const amount = (minor / 100).toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+  const amount = (minor / 100).toLocaleString("en-US", {
+    minimumFractionDigits: 2,
+    maximumFractionDigits: 2,
+  });
   return currency ? `${amount} ${currency}` : amount;
 }
 

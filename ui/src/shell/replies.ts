@@ -668,7 +668,11 @@ export interface CostSheetsReply {
 export interface CostSummary {
   target_price_minor: number | null;
   currency: string | null;
-  latest_approved: { total_cost_per_pc_minor: number | null; suggested_price_minor: number | null; currency: string | null } | null;
+  latest_approved: {
+    total_cost_per_pc_minor: number | null;
+    suggested_price_minor: number | null;
+    currency: string | null;
+  } | null;
   stale_drafts: number;
 }
 

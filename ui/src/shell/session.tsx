@@ -1,5 +1,13 @@
 // The one session state of the page: whether sign-in is on, who is signed in.
-import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useState,
+  type ReactNode,
+} from "react";
 import { apiOps } from "./apiOps";
 import type { SessionReply } from "./replies";
 

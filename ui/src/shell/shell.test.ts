@@ -8,11 +8,23 @@ import { SeasonPlannerScreen } from "../screens/SeasonPlannerScreen";
 import { AiStudioScreen } from "../screens/studio/AiStudioScreen";
 import { VendorsScreen } from "../screens/vendors/VendorsScreen";
 import { askPermissions } from "./acting";
-import { ApiError, buildFormQuery, buildQuery, errorFromHttpReply, errorFromRejection, optionalParam } from "./api";
+import {
+  ApiError,
+  buildFormQuery,
+  buildQuery,
+  errorFromHttpReply,
+  errorFromRejection,
+  optionalParam,
+} from "./api";
 import { apiOps } from "./apiOps";
 import { saveFilterExtension, safeFileName } from "./files";
 import { formatBytes, formatCount, formatMoney, readDecimal, toMinor } from "./format";
-import { settleActiveSeason, setupStatus, type OnboardingRecord, type SeasonRecord } from "./seasons";
+import {
+  settleActiveSeason,
+  setupStatus,
+  type OnboardingRecord,
+  type SeasonRecord,
+} from "./seasons";
 import { offeredName } from "./SaveCopyButtons";
 import { allScreens, headerTitle, screenContent, utilityScreens } from "./screens";
 import { APP_VERSION } from "./version";
@@ -20,7 +32,7 @@ import { APP_VERSION } from "./version";
 describe("safeFileName", () => {
   it.each([
     ["Eid 2027: Tee/  Polo", "Eid-2027-Tee-Polo"],
-    ["a\\b*c?d\"e<f>g|h", "a-b-c-d-e-f-g-h"],
+    ['a\\b*c?d"e<f>g|h', "a-b-c-d-e-f-g-h"],
     ["  -- spaced --  ", "spaced"],
     ["///", "TechPack"],
     ["", "TechPack"],
@@ -94,7 +106,9 @@ describe("query building", () => {
     expect(buildQuery({})).toBe("");
   });
   it("form-encodes production filters", () => {
-    expect(buildFormQuery({ status: "in production", vendor_id: "" })).toBe("?status=in+production");
+    expect(buildFormQuery({ status: "in production", vendor_id: "" })).toBe(
+      "?status=in+production",
+    );
   });
   it("adds single optional values only when given", () => {
     expect(optionalParam("actor", null)).toBe("");
@@ -110,7 +124,13 @@ describe("ApiError mapping", () => {
     expect(error.message).toBe("not yours");
   });
   it("takes a plain text or an object without a text message as the whole message, without a code", () => {
-    for (const text of ["API error 500", "core state lock poisoned", '{"code":"x","message":5}', '"just text"', "[1]"]) {
+    for (const text of [
+      "API error 500",
+      "core state lock poisoned",
+      '{"code":"x","message":5}',
+      '"just text"',
+      "[1]",
+    ]) {
       const error = errorFromRejection(text) as ApiError;
       expect(error).toBeInstanceOf(ApiError);
       expect(error.code).toBeUndefined();
@@ -122,7 +142,9 @@ describe("ApiError mapping", () => {
     expect(errorFromRejection(original)).toBe(original);
   });
   it("maps an HTTP error reply, falling back to the status", () => {
-    const error = errorFromHttpReply(409, { error: { code: "conflict", message: "conflict: code taken" } });
+    const error = errorFromHttpReply(409, {
+      error: { code: "conflict", message: "conflict: code taken" },
+    });
     expect([error.code, error.message]).toEqual(["conflict", "conflict: code taken"]);
     const bare = errorFromHttpReply(502, null);
     expect([bare.code, bare.message]).toEqual([undefined, "API 502"]);
@@ -164,8 +186,13 @@ describe("apiOps paths", () => {
 
   it("rejects a non-2xx reply with the core's code and message", async () => {
     globalThis.fetch = (async () =>
-      new Response('{"error":{"code":"validation","message":"validation error: bad"}}', { status: 400 })) as typeof fetch;
-    await expect(apiOps.seasons()).rejects.toMatchObject({ code: "validation", message: "validation error: bad" });
+      new Response('{"error":{"code":"validation","message":"validation error: bad"}}', {
+        status: 400,
+      })) as typeof fetch;
+    await expect(apiOps.seasons()).rejects.toMatchObject({
+      code: "validation",
+      message: "validation error: bad",
+    });
   });
 });
 
@@ -176,7 +203,8 @@ describe("permission probe", () => {
       asked.push(url);
       const verb = new URL(url, "http://x").searchParams;
       const answer = answers[`${verb.get("module")}.${verb.get("verb")}`];
-      if (typeof answer === "number") return new Response('{"error":{"code":"not_found","message":"no"}}', { status: answer });
+      if (typeof answer === "number")
+        return new Response('{"error":{"code":"not_found","message":"no"}}', { status: answer });
       return new Response(JSON.stringify({ can: answer }), { status: 200 });
     }) as typeof fetch;
     return asked;
@@ -213,7 +241,11 @@ describe("setup status", () => {
   ])("counts the steps done", (onboarding, seasons, done, pct) => {
     const status = setupStatus(onboarding as OnboardingRecord | null, seasons as SeasonRecord[]);
     expect([status.done, status.total, status.pct]).toEqual([done, 3, pct]);
-    expect(status.steps.map((s) => s.label)).toEqual(["Onboarding completed", "First season created", "Category mix set"]);
+    expect(status.steps.map((s) => s.label)).toEqual([
+      "Onboarding completed",
+      "First season created",
+      "Category mix set",
+    ]);
   });
 });
 
@@ -276,7 +308,10 @@ describe("inside the desktop program", () => {
       expect([plain.code, plain.message]).toEqual([undefined, "API error 500"]);
       expect(calls).toEqual([
         { name: "api_call", args: { method: "GET", path: "/api/v1/seasons" } },
-        { name: "api_call", args: { method: "POST", path: "/api/v1/seasons", body: { name: "Eid" } } },
+        {
+          name: "api_call",
+          args: { method: "POST", path: "/api/v1/seasons", body: { name: "Eid" } },
+        },
         { name: "api_call", args: { method: "POST", path: "/api/v1/seasons/3/close" } },
       ]);
     } finally {
@@ -303,7 +338,10 @@ describe("screen content", () => {
   const shown = (id: string) => screenContent(id, context) as ReactElement<Record<string, unknown>>;
   it("shows a screen's own component with what the frame hands it", () => {
     expect(shown("season-planner").type).toBe(SeasonPlannerScreen);
-    expect(shown("season-planner").props).toEqual({ activeSeasonId: 7, onSeasons: context.takeSeasons });
+    expect(shown("season-planner").props).toEqual({
+      activeSeasonId: 7,
+      onSeasons: context.takeSeasons,
+    });
     expect(shown("team-hiring").props).toEqual({});
     expect(shown("ai-studio").type).toBe(AiStudioScreen);
     expect(shown("ai-studio").props).toEqual({ go: context.go });
@@ -327,7 +365,9 @@ describe("screen content", () => {
 
 describe("version", () => {
   it("shows the project's version, the one package.json carries too", () => {
-    const manifest = JSON.parse(readFileSync(new URL("../../package.json", import.meta.url), "utf8")) as { version: string };
+    const manifest = JSON.parse(
+      readFileSync(new URL("../../package.json", import.meta.url), "utf8"),
+    ) as { version: string };
     expect(APP_VERSION).toMatch(/^\d+\.\d+\.\d+$/);
     expect(APP_VERSION).toBe(manifest.version);
   });

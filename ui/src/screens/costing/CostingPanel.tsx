@@ -1,7 +1,7 @@
 // The cost sheets of one style: the style's target price and latest approved
 // cost, a new sheet from a pack version's BOM, the switch between sheets and
 // the chosen sheet's editor. Shown in the Tech Pack Lab and on the Costing screen.
-import { useEffect, useState } from "react";
+import { useEffect, useEffectEvent, useState } from "react";
 import { withActor } from "../../shell/acting";
 import { apiOps } from "../../shell/apiOps";
 import type { Body } from "../../shell/api";
@@ -32,7 +32,10 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
 
   const load = async (choose?: number) => {
     try {
-      const [list, digest] = await Promise.all([apiOps.costSheets(styleId), apiOps.styleCostSummary(styleId)]);
+      const [list, digest] = await Promise.all([
+        apiOps.costSheets(styleId),
+        apiOps.styleCostSummary(styleId),
+      ]);
       const fresh = list?.cost_sheets ?? [];
       setSheets(fresh);
       setSummary(digest);
@@ -42,10 +45,10 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
       setError(messageOf(failure));
     }
   };
-  useEffect(() => {
+  const readSheets = useEffectEvent(() => {
     void load();
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [styleId]);
+  });
+  useEffect(() => readSheets(), [styleId]);
 
   const versionId = version ?? defaultVersionId(versions);
   const create = async () => {
@@ -97,7 +100,11 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
         <div className="row cost-new">
           <div className="field">
             <label htmlFor="costing-version">Generate from pack version</label>
-            <select id="costing-version" value={versionId} onChange={(event) => setVersion(event.target.value)}>
+            <select
+              id="costing-version"
+              value={versionId}
+              onChange={(event) => setVersion(event.target.value)}
+            >
               <option value="">No version — manual lines only</option>
               {versions.map((one) => (
                 <option key={one.id} value={String(one.id)}>
@@ -110,7 +117,12 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
             <span>Currency</span>
             <input value={currency} onChange={(event) => setCurrency(event.target.value)} />
           </label>
-          <button type="button" className="btn olive" disabled={creating} onClick={() => void create()}>
+          <button
+            type="button"
+            className="btn olive"
+            disabled={creating}
+            onClick={() => void create()}
+          >
             {creating ? "Creating…" : "New cost sheet"}
           </button>
         </div>
@@ -125,16 +137,26 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
               onClick={() => setChosen(one.id)}
             >
               Sheet #{one.sheet_no} · {one.status}
-              {one.stale ? " · ⚠ stale" : ""} · {formatMoney(one.total_cost_per_pc_minor, one.currency)}/pc
+              {one.stale ? " · ⚠ stale" : ""} ·{" "}
+              {formatMoney(one.total_cost_per_pc_minor, one.currency)}/pc
             </button>
           ))}
         </div>
       )}
       {sheet ? (
-        <CostSheetEditor key={sheet.id} sheet={sheet} revision={revision} actor={actor} canEdit={canEdit} canApprove={canApprove} onChanged={changed} />
+        <CostSheetEditor
+          key={sheet.id}
+          sheet={sheet}
+          revision={revision}
+          actor={actor}
+          canEdit={canEdit}
+          canApprove={canApprove}
+          onChanged={changed}
+        />
       ) : (
         <p className="hint">
-          No cost sheet yet — generate one from a pack version&apos;s BOM and the core prices every material line from its consumption, wastage and unit cost.
+          No cost sheet yet — generate one from a pack version&apos;s BOM and the core prices every
+          material line from its consumption, wastage and unit cost.
         </p>
       )}
     </section>

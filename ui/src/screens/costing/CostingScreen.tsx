@@ -14,7 +14,10 @@ import { CostingPanel } from "./CostingPanel";
 const PROBES = { edit: ["costing", "edit"], approve: ["costing", "approve"] } as const;
 
 // The choice stays while listed, else the first listed, else none.
-function settleChoice<T extends { id: number | string }>(list: T[], chosen: T["id"] | null): T["id"] | null {
+function settleChoice<T extends { id: number | string }>(
+  list: T[],
+  chosen: T["id"] | null,
+): T["id"] | null {
   if (chosen !== null && list.some((item) => item.id === chosen)) return chosen;
   return list[0]?.id ?? null;
 }
@@ -22,7 +25,9 @@ function settleChoice<T extends { id: number | string }>(list: T[], chosen: T["i
 export function CostingScreen() {
   const { state: session } = useSession();
   const [actor, setActor] = useActingUser();
-  const [users] = useUsers((list) => setActor((now) => (session?.user ? now : settleActor(now, list))));
+  const [users] = useUsers((list) =>
+    setActor((now) => (session?.user ? now : settleActor(now, list))),
+  );
   const probed = usePermissions(actor, PROBES);
   const rights = users.length === 0 ? { edit: true, approve: false } : probed.allowed;
   const actingUser = users.find((user) => user.id === actor) ?? null;
@@ -88,8 +93,8 @@ export function CostingScreen() {
         <div>
           <h2>Costing</h2>
           <p className="hint">
-            Per-style cost sheets from the pack&apos;s BOM — materials priced by the core, overhead rescaled to your volume, and a suggested price only an approval can write to
-            the Style.
+            Per-style cost sheets from the pack&apos;s BOM — materials priced by the core, overhead
+            rescaled to your volume, and a suggested price only an approval can write to the Style.
           </p>
         </div>
         <ActingUserPanel
@@ -102,7 +107,8 @@ export function CostingScreen() {
         >
           {actingUser && (
             <div className="hint" data-testid="costing-rights">
-              {rights.edit ? "Can edit cost sheets" : "Cannot edit cost sheets"} · {rights.approve ? "Can approve" : "Approvals are CEO / Project Manager work"}
+              {rights.edit ? "Can edit cost sheets" : "Cannot edit cost sheets"} ·{" "}
+              {rights.approve ? "Can approve" : "Approvals are CEO / Project Manager work"}
             </div>
           )}
         </ActingUserPanel>
@@ -114,7 +120,11 @@ export function CostingScreen() {
           <select
             id="costing-season"
             value={seasonId === null ? "" : String(seasonId)}
-            onChange={(event) => setSeasonId(seasons.find((season) => String(season.id) === event.target.value)?.id ?? null)}
+            onChange={(event) =>
+              setSeasonId(
+                seasons.find((season) => String(season.id) === event.target.value)?.id ?? null,
+              )
+            }
           >
             {seasons.map((season) => (
               <option key={season.id} value={String(season.id)}>
@@ -125,7 +135,11 @@ export function CostingScreen() {
         </div>
         <div className="field">
           <label htmlFor="costing-style">Style</label>
-          <select id="costing-style" value={styleId === null ? "" : String(styleId)} onChange={(event) => setStyleId(Number(event.target.value))}>
+          <select
+            id="costing-style"
+            value={styleId === null ? "" : String(styleId)}
+            onChange={(event) => setStyleId(Number(event.target.value))}
+          >
             {styles.map((style) => (
               <option key={style.id} value={String(style.id)}>
                 {style.code} — {style.name}
@@ -137,7 +151,14 @@ export function CostingScreen() {
       {styleId === null ? (
         <p className="hint">No styles in this season yet — create one in Seasons first.</p>
       ) : (
-        <CostingPanel key={styleId} styleId={styleId} versions={versions} actor={actor} canEdit={rights.edit} canApprove={rights.approve} />
+        <CostingPanel
+          key={styleId}
+          styleId={styleId}
+          versions={versions}
+          actor={actor}
+          canEdit={rights.edit}
+          canApprove={rights.approve}
+        />
       )}
     </div>
   );

@@ -175,8 +175,14 @@ describe("the save body", () => {
   it.each([
     [{ overhead_per_pc: "12,5" }, "Overhead / pc (direct) is not a number: 12,5"],
     [{ price_factor: "x1.5" }, "Price factor (×) is not a number: x1.5"],
-    [{ lines: [{ ...manualLine(0), unit_cost: "abc" }] }, "Unit cost on line 1 is not a number: abc"],
-    [{ lines: [manualLine(0), { ...manualLine(1), wastage_pct: "five" }] }, "Wastage % on line 2 is not a number: five"],
+    [
+      { lines: [{ ...manualLine(0), unit_cost: "abc" }] },
+      "Unit cost on line 1 is not a number: abc",
+    ],
+    [
+      { lines: [manualLine(0), { ...manualLine(1), wastage_pct: "five" }] },
+      "Wastage % on line 2 is not a number: five",
+    ],
   ])("refuses text that is no number instead of clearing the value (%j)", (change, problem) => {
     expect(saveBody({ ...sheetCopy(sheet), ...change })).toEqual({ problem });
   });
@@ -193,20 +199,32 @@ describe("panel choices", () => {
     expect(defaultVersionId(versions)).toBe("2");
     expect(defaultVersionId([versions[2]])).toBe("3");
     expect(defaultVersionId([])).toBe("");
-    expect(versions.map(versionOption)).toEqual(["v1 — frozen", "v2 — frozen", "v3 — working draft"]);
+    expect(versions.map(versionOption)).toEqual([
+      "v1 — frozen",
+      "v2 — frozen",
+      "v3 — working draft",
+    ]);
   });
 
   it("keeps the chosen sheet while listed, else the last one", () => {
-    const sheets = [{ ...sheet, id: 1 }, { ...sheet, id: 2 }];
+    const sheets = [
+      { ...sheet, id: 1 },
+      { ...sheet, id: 2 },
+    ];
     expect(settleSheet(sheets, 1)).toBe(1);
     expect(settleSheet(sheets, 7)).toBe(2);
     expect(settleSheet([], 7)).toBeNull();
   });
 
   it("says a target price the core left uncopied instead of claiming it", () => {
-    expect(approvalMessage(sheet, true)).toBe("Sheet approved ✓ — the Style target price now holds the suggested price.");
-    expect(approvalMessage(sheet, false)).toBe("Sheet approved ✓ — the Style target price was left unchanged.");
-    const note = "the style's target price is kept in BDT and this sheet is in USD — the suggested price was not written to the style";
+    expect(approvalMessage(sheet, true)).toBe(
+      "Sheet approved ✓ — the Style target price now holds the suggested price.",
+    );
+    expect(approvalMessage(sheet, false)).toBe(
+      "Sheet approved ✓ — the Style target price was left unchanged.",
+    );
+    const note =
+      "the style's target price is kept in BDT and this sheet is in USD — the suggested price was not written to the style";
     expect(approvalMessage({ ...sheet, target_price_note: note }, true)).toBe(
       "Sheet approved ✓ — the style's target price is kept in BDT and this sheet is in USD — the suggested price was not written to the style.",
     );

@@ -5,7 +5,16 @@ import type { Body } from "../../shell/api";
 import { formatMoney } from "../../shell/format";
 import type { CostLine, CostSheet, PackVersion } from "../../shell/replies";
 
-export const LINE_TYPES = ["fabric", "trim", "embroidery/print", "CM", "finishing", "packaging", "transport", "other"] as const;
+export const LINE_TYPES = [
+  "fabric",
+  "trim",
+  "embroidery/print",
+  "CM",
+  "finishing",
+  "packaging",
+  "transport",
+  "other",
+] as const;
 
 // What a typed number reads as: nothing typed (null), a value, or text that is
 // no number, which a save refuses rather than clearing the stored value.
@@ -61,7 +70,9 @@ export function readAmount(text: string): Reading {
 // empty when there is none.
 export function unscaledText(value: number | null | undefined, places: number): string {
   if (typeof value !== "number" || !Number.isFinite(value)) return "";
-  const digits = BigInt(Math.abs(Math.trunc(value))).toString().padStart(places + 1, "0");
+  const digits = BigInt(Math.abs(Math.trunc(value)))
+    .toString()
+    .padStart(places + 1, "0");
   const whole = digits.slice(0, digits.length - places);
   const fraction = digits.slice(digits.length - places).replace(/0+$/, "");
   return `${value < 0 ? "-" : ""}${whole}${fraction ? `.${fraction}` : ""}`;
@@ -168,10 +179,26 @@ export function saveBody(copy: SheetCopy): SaveBody {
       quantity_basis: whole(copy.quantity_basis, "Planned quantity (pcs)"),
       overhead_base_volume: whole(copy.overhead_base_volume, "Base annual volume"),
       user_volume: whole(copy.user_volume, "Your annual volume"),
-      overhead_per_pc_minor: take(readAmount(copy.overhead_per_pc), "Overhead / pc (direct)", copy.overhead_per_pc),
-      overhead_base_per_pc_minor: take(readAmount(copy.overhead_base), "Overhead base / pc", copy.overhead_base),
-      price_factor_bps: take(readScaled(copy.price_factor, 4), "Price factor (×)", copy.price_factor),
-      sell_through_bps: take(readScaled(copy.sell_through, 2), "Planned sell-through %", copy.sell_through),
+      overhead_per_pc_minor: take(
+        readAmount(copy.overhead_per_pc),
+        "Overhead / pc (direct)",
+        copy.overhead_per_pc,
+      ),
+      overhead_base_per_pc_minor: take(
+        readAmount(copy.overhead_base),
+        "Overhead base / pc",
+        copy.overhead_base,
+      ),
+      price_factor_bps: take(
+        readScaled(copy.price_factor, 4),
+        "Price factor (×)",
+        copy.price_factor,
+      ),
+      sell_through_bps: take(
+        readScaled(copy.sell_through, 2),
+        "Planned sell-through %",
+        copy.sell_through,
+      ),
       lines: copy.lines.map((line, i) => {
         const on = (label: string) => `${label} on line ${i + 1}`;
         return {

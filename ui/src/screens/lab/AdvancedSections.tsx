@@ -3,14 +3,31 @@
 import { useEffect, useState } from "react";
 import { apiOps } from "../../shell/apiOps";
 import type { Body } from "../../shell/api";
-import type { BomLine, Colourway, ConstructionOp, PackVersion, PackView, Pom, Revision } from "../../shell/replies";
+import type {
+  BomLine,
+  Colourway,
+  ConstructionOp,
+  PackVersion,
+  PackView,
+  Pom,
+  Revision,
+} from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import { ArtworkCareSection } from "./ArtworkCareSection";
 import { CalloutsSection } from "./CalloutsSection";
 import { QualitySection } from "./QualitySection";
 import { ScheduleSection } from "./ScheduleSection";
 import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
-import { closedOptions, LabSectionCard, quietly, RowButton, rowInputs, TableHead, useSaveStatus, useSyncedCopy } from "./shared";
+import {
+  closedOptions,
+  LabSectionCard,
+  quietly,
+  RowButton,
+  rowInputs,
+  TableHead,
+  useSaveStatus,
+  useSyncedCopy,
+} from "./shared";
 
 // Saves one section; the reply, the new pack view, replaces the open pack.
 export type SectionSave = (section: string, body: Body) => Promise<PackView>;
@@ -46,19 +63,55 @@ export function AdvancedSections(props: Props) {
         </button>
       </div>
       <p className="hint">
-        The full v2.1 detail — colourways, flats &amp; callouts, the POM diagram, BOM, construction, artwork &amp; care, quality, approvals &amp; schedule. Most packs never need it; everything here is saved on the same pack.
+        The full v2.1 detail — colourways, flats &amp; callouts, the POM diagram, BOM, construction,
+        artwork &amp; care, quality, approvals &amp; schedule. Most packs never need it; everything
+        here is saved on the same pack.
       </p>
       {shown && (
         <>
           <ColourwaysSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} />
-          <StyleOverviewSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} onSaveHeader={props.onSaveHeader} onSaveDetails={props.onSaveDetails} />
+          <StyleOverviewSection
+            doc={doc}
+            readOnly={readOnly}
+            syncKey={syncKey}
+            onSave={onSave}
+            onSaveHeader={props.onSaveHeader}
+            onSaveDetails={props.onSaveDetails}
+          />
           <CalloutsSection doc={doc} readOnly={readOnly} syncKey={linkedKey} onSave={onSave} />
-          <MeasurementsSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} onApplyChart={props.onApplyChart} onRegrade={props.onRegrade} />
+          <MeasurementsSection
+            doc={doc}
+            readOnly={readOnly}
+            syncKey={syncKey}
+            onSave={onSave}
+            onApplyChart={props.onApplyChart}
+            onRegrade={props.onRegrade}
+          />
           <BomSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} />
           <ConstructionSection doc={doc} readOnly={readOnly} syncKey={linkedKey} onSave={onSave} />
-          <ArtworkCareSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} onSaveDetails={props.onSaveDetails} />
-          <QualitySection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} onSaveDetails={props.onSaveDetails} />
-          <ScheduleSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} versions={props.versions} revisions={props.revisions} onViewVersion={props.onViewVersion} />
+          <ArtworkCareSection
+            doc={doc}
+            readOnly={readOnly}
+            syncKey={syncKey}
+            onSave={onSave}
+            onSaveDetails={props.onSaveDetails}
+          />
+          <QualitySection
+            doc={doc}
+            readOnly={readOnly}
+            syncKey={syncKey}
+            onSave={onSave}
+            onSaveDetails={props.onSaveDetails}
+          />
+          <ScheduleSection
+            doc={doc}
+            readOnly={readOnly}
+            syncKey={syncKey}
+            onSave={onSave}
+            versions={props.versions}
+            revisions={props.revisions}
+            onViewVersion={props.onViewVersion}
+          />
         </>
       )}
     </div>
@@ -68,7 +121,8 @@ export function AdvancedSections(props: Props) {
 // Text inputs bound to a row's field.
 function useRows<T>(syncKey: string, make: () => T[]) {
   const [rows, setRows] = useSyncedCopy(syncKey, make);
-  const patch = (index: number, change: Partial<T>) => setRows((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
+  const patch = (index: number, change: Partial<T>) =>
+    setRows((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
   const remove = (index: number) => setRows((list) => list.filter((_, i) => i !== index));
   return { rows, setRows, patch, remove };
 }
@@ -93,7 +147,10 @@ function newColourway(position: number): Colourway {
 }
 
 export function ColourwaysSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
-  const seed = () => ((doc.colourways ?? []).length > 0 ? (doc.colourways ?? []).map((c) => ({ ...c })) : [newColourway(0)]);
+  const seed = () =>
+    (doc.colourways ?? []).length > 0
+      ? (doc.colourways ?? []).map((c) => ({ ...c }))
+      : [newColourway(0)];
   const { rows, setRows, patch, remove } = useRows<Colourway>(syncKey, seed);
   const save = useSaveStatus();
   const cover = (doc.assets ?? []).find((asset) => asset.role === "cover_render");
@@ -116,23 +173,41 @@ export function ColourwaysSection({ doc, readOnly, syncKey, onSave }: EditorProp
         sort_order: index,
       })),
     };
-    quietly(save.run(() => onSave("colourways", body)).then((reply) => setRows((reply.colourways ?? []).map((c) => ({ ...c })))));
+    quietly(
+      save
+        .run(() => onSave("colourways", body))
+        .then((reply) => setRows((reply.colourways ?? []).map((c) => ({ ...c })))),
+    );
   };
   const field = (index: number, key: keyof Colourway, label: string, placeholder?: string) => (
     <label className="field">
       <span>{label}</span>
-      <input value={text(rows[index][key])} placeholder={placeholder} disabled={readOnly} onChange={(e) => patch(index, { [key]: e.target.value })} />
+      <input
+        value={text(rows[index][key])}
+        placeholder={placeholder}
+        disabled={readOnly}
+        onChange={(e) => patch(index, { [key]: e.target.value })}
+      />
     </label>
   );
   return (
-    <LabSectionCard id="lab-s1" title="1 · Cover & Colourways" status={save.status} onSave={submit} readOnly={readOnly}>
+    <LabSectionCard
+      id="lab-s1"
+      title="1 · Cover & Colourways"
+      status={save.status}
+      onSave={submit}
+      readOnly={readOnly}
+    >
       <p className="hint">
         {cover
           ? `Cover render — ${text(cover.original_name) || text(cover.path)}${cover.caption ? ` · ${cover.caption}` : ""}`
           : "No cover render linked yet. Importing from the Studio links the design automatically; renders can also be linked from Section 3."}
       </p>
       {(doc.colourways ?? []).length === 0 && (
-        <p className="hint">No colourways recorded yet — fill the first row (name + colour standard) and save. Nothing is invented for you.</p>
+        <p className="hint">
+          No colourways recorded yet — fill the first row (name + colour standard) and save. Nothing
+          is invented for you.
+        </p>
       )}
       {rows.map((row, index) => (
         <div className="lab-grid" key={row.id ?? `n${index}`} data-testid="colourway-row">
@@ -144,7 +219,11 @@ export function ColourwaysSection({ doc, readOnly, syncKey, onSave }: EditorProp
           {(["lab_dip_a_status", "lab_dip_b_status", "lab_dip_c_status"] as const).map((key, i) => (
             <label className="field" key={key}>
               <span>{`Lab dip ${"ABC"[i]}`}</span>
-              <select value={text(row[key]) || "not_submitted"} disabled={readOnly} onChange={(e) => patch(index, { [key]: e.target.value })}>
+              <select
+                value={text(row[key]) || "not_submitted"}
+                disabled={readOnly}
+                onChange={(e) => patch(index, { [key]: e.target.value })}
+              >
                 {closedOptions(LAB_DIPS)}
               </select>
             </label>
@@ -152,44 +231,80 @@ export function ColourwaysSection({ doc, readOnly, syncKey, onSave }: EditorProp
           {field(index, "lab_dip_note", "Lab-dip note")}
           {field(index, "shade_tolerance", "Shade tolerance", "e.g. ΔE ≤ 1.0 (D65)")}
           <label className="field check">
-            <input type="checkbox" checked={Boolean(row.is_primary)} disabled={readOnly} onChange={(e) => patch(index, { is_primary: e.target.checked })} />
+            <input
+              type="checkbox"
+              checked={Boolean(row.is_primary)}
+              disabled={readOnly}
+              onChange={(e) => patch(index, { is_primary: e.target.checked })}
+            />
             Primary
           </label>
           {!readOnly && <RowButton label="Remove" onClick={() => remove(index)} />}
         </div>
       ))}
       {!readOnly && (
-        <RowButton label="+ Add colourway" onClick={() => setRows((list) => [...list, newColourway(list.length)])} />
+        <RowButton
+          label="+ Add colourway"
+          onClick={() => setRows((list) => [...list, newColourway(list.length)])}
+        />
       )}
-      <p className="hint">The printed pack leads with the standard code — hex is a screen guide only; the physical standard and approved lab dip govern.</p>
+      <p className="hint">
+        The printed pack leads with the standard code — hex is a screen guide only; the physical
+        standard and approved lab dip govern.
+      </p>
     </LabSectionCard>
   );
 }
 
-const DETAIL_TEXTS = ["design_intent", "fit_intent", "season_label", "department", "origin_country", "notes_to_factory"] as const;
+const DETAIL_TEXTS = [
+  "design_intent",
+  "fit_intent",
+  "season_label",
+  "department",
+  "origin_country",
+  "notes_to_factory",
+] as const;
 
 interface OverviewProps extends EditorProps {
   onSaveHeader: (body: Body) => Promise<unknown>;
   onSaveDetails: (fields: Body) => Promise<PackView>;
 }
 
-export function StyleOverviewSection({ doc, readOnly, syncKey, onSaveHeader, onSaveDetails }: OverviewProps) {
+export function StyleOverviewSection({
+  doc,
+  readOnly,
+  syncKey,
+  onSaveHeader,
+  onSaveDetails,
+}: OverviewProps) {
   const details = doc.details ?? {};
-  const [form, setForm] = useSyncedCopy(syncKey, () => ({
-    base_size: text(doc.base_size) || text(doc.version?.base_size),
-    measurement_condition: text(doc.measurement_condition),
-    compliance_mode: text(details.compliance_mode),
-    key_features: Array.isArray(details.key_features) ? (details.key_features as unknown[]).map(text).join("\n") : "",
-    ...Object.fromEntries(DETAIL_TEXTS.map((key) => [key, text(details[key])])),
-  }) as Record<string, string>);
+  const [form, setForm] = useSyncedCopy(
+    syncKey,
+    () =>
+      ({
+        base_size: text(doc.base_size) || text(doc.version?.base_size),
+        measurement_condition: text(doc.measurement_condition),
+        compliance_mode: text(details.compliance_mode),
+        key_features: Array.isArray(details.key_features)
+          ? (details.key_features as unknown[]).map(text).join("\n")
+          : "",
+        ...Object.fromEntries(DETAIL_TEXTS.map((key) => [key, text(details[key])])),
+      }) as Record<string, string>,
+  );
   const save = useSaveStatus();
-  const set = (key: string) => (e: { target: { value: string } }) => setForm((now) => ({ ...now, [key]: e.target.value }));
+  const set = (key: string) => (e: { target: { value: string } }) =>
+    setForm((now) => ({ ...now, [key]: e.target.value }));
   const style = doc.style ?? {};
-  const fabrics = (doc.bom ?? []).filter((line) => text(line.group_name).toLowerCase().includes("main fabric"));
+  const fabrics = (doc.bom ?? []).filter((line) =>
+    text(line.group_name).toLowerCase().includes("main fabric"),
+  );
   const submit = () =>
     quietly(
       save.run(async () => {
-        await onSaveHeader({ base_size: form.base_size.trim(), measurement_condition: blankToNull(form.measurement_condition) });
+        await onSaveHeader({
+          base_size: form.base_size.trim(),
+          measurement_condition: blankToNull(form.measurement_condition),
+        });
         return onSaveDetails({
           compliance_mode: blankToNull(form.compliance_mode),
           key_features: form.key_features
@@ -213,7 +328,13 @@ export function StyleOverviewSection({ doc, readOnly, syncKey, onSaveHeader, onS
     </label>
   );
   return (
-    <LabSectionCard id="lab-s2" title="2 · Style Overview" status={save.status} onSave={submit} readOnly={readOnly}>
+    <LabSectionCard
+      id="lab-s2"
+      title="2 · Style Overview"
+      status={save.status}
+      onSave={submit}
+      readOnly={readOnly}
+    >
       <div className="two-col">
         <div>
           <p>
@@ -221,15 +342,21 @@ export function StyleOverviewSection({ doc, readOnly, syncKey, onSaveHeader, onS
             {style.category_id ? ` · Category #${style.category_id}` : ""}
           </p>
           <p>
-            <b>Target price</b> {typeof style.target_price === "number" ? style.target_price.toFixed(2) : "—"} · <b>MOQ / colour</b>{" "}
-            {text(style.moq_per_colour) || "—"} · <b>Lead time</b> {style.lead_days ? `${style.lead_days} days` : "—"}
+            <b>Target price</b>{" "}
+            {typeof style.target_price === "number" ? style.target_price.toFixed(2) : "—"} ·{" "}
+            <b>MOQ / colour</b> {text(style.moq_per_colour) || "—"} · <b>Lead time</b>{" "}
+            {style.lead_days ? `${style.lead_days} days` : "—"}
           </p>
           <p className="hint">Commercial facts are edited on the Style in Seasons.</p>
           {input("base_size", "Base size")}
           {input("measurement_condition", "Measurement condition", "e.g. measured flat, relaxed")}
           <label className="field">
             <span>Compliance mode</span>
-            <select value={form.compliance_mode} disabled={readOnly} onChange={set("compliance_mode")}>
+            <select
+              value={form.compliance_mode}
+              disabled={readOnly}
+              onChange={set("compliance_mode")}
+            >
               <option value="">Not set</option>
               <option value="export">Export</option>
               <option value="local">Local</option>
@@ -252,7 +379,10 @@ export function StyleOverviewSection({ doc, readOnly, syncKey, onSaveHeader, onS
         {fabrics.length === 0
           ? "No Main Fabric BOM lines yet — add them in Section 5."
           : fabrics
-              .map((line) => `${text(line.component)}${line.composition ? ` — ${line.composition}` : ""}${line.gsm ? `, ${line.gsm} GSM` : ""}`)
+              .map(
+                (line) =>
+                  `${text(line.component)}${line.composition ? ` — ${line.composition}` : ""}${line.gsm ? `, ${line.gsm} GSM` : ""}`,
+              )
               .join(" · ")}
       </p>
     </LabSectionCard>
@@ -265,7 +395,11 @@ interface PomRowCopy extends Pom {
 }
 
 function pomRows(poms: Pom[]): PomRowCopy[] {
-  return poms.map((pom) => ({ ...pom, values: { ...(pom.values ?? {}) }, display_values: { ...(pom.display_values ?? {}) } }));
+  return poms.map((pom) => ({
+    ...pom,
+    values: { ...(pom.values ?? {}) },
+    display_values: { ...(pom.display_values ?? {}) },
+  }));
 }
 
 export function dualBase(row: Pom, doc: PackView): string {
@@ -318,8 +452,17 @@ interface MeasureProps extends EditorProps {
   onRegrade: (body: Body) => Promise<{ values?: Record<string, number> }>;
 }
 
-export function MeasurementsSection({ doc, readOnly, syncKey, onSave, onApplyChart, onRegrade }: MeasureProps) {
-  const { rows, setRows, patch, remove } = useRows<PomRowCopy>(syncKey, () => pomRows(doc.poms ?? []));
+export function MeasurementsSection({
+  doc,
+  readOnly,
+  syncKey,
+  onSave,
+  onApplyChart,
+  onRegrade,
+}: MeasureProps) {
+  const { rows, setRows, patch, remove } = useRows<PomRowCopy>(syncKey, () =>
+    pomRows(doc.poms ?? []),
+  );
   const save = useSaveStatus();
   const sizes = doc.size_set ?? [];
   const [charts, setCharts] = useState<{ id: number; name: string; unit?: string }[]>([]);
@@ -336,7 +479,12 @@ export function MeasurementsSection({ doc, readOnly, syncKey, onSave, onApplyCha
       live = false;
     };
   }, [category]);
-  const submit = () => quietly(save.run(() => onSave("poms", pomSaveBody(rows, doc))).then((reply) => setRows(pomRows(reply.poms ?? []))));
+  const submit = () =>
+    quietly(
+      save
+        .run(() => onSave("poms", pomSaveBody(rows, doc)))
+        .then((reply) => setRows(pomRows(reply.poms ?? []))),
+    );
   // A preview: the graded values fill the row, stored only by the section save.
   const regrade = (index: number) => {
     const row = rows[index];
@@ -345,15 +493,23 @@ export function MeasurementsSection({ doc, readOnly, syncKey, onSave, onApplyCha
         .map(([size, value]) => [size, numberOrNull(value)] as const)
         .filter(([, value]) => value !== null),
     );
-    const body = { code: text(row.code), base_size: text(row.base_size), grade_value: numberOrNull(row.grade_value), values };
+    const body = {
+      code: text(row.code),
+      base_size: text(row.base_size),
+      grade_value: numberOrNull(row.grade_value),
+      values,
+    };
     quietly(
       save
         .run(() => onRegrade(body), "Regrade preview filled — Save to keep it ✓")
         .then((reply) => patch(index, { values: { ...(reply.values ?? {}) }, display_values: {} })),
     );
   };
-  const diagramImages = (doc.assets ?? []).some((asset) => ["flat_front", "cover_render", "flat_back"].includes(text(asset.role)));
-  const apply = () => quietly(save.run(() => onApplyChart({ chart_id: Number(chart), mode }), "Chart applied ✓"));
+  const diagramImages = (doc.assets ?? []).some((asset) =>
+    ["flat_front", "cover_render", "flat_back"].includes(text(asset.role)),
+  );
+  const apply = () =>
+    quietly(save.run(() => onApplyChart({ chart_id: Number(chart), mode }), "Chart applied ✓"));
   const fresh = (): PomRowCopy => ({
     code: "",
     name: "",
@@ -377,8 +533,19 @@ export function MeasurementsSection({ doc, readOnly, syncKey, onSave, onApplyCha
   const cell = (index: number, key: keyof PomRowCopy, extra: Record<string, unknown> = {}) =>
     rowInputs(rows[index], (change) => patch(index, change), readOnly)(key, extra);
   return (
-    <LabSectionCard id="lab-s4" title={`4 · Points of Measure (${text(doc.measurement_unit) || "unit"})`} status={save.status} onSave={submit} readOnly={readOnly}>
-      {!diagramImages && <p className="hint">No flat linked yet — the measurement diagram appears once a front or back flat is linked in Section 3.</p>}
+    <LabSectionCard
+      id="lab-s4"
+      title={`4 · Points of Measure (${text(doc.measurement_unit) || "unit"})`}
+      status={save.status}
+      onSave={submit}
+      readOnly={readOnly}
+    >
+      {!diagramImages && (
+        <p className="hint">
+          No flat linked yet — the measurement diagram appears once a front or back flat is linked
+          in Section 3.
+        </p>
+      )}
       {!readOnly && (
         <div className="chart-row">
           <label className="field">
@@ -402,10 +569,17 @@ export function MeasurementsSection({ doc, readOnly, syncKey, onSave, onApplyCha
           <button type="button" className="btn small" disabled={chart === ""} onClick={apply}>
             Apply chart
           </button>
-          <span className="hint">The chart is copied at apply time — later chart edits never rewrite this pack.</span>
+          <span className="hint">
+            The chart is copied at apply time — later chart edits never rewrite this pack.
+          </span>
         </div>
       )}
-      {sizes.length === 0 && <p className="hint">This pack has no size set yet — apply a chart above, or set sizes when the pack is created.</p>}
+      {sizes.length === 0 && (
+        <p className="hint">
+          This pack has no size set yet — apply a chart above, or set sizes when the pack is
+          created.
+        </p>
+      )}
       <div className="wide-table">
         <table className="lab-table">
           <thead>
@@ -433,7 +607,11 @@ export function MeasurementsSection({ doc, readOnly, syncKey, onSave, onApplyCha
                 <td>{cell(index, "name", { "aria-label": "Point of measure" })}</td>
                 <td>{cell(index, "method")}</td>
                 <td>
-                  <select value={text(row.base_size)} disabled={readOnly} onChange={(e) => patch(index, { base_size: e.target.value })}>
+                  <select
+                    value={text(row.base_size)}
+                    disabled={readOnly}
+                    onChange={(e) => patch(index, { base_size: e.target.value })}
+                  >
                     {sizes.map((size) => (
                       <option key={size}>{size}</option>
                     ))}
@@ -441,7 +619,11 @@ export function MeasurementsSection({ doc, readOnly, syncKey, onSave, onApplyCha
                 </td>
                 <td>
                   {cell(index, "tolerance_value", { type: "number", step: 0.01 })}
-                  <select value={text(row.tolerance_unit) || text(row.unit) || "in"} disabled={readOnly} onChange={(e) => patch(index, { tolerance_unit: e.target.value })}>
+                  <select
+                    value={text(row.tolerance_unit) || text(row.unit) || "in"}
+                    disabled={readOnly}
+                    onChange={(e) => patch(index, { tolerance_unit: e.target.value })}
+                  >
                     <option>in</option>
                     <option>cm</option>
                   </select>
@@ -449,14 +631,30 @@ export function MeasurementsSection({ doc, readOnly, syncKey, onSave, onApplyCha
                 <td>
                   {cell(index, "grade_value", { type: "number", step: 0.01 })}
                   <label>
-                    <input type="checkbox" checked={Boolean(row.graded)} disabled={readOnly} onChange={(e) => patch(index, { graded: e.target.checked })} /> graded
+                    <input
+                      type="checkbox"
+                      checked={Boolean(row.graded)}
+                      disabled={readOnly}
+                      onChange={(e) => patch(index, { graded: e.target.checked })}
+                    />{" "}
+                    graded
                   </label>
                 </td>
                 <td>
-                  <input type="checkbox" title="Half measure (flat)" checked={Boolean(row.half_measure)} disabled={readOnly} onChange={(e) => patch(index, { half_measure: e.target.checked })} />
+                  <input
+                    type="checkbox"
+                    title="Half measure (flat)"
+                    checked={Boolean(row.half_measure)}
+                    disabled={readOnly}
+                    onChange={(e) => patch(index, { half_measure: e.target.checked })}
+                  />
                 </td>
                 <td>
-                  <select value={text(row.pom_kind) || "garment"} disabled={readOnly} onChange={(e) => patch(index, { pom_kind: e.target.value })}>
+                  <select
+                    value={text(row.pom_kind) || "garment"}
+                    disabled={readOnly}
+                    onChange={(e) => patch(index, { pom_kind: e.target.value })}
+                  >
                     <option>garment</option>
                     <option>construction</option>
                   </select>
@@ -473,15 +671,24 @@ export function MeasurementsSection({ doc, readOnly, syncKey, onSave, onApplyCha
                       onChange={(e) => {
                         const display = { ...row.display_values };
                         delete display[size];
-                        patch(index, { values: { ...row.values, [size]: e.target.value }, display_values: display });
+                        patch(index, {
+                          values: { ...row.values, [size]: e.target.value },
+                          display_values: display,
+                        });
                       }}
                     />
-                    {text(row.display_values[size]) && <div className="hint">{row.display_values[size]}</div>}
+                    {text(row.display_values[size]) && (
+                      <div className="hint">{row.display_values[size]}</div>
+                    )}
                   </td>
                 ))}
                 <td>{dualBase(row, doc)}</td>
                 <td>
-                  <select value={text(row.diagram_view) || "front"} disabled={readOnly} onChange={(e) => patch(index, { diagram_view: e.target.value })}>
+                  <select
+                    value={text(row.diagram_view) || "front"}
+                    disabled={readOnly}
+                    onChange={(e) => patch(index, { diagram_view: e.target.value })}
+                  >
                     <option>front</option>
                     <option>back</option>
                   </select>
@@ -490,7 +697,11 @@ export function MeasurementsSection({ doc, readOnly, syncKey, onSave, onApplyCha
                 </td>
                 {!readOnly && (
                   <td>
-                    <RowButton label="Regrade" title="Preview grading from the base size" onClick={() => regrade(index)} />
+                    <RowButton
+                      label="Regrade"
+                      title="Preview grading from the base size"
+                      onClick={() => regrade(index)}
+                    />
                     <RowButton label="Remove" onClick={() => remove(index)} />
                   </td>
                 )}
@@ -503,13 +714,27 @@ export function MeasurementsSection({ doc, readOnly, syncKey, onSave, onApplyCha
         <RowButton label="+ Add POM" onClick={() => setRows((list) => [...list, fresh()])} />
       )}
       <p className="hint">
-        Every size needs a value before the pack can freeze — a missing value is a blocker, and graded rows must follow their grade. Dual-unit base is converted automatically; tick 1/2 for half measures so the printed table can never be read as a full measure.
+        Every size needs a value before the pack can freeze — a missing value is a blocker, and
+        graded rows must follow their grade. Dual-unit base is converted automatically; tick 1/2 for
+        half measures so the printed table can never be read as a full measure.
       </p>
     </LabSectionCard>
   );
 }
 
-const GROUPS = ["Main Fabric", "Lining", "Interlining", "Thread", "Button", "Zipper", "Elastic", "Label", "Tag", "Packaging", "Other Trim"];
+const GROUPS = [
+  "Main Fabric",
+  "Lining",
+  "Interlining",
+  "Thread",
+  "Button",
+  "Zipper",
+  "Elastic",
+  "Label",
+  "Tag",
+  "Packaging",
+  "Other Trim",
+];
 const COLOUR_MODES = ["matched_to_body", "per_colourway", "fixed_shade", "natural_clear"] as const;
 const APPROVALS = ["approved", "pending", "custom"] as const;
 
@@ -565,24 +790,41 @@ export function bomSaveBody(rows: BomRowCopy[]) {
 }
 
 export function BomSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
-  const { rows, setRows, patch, remove } = useRows<BomRowCopy>(syncKey, () => bomRows(doc.bom ?? []));
+  const { rows, setRows, patch, remove } = useRows<BomRowCopy>(syncKey, () =>
+    bomRows(doc.bom ?? []),
+  );
   const save = useSaveStatus();
   const [vendors, setVendors] = useState<{ id: number; name?: string }[]>([]);
   useEffect(() => {
     let live = true;
     apiOps
       .vendors()
-      .then((reply) => live && setVendors(listOf(reply as { vendors?: { id: number; name?: string }[] }, "vendors")))
+      .then(
+        (reply) =>
+          live &&
+          setVendors(listOf(reply as { vendors?: { id: number; name?: string }[] }, "vendors")),
+      )
       .catch(() => live && setVendors([]));
     return () => {
       live = false;
     };
   }, []);
-  const submit = () => quietly(save.run(() => onSave("bom", bomSaveBody(rows))).then((reply) => setRows(bomRows(reply.bom ?? []))));
+  const submit = () =>
+    quietly(
+      save
+        .run(() => onSave("bom", bomSaveBody(rows)))
+        .then((reply) => setRows(bomRows(reply.bom ?? []))),
+    );
   const input = (index: number, key: keyof BomRowCopy, extra: Record<string, unknown> = {}) =>
     rowInputs(rows[index], (change) => patch(index, change), readOnly)(key, extra);
   return (
-    <LabSectionCard id="lab-s5" title="5 · Bill of Materials" status={save.status} onSave={submit} readOnly={readOnly}>
+    <LabSectionCard
+      id="lab-s5"
+      title="5 · Bill of Materials"
+      status={save.status}
+      onSave={submit}
+      readOnly={readOnly}
+    >
       <datalist id="bom-groups">
         {GROUPS.map((group) => (
           <option key={group} value={group} />
@@ -593,7 +835,24 @@ export function BomSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
       ) : (
         <div className="wide-table">
           <table className="lab-table">
-            <TableHead columns={["Code", "Group", "Component", "Spec / composition", "GSM", "Colour / colourway", "Supplier / vendor", "Placement", "Consumption", "Wastage %", "Unit cost", "Line total", "Status"]} readOnly={readOnly} />
+            <TableHead
+              columns={[
+                "Code",
+                "Group",
+                "Component",
+                "Spec / composition",
+                "GSM",
+                "Colour / colourway",
+                "Supplier / vendor",
+                "Placement",
+                "Consumption",
+                "Wastage %",
+                "Unit cost",
+                "Line total",
+                "Status",
+              ]}
+              readOnly={readOnly}
+            />
             <tbody>
               {rows.map((row, index) => (
                 <tr key={row.id ?? `n${index}`}>
@@ -603,22 +862,40 @@ export function BomSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
                   <td>
                     {input(index, "specification", { placeholder: "Specification" })}
                     {input(index, "composition", { placeholder: "Composition" })}
-                    {input(index, "fabric_construction", { placeholder: "Fabric construction / count" })}
+                    {input(index, "fabric_construction", {
+                      placeholder: "Fabric construction / count",
+                    })}
                     {input(index, "finish", { placeholder: "Finish" })}
                     {input(index, "dimension_spec", { placeholder: "Dimensions / material std" })}
                   </td>
                   <td>
                     {input(index, "gsm", { type: "number", step: 1 })}
-                    {input(index, "gsm_tolerance", { type: "number", step: 1, placeholder: "± tol" })}
-                    {input(index, "shrinkage_limit_pct", { type: "number", step: 0.1, placeholder: "max shrink %" })}
+                    {input(index, "gsm_tolerance", {
+                      type: "number",
+                      step: 1,
+                      placeholder: "± tol",
+                    })}
+                    {input(index, "shrinkage_limit_pct", {
+                      type: "number",
+                      step: 0.1,
+                      placeholder: "max shrink %",
+                    })}
                   </td>
                   <td>
                     {input(index, "colour", { placeholder: "Colour" })}
-                    <select value={text(row.colour_mode)} disabled={readOnly} onChange={(e) => patch(index, { colour_mode: e.target.value })}>
+                    <select
+                      value={text(row.colour_mode)}
+                      disabled={readOnly}
+                      onChange={(e) => patch(index, { colour_mode: e.target.value })}
+                    >
                       <option value="">Colour mode…</option>
                       {closedOptions(COLOUR_MODES)}
                     </select>
-                    <select value={text(row.colourway_id)} disabled={readOnly} onChange={(e) => patch(index, { colourway_id: e.target.value })}>
+                    <select
+                      value={text(row.colourway_id)}
+                      disabled={readOnly}
+                      onChange={(e) => patch(index, { colourway_id: e.target.value })}
+                    >
                       <option value="">All colourways</option>
                       {(doc.colourways ?? []).map((c) => (
                         <option key={c.id} value={String(c.id)}>
@@ -630,7 +907,11 @@ export function BomSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
                   <td>
                     {input(index, "supplier_name", { placeholder: "Supplier" })}
                     {input(index, "supplier_ref", { placeholder: "Supplier ref" })}
-                    <select value={text(row.vendor_id)} disabled={readOnly} onChange={(e) => patch(index, { vendor_id: e.target.value })}>
+                    <select
+                      value={text(row.vendor_id)}
+                      disabled={readOnly}
+                      onChange={(e) => patch(index, { vendor_id: e.target.value })}
+                    >
                       <option value="">No vendor</option>
                       {vendors.map((v) => (
                         <option key={v.id} value={String(v.id)}>
@@ -646,12 +927,24 @@ export function BomSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
                   </td>
                   <td>{input(index, "wastage_pct", { type: "number", step: 0.1 })}</td>
                   <td>
-                    {input(index, "unit_cost", { type: "number", step: 0.01, "aria-label": "Unit cost" })}
+                    {input(index, "unit_cost", {
+                      type: "number",
+                      step: 0.01,
+                      "aria-label": "Unit cost",
+                    })}
                     {input(index, "currency", { className: "narrow" })}
                   </td>
-                  <td>{typeof row.line_total_minor === "number" ? `${(row.line_total_minor / 100).toFixed(2)} ${text(row.currency)}` : "—"}</td>
                   <td>
-                    <select value={text(row.approval_status) || "pending"} disabled={readOnly} onChange={(e) => patch(index, { approval_status: e.target.value })}>
+                    {typeof row.line_total_minor === "number"
+                      ? `${(row.line_total_minor / 100).toFixed(2)} ${text(row.currency)}`
+                      : "—"}
+                  </td>
+                  <td>
+                    <select
+                      value={text(row.approval_status) || "pending"}
+                      disabled={readOnly}
+                      onChange={(e) => patch(index, { approval_status: e.target.value })}
+                    >
                       {closedOptions(APPROVALS)}
                     </select>
                   </td>
@@ -667,10 +960,27 @@ export function BomSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
         </div>
       )}
       {!readOnly && (
-        <RowButton label="+ Add BOM line" onClick={() => setRows((list) => [...list, { line_code: "", group_name: "Main Fabric", unit: "m", currency: "BDT", approval_status: "pending", unit_cost: "" }])} />
+        <RowButton
+          label="+ Add BOM line"
+          onClick={() =>
+            setRows((list) => [
+              ...list,
+              {
+                line_code: "",
+                group_name: "Main Fabric",
+                unit: "m",
+                currency: "BDT",
+                approval_status: "pending",
+                unit_cost: "",
+              },
+            ])
+          }
+        />
       )}
       <p className="hint">
-        A BOM line with consumption or a unit cost but not both is a warning — costing (Stage 4) prices from complete lines only. Consumption is per piece at the base size; one row per component (labels, hangtag, polybag, barcode and carton are separate rows).
+        A BOM line with consumption or a unit cost but not both is a warning — costing (Stage 4)
+        prices from complete lines only. Consumption is per piece at the base size; one row per
+        component (labels, hangtag, polybag, barcode and carton are separate rows).
       </p>
     </LabSectionCard>
   );
@@ -698,21 +1008,49 @@ export function constructionSaveBody(rows: ConstructionOp[]) {
 }
 
 export function ConstructionSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
-  const { rows, setRows, patch, remove } = useRows<ConstructionOp>(syncKey, () => (doc.construction ?? []).map((op) => ({ ...op })));
+  const { rows, setRows, patch, remove } = useRows<ConstructionOp>(syncKey, () =>
+    (doc.construction ?? []).map((op) => ({ ...op })),
+  );
   const save = useSaveStatus();
-  const threads = (doc.bom ?? []).filter((line) => text(line.group_name).toLowerCase().includes("thread"));
+  const threads = (doc.bom ?? []).filter((line) =>
+    text(line.group_name).toLowerCase().includes("thread"),
+  );
   const submit = () =>
-    quietly(save.run(() => onSave("construction", constructionSaveBody(rows))).then((reply) => setRows((reply.construction ?? []).map((op) => ({ ...op })))));
+    quietly(
+      save
+        .run(() => onSave("construction", constructionSaveBody(rows)))
+        .then((reply) => setRows((reply.construction ?? []).map((op) => ({ ...op })))),
+    );
   const input = (index: number, key: keyof ConstructionOp, extra: Record<string, unknown> = {}) =>
     rowInputs(rows[index], (change) => patch(index, change), readOnly)(key, extra);
   return (
-    <LabSectionCard id="lab-s6" title="6 · Construction" status={save.status} onSave={submit} readOnly={readOnly}>
+    <LabSectionCard
+      id="lab-s6"
+      title="6 · Construction"
+      status={save.status}
+      onSave={submit}
+      readOnly={readOnly}
+    >
       {rows.length === 0 ? (
         <p className="hint">No construction operations yet.</p>
       ) : (
         <div className="wide-table">
           <table className="lab-table">
-            <TableHead columns={["Op", "Operation", "Stitch / ISO class", "SPI ±", "Finished dim.", "Seam allowance", "Thread (BOM)", "Machine", "Specification", "Critical"]} readOnly={readOnly} />
+            <TableHead
+              columns={[
+                "Op",
+                "Operation",
+                "Stitch / ISO class",
+                "SPI ±",
+                "Finished dim.",
+                "Seam allowance",
+                "Thread (BOM)",
+                "Machine",
+                "Specification",
+                "Critical",
+              ]}
+              readOnly={readOnly}
+            />
             <tbody>
               {rows.map((row, index) => (
                 <tr key={row.id ?? `n${index}`}>
@@ -726,17 +1064,27 @@ export function ConstructionSection({ doc, readOnly, syncKey, onSave }: EditorPr
                     {input(index, "spi", { type: "number", step: 0.5 })}
                     {input(index, "spi_tolerance", { type: "number", step: 0.5, placeholder: "±" })}
                   </td>
-                  <td>{input(index, "finished_dimension", { placeholder: "e.g. 2 cm finished hem" })}</td>
+                  <td>
+                    {input(index, "finished_dimension", { placeholder: "e.g. 2 cm finished hem" })}
+                  </td>
                   <td>
                     {input(index, "seam_allowance_value", { type: "number", step: 0.01 })}
-                    <select value={text(row.seam_allowance_unit) || "in"} disabled={readOnly} onChange={(e) => patch(index, { seam_allowance_unit: e.target.value })}>
+                    <select
+                      value={text(row.seam_allowance_unit) || "in"}
+                      disabled={readOnly}
+                      onChange={(e) => patch(index, { seam_allowance_unit: e.target.value })}
+                    >
                       <option>in</option>
                       <option>cm</option>
                       <option>mm</option>
                     </select>
                   </td>
                   <td>
-                    <select value={text(row.thread_bom_line_id)} disabled={readOnly} onChange={(e) => patch(index, { thread_bom_line_id: e.target.value })}>
+                    <select
+                      value={text(row.thread_bom_line_id)}
+                      disabled={readOnly}
+                      onChange={(e) => patch(index, { thread_bom_line_id: e.target.value })}
+                    >
                       <option value="">—</option>
                       {threads.map((line) => (
                         <option key={line.id} value={String(line.id)}>
@@ -748,7 +1096,12 @@ export function ConstructionSection({ doc, readOnly, syncKey, onSave }: EditorPr
                   <td>{input(index, "machine")}</td>
                   <td>{input(index, "specification")}</td>
                   <td>
-                    <input type="checkbox" checked={Boolean(row.critical)} disabled={readOnly} onChange={(e) => patch(index, { critical: e.target.checked })} />
+                    <input
+                      type="checkbox"
+                      checked={Boolean(row.critical)}
+                      disabled={readOnly}
+                      onChange={(e) => patch(index, { critical: e.target.checked })}
+                    />
                   </td>
                   {!readOnly && (
                     <td>
@@ -762,10 +1115,21 @@ export function ConstructionSection({ doc, readOnly, syncKey, onSave }: EditorPr
         </div>
       )}
       {!readOnly && (
-        <RowButton label="+ Add operation" onClick={() => setRows((list) => [...list, { op_no: list.length + 1, seam_allowance_unit: "in", thread_bom_line_id: null, critical: false }])} />
+        <RowButton
+          label="+ Add operation"
+          onClick={() =>
+            setRows((list) => [
+              ...list,
+              {
+                op_no: list.length + 1,
+                seam_allowance_unit: "in",
+                thread_bom_line_id: null,
+                critical: false,
+              },
+            ])
+          }
+        />
       )}
     </LabSectionCard>
   );
 }
-
-

@@ -2,14 +2,21 @@
 // pack's design on the Varodi Vezi; the panel follows the pack's AI edits
 // every 3 s while one is waiting or running, and makes the newest delivered
 // image the pack's cover.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { withActor } from "../../shell/acting";
 import { apiOps } from "../../shell/apiOps";
 import { messageOf } from "../../shell/files";
 import { useLive } from "../../shell/polling";
 import type { Job, PackView } from "../../shell/replies";
 import { JobFailure } from "../studio/GenerationRow";
-import { aiEditJobs, aiEditStatusWord, coverLinkBody, editToLink, isActive, payloadOf } from "./labAi";
+import {
+  aiEditJobs,
+  aiEditStatusWord,
+  coverLinkBody,
+  editToLink,
+  isActive,
+  payloadOf,
+} from "./labAi";
 
 const POLL_MS = 3000;
 
@@ -55,14 +62,13 @@ export function AiEditPanel({ doc, actor, onRefresh }: Props) {
 
   // The refresh callback is read through `latest`: the screen makes a new one
   // each render, which would read the jobs on every render.
-  useEffect(() => {
-    void readJobs();
-  }, [doc.id, doc.assets, actor]);
+  const readJobsNow = useEffectEvent(() => void readJobs());
+  useEffect(() => readJobsNow(), [doc.id, doc.assets, actor]);
 
   const waiting = jobs.some(isActive);
   useEffect(() => {
     if (!waiting) return;
-    const timer = window.setInterval(() => void readJobs(), POLL_MS);
+    const timer = window.setInterval(() => readJobsNow(), POLL_MS);
     return () => window.clearInterval(timer);
   }, [waiting]);
 
@@ -72,7 +78,10 @@ export function AiEditPanel({ doc, actor, onRefresh }: Props) {
     setMessage(null);
     setStarting(true);
     try {
-      const reply = (await apiOps.aiEditTechPack(doc.id, withActor({ instruction: text }, actor))) as { note?: unknown };
+      const reply = (await apiOps.aiEditTechPack(
+        doc.id,
+        withActor({ instruction: text }, actor),
+      )) as { note?: unknown };
       setInstruction("");
       setMessage(typeof reply?.note === "string" ? reply.note : "Regenerating with LMR·D1…");
       await readJobs();
@@ -97,7 +106,8 @@ export function AiEditPanel({ doc, actor, onRefresh }: Props) {
     <div className="card ai-edit" data-testid="ai-edit">
       <h3>✦ AI edit</h3>
       <p className="hint">
-        Tell the AI what to change — LMR·D1 regenerates the design with your instruction applied to the prompt. Measurements are not edited automatically.
+        Tell the AI what to change — LMR·D1 regenerates the design with your instruction applied to
+        the prompt. Measurements are not edited automatically.
       </p>
       <div className="ai-edit-row">
         <input
@@ -106,7 +116,12 @@ export function AiEditPanel({ doc, actor, onRefresh }: Props) {
           value={instruction}
           onChange={(e) => setInstruction(e.target.value)}
         />
-        <button type="button" className="btn small olive" disabled={starting || instruction.trim() === ""} onClick={() => void regenerate()}>
+        <button
+          type="button"
+          className="btn small olive"
+          disabled={starting || instruction.trim() === ""}
+          onClick={() => void regenerate()}
+        >
           {starting ? "Starting…" : "Regenerate"}
         </button>
       </div>

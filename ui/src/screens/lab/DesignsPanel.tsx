@@ -1,13 +1,21 @@
 // The designs sent from the AI Studio that wait to become tech packs, and the
 // form that imports one as a new style with its pack.
-import { useEffect, useState } from "react";
+import { useEffect, useEffectEvent, useState } from "react";
 import { apiOps } from "../../shell/apiOps";
 import { messageOf } from "../../shell/files";
 import type { Category, SizeChart } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import type { SeasonRecord } from "../../shell/seasons";
 import { AssetImage } from "./AssetImage";
-import { defaultCategoryId, defaultSeasonId, designLine, importBody, removeLabDesign, settleChart, type LabDesign } from "./labAi";
+import {
+  defaultCategoryId,
+  defaultSeasonId,
+  designLine,
+  importBody,
+  removeLabDesign,
+  settleChart,
+  type LabDesign,
+} from "./labAi";
 
 export interface ImportReply {
   already_imported?: boolean;
@@ -30,19 +38,28 @@ export function DesignsPanel({ designs, activeSeason, actor, onImportDone }: Pan
     <div className="card designs-panel" data-testid="designs-panel">
       <h3>Designs from AI Studio</h3>
       <p className="hint">
-        Sent from the Studio, waiting to become tech packs. Importing moves a design into the Lab for good — afterwards it is edited here, from the core record.
+        Sent from the Studio, waiting to become tech packs. Importing moves a design into the Lab
+        for good — afterwards it is edited here, from the core record.
       </p>
       {designs.map((design) => (
         <div className="design-row" key={design.jobId} data-design={design.jobId}>
           <div className="design-main">
-            <AssetImage path={design.path} className="design-thumb" fallback={<div className="design-thumb" />} />
+            <AssetImage
+              path={design.path}
+              className="design-thumb"
+              fallback={<div className="design-thumb" />}
+            />
             <div className="design-text">
               <b>{design.title}</b>
               <div className="hint">{designLine(design)}</div>
             </div>
             {openJob !== design.jobId && (
               <div className="design-actions">
-                <button type="button" className="btn small olive" onClick={() => setOpenJob(design.jobId)}>
+                <button
+                  type="button"
+                  className="btn small olive"
+                  onClick={() => setOpenJob(design.jobId)}
+                >
                   Create tech pack
                 </button>
                 <button
@@ -98,7 +115,7 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
   const [error, setError] = useState<string | null>(null);
   const [importing, setImporting] = useState(false);
 
-  useEffect(() => {
+  const readChoices = useEffectEvent(() => {
     let live = true;
     Promise.all([apiOps.seasons(), apiOps.categories()])
       .then(([seasonReply, categoryReply]) => {
@@ -114,7 +131,8 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
     return () => {
       live = false;
     };
-  }, []);
+  });
+  useEffect(() => readChoices(), []);
 
   useEffect(() => {
     let live = true;
@@ -137,13 +155,19 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
   }, [categoryId]);
 
   const chart = charts.find((entry) => entry.id === chartId) ?? null;
-  const sizes = chart ? (chart.sizes.length > 0 ? chart.sizes.join(" · ") : "Chart has no sizes yet") : "Pick a chart to start from its sizes and POMs.";
+  const sizes = chart
+    ? chart.sizes.length > 0
+      ? chart.sizes.join(" · ")
+      : "Chart has no sizes yet"
+    : "Pick a chart to start from its sizes and POMs.";
   const create = async () => {
     if (seasonId === null) return;
     setImporting(true);
     setError(null);
     try {
-      const reply = (await apiOps.importLabDesign(importBody(design.jobId, { seasonId, categoryId, chartId, styleName, styleCode }, actor))) as ImportReply;
+      const reply = (await apiOps.importLabDesign(
+        importBody(design.jobId, { seasonId, categoryId, chartId, styleName, styleCode }, actor),
+      )) as ImportReply;
       onImported(reply);
     } catch (failure) {
       setError(messageOf(failure));
@@ -158,7 +182,10 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
       <div className="row2">
         <label className="field">
           <span>Season</span>
-          <select value={seasonId === null ? "" : String(seasonId)} onChange={(e) => setSeasonId(idOf(e.target.value))}>
+          <select
+            value={seasonId === null ? "" : String(seasonId)}
+            onChange={(e) => setSeasonId(idOf(e.target.value))}
+          >
             <option value="">Choose a season…</option>
             {seasons.map((season) => (
               <option key={String(season.id)} value={String(season.id)}>
@@ -170,7 +197,10 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
         </label>
         <label className="field">
           <span>Category</span>
-          <select value={categoryId === null ? "" : String(categoryId)} onChange={(e) => setCategoryId(idOf(e.target.value))}>
+          <select
+            value={categoryId === null ? "" : String(categoryId)}
+            onChange={(e) => setCategoryId(idOf(e.target.value))}
+          >
             <option value="">No category</option>
             {categories.map((category) => (
               <option key={category.id} value={String(category.id)}>
@@ -193,7 +223,10 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
       <div className="row2">
         <label className="field">
           <span>Size chart (seeds the POM table)</span>
-          <select value={chartId === null ? "" : String(chartId)} onChange={(e) => setChartId(idOf(e.target.value))}>
+          <select
+            value={chartId === null ? "" : String(chartId)}
+            onChange={(e) => setChartId(idOf(e.target.value))}
+          >
             <option value="">No chart — empty POM table</option>
             {charts.map((entry) => (
               <option key={entry.id} value={String(entry.id)}>
@@ -209,14 +242,21 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
       </div>
       {error && <p className="error">⚠ {error}</p>}
       <div className="actions">
-        <button type="button" className="btn small olive" disabled={importing || seasonId === null} onClick={() => void create()}>
+        <button
+          type="button"
+          className="btn small olive"
+          disabled={importing || seasonId === null}
+          onClick={() => void create()}
+        >
           {importing ? "Importing…" : "Create tech pack"}
         </button>{" "}
         <button type="button" className="btn small ghost" disabled={importing} onClick={onClose}>
           Cancel
         </button>
       </div>
-      <p className="hint">Importing the same design again is safe — the core returns the existing pack</p>
+      <p className="hint">
+        Importing the same design again is safe — the core returns the existing pack
+      </p>
     </div>
   );
 }

@@ -1,6 +1,6 @@
 // The PDF exports of one frozen version: a watermarked or a commercial copy
 // made from its sealed snapshot, and the files already made from it.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { withActor } from "../../shell/acting";
 import { apiOps } from "../../shell/apiOps";
 import { messageOf, openInViewer, saveCopy } from "../../shell/files";
@@ -39,7 +39,8 @@ export function ExportPanel({ packId, versionId, actor, reloadKey }: Props) {
   const loadList = async () => {
     try {
       const all = listOf((await apiOps.techPackExports(packId)) as PackExportsReply, "exports");
-      if (shownRef.current === versionId) setEntries(all.filter((entry) => entry.version_id === versionId));
+      if (shownRef.current === versionId)
+        setEntries(all.filter((entry) => entry.version_id === versionId));
     } catch {
       // keep what is shown
     }
@@ -49,16 +50,18 @@ export function ExportPanel({ packId, versionId, actor, reloadKey }: Props) {
     setSuccess("");
     setError("");
   }, [packId, versionId]);
-  useEffect(() => {
-    void loadList();
-  }, [packId, versionId, reloadKey]);
+  const loadListNow = useEffectEvent(() => void loadList());
+  useEffect(() => loadListNow(), [packId, versionId, reloadKey]);
 
   const runExport = async (commercial: boolean) => {
     setRunning(commercial ? "commercial" : "watermarked");
     setSuccess("");
     setError("");
     try {
-      const reply = (await apiOps.exportTechPackPdf(packId, withActor({ version_id: versionId, commercial }, actor))) as PackExportReply;
+      const reply = (await apiOps.exportTechPackPdf(
+        packId,
+        withActor({ version_id: versionId, commercial }, actor),
+      )) as PackExportReply;
       let done = commercial
         ? "Commercial PDF created ✓ — clean copy, no watermark."
         : "Watermarked PDF created ✓ — the watermark is printed on every page.";
@@ -68,7 +71,8 @@ export function ExportPanel({ packId, versionId, actor, reloadKey }: Props) {
       if (path) {
         const saved = await saveCopy(path, text(reply.export.file_name) || "TechPack.pdf");
         if ("savedPath" in saved) done += ` Saved to ${saved.savedPath} ✓`;
-        else if ("cancelled" in saved) done += " Save cancelled — use Save a copy… below when ready.";
+        else if ("cancelled" in saved)
+          done += " Save cancelled — use Save a copy… below when ready.";
         setSuccess(done);
       }
     } catch (failure) {
@@ -100,13 +104,24 @@ export function ExportPanel({ packId, versionId, actor, reloadKey }: Props) {
     <div className="card export-panel" data-testid="export-panel">
       <h4>📄 Export PDF</h4>
       <p className="hint">
-        The PDF is rendered from this frozen version exactly as sealed — later edits to the working draft never change it. Every page carries the style code, version and snapshot fingerprint.
+        The PDF is rendered from this frozen version exactly as sealed — later edits to the working
+        draft never change it. Every page carries the style code, version and snapshot fingerprint.
       </p>
       <div className="chart-row">
-        <button type="button" className="btn small" disabled={running !== null} onClick={() => void runExport(false)}>
+        <button
+          type="button"
+          className="btn small"
+          disabled={running !== null}
+          onClick={() => void runExport(false)}
+        >
           {running === "watermarked" ? "Rendering…" : "Export watermarked PDF"}
         </button>
-        <button type="button" className="btn ghost small" disabled={running !== null} onClick={() => void runExport(true)}>
+        <button
+          type="button"
+          className="btn ghost small"
+          disabled={running !== null}
+          onClick={() => void runExport(true)}
+        >
           {running === "commercial" ? "Rendering…" : "Export commercial PDF"}
         </button>
       </div>

@@ -1,11 +1,24 @@
 // The Tech Pack Lab: every pack of the workspace listed, one opened for its
 // final check, its sections edited whole, frozen, approved and unlocked.
 import { useEffect, useState } from "react";
-import { ActingUserPanel, useActingUser, usePermissions, useUsers, withActor } from "../../shell/acting";
+import {
+  ActingUserPanel,
+  useActingUser,
+  usePermissions,
+  useUsers,
+  withActor,
+} from "../../shell/acting";
 import { apiOps } from "../../shell/apiOps";
 import type { Body } from "../../shell/api";
 import { messageOf } from "../../shell/files";
-import type { PackRow, PackVersion, PackView, Revision, ValidationReport, Vendor } from "../../shell/replies";
+import type {
+  PackRow,
+  PackVersion,
+  PackView,
+  Revision,
+  ValidationReport,
+  Vendor,
+} from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import { useSession } from "../../shell/session";
 import { readText, writeText } from "../../shell/storage";
@@ -21,7 +34,14 @@ import { sectionTitle } from "./sectionTitles";
 import { AiEditPanel } from "./AiEditPanel";
 import { DesignsPanel, type ImportReply } from "./DesignsPanel";
 import { importMessage, readLabDesigns } from "./labAi";
-import { packSummary, settleActor, sourceLabel, text, versionLabel, type PacketLike } from "./labModel";
+import {
+  packSummary,
+  settleActor,
+  sourceLabel,
+  text,
+  versionLabel,
+  type PacketLike,
+} from "./labModel";
 import { OpenPackCard } from "./OpenPackCard";
 import { SealedVersionView, sealedFromReply, type SealedVersion } from "./SealedVersionView";
 
@@ -54,7 +74,14 @@ async function loadExtras(packs: PackRow[]): Promise<Record<number, Extras>> {
           // Quotation packets are not served yet: a pack without them has sent nothing.
           apiOps.rfqPackets(pack.id).catch(() => ({ rfq_packets: [] })),
         ]);
-        return [pack.id, { doc, versions: listOf(versions, "versions"), packets: listOf(packets as { rfq_packets?: PacketLike[] }, "rfq_packets") }] as const;
+        return [
+          pack.id,
+          {
+            doc,
+            versions: listOf(versions, "versions"),
+            packets: listOf(packets as { rfq_packets?: PacketLike[] }, "rfq_packets"),
+          },
+        ] as const;
       } catch {
         return null;
       }
@@ -63,12 +90,23 @@ async function loadExtras(packs: PackRow[]): Promise<Record<number, Extras>> {
   return Object.fromEntries(entries.filter((entry) => entry !== null));
 }
 
-export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => void; activeSeason?: number | string | null }) {
+export function TechPackLabScreen({
+  go,
+  activeSeason,
+}: {
+  go?: (id: string) => void;
+  activeSeason?: number | string | null;
+}) {
   const { state: session } = useSession();
   const [actor, setActor] = useActingUser();
-  const [users, usersLoaded] = useUsers((list) => setActor((now) => (session?.user ? now : settleActor(now, list))));
+  const [users, usersLoaded] = useUsers((list) =>
+    setActor((now) => (session?.user ? now : settleActor(now, list))),
+  );
   const probed = usePermissions(actor, PROBES);
-  const rights = users.length === 0 ? { edit: true, approve: false } : { edit: probed.allowed.edit, approve: probed.allowed.approve };
+  const rights =
+    users.length === 0
+      ? { edit: true, approve: false }
+      : { edit: probed.allowed.edit, approve: probed.allowed.approve };
   const actingUser = users.find((user) => user.id === actor) ?? null;
 
   const [packs, setPacks] = useState<PackRow[]>([]);
@@ -101,8 +139,16 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
   }, []);
 
   const readPack = async (id: number): Promise<OpenPack> => {
-    const [doc, versions, revisions] = await Promise.all([apiOps.techPack(id), apiOps.techPackVersions(id), apiOps.techPackRevisions(id)]);
-    return { doc, versions: listOf(versions, "versions"), revisions: listOf(revisions, "revisions") };
+    const [doc, versions, revisions] = await Promise.all([
+      apiOps.techPack(id),
+      apiOps.techPackVersions(id),
+      apiOps.techPackRevisions(id),
+    ]);
+    return {
+      doc,
+      versions: listOf(versions, "versions"),
+      revisions: listOf(revisions, "revisions"),
+    };
   };
   const openPack = async (id: number) => {
     setError(null);
@@ -110,7 +156,13 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
     setMessage(null);
     try {
       setOpen(await readPack(id));
-      window.setTimeout(() => document.getElementById("tpEditor")?.scrollIntoView({ behavior: "smooth", block: "start" }), 60);
+      window.setTimeout(
+        () =>
+          document
+            .getElementById("tpEditor")
+            ?.scrollIntoView({ behavior: "smooth", block: "start" }),
+        60,
+      );
     } catch (failure) {
       setError(messageOf(failure));
     }
@@ -144,7 +196,11 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
       advanced: origin === "advanced" ? now.advanced : now.advanced + 1,
       links: section === "bom" || section === "construction" ? now.links + 1 : now.links,
     }));
-    if (open) void apiOps.techPackRevisions(open.doc.id).then((r) => setOpen((now) => (now ? { ...now, revisions: listOf(r, "revisions") } : now))).catch(() => undefined);
+    if (open)
+      void apiOps
+        .techPackRevisions(open.doc.id)
+        .then((r) => setOpen((now) => (now ? { ...now, revisions: listOf(r, "revisions") } : now)))
+        .catch(() => undefined);
   };
   const saveSection = (origin: Origin) => async (section: string, body: Body) => {
     if (!open) throw new Error("no pack is open");
@@ -194,7 +250,10 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
   const freeze = () =>
     lifecycle(async () => {
       const note = freezeNote.trim();
-      await apiOps.freezeTechPackVersion(open!.doc.id, withActor(note ? { change_summary: note } : {}, actor));
+      await apiOps.freezeTechPackVersion(
+        open!.doc.id,
+        withActor(note ? { change_summary: note } : {}, actor),
+      );
       setFreezeNote("");
       await refresh();
       return "Version frozen — the sealed copy is immutable and a fresh working draft is open ✓";
@@ -231,7 +290,10 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
       <div className="page-head">
         <div>
           <h2>Tech Pack Lab</h2>
-          <p className="hint">Any change bumps the Tech Pack version — automatically, so a sample can never be sewn from a stale pack.</p>
+          <p className="hint">
+            Any change bumps the Tech Pack version — automatically, so a sample can never be sewn
+            from a stale pack.
+          </p>
         </div>
         <ActingUserPanel
           users={users}
@@ -243,17 +305,22 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
         >
           {actingUser && (
             <div className="hint">
-              {rights.edit ? "Can edit packs" : "Cannot edit packs"} · {rights.approve ? "Can approve & lock" : "Approvals are CEO / Project Manager work"}
+              {rights.edit ? "Can edit packs" : "Cannot edit packs"} ·{" "}
+              {rights.approve ? "Can approve & lock" : "Approvals are CEO / Project Manager work"}
             </div>
           )}
           {usersLoaded && users.length === 0 && (
-            <div className="hint">Editing is open in this mode; lifecycle approvals unlock once a CEO or Project Manager account exists (Team &amp; Hiring).</div>
+            <div className="hint">
+              Editing is open in this mode; lifecycle approvals unlock once a CEO or Project Manager
+              account exists (Team &amp; Hiring).
+            </div>
           )}
         </ActingUserPanel>
       </div>
       {onlyUser && (
         <div className="card notice">
-          Only the CEO account exists. Add your team in Team &amp; Hiring so approvals can be shared.{" "}
+          Only the CEO account exists. Add your team in Team &amp; Hiring so approvals can be
+          shared.{" "}
           {go && (
             <button type="button" className="btn ghost small" onClick={() => go("team-hiring")}>
               Open Team &amp; Hiring
@@ -272,7 +339,12 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
         </div>
       )}
       {message && <p className="message">{message}</p>}
-      <DesignsPanel designs={designs} activeSeason={activeSeason} actor={actor} onImportDone={(reply) => void importDone(reply)} />
+      <DesignsPanel
+        designs={designs}
+        activeSeason={activeSeason}
+        actor={actor}
+        onImportDone={(reply) => void importDone(reply)}
+      />
       {listError ? (
         <div className="card error">⚠ {listError}</div>
       ) : (
@@ -298,7 +370,12 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
             ← Back to the working draft
           </button>
           <SealedVersionView sealed={sealed} />
-          <ExportPanel packId={doc.id} versionId={sealed.version.id} actor={actor} reloadKey={open.revisions.length} />
+          <ExportPanel
+            packId={doc.id}
+            versionId={sealed.version.id}
+            actor={actor}
+            reloadKey={open.revisions.length}
+          />
         </div>
       )}
       {doc && open && !sealed && (
@@ -319,7 +396,11 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
           <div className="card">
             <div className="lab-section-head">
               <h3>Advanced — checks, versions &amp; exports</h3>
-              <button type="button" className="btn ghost small" onClick={() => setChecksShown((now) => !now)}>
+              <button
+                type="button"
+                className="btn ghost small"
+                onClick={() => setChecksShown((now) => !now)}
+              >
                 {checksShown ? "Hide" : "Show"}
               </button>
             </div>
@@ -341,9 +422,24 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
               </>
             )}
           </div>
-          <RfqPacketsPanel key={doc.id} packId={doc.id} styleId={doc.style_id ?? null} versions={open.versions} actor={actor} canEdit={rights.edit} canApprove={rights.approve} />
+          <RfqPacketsPanel
+            key={doc.id}
+            packId={doc.id}
+            styleId={doc.style_id ?? null}
+            versions={open.versions}
+            actor={actor}
+            canEdit={rights.edit}
+            canApprove={rights.approve}
+          />
           {doc.style_id !== undefined && (
-            <CostingPanel key={doc.style_id} styleId={doc.style_id} versions={open.versions} actor={actor} canEdit={rights.edit} canApprove={rights.approve} />
+            <CostingPanel
+              key={doc.style_id}
+              styleId={doc.style_id}
+              versions={open.versions}
+              actor={actor}
+              canEdit={rights.edit}
+              canApprove={rights.approve}
+            />
           )}
           <AdvancedSections
             doc={doc}
@@ -361,7 +457,14 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
           />
         </>
       )}
-      <VendorTrackingPanels packs={packs} extras={extras} vendors={vendors} actor={actor} canApprove={rights.approve} onRefresh={refresh} />
+      <VendorTrackingPanels
+        packs={packs}
+        extras={extras}
+        vendors={vendors}
+        actor={actor}
+        canApprove={rights.approve}
+        onRefresh={refresh}
+      />
     </div>
   );
 }
@@ -377,11 +480,21 @@ interface ListProps {
   sends: { vendors: Vendor[]; actor: number | null; refresh: () => Promise<void> };
 }
 
-function PackList({ packs, extras, openId, canApprove, onOpen, onAction, onDownload, sends }: ListProps) {
+function PackList({
+  packs,
+  extras,
+  openId,
+  canApprove,
+  onOpen,
+  onAction,
+  onDownload,
+  sends,
+}: ListProps) {
   const [running, setRunning] = useState<{ id: number; action: string } | null>(null);
   const [messages, setMessages] = useState<Record<number, string>>({});
   const [exported, setExported] = useState<Record<number, RowExport>>({});
-  const setMessage = (id: number) => (message: string) => setMessages((now) => ({ ...now, [id]: message }));
+  const setMessage = (id: number) => (message: string) =>
+    setMessages((now) => ({ ...now, [id]: message }));
   const run = async (id: number, action: string, work?: () => Promise<string>) => {
     setRunning({ id, action });
     setMessages((now) => ({ ...now, [id]: "" }));
@@ -403,10 +516,15 @@ function PackList({ packs, extras, openId, canApprove, onOpen, onAction, onDownl
     <div className="card" data-testid="pack-list">
       <h3>📦 My Tech Packs — all created packs ({packs.length})</h3>
       <p className="hint">
-        Every tech pack in your workspace, in one list. <b>Download</b> any pack, <b>send it to a Pattern House</b> for a sample, or <b>send it to a Factory</b> as a
-        bulk order — every send is recorded and tracked by status below.
+        Every tech pack in your workspace, in one list. <b>Download</b> any pack,{" "}
+        <b>send it to a Pattern House</b> for a sample, or <b>send it to a Factory</b> as a bulk
+        order — every send is recorded and tracked by status below.
       </p>
-      {packs.length === 0 && <p className="hint">No tech packs yet — import a design from the Studio inbox above and its pack appears here.</p>}
+      {packs.length === 0 && (
+        <p className="hint">
+          No tech packs yet — import a design from the Studio inbox above and its pack appears here.
+        </p>
+      )}
       {packs.map((pack) => {
         const extra = extras[pack.id];
         return (
@@ -420,18 +538,25 @@ function PackList({ packs, extras, openId, canApprove, onOpen, onAction, onDownl
                   {pack.locked ? " 🔒" : ""}
                 </span>{" "}
                 <span className="tag">{sourceLabel(pack.source)}</span>
-                {pack.status === "Approved for Bulk" && <span className="tag ok"> ✓ CEO Approved</span>}
-                {trackedRows([pack], () => extra?.packets ?? [], PATTERN_HOUSE_TYPES).length > 0 && (
-                  <span className="tag"> Sent to Pattern House</span>
+                {pack.status === "Approved for Bulk" && (
+                  <span className="tag ok"> ✓ CEO Approved</span>
                 )}
+                {trackedRows([pack], () => extra?.packets ?? [], PATTERN_HOUSE_TYPES).length >
+                  0 && <span className="tag"> Sent to Pattern House</span>}
               </div>
               <div className="hint">{extra ? packSummary(extra.doc, extra.packets) : "—"}</div>
-              {messages[pack.id] && <div className={messages[pack.id].startsWith("⚠") ? "error" : "hint"}>{messages[pack.id]}</div>}
+              {messages[pack.id] && (
+                <div className={messages[pack.id].startsWith("⚠") ? "error" : "hint"}>
+                  {messages[pack.id]}
+                </div>
+              )}
               {exported[pack.id] && (
                 <RowExportButtons
                   exported={exported[pack.id]}
                   onMessage={setMessage(pack.id)}
-                  onSaved={(savedPath) => setExported((now) => ({ ...now, [pack.id]: { ...now[pack.id], savedPath } }))}
+                  onSaved={(savedPath) =>
+                    setExported((now) => ({ ...now, [pack.id]: { ...now[pack.id], savedPath } }))
+                  }
                 />
               )}
               <PackRowSends
@@ -449,20 +574,46 @@ function PackList({ packs, extras, openId, canApprove, onOpen, onAction, onDownl
                 }
               />
             </div>
-            <button type="button" className="btn small" disabled={running?.id === pack.id} onClick={() => onOpen(pack.id)}>
+            <button
+              type="button"
+              className="btn small"
+              disabled={running?.id === pack.id}
+              onClick={() => onOpen(pack.id)}
+            >
               {openId === pack.id ? "Open now ↓" : "Open in editor"}
             </button>
-            <button type="button" className="btn ghost small" disabled={running?.id === pack.id} onClick={() => void run(pack.id, "download")}>
-              {running?.id === pack.id && running.action === "download" ? "Creating…" : "⬇ Download"}
+            <button
+              type="button"
+              className="btn ghost small"
+              disabled={running?.id === pack.id}
+              onClick={() => void run(pack.id, "download")}
+            >
+              {running?.id === pack.id && running.action === "download"
+                ? "Creating…"
+                : "⬇ Download"}
             </button>
             {pack.status !== "Approved for Bulk" && canApprove && (
-              <button type="button" className="btn olive small" disabled={running?.id === pack.id} onClick={() => void run(pack.id, "approve")}>
-                {running?.id === pack.id && running.action === "approve" ? "Approving…" : "✓ Approve"}
+              <button
+                type="button"
+                className="btn olive small"
+                disabled={running?.id === pack.id}
+                onClick={() => void run(pack.id, "approve")}
+              >
+                {running?.id === pack.id && running.action === "approve"
+                  ? "Approving…"
+                  : "✓ Approve"}
               </button>
             )}
             {pack.locked && canApprove && (
-              <button type="button" className="btn ghost small" disabled={running?.id === pack.id} onClick={() => void run(pack.id, "unlock")}>
-                {running?.id === pack.id && running.action === "unlock" ? "Unlocking…" : "Unlock to edit"}
+              <button
+                type="button"
+                className="btn ghost small"
+                disabled={running?.id === pack.id}
+                onClick={() => void run(pack.id, "unlock")}
+              >
+                {running?.id === pack.id && running.action === "unlock"
+                  ? "Unlocking…"
+                  : "Unlock to edit"}
               </button>
             )}
           </div>
@@ -486,9 +637,13 @@ function ReadinessPanel({ report }: { report?: ValidationReport }) {
     <div className="readiness" data-testid="readiness">
       <h4>
         Validation{" "}
-        <span className="tag">{report.ready ? "✓ Ready to freeze" : `⛔ ${blockers.length} blocker(s) stop a freeze`}</span>
+        <span className="tag">
+          {report.ready ? "✓ Ready to freeze" : `⛔ ${blockers.length} blocker(s) stop a freeze`}
+        </span>
       </h4>
-      {blockers.length === 0 && warnings.length === 0 && <p className="hint">No blockers and no warnings on this draft.</p>}
+      {blockers.length === 0 && warnings.length === 0 && (
+        <p className="hint">No blockers and no warnings on this draft.</p>
+      )}
       {blockers.map((issue, i) => (
         <p key={`b${i}`} className="error">
           ⛔ <b>{sectionTitle(issue.section)}</b> — {text(issue.message)}
@@ -516,12 +671,25 @@ interface VersionsProps {
   reloadKey: number;
 }
 
-function VersionsPanel({ doc, versions, canFreeze, busy, note, onNote, onFreeze, onView, actor, reloadKey }: VersionsProps) {
+function VersionsPanel({
+  doc,
+  versions,
+  canFreeze,
+  busy,
+  note,
+  onNote,
+  onFreeze,
+  onView,
+  actor,
+  reloadKey,
+}: VersionsProps) {
   const frozen = versions.filter((version) => version.is_frozen || version.issued_at);
   const working = versionLabel(doc);
   const [chosen, setChosen] = useState<number | null>(null);
   // The choice stays while it is listed; otherwise the latest frozen version.
-  const shown = frozen.some((version) => version.id === chosen) ? chosen : (frozen[frozen.length - 1]?.id ?? null);
+  const shown = frozen.some((version) => version.id === chosen)
+    ? chosen
+    : (frozen[frozen.length - 1]?.id ?? null);
   if (frozen.length > 0) {
     return (
       <div className="versions" data-testid="versions">
@@ -539,11 +707,19 @@ function VersionsPanel({ doc, versions, canFreeze, busy, note, onNote, onFreeze,
           View sealed copy
         </button>{" "}
         {canFreeze && (
-          <button type="button" className="btn small" title="Seal the current working draft as the next version" disabled={busy} onClick={onFreeze}>
+          <button
+            type="button"
+            className="btn small"
+            title="Seal the current working draft as the next version"
+            disabled={busy}
+            onClick={onFreeze}
+          >
             Freeze {working} too
           </button>
         )}
-        {shown !== null && <ExportPanel packId={doc.id} versionId={shown} actor={actor} reloadKey={reloadKey} />}
+        {shown !== null && (
+          <ExportPanel packId={doc.id} versionId={shown} actor={actor} reloadKey={reloadKey} />
+        )}
       </div>
     );
   }
@@ -551,20 +727,29 @@ function VersionsPanel({ doc, versions, canFreeze, busy, note, onNote, onFreeze,
     <div className="card" data-testid="versions">
       <h4>📄 Export PDF</h4>
       <p className="hint">
-        This pack has no frozen version yet. The PDF is made from a frozen version, so the file can never change after it leaves — freeze the working draft ({working}) when it is ready.
+        This pack has no frozen version yet. The PDF is made from a frozen version, so the file can
+        never change after it leaves — freeze the working draft ({working}) when it is ready.
       </p>
       {canFreeze ? (
         <div className="chart-row">
           <label className="field">
             <span>Freeze note (optional)</span>
-            <input value={note} placeholder="e.g. Proto issue" onChange={(e) => onNote(e.target.value)} />
+            <input
+              value={note}
+              placeholder="e.g. Proto issue"
+              onChange={(e) => onNote(e.target.value)}
+            />
           </label>
           <button type="button" className="btn small" disabled={busy} onClick={onFreeze}>
             Freeze as {working}
           </button>
         </div>
       ) : (
-        <p className="hint">{doc.locked ? "This pack is locked — unlock it to freeze a version." : "Your role cannot freeze versions."}</p>
+        <p className="hint">
+          {doc.locked
+            ? "This pack is locked — unlock it to freeze a version."
+            : "Your role cannot freeze versions."}
+        </p>
       )}
     </div>
   );

@@ -49,7 +49,15 @@ interface CardProps {
   children: ReactNode;
 }
 
-export function LabSectionCard({ id, title, status, onSave, saveLabel = "Save section", readOnly, children }: CardProps) {
+export function LabSectionCard({
+  id,
+  title,
+  status,
+  onSave,
+  saveLabel = "Save section",
+  readOnly,
+  children,
+}: CardProps) {
   return (
     <section className="card lab-section" id={id}>
       <div className="lab-section-head">
@@ -67,7 +75,17 @@ export function LabSectionCard({ id, title, status, onSave, saveLabel = "Save se
 }
 
 // The save button of a form inside a section card, with the form's own status.
-export function FormSave({ status, label, onSave, readOnly }: { status: string; label: string; onSave: () => void; readOnly: boolean }) {
+export function FormSave({
+  status,
+  label,
+  onSave,
+  readOnly,
+}: {
+  status: string;
+  label: string;
+  onSave: () => void;
+  readOnly: boolean;
+}) {
   if (readOnly) return null;
   return (
     <div className="chart-row">
@@ -99,7 +117,15 @@ export function closedOptions(values: readonly string[]) {
 }
 
 // The small ghost button of a row or a list ("Remove", "+ Add …").
-export function RowButton({ label, onClick, title }: { label: string; onClick: () => void; title?: string }) {
+export function RowButton({
+  label,
+  onClick,
+  title,
+}: {
+  label: string;
+  onClick: () => void;
+  title?: string;
+}) {
   return (
     <button type="button" className="btn ghost small" title={title} onClick={onClick}>
       {label}
@@ -135,7 +161,15 @@ export function rowInputs<T>(row: T, onChange: (change: Partial<T>) => void, rea
 
 // A read-only table of POM values: the leading columns given, then one per size
 // (the display value, else the value, else "—").
-export function PomValuesTable({ poms, sizes, lead }: { poms: Pom[]; sizes: string[]; lead: [string, (pom: Pom) => ReactNode][] }) {
+export function PomValuesTable({
+  poms,
+  sizes,
+  lead,
+}: {
+  poms: Pom[];
+  sizes: string[];
+  lead: [string, (pom: Pom) => ReactNode][];
+}) {
   return (
     <table className="lab-table" data-testid="pom-table">
       <thead>

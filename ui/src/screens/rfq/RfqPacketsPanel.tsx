@@ -2,7 +2,7 @@
 // version, its quantity grid and terms, its PDF, its recipients with their
 // outcomes and quotes side by side, the send and the dispatches that follow
 // it, and the job chat with a service vendor. The core computes every figure.
-import { useEffect, useState } from "react";
+import { useEffect, useEffectEvent, useState } from "react";
 import { withActor } from "../../shell/acting";
 import { apiOps } from "../../shell/apiOps";
 import type { Body } from "../../shell/api";
@@ -108,10 +108,15 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
   const [message, setMessage] = useState<string | null>(null);
 
   const readList = async (choose?: number | null) => {
-    const list = listOf((await apiOps.rfqPackets(packId)) as { rfq_packets?: PacketRow[] }, "rfq_packets");
+    const list = listOf(
+      (await apiOps.rfqPackets(packId)) as { rfq_packets?: PacketRow[] },
+      "rfq_packets",
+    );
     setPackets(list);
     const want = choose ?? selected;
-    const next = list.some((packet) => packet.id === want) ? want : (list[list.length - 1]?.id ?? null);
+    const next = list.some((packet) => packet.id === want)
+      ? want
+      : (list[list.length - 1]?.id ?? null);
     setSelected(next);
     return next;
   };
@@ -123,16 +128,20 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
     const fresh = (await apiOps.rfqPacket(id)) as PacketView;
     setView(fresh);
     setGrid(gridOf(fresh));
-    setTerms({ terms: fresh.terms ?? "", notes: fresh.notes ?? "", due: fresh.response_due_date ?? "" });
+    setTerms({
+      terms: fresh.terms ?? "",
+      notes: fresh.notes ?? "",
+      due: fresh.response_due_date ?? "",
+    });
   };
   const reload = async (choose?: number | null) => readPacket(await readList(choose));
 
   // Read again when the Lab reloads the pack: a send from its rows or panels
   // may have composed or sent a packet of this pack.
-  useEffect(() => {
+  const readPackets = useEffectEvent(() => {
     reload().catch((failure) => setError(messageOf(failure)));
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [packId, versions]);
+  });
+  useEffect(() => readPackets(), [packId, versions]);
   useEffect(() => {
     apiOps
       .vendors()
@@ -180,7 +189,10 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
     setComposing(true);
     await run(
       async () => {
-        const made = (await apiOps.createRfqPacket(packId, withActor(bodyOf(composeBody({ ...compose, version: versionId })), actor))) as { id: number };
+        const made = (await apiOps.createRfqPacket(
+          packId,
+          withActor(bodyOf(composeBody({ ...compose, version: versionId })), actor),
+        )) as { id: number };
         composed = made.id;
         return "Packet composed — quantities were generated and totalled by the core.";
       },
@@ -195,33 +207,50 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
     });
   const saveTerms = () =>
     run(async () => {
-      await apiOps.updateRfqPacket(view!.id, withActor(termsBody(terms.terms, terms.notes, terms.due), actor));
+      await apiOps.updateRfqPacket(
+        view!.id,
+        withActor(termsBody(terms.terms, terms.notes, terms.due), actor),
+      );
       return "Terms saved — the packet fingerprint now covers the new terms.";
     });
   const addRecipient = () =>
     run(async () => {
-      await apiOps.addRfqRecipients(view!.id, withActor({ vendor_ids: [Number(vendorToAdd)] }, actor));
+      await apiOps.addRfqRecipients(
+        view!.id,
+        withActor({ vendor_ids: [Number(vendorToAdd)] }, actor),
+      );
       setVendorToAdd("");
       return "Recipient added — the fee freezes from the vendor record when you record the send.";
     });
   const exportPdf = (commercial: boolean) =>
     run(async () => {
-      const reply = (await apiOps.exportRfqPdf(view!.id, withActor({ commercial }, actor))) as { export?: { watermarked?: boolean; path?: string } };
+      const reply = (await apiOps.exportRfqPdf(view!.id, withActor({ commercial }, actor))) as {
+        export?: { watermarked?: boolean; path?: string };
+      };
       if (!reply?.export) return null;
       return `Packet PDF exported (${reply.export.watermarked ? "watermarked" : "commercial"}) — ${reply.export.path ?? ""}`;
     });
   const send = () =>
     run(async () => {
-      const reply = (await apiOps.sendRfq(view!.id, withActor({ recipient_ids: eligible.map((r) => r.id) }, actor))) as { dispatch?: SendSummary | null };
+      const reply = (await apiOps.sendRfq(
+        view!.id,
+        withActor({ recipient_ids: eligible.map((r) => r.id) }, actor),
+      )) as { dispatch?: SendSummary | null };
       return reply?.dispatch ? sendMessage(reply.dispatch) : null;
     });
   const recordOutcome = (recipient: Recipient) =>
     run(async () => {
-      await apiOps.setRfqRecipientStatus(recipient.id, withActor({ status: outcomes[recipient.id] ?? "accepted" }, actor));
+      await apiOps.setRfqRecipientStatus(
+        recipient.id,
+        withActor({ status: outcomes[recipient.id] ?? "accepted" }, actor),
+      );
     });
   const recordQuote = (recipient: Recipient) =>
     run(async () => {
-      await apiOps.addRfqQuote(recipient.id, withActor(bodyOf(quoteBody(quotes[recipient.id] ?? blankQuote)), actor));
+      await apiOps.addRfqQuote(
+        recipient.id,
+        withActor(bodyOf(quoteBody(quotes[recipient.id] ?? blankQuote)), actor),
+      );
     });
   const sync = () =>
     run(async () => {
@@ -237,7 +266,8 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
     run(async () => {
       const rows = listOf((await apiOps.dispatchOutbox()) as { outbox?: OutboxRow[] }, "outbox");
       const outboxId = outboxIdFor(recipient, rows);
-      if (outboxId === null) throw new Error(`No dispatch of ${recipient.vendor_name_snapshot} is in the outbox.`);
+      if (outboxId === null)
+        throw new Error(`No dispatch of ${recipient.vendor_name_snapshot} is in the outbox.`);
       await apiOps.abandonDispatch(outboxId, withActor({}, actor));
       return "Dispatch abandoned — the recipient is back to draft.";
     });
@@ -251,7 +281,11 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
   // Opening reads the thread, then the packet (the read mirrors the vendor's status and quotes).
   const toggleThread = async (recipient: Recipient) => {
     if (threads[recipient.id]) {
-      setThreads(({ [recipient.id]: _closed, ...rest }) => rest);
+      setThreads((open) => {
+        const rest = { ...open };
+        delete rest[recipient.id];
+        return rest;
+      });
       return;
     }
     setError(null);
@@ -265,7 +299,11 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
   };
   const postMessage = (recipient: Recipient) =>
     run(async () => {
-      await apiOps.postRfqThread(view!.id, recipient.id, withActor({ body: drafts[recipient.id] ?? "" }, actor));
+      await apiOps.postRfqThread(
+        view!.id,
+        recipient.id,
+        withActor({ body: drafts[recipient.id] ?? "" }, actor),
+      );
       setDrafts((now) => ({ ...now, [recipient.id]: "" }));
       const thread = (await apiOps.rfqThread(view!.id, recipient.id)) as Thread;
       setThreads((now) => ({ ...now, [recipient.id]: thread }));
@@ -273,10 +311,12 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
 
   const setCell = (index: number, key: "ratio" | "quantity", value: string) =>
     setGrid((now) => now.map((row, i) => (i === index ? { ...row, [key]: value } : row)));
-  const setQuote = (id: number, change: Partial<QuoteForm>) => setQuotes((now) => ({ ...now, [id]: { ...(now[id] ?? blankQuote), ...change } }));
+  const setQuote = (id: number, change: Partial<QuoteForm>) =>
+    setQuotes((now) => ({ ...now, [id]: { ...(now[id] ?? blankQuote), ...change } }));
   const composeField = (key: keyof ComposeForm) => ({
     value: key === "version" ? versionId : compose[key],
-    onChange: (event: { target: { value: string } }) => setCompose((now) => ({ ...now, [key]: event.target.value })),
+    onChange: (event: { target: { value: string } }) =>
+      setCompose((now) => ({ ...now, [key]: event.target.value })),
   });
 
   return (
@@ -285,9 +325,11 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
       {error && <p className="error">⚠ {error}</p>}
       {message && <p className="message">{message}</p>}
       <p className="hint">
-        A packet is composed from a frozen pack version — sample packets need Issued for Proto or later, bulk packets need Approved for Bulk. Quantities follow the production
-        ratio (S–XXL 2/3/3/2/1, kids 1 each) unless you edit them; the core always computes the totals. Sending dispatches service vendors live through the licence service
-        and records the handoff for local vendors; vendor answers mirror back here.
+        A packet is composed from a frozen pack version — sample packets need Issued for Proto or
+        later, bulk packets need Approved for Bulk. Quantities follow the production ratio (S–XXL
+        2/3/3/2/1, kids 1 each) unless you edit them; the core always computes the totals. Sending
+        dispatches service vendors live through the licence service and records the handoff for
+        local vendors; vendor answers mirror back here.
       </p>
       {canEdit && (
         <div className="rfq-compose">
@@ -322,7 +364,8 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
               <option value="">None</option>
               {approvedSheets.map((sheet) => (
                 <option key={sheet.id} value={String(sheet.id)}>
-                  Sheet #{sheet.sheet_no} · {formatMoney(sheet.total_cost_per_pc_minor, sheet.currency)}/pc
+                  Sheet #{sheet.sheet_no} ·{" "}
+                  {formatMoney(sheet.total_cost_per_pc_minor, sheet.currency)}/pc
                 </option>
               ))}
             </select>
@@ -343,7 +386,12 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
             <span>Response due</span>
             <input type="date" {...composeField("due")} />
           </label>
-          <button type="button" className="btn olive" disabled={busy || versionId === ""} onClick={() => void composePacket()}>
+          <button
+            type="button"
+            className="btn olive"
+            disabled={busy || versionId === ""}
+            onClick={() => void composePacket()}
+          >
             {composing ? "Composing…" : "Compose packet"}
           </button>
         </div>
@@ -351,29 +399,38 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
       {packets.length > 1 && (
         <div className="row cost-switch">
           {packets.map((packet) => (
-            <button type="button" key={packet.id} className={`btn ghost small${packet.id === selected ? " selected" : ""}`} onClick={() => choose(packet.id)}>
-              {packet.packet_no} · {packet.packet_type} · {packet.status} · {packet.quantity_total ?? 0} pcs
+            <button
+              type="button"
+              key={packet.id}
+              className={`btn ghost small${packet.id === selected ? " selected" : ""}`}
+              onClick={() => choose(packet.id)}
+            >
+              {packet.packet_no} · {packet.packet_type} · {packet.status} ·{" "}
+              {packet.quantity_total ?? 0} pcs
             </button>
           ))}
         </div>
       )}
       {!view ? (
-        <p className="hint">No RFQ packet yet — freeze a pack version at the right lifecycle stage, then compose the packet a vendor will price against.</p>
+        <p className="hint">
+          No RFQ packet yet — freeze a pack version at the right lifecycle stage, then compose the
+          packet a vendor will price against.
+        </p>
       ) : (
         <div className="rfq-packet" data-testid="rfq-packet">
           <p>
             <b>{view.packet_no}</b> · {view.packet_type} · from {view.version_label}
-            {facts.lifecycle ? ` (${facts.lifecycle})` : ""} · status <b>{view.status}</b> · total <b>{view.quantity_total ?? 0}</b> pcs ·{" "}
-            {view.currency}
+            {facts.lifecycle ? ` (${facts.lifecycle})` : ""} · status <b>{view.status}</b> · total{" "}
+            <b>{view.quantity_total ?? 0}</b> pcs · {view.currency}
             {view.cost_sheet
               ? ` · cost sheet #${view.cost_sheet.sheet_no} (${view.cost_sheet.status}, ` +
                 `${formatMoney(view.cost_sheet.total_cost_per_pc_minor, view.cost_sheet.currency ?? view.currency)}/pc)`
               : ""}
           </p>
           <p className="hint">
-            Packet fingerprint {(view.snapshot_hash ?? "").slice(0, 12)}…{facts.seal ? ` · pack snapshot ${facts.seal.slice(0, 12)}…` : ""}
+            Packet fingerprint {(view.snapshot_hash ?? "").slice(0, 12)}…
+            {facts.seal ? ` · pack snapshot ${facts.seal.slice(0, 12)}…` : ""}
           </p>
-
           <h4>Quantities</h4>
           <table className="lab-table rfq-grid">
             <thead>
@@ -420,27 +477,49 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
             </tbody>
           </table>
           {editable && (
-            <button type="button" className="btn small" disabled={busy} onClick={() => void saveQuantities()}>
+            <button
+              type="button"
+              className="btn small"
+              disabled={busy}
+              onClick={() => void saveQuantities()}
+            >
               Save quantities
             </button>
           )}
-
           <h4>Terms</h4>
           {editable ? (
             <div className="row3">
               <label className="field">
                 <span>Terms</span>
-                <input aria-label="Packet terms" value={terms.terms} onChange={(e) => setTerms((now) => ({ ...now, terms: e.target.value }))} />
+                <input
+                  aria-label="Packet terms"
+                  value={terms.terms}
+                  onChange={(e) => setTerms((now) => ({ ...now, terms: e.target.value }))}
+                />
               </label>
               <label className="field">
                 <span>Notes</span>
-                <input aria-label="Packet notes" value={terms.notes} onChange={(e) => setTerms((now) => ({ ...now, notes: e.target.value }))} />
+                <input
+                  aria-label="Packet notes"
+                  value={terms.notes}
+                  onChange={(e) => setTerms((now) => ({ ...now, notes: e.target.value }))}
+                />
               </label>
               <label className="field">
                 <span>Response due</span>
-                <input type="date" aria-label="Packet response due" value={terms.due} onChange={(e) => setTerms((now) => ({ ...now, due: e.target.value }))} />
+                <input
+                  type="date"
+                  aria-label="Packet response due"
+                  value={terms.due}
+                  onChange={(e) => setTerms((now) => ({ ...now, due: e.target.value }))}
+                />
               </label>
-              <button type="button" className="btn small" disabled={busy} onClick={() => void saveTerms()}>
+              <button
+                type="button"
+                className="btn small"
+                disabled={busy}
+                onClick={() => void saveTerms()}
+              >
                 Save terms
               </button>
             </div>
@@ -450,24 +529,40 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
               {view.response_due_date ? ` · Response due ${view.response_due_date}` : ""}
             </p>
           )}
-
           <h4>Packet PDF</h4>
           <div className="row">
-            <button type="button" className="btn ghost small" disabled={busy} onClick={() => void exportPdf(false)}>
+            <button
+              type="button"
+              className="btn ghost small"
+              disabled={busy}
+              onClick={() => void exportPdf(false)}
+            >
               Export watermarked PDF
             </button>
-            <button type="button" className="btn ghost small" disabled={busy} onClick={() => void exportPdf(true)}>
+            <button
+              type="button"
+              className="btn ghost small"
+              disabled={busy}
+              onClick={() => void exportPdf(true)}
+            >
               Export commercial PDF
             </button>
           </div>
-          <p className="hint">{view.pdf_asset_id ? "A packet PDF has been exported — sending is unlocked." : "Export the packet PDF before recording a send."}</p>
-
+          <p className="hint">
+            {view.pdf_asset_id
+              ? "A packet PDF has been exported — sending is unlocked."
+              : "Export the packet PDF before recording a send."}
+          </p>
           <h4>Recipients</h4>
           {canEdit && view.status !== "sent" && (
             <div className="row">
               <div className="field">
                 <label htmlFor="rfq-vendor">Vendor</label>
-                <select id="rfq-vendor" value={vendorToAdd} onChange={(e) => setVendorToAdd(e.target.value)}>
+                <select
+                  id="rfq-vendor"
+                  value={vendorToAdd}
+                  onChange={(e) => setVendorToAdd(e.target.value)}
+                >
                   <option value="">Choose a vendor…</option>
                   {vendors.map((vendor) => (
                     <option key={vendor.id} value={String(vendor.id)}>
@@ -477,7 +572,12 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
                   ))}
                 </select>
               </div>
-              <button type="button" className="btn small" disabled={busy || vendorToAdd === ""} onClick={() => void addRecipient()}>
+              <button
+                type="button"
+                className="btn small"
+                disabled={busy || vendorToAdd === ""}
+                onClick={() => void addRecipient()}
+              >
                 Add recipient
               </button>
             </div>
@@ -511,24 +611,37 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
             />
           ))}
           <QuoteComparison view={view} />
-
           <h4>Send</h4>
           {canApprove ? (
-            <button type="button" className="btn olive" disabled={busy || !view.pdf_asset_id || eligible.length === 0} onClick={() => void send()}>
+            <button
+              type="button"
+              className="btn olive"
+              disabled={busy || !view.pdf_asset_id || eligible.length === 0}
+              onClick={() => void send()}
+            >
               Send to {eligible.length} recipient(s)
             </button>
           ) : (
-            <p className="hint">Sending a packet is CEO / Project Manager work — your role can compose and export, but not send.</p>
+            <p className="hint">
+              Sending a packet is CEO / Project Manager work — your role can compose and export, but
+              not send.
+            </p>
           )}{" "}
-          <button type="button" className="btn ghost small" disabled={busy} onClick={() => void sync()}>
+          <button
+            type="button"
+            className="btn ghost small"
+            disabled={busy}
+            onClick={() => void sync()}
+          >
             Sync now
           </button>
           <p className="hint">
-            Service vendors are dispatched live: the job and the exported packet PDF go to the vendor&apos;s workspace on the licence service, and the recipient is only marked
-            sent once the service confirms both. Offline, the send stays queued — never marked sent. Local vendors: the send records that you handed them the exported packet
-            PDF. Fees freeze from the vendor record at send time.
+            Service vendors are dispatched live: the job and the exported packet PDF go to the
+            vendor&apos;s workspace on the licence service, and the recipient is only marked sent
+            once the service confirms both. Offline, the send stays queued — never marked sent.
+            Local vendors: the send records that you handed them the exported packet PDF. Fees
+            freeze from the vendor record at send time.
           </p>
-
           {(view.events ?? []).length > 0 && (
             <>
               <h4>Record</h4>
@@ -571,7 +684,18 @@ interface BlockProps {
 }
 
 function RecipientBlock(props: BlockProps) {
-  const { recipient, currency, service, busy, outcome, onOutcome, onRecord, quote, onQuote, onRecordQuote } = props;
+  const {
+    recipient,
+    currency,
+    service,
+    busy,
+    outcome,
+    onOutcome,
+    onRecord,
+    quote,
+    onQuote,
+    onRecordQuote,
+  } = props;
   const line = dispatchLine(recipient.dispatch);
   const actions = dispatchActions(recipient.dispatch);
   const name = recipient.vendor_name_snapshot;
@@ -579,7 +703,8 @@ function RecipientBlock(props: BlockProps) {
     <div className="rfq-recipient" data-testid="rfq-recipient">
       <div>
         <b>{name}</b>
-        {recipient.vendor_kind_snapshot ? ` · ${recipient.vendor_kind_snapshot}` : ""} · status <b>{recipient.status}</b> · fee {formatMoney(recipient.fee_minor, currency)}
+        {recipient.vendor_kind_snapshot ? ` · ${recipient.vendor_kind_snapshot}` : ""} · status{" "}
+        <b>{recipient.status}</b> · fee {formatMoney(recipient.fee_minor, currency)}
         {recipient.sent_at ? ` · sent ${recipient.sent_at}` : ""}
         {recipient.error ? ` · ⚠ ${recipient.error}` : ""}
       </div>
@@ -596,7 +721,12 @@ function RecipientBlock(props: BlockProps) {
               Retry dispatch
             </button>
           )}
-          <button type="button" className="btn ghost small" disabled={busy} onClick={props.onAbandon}>
+          <button
+            type="button"
+            className="btn ghost small"
+            disabled={busy}
+            onClick={props.onAbandon}
+          >
             Abandon dispatch
           </button>
         </div>
@@ -605,7 +735,11 @@ function RecipientBlock(props: BlockProps) {
         <div className="row">
           <div className="field">
             <label htmlFor={`rfq-outcome-${recipient.id}`}>Record outcome</label>
-            <select id={`rfq-outcome-${recipient.id}`} value={outcome} onChange={(e) => onOutcome(e.target.value)}>
+            <select
+              id={`rfq-outcome-${recipient.id}`}
+              value={outcome}
+              onChange={(e) => onOutcome(e.target.value)}
+            >
               {OUTCOMES.map((value) => (
                 <option key={value} value={value}>
                   {value}
@@ -632,7 +766,11 @@ function RecipientBlock(props: BlockProps) {
           {props.packetType === "sample_and_bulk" && (
             <div className="field">
               <label htmlFor={`rfq-order-kind-${recipient.id}`}>Order kind</label>
-              <select id={`rfq-order-kind-${recipient.id}`} value={props.orderKind} onChange={(e) => props.onOrderKind(e.target.value)}>
+              <select
+                id={`rfq-order-kind-${recipient.id}`}
+                value={props.orderKind}
+                onChange={(e) => props.onOrderKind(e.target.value)}
+              >
                 {ORDER_KINDS.map(([value, label]) => (
                   <option key={value} value={value}>
                     {label}
@@ -644,26 +782,52 @@ function RecipientBlock(props: BlockProps) {
           <button type="button" className="btn olive small" disabled={busy} onClick={props.onOrder}>
             Create production order
           </button>
-          <span className="hint">Places the order in the Production module with the accepted quote frozen as the agreed figure.</span>
+          <span className="hint">
+            Places the order in the Production module with the accepted quote frozen as the agreed
+            figure.
+          </span>
         </div>
       )}
       {!recipient.external_job_id && (
         <div className="row rfq-quote">
           <label className="field">
             <span>Quote /pc</span>
-            <input aria-label={`Quote /pc for ${name}`} type="number" min={0} step={0.01} value={quote.unit_cost} onChange={(e) => onQuote({ unit_cost: e.target.value })} />
+            <input
+              aria-label={`Quote /pc for ${name}`}
+              type="number"
+              min={0}
+              step={0.01}
+              value={quote.unit_cost}
+              onChange={(e) => onQuote({ unit_cost: e.target.value })}
+            />
           </label>
           <label className="field">
             <span>Lead days</span>
-            <input aria-label={`Lead days for ${name}`} type="number" min={0} value={quote.lead_days} onChange={(e) => onQuote({ lead_days: e.target.value })} />
+            <input
+              aria-label={`Lead days for ${name}`}
+              type="number"
+              min={0}
+              value={quote.lead_days}
+              onChange={(e) => onQuote({ lead_days: e.target.value })}
+            />
           </label>
           <label className="field">
             <span>MOQ</span>
-            <input aria-label={`MOQ for ${name}`} type="number" min={0} value={quote.moq} onChange={(e) => onQuote({ moq: e.target.value })} />
+            <input
+              aria-label={`MOQ for ${name}`}
+              type="number"
+              min={0}
+              value={quote.moq}
+              onChange={(e) => onQuote({ moq: e.target.value })}
+            />
           </label>
           <label className="field">
             <span>Quote note</span>
-            <input aria-label={`Quote note for ${name}`} value={quote.note} onChange={(e) => onQuote({ note: e.target.value })} />
+            <input
+              aria-label={`Quote note for ${name}`}
+              value={quote.note}
+              onChange={(e) => onQuote({ note: e.target.value })}
+            />
           </label>
           <button type="button" className="btn small" disabled={busy} onClick={onRecordQuote}>
             Record quote
@@ -685,17 +849,30 @@ function JobChat({ recipient, busy, thread, onThread, draft, onDraft, onPost }: 
       {thread && (
         <>
           {messages.length === 0 ? (
-            <p className="hint">No messages yet on service job {thread.service_job_id ?? recipient.external_job_id}.</p>
+            <p className="hint">
+              No messages yet on service job {thread.service_job_id ?? recipient.external_job_id}.
+            </p>
           ) : (
             messages.map((message) => (
               <div key={message.id} data-testid="rfq-chat-message">
-                <b>{messageSender(message, recipient.vendor_name_snapshot)}</b> · {message.created_at} · {message.body}
+                <b>{messageSender(message, recipient.vendor_name_snapshot)}</b> ·{" "}
+                {message.created_at} · {message.body}
               </div>
             ))
           )}
           <div className="row">
-            <input aria-label="Message the vendor" placeholder="Message the vendor" value={draft} onChange={(e) => onDraft(e.target.value)} />
-            <button type="button" className="btn small" disabled={busy || draft.trim() === ""} onClick={onPost}>
+            <input
+              aria-label="Message the vendor"
+              placeholder="Message the vendor"
+              value={draft}
+              onChange={(e) => onDraft(e.target.value)}
+            />
+            <button
+              type="button"
+              className="btn small"
+              disabled={busy || draft.trim() === ""}
+              onClick={onPost}
+            >
               Send message
             </button>
           </div>
@@ -735,7 +912,9 @@ function QuoteComparison({ view }: { view: PacketView }) {
               <td>{row.quote.moq ?? "—"}</td>
               <td>
                 {row.lowest && <span className="tag ok">Lowest</span>}
-                {row.quote.currency_mismatch && <span className="error inline">⚠ {row.quote.currency} — not compared</span>}
+                {row.quote.currency_mismatch && (
+                  <span className="error inline">⚠ {row.quote.currency} — not compared</span>
+                )}
               </td>
             </tr>
           ))}

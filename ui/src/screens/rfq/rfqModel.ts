@@ -19,7 +19,15 @@ export const ORDER_KINDS = [
 ] as const;
 
 // The outcomes a user may record; "sent" comes only from a send.
-export const OUTCOMES = ["queued", "exported", "failed", "accepted", "declined", "in production", "completed"] as const;
+export const OUTCOMES = [
+  "queued",
+  "exported",
+  "failed",
+  "accepted",
+  "declined",
+  "in production",
+  "completed",
+] as const;
 
 export interface PacketRow {
   id: number;
@@ -56,7 +64,11 @@ export interface Dispatch {
   state?: string | null;
   service_job_id?: string | null;
   last_error?: string | null;
-  outbox?: { state?: string | null; service_job_id?: string | null; last_error?: string | null } | null;
+  outbox?: {
+    state?: string | null;
+    service_job_id?: string | null;
+    last_error?: string | null;
+  } | null;
   sync?: { last_synced_at?: string | null } | null;
 }
 
@@ -79,7 +91,12 @@ export interface PacketView extends PacketRow {
   version_label?: string | null;
   version_lifecycle_status?: string | null;
   currency?: string | null;
-  cost_sheet?: { sheet_no: number; status: string; total_cost_per_pc_minor: number | null; currency?: string | null } | null;
+  cost_sheet?: {
+    sheet_no: number;
+    status: string;
+    total_cost_per_pc_minor: number | null;
+    currency?: string | null;
+  } | null;
   snapshot_hash?: string | null;
   pack_snapshot_hash?: string | null;
   quantities?: QuantityRow[];
@@ -109,7 +126,16 @@ export interface ComposeForm {
   due: string;
 }
 
-export const blankCompose: ComposeForm = { version: "", type: "sample", total: "", sheet: "", currency: "", terms: "", notes: "", due: "" };
+export const blankCompose: ComposeForm = {
+  version: "",
+  type: "sample",
+  total: "",
+  sheet: "",
+  currency: "",
+  terms: "",
+  notes: "",
+  due: "",
+};
 
 export interface QuoteForm {
   unit_cost: string;
@@ -136,7 +162,10 @@ export function lastFrozenId(versions: PackVersion[]): string {
 }
 
 // The frozen version's lifecycle and seal: from the view, else from the pack's versions.
-export function packetVersionFacts(view: PacketView, versions: PackVersion[]): { lifecycle: string; seal: string } {
+export function packetVersionFacts(
+  view: PacketView,
+  versions: PackVersion[],
+): { lifecycle: string; seal: string } {
   const version = versions.find((one) => one.id === view.version_id);
   return {
     lifecycle: view.version_lifecycle_status ?? version?.lifecycle_status ?? "",
@@ -173,20 +202,32 @@ export function composeBody(form: ComposeForm): Built {
   if (typeof total === "string") return { problem: total };
   if (total !== null) body.quantity_total = total;
   if (form.sheet !== "") body.cost_sheet_id = Number(form.sheet);
-  const texts = { currency: form.currency, terms: form.terms, notes: form.notes, response_due_date: form.due };
+  const texts = {
+    currency: form.currency,
+    terms: form.terms,
+    notes: form.notes,
+    response_due_date: form.due,
+  };
   for (const [key, value] of Object.entries(texts)) if (value !== "") body[key] = value;
   return { body };
 }
 
 // The grid as sent: an emptied cell, or a ratio the row came without, is 0.
-export function quantitiesBody(grid: { colourway_id: number | null; size_label: string; ratio: string; quantity: string }[]): Built {
+export function quantitiesBody(
+  grid: { colourway_id: number | null; size_label: string; ratio: string; quantity: string }[],
+): Built {
   const quantities = [];
   for (const row of grid) {
     const ratio = numberField(row.ratio, `Ratio of ${row.size_label}`);
     const quantity = numberField(row.quantity, `Quantity of ${row.size_label}`);
     if (typeof ratio === "string") return { problem: ratio };
     if (typeof quantity === "string") return { problem: quantity };
-    quantities.push({ colourway_id: row.colourway_id, size_label: row.size_label, ratio: ratio ?? 0, quantity: quantity ?? 0 });
+    quantities.push({
+      colourway_id: row.colourway_id,
+      size_label: row.size_label,
+      ratio: ratio ?? 0,
+      quantity: quantity ?? 0,
+    });
   }
   return { body: { quantities } };
 }
@@ -233,9 +274,11 @@ export function dispatchLine(dispatch: Dispatch | null | undefined): string | nu
   const { state, job, error } = dispatchState(dispatch);
   let line: string;
   if (state === "queued") line = "Queued — will send when this PC is online.";
-  else if (state === "sending") line = `Sending — service job ${job} created, pack file on its way.`;
+  else if (state === "sending")
+    line = `Sending — service job ${job} created, pack file on its way.`;
   else if (state === "confirmed") line = `Dispatched live · service job ${job}`;
-  else if (state === "failed") line = error ? `Dispatch failed — ${error}` : "Dispatch failed — see the send record below";
+  else if (state === "failed")
+    line = error ? `Dispatch failed — ${error}` : "Dispatch failed — see the send record below";
   else if (state === "abandoned") line = "Dispatch abandoned.";
   else return null;
   const synced = dispatch?.sync?.last_synced_at;
@@ -252,7 +295,8 @@ export interface SendSummary {
 export function sendMessage(summary: SendSummary): string {
   const parts: string[] = [];
   if (summary.confirmed) parts.push(`${summary.confirmed} dispatched live`);
-  if (summary.still_queued) parts.push(`${summary.still_queued} queued — will send when this PC is online`);
+  if (summary.still_queued)
+    parts.push(`${summary.still_queued} queued — will send when this PC is online`);
   if (summary.failed) parts.push(`${summary.failed} failed (see the recipient rows)`);
   if (summary.note) parts.push(summary.note);
   return parts.length ? `Send: ${parts.join(" · ")}` : "Send recorded.";
@@ -277,7 +321,10 @@ export function syncMessage(summary: SyncSummary | null | undefined): string {
 }
 
 // Retry and abandon belong to a dispatch that is waiting or has failed.
-export function dispatchActions(dispatch: Dispatch | null | undefined): { retry: boolean; abandon: boolean } {
+export function dispatchActions(dispatch: Dispatch | null | undefined): {
+  retry: boolean;
+  abandon: boolean;
+} {
   const state = dispatchStateOf(dispatch);
   return { retry: state === "failed", abandon: state === "failed" || state === "queued" };
 }
@@ -292,14 +339,16 @@ export interface OutboxRow {
 export function outboxIdFor(recipient: Recipient, rows: OutboxRow[]): number | null {
   if (typeof recipient.dispatch?.outbox_id === "number") return recipient.dispatch.outbox_id;
   let newest: number | null = null;
-  for (const row of rows) if (row.recipient_id === recipient.id && (newest === null || row.id > newest)) newest = row.id;
+  for (const row of rows)
+    if (row.recipient_id === recipient.id && (newest === null || row.id > newest)) newest = row.id;
   return newest;
 }
 
 // One quote as a line; the unit cost in the quote's own currency.
 export function quoteLine(quote: Quote, packetCurrency: string | null): string {
   let line = `Quote: ${formatMoney(quote.unit_cost_minor, quote.currency || packetCurrency)}/pc`;
-  if (typeof quote.total_cost_minor === "number") line += ` · total ${formatMoney(quote.total_cost_minor, packetCurrency)}`;
+  if (typeof quote.total_cost_minor === "number")
+    line += ` · total ${formatMoney(quote.total_cost_minor, packetCurrency)}`;
   if (typeof quote.lead_days === "number") line += ` · lead ${quote.lead_days} days`;
   if (typeof quote.moq === "number") line += ` · MOQ ${quote.moq}`;
   if (quote.note) line += ` · ${quote.note}`;
@@ -326,15 +375,23 @@ export function compareQuotes(view: PacketView | null): ComparedQuote[] {
     const quotes = recipient.quotes ?? [];
     if (quotes.length === 0) continue;
     const latest = quotes.reduce((a, b) => (b.id > a.id ? b : a));
-    rows.push({ recipientId: recipient.id, vendor: recipient.vendor_name_snapshot, quote: latest, lowest: false });
+    rows.push({
+      recipientId: recipient.id,
+      vendor: recipient.vendor_name_snapshot,
+      quote: latest,
+      lowest: false,
+    });
   }
-  const comparable = (row: ComparedQuote) => typeof row.quote.unit_cost_minor === "number" && !row.quote.currency_mismatch;
+  const comparable = (row: ComparedQuote) =>
+    typeof row.quote.unit_cost_minor === "number" && !row.quote.currency_mismatch;
   rows.sort((a, b) => {
     if (comparable(a) !== comparable(b)) return comparable(a) ? -1 : 1;
     return comparable(a) ? a.quote.unit_cost_minor! - b.quote.unit_cost_minor! : 0;
   });
   const cheapest = rows.filter(comparable).map((row) => row.quote.unit_cost_minor!);
-  if (cheapest.length > 1) for (const row of rows) row.lowest = comparable(row) && row.quote.unit_cost_minor === cheapest[0];
+  if (cheapest.length > 1)
+    for (const row of rows)
+      row.lowest = comparable(row) && row.quote.unit_cost_minor === cheapest[0];
   return rows;
 }
 

@@ -8,7 +8,15 @@ import { messageOf } from "../../shell/files";
 import { useLive, usePolling } from "../../shell/polling";
 import type { BridgeJob, Job, ModelStatus } from "../../shell/replies";
 import { readText, writeText } from "../../shell/storage";
-import { canvasSizes, garmentTemplates, matchTemplates, recipe, starterSwatches, swatchDot, type Swatch } from "./catalogue";
+import {
+  canvasSizes,
+  garmentTemplates,
+  matchTemplates,
+  recipe,
+  starterSwatches,
+  swatchDot,
+  type Swatch,
+} from "./catalogue";
 import {
   checkDesign,
   DESIGN_CORE,
@@ -24,7 +32,13 @@ import {
   slowerThanRecipe,
   studioPrompt,
 } from "./designJobs";
-import { readCopies, rememberCopy, needsCopy, settleCopies, type FolderCopies } from "./folderCopies";
+import {
+  readCopies,
+  rememberCopy,
+  needsCopy,
+  settleCopies,
+  type FolderCopies,
+} from "./folderCopies";
 import { FullSizeView, GenerationRow } from "./GenerationRow";
 import { StudioBoard } from "./StudioBoard";
 import { readLabDesigns as readDesigns, writeLabDesigns } from "../lab/labAi";
@@ -66,7 +80,15 @@ function useStoredText(key: string, fallback: string): [string, (value: string) 
   return [value, set];
 }
 
-function SilhouettePicker({ garment, onPick, faded }: { garment: string; onPick: (slug: string) => void; faded: boolean }) {
+function SilhouettePicker({
+  garment,
+  onPick,
+  faded,
+}: {
+  garment: string;
+  onPick: (slug: string) => void;
+  faded: boolean;
+}) {
   const [search, setSearch] = useState("");
   const groups = matchTemplates(search);
   return (
@@ -84,7 +106,8 @@ function SilhouettePicker({ garment, onPick, faded }: { garment: string; onPick:
       />
       {groups.length === 0 ? (
         <p className="hint">
-          No silhouette matches “{search}” — clear the search to see all {garmentTemplates.length} preloaded silhouettes.
+          No silhouette matches “{search}” — clear the search to see all {garmentTemplates.length}{" "}
+          preloaded silhouettes.
         </p>
       ) : (
         <div className="silhouette-groups">
@@ -116,13 +139,20 @@ function SilhouettePicker({ garment, onPick, faded }: { garment: string; onPick:
   );
 }
 
-function SwatchPicker({ chosen, onChoose }: { chosen: Swatch | null; onChoose: (swatch: Swatch | null) => void }) {
+function SwatchPicker({
+  chosen,
+  onChoose,
+}: {
+  chosen: Swatch | null;
+  onChoose: (swatch: Swatch | null) => void;
+}) {
   const chips = starterSwatches.slice(0, 2);
   const more = starterSwatches.slice(2);
   return (
     <div className="swatches">
       <div className="studio-label">
-        Fabric swatch from Library (adds the fabric to the prompt — and into the Tech Pack BOM on Send to Lab)
+        Fabric swatch from Library (adds the fabric to the prompt — and into the Tech Pack BOM on
+        Send to Lab)
       </div>
       <div className="swatch-row">
         {chips.map((swatch) => (
@@ -139,7 +169,9 @@ function SwatchPicker({ chosen, onChoose }: { chosen: Swatch | null; onChoose: (
         <select
           aria-label="More swatches"
           value={more.some((swatch) => swatch.id === chosen?.id) ? chosen!.id : ""}
-          onChange={(event) => onChoose(more.find((swatch) => swatch.id === event.target.value) ?? null)}
+          onChange={(event) =>
+            onChoose(more.find((swatch) => swatch.id === event.target.value) ?? null)
+          }
         >
           <option value="">More swatches…</option>
           {more.map((swatch) => (
@@ -180,7 +212,11 @@ function GenerationSettings({ override, setOverride, settings, change }: Setting
   const field = (key: keyof Settings, label: string, hint?: string) => (
     <div className="field">
       <label htmlFor={`studio-${key}`}>{label}</label>
-      <input id={`studio-${key}`} value={settings[key]} onChange={(event) => change(key, event.target.value)} />
+      <input
+        id={`studio-${key}`}
+        value={settings[key]}
+        onChange={(event) => change(key, event.target.value)}
+      />
       {hint && <div className="hint">{hint}</div>}
     </div>
   );
@@ -207,8 +243,8 @@ function GenerationSettings({ override, setOverride, settings, change }: Setting
           )}
         </div>
         <div className="hint">
-          For a custom shape with no library match. The file must exist on this computer and be a PNG — the engine checks
-          before it starts.
+          For a custom shape with no library match. The file must exist on this computer and be a
+          PNG — the engine checks before it starts.
         </div>
       </div>
       {field(
@@ -222,11 +258,19 @@ function GenerationSettings({ override, setOverride, settings, change }: Setting
       </div>
       <div className="row2">
         {field("guidance", "Guidance (1–15)", "How closely the render follows the brief.")}
-        {field("cnScale", "Control strength (0–2)", "How tightly the render follows the silhouette.")}
+        {field(
+          "cnScale",
+          "Control strength (0–2)",
+          "How tightly the render follows the silhouette.",
+        )}
       </div>
       <div className="field">
         <label htmlFor="studio-canvas">Canvas size</label>
-        <select id="studio-canvas" value={settings.canvas} onChange={(event) => change("canvas", event.target.value)}>
+        <select
+          id="studio-canvas"
+          value={settings.canvas}
+          onChange={(event) => change("canvas", event.target.value)}
+        >
           {canvasSizes.map((size) => (
             <option key={size} value={size}>
               {size.replace("x", "×")}
@@ -234,10 +278,12 @@ function GenerationSettings({ override, setOverride, settings, change }: Setting
           ))}
         </select>
         <div className="hint">
-          Defaults are the locked recipe (15 steps · seed 27 · guidance 7.5 · 768×512). Higher steps or a larger canvas take
-          longer
+          Defaults are the locked recipe (15 steps · seed 27 · guidance 7.5 · 768×512). Higher steps
+          or a larger canvas take longer
         </div>
-        <div className="hint">The garment-only / no-person rule is always applied and cannot be removed.</div>
+        <div className="hint">
+          The garment-only / no-person rule is always applied and cannot be removed.
+        </div>
       </div>
       {slowerThanRecipe(settings.steps, width, height) && (
         <p className="banner">⚠ These settings will take longer than the default recipe.</p>
@@ -251,8 +297,8 @@ function WebJobBanner({ bridge, onStop }: { bridge: BridgeJob; onStop: (id: numb
   const prompt = (bridge.prompt ?? "").split("|")[0].trim();
   return (
     <div className="banner web-job">
-      <span className="pill active">Web job {running ? "generating…" : "queued"}</span> A Web Studio design is{" "}
-      {running ? "generating" : "waiting to generate"} on this computer
+      <span className="pill active">Web job {running ? "generating…" : "queued"}</span> A Web Studio
+      design is {running ? "generating" : "waiting to generate"} on this computer
       {prompt && ` — “${prompt}”`}. It will appear in Recent Generations below, labelled Web Studio.
       {typeof bridge.local_job_id === "number" && (
         <button className="btn small ghost" onClick={() => onStop(bridge.local_job_id as number)}>
@@ -329,7 +375,10 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
   const chooseFolder = async () => {
     try {
       const dialog = await import("../../bridge/dialog");
-      const picked = await dialog.open({ title: "Choose where generated designs are saved", directory: true });
+      const picked = await dialog.open({
+        title: "Choose where generated designs are saved",
+        directory: true,
+      });
       if (typeof picked === "string" && picked) setChosenFolder(picked);
     } catch {
       // a failed or cancelled dialog keeps the folder
@@ -399,7 +448,8 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
         <SwatchPicker chosen={swatch} onChoose={setSwatch} />
         {override.trim() !== "" && (
           <p className="hint">
-            A silhouette override is set in Generation settings — it wins over the garment library for the next generation.
+            A silhouette override is set in Generation settings — it wins over the garment library
+            for the next generation.
           </p>
         )}
         <div className="field">
@@ -413,10 +463,18 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
           />
         </div>
         <div className="studio-tools">
-          <button className="btn small ghost" title="Choose where generated designs are saved" onClick={() => void chooseFolder()}>
+          <button
+            className="btn small ghost"
+            title="Choose where generated designs are saved"
+            onClick={() => void chooseFolder()}
+          >
             {saveFolder ? `📁 ${saveFolder}` : "Choose where designs are saved"}
           </button>
-          <button className="btn small ghost" aria-expanded={showSettings} onClick={() => setShowSettings(!showSettings)}>
+          <button
+            className="btn small ghost"
+            aria-expanded={showSettings}
+            onClick={() => setShowSettings(!showSettings)}
+          >
             Generation settings {showSettings ? "▴" : "▾"}
           </button>
         </div>
@@ -455,7 +513,9 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
           jobsError ? (
             <p className="error">{jobsError}</p>
           ) : (
-            <p className="hint">No designs yet. Pick a garment, write a prompt and generate your first design.</p>
+            <p className="hint">
+              No designs yet. Pick a garment, write a prompt and generate your first design.
+            </p>
           )
         ) : (
           jobs.map((job, index) => (

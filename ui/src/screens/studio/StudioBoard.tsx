@@ -1,6 +1,6 @@
 // The studio board: reference images and moodboard files kept on this PC in
 // the workspace's board folder. Read when shown and again after each change.
-import { useEffect, useRef, useState, type DragEvent } from "react";
+import { useEffect, useEffectEvent, useRef, useState, type DragEvent } from "react";
 import { apiOps } from "../../shell/apiOps";
 import { messageOf } from "../../shell/files";
 import { listOf } from "../../shell/seasons";
@@ -24,7 +24,8 @@ const kinds: { kind: Kind; title: string; icon: string; blurb: string; empty: st
     kind: "moodboard",
     title: "Moodboard & Swatch Board",
     icon: "🎨",
-    blurb: "Colour palette, texture, mood — saved on this PC for your board. They do not steer generation yet.",
+    blurb:
+      "Colour palette, texture, mood — saved on this PC for your board. They do not steer generation yet.",
     empty: "No moodboard files yet.",
   },
 ];
@@ -107,13 +108,21 @@ function BoardCard({
         <ul className="board-list">
           {files.slice(0, 6).map((file) => (
             <li key={file.id} className="board-file">
-              {file.data_url ? <img src={file.data_url} alt="" /> : <span className="board-thumb">PDF</span>}
+              {file.data_url ? (
+                <img src={file.data_url} alt="" />
+              ) : (
+                <span className="board-thumb">PDF</span>
+              )}
               <span className="board-name">
                 <b>{file.name}</b>
                 {` · ${boardKib(file.bytes)} KB · saved on this PC`}
               </span>
               <span className="pill">{file.kind}</span>
-              <button className="btn small ghost" title="Remove from the board" onClick={() => onRemove(file.id)}>
+              <button
+                className="btn small ghost"
+                title="Remove from the board"
+                onClick={() => onRemove(file.id)}
+              >
                 ✕
               </button>
             </li>
@@ -139,13 +148,16 @@ export function StudioBoard() {
       ),
     );
     if (!live()) return;
-    setFiles((before) => ({ reference: reference ?? before.reference, moodboard: moodboard ?? before.moodboard }));
+    setFiles((before) => ({
+      reference: reference ?? before.reference,
+      moodboard: moodboard ?? before.moodboard,
+    }));
   };
 
-  useEffect(() => {
+  const readBoard = useEffectEvent(() => {
     void read();
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+  });
+  useEffect(() => readBoard(), []);
 
   // One batch clears the last error once; within it a later failure replaces
   // an earlier one, and the other files still go.
@@ -185,8 +197,8 @@ export function StudioBoard() {
         ))}
       </div>
       <p className="hint">
-        Board files are stored really on this PC (workspace board folder) and validated on upload. They are reference for
-        you — they do not steer generation yet.
+        Board files are stored really on this PC (workspace board folder) and validated on upload.
+        They are reference for you — they do not steer generation yet.
       </p>
       {error && <p className="error">{error}</p>}
     </>

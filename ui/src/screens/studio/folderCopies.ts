@@ -20,7 +20,9 @@ const KEPT = 60;
 
 export function readCopies(): FolderCopies {
   const stored = readStored<unknown>(COPIES_KEY, {});
-  return stored && typeof stored === "object" && !Array.isArray(stored) ? (stored as FolderCopies) : {};
+  return stored && typeof stored === "object" && !Array.isArray(stored)
+    ? (stored as FolderCopies)
+    : {};
 }
 
 function keepNewest(copies: FolderCopies): FolderCopies {
@@ -41,7 +43,9 @@ const trimSlashes = (folder: string) => folder.replace(/[\\/]+$/, "");
 
 // A chosen folder other than the generations folder itself takes a copy.
 export function needsCopy(chosen: string, generations: string | null): boolean {
-  return chosen !== "" && (generations === null || trimSlashes(chosen) !== trimSlashes(generations));
+  return (
+    chosen !== "" && (generations === null || trimSlashes(chosen) !== trimSlashes(generations))
+  );
 }
 
 export const baseName = (path: string) => path.split(/[\\/]/).pop() ?? path;
@@ -66,7 +70,10 @@ export async function settleCopies(jobs: Job[], join: Join): Promise<FolderCopie
     if (job.status !== "done" || !output) continue;
     try {
       const destPath = await join(copy.folder, baseName(output));
-      copies[key] = { ...copy, saved: await invokeCommand<string>("copy_export_file", { sourcePath: output, destPath }) };
+      copies[key] = {
+        ...copy,
+        saved: await invokeCommand<string>("copy_export_file", { sourcePath: output, destPath }),
+      };
     } catch (failure) {
       copies[key] = { ...copy, error: messageOf(failure) };
     }

@@ -30,7 +30,11 @@ export const emptyMember: MemberForm = {
   status: "active",
 };
 
-export function memberBody(form: MemberForm, payVisible: boolean, actor: number | null): Record<string, unknown> {
+export function memberBody(
+  form: MemberForm,
+  payVisible: boolean,
+  actor: number | null,
+): Record<string, unknown> {
   const designs = Number(form.designs_count);
   const body: Record<string, unknown> = {
     display_name: form.display_name.trim(),

@@ -1,7 +1,7 @@
 // Vendors: local records and the service's approved directory, one vendor's
 // record card with its published fees and QC history, and the QC form. The
 // blacklist is the core's call; this screen only shows it.
-import { useEffect, useState } from "react";
+import { useEffect, useEffectEvent, useState } from "react";
 import { apiOps } from "../../shell/apiOps";
 import { messageOf } from "../../shell/files";
 import type { Vendor, VendorQcHistory } from "../../shell/replies";
@@ -41,7 +41,9 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
 
   // Reads the list; `choose` picks the selection from it (by default the rule
   // that keeps a still-listed vendor). A failure keeps the list shown.
-  const loadVendors = async (choose: (list: Vendor[]) => number | null = (list) => settleSelection(list, selected)) => {
+  const loadVendors = async (
+    choose: (list: Vendor[]) => number | null = (list) => settleSelection(list, selected),
+  ) => {
     try {
       const list = listOf(await apiOps.vendors(), "vendors");
       setVendors(list);
@@ -56,24 +58,34 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
     if (id === null) return noHistory;
     try {
       const reply = await apiOps.vendorQcHistory(id);
-      return { events: listOf(reply, "events"), fail_count: typeof reply?.fail_count === "number" ? reply.fail_count : 0 };
+      return {
+        events: listOf(reply, "events"),
+        fail_count: typeof reply?.fail_count === "number" ? reply.fail_count : 0,
+      };
     } catch {
       return noHistory;
     }
   };
 
-  useEffect(() => {
+  const readFirstVendors = useEffectEvent(() => {
     void loadVendors((list) => settleSelection(list, null));
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+  });
+  useEffect(() => readFirstVendors(), []);
 
   useEffect(() => {
     let live = true;
     void loadHistory(selected).then((loaded) => live && setHistory(loaded));
     if (VENDOR_PRODUCTION_ORDERS) {
-      const orderList = selected === null ? Promise.resolve([]) : apiOps.productionOrders({ vendor_id: selected });
+      const orderList =
+        selected === null ? Promise.resolve([]) : apiOps.productionOrders({ vendor_id: selected });
       orderList
-        .then((reply) => live && setOrders(listOf(reply as { production_orders?: VendorOrderRow[] }, "production_orders")))
+        .then(
+          (reply) =>
+            live &&
+            setOrders(
+              listOf(reply as { production_orders?: VendorOrderRow[] }, "production_orders"),
+            ),
+        )
         .catch(() => live && setOrders([]));
     }
     return () => {
@@ -141,8 +153,9 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
         <div>
           <h2>Vendors</h2>
           <p>
-            Factories, pattern houses and freelancers — records kept on this PC, merged with the service's approved vendor
-            directory. Two QC fails blacklist a vendor, in the core, automatically.
+            Factories, pattern houses and freelancers — records kept on this PC, merged with the
+            service's approved vendor directory. Two QC fails blacklist a vendor, in the core,
+            automatically.
           </p>
         </div>
         <div className="vendors-sync">
@@ -150,7 +163,9 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
             {syncing ? "Syncing…" : "Sync service directory"}
           </button>
           <div className="hint">
-            {lastSync !== null ? `Last synced: ${lastSync}` : "Never synced — the service directory has not been fetched yet"}
+            {lastSync !== null
+              ? `Last synced: ${lastSync}`
+              : "Never synced — the service directory has not been fetched yet"}
           </div>
         </div>
       </div>
@@ -162,7 +177,12 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
         <div className="row3">
           <div className="field">
             <label htmlFor="vendor-name">New local vendor</label>
-            <input id="vendor-name" placeholder="e.g. Vendor A" value={name} onChange={(event) => setName(event.target.value)} />
+            <input
+              id="vendor-name"
+              placeholder="e.g. Vendor A"
+              value={name}
+              onChange={(event) => setName(event.target.value)}
+            />
           </div>
           <div className="field">
             <label htmlFor="vendor-kind">Kind</label>
@@ -174,18 +194,24 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
               ))}
             </select>
           </div>
-          <button className="btn" disabled={busy || name.trim() === ""} onClick={() => void addVendor()}>
+          <button
+            className="btn"
+            disabled={busy || name.trim() === ""}
+            onClick={() => void addVendor()}
+          >
             Add local vendor
           </button>
         </div>
         <p className="hint">
-          Local vendors live on this PC only. Vendors on the service programme arrive through the sync above — the desktop
-          never applies or approves on a vendor's behalf.
+          Local vendors live on this PC only. Vendors on the service programme arrive through the
+          sync above — the desktop never applies or approves on a vendor's behalf.
         </p>
       </div>
 
       {vendors.length === 0 ? (
-        <p className="hint">No vendors yet — add a local record above, or sync the service directory.</p>
+        <p className="hint">
+          No vendors yet — add a local record above, or sync the service directory.
+        </p>
       ) : (
         <table className="lab-table vendor-list">
           <thead>
@@ -237,7 +263,9 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
           )}
           <p>
             <strong>Fees, as the vendor published them:</strong> {recordFees(current)}{" "}
-            <span className="hint">— vendor-set fees are the operative prices; the app never recomputes them.</span>
+            <span className="hint">
+              — vendor-set fees are the operative prices; the app never recomputes them.
+            </span>
           </p>
 
           <h4>QC history ({history.fail_count} fail(s) on record)</h4>
@@ -272,7 +300,9 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
               <select
                 id="qc-result"
                 value={qc.result}
-                onChange={(event) => setQc({ ...qc, result: event.target.value === "fail" ? "fail" : "pass" })}
+                onChange={(event) =>
+                  setQc({ ...qc, result: event.target.value === "fail" ? "fail" : "pass" })
+                }
               >
                 <option value="pass">Pass</option>
                 <option value="fail">Fail</option>
@@ -280,18 +310,27 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
             </div>
             <div className="field">
               <label htmlFor="qc-aql">AQL level</label>
-              <input id="qc-aql" value={qc.aql_level} onChange={(event) => setQc({ ...qc, aql_level: event.target.value })} />
+              <input
+                id="qc-aql"
+                value={qc.aql_level}
+                onChange={(event) => setQc({ ...qc, aql_level: event.target.value })}
+              />
             </div>
             <div className="field">
               <label htmlFor="qc-note">Note</label>
-              <input id="qc-note" value={qc.note} onChange={(event) => setQc({ ...qc, note: event.target.value })} />
+              <input
+                id="qc-note"
+                value={qc.note}
+                onChange={(event) => setQc({ ...qc, note: event.target.value })}
+              />
             </div>
           </div>
           <button className="btn" disabled={busy} onClick={() => void recordQc()}>
             Record QC check
           </button>
           <p className="hint">
-            A second recorded fail blacklists the vendor in the core — the flag is the core's call, not this screen's.
+            A second recorded fail blacklists the vendor in the core — the flag is the core's call,
+            not this screen's.
           </p>
 
           {VENDOR_PRODUCTION_ORDERS && (
@@ -299,14 +338,23 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
               <h4>Production orders ({orders.length})</h4>
               {orders.length === 0 ? (
                 <p className="hint">
-                  No production orders with this vendor yet — orders are placed from an accepted quote in the RFQ panel, or
-                  as direct orders in the Production module.
+                  No production orders with this vendor yet — orders are placed from an accepted
+                  quote in the RFQ panel, or as direct orders in the Production module.
                 </p>
               ) : (
                 <table className="lab-table vendor-orders">
                   <thead>
                     <tr>
-                      {["Order", "Style", "Origin", "Kind", "Status", "Pieces", "Produced", "Agreed /pc"].map((title) => (
+                      {[
+                        "Order",
+                        "Style",
+                        "Origin",
+                        "Kind",
+                        "Status",
+                        "Pieces",
+                        "Produced",
+                        "Agreed /pc",
+                      ].map((title) => (
                         <th key={title}>{title}</th>
                       ))}
                     </tr>
@@ -335,7 +383,8 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
             </button>
           </div>
           <p className="hint">
-            Recipients are added from a packet's RFQ panel in the Tech Pack Lab — pick {current.name} there.
+            Recipients are added from a packet's RFQ panel in the Tech Pack Lab — pick{" "}
+            {current.name} there.
           </p>
         </div>
       )}

@@ -43,20 +43,26 @@ function hasSampleCost(vendor: Vendor): vendor is Vendor & { sample_cost: number
 // The list's "Fees (vendor's own)" column.
 export function listFees(vendor: Vendor): string {
   if (hasSampleCost(vendor)) return `Sample ${formatMoney(vendor.sample_cost)}`;
-  if (given(vendor.rate)) return given(vendor.pay_basis) ? `${vendor.rate} · ${vendor.pay_basis}` : vendor.rate;
+  if (given(vendor.rate))
+    return given(vendor.pay_basis) ? `${vendor.rate} · ${vendor.pay_basis}` : vendor.rate;
   return "—";
 }
 
 // The record card's fees, after "Fees, as the vendor published them:".
 export function recordFees(vendor: Vendor): string {
   if (hasSampleCost(vendor)) return `sample cost ${formatMoney(vendor.sample_cost)}`;
-  if (given(vendor.rate)) return given(vendor.pay_basis) ? `rate ${vendor.rate} (${vendor.pay_basis})` : `rate ${vendor.rate}`;
+  if (given(vendor.rate))
+    return given(vendor.pay_basis)
+      ? `rate ${vendor.rate} (${vendor.pay_basis})`
+      : `rate ${vendor.rate}`;
   return "none published";
 }
 
 // The record card's second line: kind, origin, stage and place.
 export function recordLine(vendor: Vendor): string {
-  const origin = isServiceVendor(vendor) ? "Mirrored from the service's approved directory" : "Local record on this PC";
+  const origin = isServiceVendor(vendor)
+    ? "Mirrored from the service's approved directory"
+    : "Local record on this PC";
   let line = `${given(vendor.kind) ? vendor.kind : "Vendor"} · ${origin} · Stage: ${vendor.stage}`;
   const place = [vendor.city, vendor.country].filter(given);
   if (place.length > 0) line += ` · ${place.join(", ")}`;
@@ -66,7 +72,8 @@ export function recordLine(vendor: Vendor): string {
 export function syncMessage(reply: VendorSyncReply): string {
   const synced = typeof reply.synced === "number" ? reply.synced : 0;
   let message = `Directory synced ✓ — ${synced} approved vendor(s) merged`;
-  if (typeof reply.unlisted === "number" && reply.unlisted > 0) message += `, ${reply.unlisted} unlisted (approval withdrawn)`;
+  if (typeof reply.unlisted === "number" && reply.unlisted > 0)
+    message += `, ${reply.unlisted} unlisted (approval withdrawn)`;
   return message;
 }
 
