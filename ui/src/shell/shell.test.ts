@@ -18,7 +18,7 @@ import {
 } from "./api";
 import { apiOps } from "./apiOps";
 import { saveFilterExtension, safeFileName } from "./files";
-import { formatBytes, formatCount, formatMoney, readDecimal, toMinor } from "./format";
+import { formatBytes, formatCount, readDecimal } from "./format";
 import {
   settleActiveSeason,
   setupStatus,
@@ -62,21 +62,10 @@ describe("formatBytes", () => {
   });
 });
 
-describe("counts and money", () => {
+describe("counts", () => {
   it("groups counts the en-US way and counts an absent value as 0", () => {
     expect(formatCount(120000)).toBe("120,000");
     expect(formatCount(undefined)).toBe("0");
-  });
-  it("shows minor units with two decimals and the currency, a dash when absent", () => {
-    expect(formatMoney(12345678, "BDT")).toBe("123,456.78 BDT");
-    expect(formatMoney(-50, null)).toBe("-0.50");
-    expect(formatMoney(null, "BDT")).toBe("—");
-  });
-  it("turns typed whole units into minor units", () => {
-    expect(toMinor("45000")).toBe(4500000);
-    expect(toMinor("12.345")).toBe(1235);
-    expect(toMinor("")).toBeNull();
-    expect(toMinor("abc")).toBeNull();
   });
 });
 

@@ -4,64 +4,11 @@ import {
   approvalMessage,
   defaultVersionId,
   manualLine,
-  readAmount,
-  readScaled,
   saveBody,
   settleSheet,
   sheetCopy,
-  unscaledText,
   versionOption,
 } from "./costingModel";
-
-describe("money entry", () => {
-  it.each([
-    ["12", 1200],
-    ["12.5", 1250],
-    ["12.50", 1250],
-    ["1,234.56", 123456],
-    ["", null],
-    ["   ", null],
-    ["-1", -100],
-    ["abc", "invalid"],
-    [" 7 ", 700],
-    [".5", 50],
-    ["12.345", 1235],
-    ["12.344", 1234],
-    ["-12.345", -1235],
-    ["1.005", 101],
-    ["0.004", 0],
-    ["1,5", "invalid"],
-    ["12,34.5", "invalid"],
-    ["1e3", "invalid"],
-    ["0x10", "invalid"],
-    ["Infinity", "invalid"],
-    ["12.3.4", "invalid"],
-    ["-", "invalid"],
-  ] as const)("%j reads as %j minor units", (typed, expected) => {
-    const reading = readAmount(typed);
-    expect(reading.ok ? reading.value : "invalid").toBe(expected);
-  });
-
-  it("scales factors and percentages by their places", () => {
-    expect(readScaled("1.5", 4)).toEqual({ ok: true, value: 15000 });
-    expect(readScaled("1.0005", 4)).toEqual({ ok: true, value: 10005 });
-    expect(readScaled("72.5", 2)).toEqual({ ok: true, value: 7250 });
-  });
-
-  it.each([
-    [1250, 2, "12.5"],
-    [123456, 2, "1234.56"],
-    [1200, 2, "12"],
-    [5, 2, "0.05"],
-    [-5, 2, "-0.05"],
-    [0, 2, "0"],
-    [15000, 4, "1.5"],
-    [null, 2, ""],
-  ] as const)("%j with %d places shows %j, and reads back", (stored, places, shown) => {
-    expect(unscaledText(stored, places)).toBe(shown);
-    if (stored !== null) expect(readScaled(shown, places)).toEqual({ ok: true, value: stored });
-  });
-});
 
 const sheet: CostSheet = {
   id: 4,

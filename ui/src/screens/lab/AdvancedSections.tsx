@@ -12,6 +12,7 @@ import type {
   Pom,
   Revision,
 } from "../../shell/replies";
+import { amountOrNull, amountText, formatMoney } from "../../shell/money";
 import { listOf } from "../../shell/seasons";
 import { ArtworkCareSection } from "./ArtworkCareSection";
 import { CalloutsSection } from "./CalloutsSection";
@@ -343,8 +344,10 @@ export function StyleOverviewSection({
           </p>
           <p>
             <b>Target price</b>{" "}
-            {typeof style.target_price === "number" ? style.target_price.toFixed(2) : "—"} ·{" "}
-            <b>MOQ / colour</b> {text(style.moq_per_colour) || "—"} · <b>Lead time</b>{" "}
+            {formatMoney(
+              typeof style.target_price === "number" ? Math.round(style.target_price * 100) : null,
+            )}{" "}
+            · <b>MOQ / colour</b> {text(style.moq_per_colour) || "—"} · <b>Lead time</b>{" "}
             {style.lead_days ? `${style.lead_days} days` : "—"}
           </p>
           <p className="hint">Commercial facts are edited on the Style in Seasons.</p>
@@ -742,18 +745,8 @@ interface BomRowCopy extends BomLine {
   unit_cost: string;
 }
 
-export function costText(minor: number | null | undefined): string {
-  return typeof minor === "number" && Number.isFinite(minor) ? String(minor / 100) : "";
-}
-
-// Whole units to minor units, halves upward.
-export function costMinor(value: string): number | null {
-  const n = numberOrNull(value);
-  return n === null ? null : Math.floor(n * 100 + 0.5 + 1e-9);
-}
-
 function bomRows(lines: BomLine[]): BomRowCopy[] {
-  return lines.map((line) => ({ ...line, unit_cost: costText(line.unit_cost_minor) }));
+  return lines.map((line) => ({ ...line, unit_cost: amountText(line.unit_cost_minor) }));
 }
 
 export function bomSaveBody(rows: BomRowCopy[]) {
@@ -781,7 +774,7 @@ export function bomSaveBody(rows: BomRowCopy[]) {
       dimension_spec: blankToNull(row.dimension_spec),
       swatch_ref: blankToNull(row.swatch_ref),
       wastage_pct: numberOrNull(row.wastage_pct) ?? 0,
-      unit_cost_minor: costMinor(row.unit_cost),
+      unit_cost_minor: amountOrNull(row.unit_cost),
       currency: blankToNull(row.currency),
       approval_status: text(row.approval_status) || "pending",
       sort_order: index,
@@ -934,11 +927,7 @@ export function BomSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
                     })}
                     {input(index, "currency", { className: "narrow" })}
                   </td>
-                  <td>
-                    {typeof row.line_total_minor === "number"
-                      ? `${(row.line_total_minor / 100).toFixed(2)} ${text(row.currency)}`
-                      : "—"}
-                  </td>
+                  <td>{formatMoney(row.line_total_minor, text(row.currency))}</td>
                   <td>
                     <select
                       value={text(row.approval_status) || "pending"}

@@ -8,6 +8,7 @@ import type {
   PackVersion,
   Pom,
 } from "../../shell/replies";
+import { formatMoney } from "../../shell/money";
 import { text } from "./labModel";
 import { SealedDetailsCard } from "./SealedDetailsCard";
 import { LabelLine as Line, PomValuesTable } from "./shared";
@@ -40,7 +41,7 @@ export function sealedFromReply(reply: { version: PackVersion; snapshot: unknown
 }
 
 const money = (minor: unknown, currency: unknown) =>
-  typeof minor === "number" ? `${(minor / 100).toFixed(2)} ${text(currency)}`.trim() : "—";
+  formatMoney(typeof minor === "number" ? minor : null, text(currency));
 
 export function SealedVersionView({ sealed }: { sealed: SealedVersion }) {
   const { version, snapshot } = sealed;

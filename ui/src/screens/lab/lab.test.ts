@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { PackView } from "../../shell/replies";
-import { bomSaveBody, costMinor, costText, dualBase, pomSaveBody } from "./AdvancedSections";
+import { bomSaveBody, dualBase, pomSaveBody } from "./AdvancedSections";
 import {
   chestSaveBody,
   fabricSaveBody,
@@ -158,11 +158,7 @@ describe("the fabric quick edit", () => {
 });
 
 describe("section bodies", () => {
-  it("sends unit costs as minor units, halves upward, and shows them back", () => {
-    expect(costMinor("12.5")).toBe(1250);
-    expect(costMinor("0.125")).toBe(13);
-    expect(costMinor("")).toBeNull();
-    expect(costText(1250)).toBe("12.5");
+  it("sends a blank unit cost as none", () => {
     const body = bomSaveBody([
       {
         line_code: "F1",

@@ -11,6 +11,7 @@ import type {
   Pom,
   Point,
 } from "../../shell/replies";
+import { formatMoney } from "../../shell/money";
 
 // An empty or missing text gives null.
 export function blankToNull(value: unknown): string | null {
@@ -128,7 +129,7 @@ export function vendorOption(
   const source = vendor.source === "service" ? "live programme" : "local, this PC only";
   let label = `${text(vendor.name)} — ${place} (${source})`;
   if (withCost && typeof vendor.sample_cost === "number" && Number.isFinite(vendor.sample_cost)) {
-    label += ` · sample ৳ ${(vendor.sample_cost / 100).toLocaleString("en-US", { maximumFractionDigits: 2 })}`;
+    label += ` · sample ৳ ${formatMoney(vendor.sample_cost, null, "when-any")}`;
   }
   return label;
 }

@@ -7,7 +7,7 @@ import { withActor } from "../../shell/acting";
 import { apiOps } from "../../shell/apiOps";
 import type { Body } from "../../shell/api";
 import { messageOf } from "../../shell/files";
-import { formatMoney } from "../../shell/format";
+import { formatMoney } from "../../shell/money";
 import type { CostSheet, PackVersion } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import {

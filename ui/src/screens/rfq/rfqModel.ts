@@ -3,8 +3,8 @@
 // and the texts of recipients, dispatches and sends.
 import type { Body } from "../../shell/api";
 import type { PackVersion } from "../../shell/replies";
-import { formatMoney } from "../../shell/format";
-import { readAmount, readNumber } from "../costing/costingModel";
+import { formatMoney, readAmount } from "../../shell/money";
+import { readNumber } from "../costing/costingModel";
 
 export const PACKET_TYPES = [
   ["sample", "Sample"],

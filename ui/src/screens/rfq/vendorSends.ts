@@ -8,6 +8,7 @@
 import { withActor } from "../../shell/acting";
 import { apiOps } from "../../shell/apiOps";
 import type { Body } from "../../shell/api";
+import { formatMoney } from "../../shell/money";
 import type { PackVersion, Vendor } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import { dispatchStateOf, type PacketView, type Recipient, type SendSummary } from "./rfqModel";
@@ -160,15 +161,11 @@ export function chosenVendor(list: Vendor[], chosen: string | undefined): Vendor
   return list.find((vendor) => String(vendor.id) === chosen) ?? list[0] ?? null;
 }
 
-function grouped(amount: number): string {
-  return amount.toLocaleString("en-US", { maximumFractionDigits: 2 });
-}
-
 // A pattern house in the approved packs panel: its place and sample fee.
 export function patternHouseOption(vendor: Vendor): string {
   let label = `${vendor.name} — ${vendor.city || vendor.country || ""}`;
   if (typeof vendor.sample_cost === "number")
-    label += ` · sample ৳ ${grouped(vendor.sample_cost / 100)}`;
+    label += ` · sample ৳ ${formatMoney(vendor.sample_cost, null, "when-any")}`;
   return label;
 }
 
@@ -224,7 +221,10 @@ export function trackedRows(
           versionLabel: packet.version_label ?? "",
           vendor: recipient.vendor_name_snapshot ?? "",
           sentDate: (recipient.sent_at ?? "").slice(0, 10),
-          fee: typeof recipient.fee_minor === "number" ? grouped(recipient.fee_minor / 100) : null,
+          fee:
+            typeof recipient.fee_minor === "number"
+              ? formatMoney(recipient.fee_minor, null, "when-any")
+              : null,
           quantity: (packet.quantity_total ?? 0).toLocaleString("en-US"),
           status: recipient.status ?? "",
         });

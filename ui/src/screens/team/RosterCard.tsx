@@ -5,7 +5,7 @@ import { useStatusAction } from "../../shell/actions";
 import { apiOps } from "../../shell/apiOps";
 import { userLabel, withActor } from "../../shell/acting";
 import { messageOf } from "../../shell/files";
-import { formatMoney, toMinor } from "../../shell/format";
+import { amountOrNull, formatMoney } from "../../shell/money";
 import type { Band, Grant, Member } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import type { UserRecord } from "../../shell/session";
@@ -58,7 +58,7 @@ export function RosterCard({ users, actor, actingUser, canRoster }: RosterProps)
           withActor(
             {
               name: bandName.trim(),
-              salary_minor: toMinor(bandFigure),
+              salary_minor: amountOrNull(bandFigure),
               currency: bandCurrency || null,
             },
             actor,

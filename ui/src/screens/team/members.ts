@@ -1,7 +1,7 @@
 // The roster's member form: its empty state, the form of a stored entry, and
 // the body a save sends.
 import { withActor } from "../../shell/acting";
-import { toMinor } from "../../shell/format";
+import { amountOrNull, amountText } from "../../shell/money";
 import type { Member } from "../../shell/replies";
 
 export interface MemberForm {
@@ -47,7 +47,7 @@ export function memberBody(
     status: form.status,
   };
   if (payVisible) {
-    const salary = toMinor(form.salary);
+    const salary = amountOrNull(form.salary);
     body.salary_minor = salary;
     body.currency = salary === null ? null : form.currency || null;
   }
@@ -59,7 +59,7 @@ export function formFromMember(member: Member): MemberForm {
     display_name: member.display_name,
     designation: member.designation,
     band: member.band ?? "",
-    salary: typeof member.salary_minor === "number" ? String(member.salary_minor / 100) : "",
+    salary: amountText(member.salary_minor),
     currency: member.currency || "BDT",
     joined_date: member.joined_date || "",
     designer_assignable: Boolean(member.designer_assignable),

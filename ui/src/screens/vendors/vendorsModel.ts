@@ -1,7 +1,7 @@
 // The Vendors screen's texts and rules, apart from React: fees as the vendor
 // published them, the last directory sync, where the selection goes after a
 // reload, and the sentences after a sync and after a QC record.
-import { formatMoney } from "../../shell/format";
+import { formatMoney } from "../../shell/money";
 import type { Vendor, VendorQcRecorded, VendorSyncReply } from "../../shell/replies";
 
 // The vendor's production orders (their section and the way to the Production
