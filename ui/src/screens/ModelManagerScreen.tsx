@@ -3,9 +3,9 @@
 // runs in the core on its own thread; this view starts it and watches it.
 import { useState } from "react";
 import { apiOps } from "../shell/apiOps";
-import { messageOf } from "../shell/files";
 import { useLive, usePolling } from "../shell/polling";
 import type { ModelStatus, PackFile } from "../shell/replies";
+import { attempt } from "../shell/request";
 
 export type ManagerForm = "screen" | "page";
 
@@ -105,16 +105,16 @@ export function ModelManager({ form, onContinue, onLater }: Props) {
   const [starting, setStarting] = useState(false);
   const [now, setNow] = useState(() => Date.now());
 
-  const read = () =>
-    apiOps
-      .models()
-      .then((reply) => {
-        if (!live() || !reply) return;
-        setStatus(reply);
-        setReadError("");
-        if (packPhase(reply) !== "idle") setStartError("");
-      })
-      .catch((failure) => live() && setReadError(messageOf(failure) || READ_FAILED));
+  const read = async () => {
+    const answer = await attempt(() => apiOps.models());
+    if (!live()) return;
+    if (!answer.ok) return setReadError(answer.message || READ_FAILED);
+    const reply = answer.value;
+    if (!reply) return;
+    setStatus(reply);
+    setReadError("");
+    if (packPhase(reply) !== "idle") setStartError("");
+  };
 
   usePolling(() => void read(), 2000);
   usePolling(() => setNow(Date.now()), 1000);
@@ -122,12 +122,10 @@ export function ModelManager({ form, onContinue, onLater }: Props) {
   const start = async () => {
     setStartError("");
     setStarting(true);
-    try {
-      await apiOps.startModelDownload();
-    } catch (failure) {
-      if (live()) setStartError(messageOf(failure) || START_FAILED);
-    } finally {
-      if (live()) setStarting(false);
+    const started = await attempt(() => apiOps.startModelDownload());
+    if (live()) {
+      if (!started.ok) setStartError(started.message || START_FAILED);
+      setStarting(false);
     }
     await read();
   };

@@ -2,6 +2,7 @@
 import { useEffect, useState } from "react";
 import { apiOps } from "../shell/apiOps";
 import type { ModuleEntry } from "../shell/replies";
+import { attempt } from "../shell/request";
 import { listOf } from "../shell/seasons";
 import { useSession } from "../shell/session";
 import { readStoredActorId } from "../shell/storage";
@@ -33,13 +34,10 @@ export function ModulesScreen() {
     const actor = state?.user?.id ?? readStoredActorId();
     const body: Record<string, unknown> = { off };
     if (actor !== null) body.actor_id = actor;
-    try {
-      setModules(listOf(await apiOps.toggleModule(module.key, body), "modules"));
-    } catch (failure) {
-      setStatus(messageOrNone(failure) ?? "That change did not go through.");
-    } finally {
-      setRunning((current) => ({ ...current, [module.key]: false }));
-    }
+    const toggled = await attempt(() => apiOps.toggleModule(module.key, body));
+    if (toggled.ok) setModules(listOf(toggled.value, "modules"));
+    else setStatus(toggled.message || "That change did not go through.");
+    setRunning((current) => ({ ...current, [module.key]: false }));
   };
 
   return (

@@ -4,6 +4,7 @@ import { useState } from "react";
 import { apiOps } from "../shell/apiOps";
 import { addDemoSeason, listOf, readDemoSeasons, type OnboardingRecord } from "../shell/seasons";
 import { writeStored } from "../shell/storage";
+import { attempt, orElse } from "../shell/request";
 
 export const countryList: string[] = [
   "Afghanistan",
@@ -244,16 +245,15 @@ const categoryPrefixes: { key: (typeof mixKeys)[number]; prefix: string; name: s
 ];
 
 async function seedCategories(mix: Mix): Promise<void> {
-  try {
+  // A failed category step leaves the rest as it is.
+  await orElse(async () => {
     const categories = listOf(await apiOps.categories(), "categories");
     for (const { key, prefix, name } of categoryPrefixes) {
       let category = findTopCategory(categories, prefix);
       if (!category) category = await apiOps.createCategory({ name });
       await apiOps.updateCategory(category.id, { share_pct: mix[key] });
     }
-  } catch {
-    // a failed category step leaves the rest as it is
-  }
+  }, undefined);
 }
 
 const steps = ["mode", "market", "season", "mix", "done"];
@@ -291,13 +291,8 @@ export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord
       status: "active",
       stylesCount: 0,
     };
-    let created = false;
-    try {
-      await apiOps.createSeason(season);
-      created = true;
-    } catch {
-      addDemoSeason(readDemoSeasons(), season);
-    }
+    const created = (await attempt(() => apiOps.createSeason(season))).ok;
+    if (!created) addDemoSeason(readDemoSeasons(), season);
     if (created) await seedCategories(mix);
     writeStored("lmr.mode", mode);
     writeStored("lmr.onboarding", record);

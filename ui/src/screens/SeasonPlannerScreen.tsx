@@ -1,9 +1,8 @@
 // The planner of one season: facts, the workspace category mix with its exact
 // allocation, the season's styles and the back-tracked launch timeline.
 import { useEffect, useEffectEvent, useRef, useState } from "react";
-import { useAction } from "../shell/actions";
+import { attempt, orElse, useAction } from "../shell/request";
 import { apiOps } from "../shell/apiOps";
-import { messageOf } from "../shell/files";
 import { formatCount, readDecimal } from "../shell/format";
 import type { Category, Plan, Style } from "../shell/replies";
 import { listOf, type SeasonRecord } from "../shell/seasons";
@@ -66,14 +65,12 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
   const [notice, setNotice] = useState<string | null>(null);
 
   const loadSeasons = async () => {
-    try {
-      const list = listOf(await apiOps.seasons(), "seasons");
-      setSeasons(list);
-      onSeasons(list);
-      setChosen((current) => settlePlannerChoice(list, current));
-    } catch (failure) {
-      setError(messageOf(failure));
-    }
+    const read = await attempt(() => apiOps.seasons());
+    if (!read.ok) return setError(read.message);
+    const list = listOf(read.value, "seasons");
+    setSeasons(list);
+    onSeasons(list);
+    setChosen((current) => settlePlannerChoice(list, current));
   };
 
   const loadPlan = async (id: number | string | null = chosen) => {
@@ -81,22 +78,20 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
       setPlan(null);
       return;
     }
-    try {
-      const next = (await apiOps.seasonPlan(id)).plan ?? null;
-      setPlan(next);
-      if (next) {
-        setShowroom(next.season?.showroom_date ?? "");
-        setMarket(next.season?.target_market ?? "");
-        const target = next.unit_target ?? next.season?.unit_target ?? null;
-        setUnitTarget(target === null || target === undefined ? "" : String(target));
-        setShares(
-          Object.fromEntries(
-            next.mix.map((row) => [row.category.id, String(row.category.share_pct)]),
-          ),
-        );
-      }
-    } catch (failure) {
-      setError(messageOf(failure));
+    const read = await attempt(() => apiOps.seasonPlan(id));
+    if (!read.ok) return setError(read.message);
+    const next = read.value.plan ?? null;
+    setPlan(next);
+    if (next) {
+      setShowroom(next.season?.showroom_date ?? "");
+      setMarket(next.season?.target_market ?? "");
+      const target = next.unit_target ?? next.season?.unit_target ?? null;
+      setUnitTarget(target === null || target === undefined ? "" : String(target));
+      setShares(
+        Object.fromEntries(
+          next.mix.map((row) => [row.category.id, String(row.category.share_pct)]),
+        ),
+      );
     }
   };
 
@@ -105,11 +100,7 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
       setStyles([]);
       return;
     }
-    try {
-      setStyles(listOf(await apiOps.styles(id), "styles"));
-    } catch {
-      setStyles([]);
-    }
+    setStyles(listOf(await orElse(() => apiOps.styles(id), null), "styles"));
   };
 
   const readFirstSeasons = useEffectEvent(() => {

@@ -9,6 +9,7 @@ import {
   showroomOf,
   type SeasonRecord,
 } from "../shell/seasons";
+import { attempt, orElse } from "../shell/request";
 import { writeStored } from "../shell/storage";
 
 const kinds = ["Eid", "Winter", "SS", "Custom"];
@@ -22,27 +23,23 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
   const [date, setDate] = useState("");
 
   const load = async () => {
-    let list: SeasonRecord[];
-    try {
-      list = listOf(await apiOps.seasons(), "seasons");
-    } catch {
+    const read = await attempt(() => apiOps.seasons());
+    if (!read.ok) {
       const demoList = readDemoSeasons();
       setSeasons(demoList);
       setDemo(true);
       onSeasons(demoList);
       return;
     }
+    const list: SeasonRecord[] = listOf(read.value, "seasons");
     const counted = await Promise.all(
-      list.map(async (season) => {
-        try {
-          return {
-            ...season,
-            stylesCount: listOf(await apiOps.styles(season.id), "styles").length,
-          };
-        } catch {
-          return { ...season, stylesCount: undefined };
-        }
-      }),
+      list.map(async (season) => ({
+        ...season,
+        stylesCount: await orElse(
+          async () => listOf(await apiOps.styles(season.id), "styles").length,
+          undefined,
+        ),
+      })),
     );
     setSeasons(counted);
     onSeasons(counted);
@@ -75,14 +72,13 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
       setDate("");
       return;
     }
-    try {
+    const created = await attempt(async () => {
       await apiOps.createSeason(body);
       setName("");
       setDate("");
       await load();
-    } catch {
-      setError("The core rejected the new season. Try again.");
-    }
+    });
+    if (!created.ok) setError("The core rejected the new season. Try again.");
   };
 
   const close = async (season: SeasonRecord) => {
@@ -96,12 +92,11 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
       onSeasons(next);
       return;
     }
-    try {
+    const closed = await attempt(async () => {
       await apiOps.closeSeason(season.id);
       await load();
-    } catch {
-      setError("Could not close the season. Try again.");
-    }
+    });
+    if (!closed.ok) setError("Could not close the season. Try again.");
   };
 
   return (

@@ -1,9 +1,10 @@
 // Settings: the CEO's workspace switches — sign-in, backup and restore, app
 // updates and the support bundle. The core does the work; this screen asks.
-import { useEffect, useState } from "react";
+import { useEffect, useEffectEvent, useState } from "react";
 import { apiOps } from "../shell/apiOps";
 import { formatBytes } from "../shell/format";
-import { messageOf, openExternalLink } from "../shell/files";
+import { openExternalLink } from "../shell/files";
+import { attempt, useAction, useRead } from "../shell/request";
 import { SaveCopyButtons } from "../shell/SaveCopyButtons";
 import { APP_VERSION } from "../shell/version";
 import type { BackupItem, RestoreMarker, SavedFile, UpdateState } from "../shell/replies";
@@ -49,16 +50,8 @@ export function backupHint(item: BackupItem): string {
 
 export function SettingsScreen() {
   const { state: session, refresh, signOut } = useSession();
-  const [users, setUsers] = useState<UserRecord[]>([]);
-  const [error, setError] = useState("");
-  const [busy, setBusy] = useState(false);
-
-  useEffect(() => {
-    apiOps
-      .users()
-      .then((reply) => setUsers(listOf(reply, "users")))
-      .catch(() => {});
-  }, []);
+  const users: UserRecord[] = listOf(useRead(() => apiOps.users(), []).data, "users");
+  const { busy, error, run } = useAction();
 
   const head = (
     <div className="page-head">
@@ -79,19 +72,12 @@ export function SettingsScreen() {
   const signedIn = session.user;
   const { actorId, isCeo } = actingOn(session, users);
 
-  const flip = async (on: boolean) => {
-    setBusy(true);
-    setError("");
-    try {
+  const flip = (on: boolean) =>
+    run(async () => {
       if (on) await apiOps.sessionEnable({ actor_id: ceo?.id });
       else await apiOps.sessionDisable({});
       await refresh();
-    } catch (failure) {
-      setError(messageOf(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
 
   return (
     <div>
@@ -162,13 +148,8 @@ export function SettingsScreen() {
     </div>
   );
 
-  async function signOutNow() {
-    setBusy(true);
-    try {
-      await signOut();
-    } finally {
-      setBusy(false);
-    }
+  function signOutNow() {
+    return run(signOut);
   }
 }
 
@@ -179,38 +160,29 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
   const [confirming, setConfirming] = useState("");
   const [update, setUpdate] = useState<UpdateState | null>(null);
   const [bundle, setBundle] = useState<SavedFile | null>(null);
-  const [error, setError] = useState("");
   const [running, setRunning] = useState<Action>("");
 
   const reload = async () => {
-    try {
-      const [list, restore, state] = await Promise.all([
-        apiOps.backups(),
-        apiOps.pendingRestore(),
-        apiOps.updateState(APP_VERSION),
-      ]);
-      setBackups(listOf(list, "backups"));
-      setPending(restore?.pending ?? null);
-      setUpdate(state ?? null);
-    } catch {
-      // the previous values stay
-    }
+    const read = await attempt(() =>
+      Promise.all([apiOps.backups(), apiOps.pendingRestore(), apiOps.updateState(APP_VERSION)]),
+    );
+    if (!read.ok) return; // the previous values stay
+    const [list, restore, state] = read.value;
+    setBackups(listOf(list, "backups"));
+    setPending(restore?.pending ?? null);
+    setUpdate(state ?? null);
   };
 
-  useEffect(() => {
-    void reload();
-  }, []);
+  const readFirst = useEffectEvent(() => void reload());
+  useEffect(() => readFirst(), []);
 
-  const run = async (action: Action, work: () => Promise<void>) => {
-    setRunning(action);
-    setError("");
-    try {
-      await work();
-    } catch (failure) {
-      setError(messageOf(failure));
-    } finally {
-      setRunning("");
-    }
+  // One action at a time; `running` names it for its button's label.
+  const action = useAction();
+  const error = action.error;
+  const run = async (name: Action, work: () => Promise<void>) => {
+    setRunning(name);
+    await action.run(work);
+    setRunning("");
   };
 
   const anyRunning = running !== "";
@@ -393,7 +365,7 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
         )}
       </div>
 
-      {error !== "" && (
+      {error !== null && (
         <div className="card">
           <p className="error">{error}</p>
         </div>

@@ -1,7 +1,7 @@
 // The two full-page steps of workspace sign-in: the sign-in form and the
 // forced change of a temporary password.
 import { useState, type FormEvent } from "react";
-import { useAction } from "../shell/actions";
+import { useAction } from "../shell/request";
 import { apiOps } from "../shell/apiOps";
 import type { UserRecord } from "../shell/session";
 

@@ -1,6 +1,6 @@
 // The size guide: graded measurement templates, edited as new versions.
 import { useEffect, useEffectEvent, useMemo, useState, type FormEvent } from "react";
-import { useAction } from "../shell/actions";
+import { attempt, useAction } from "../shell/request";
 import { apiOps } from "../shell/apiOps";
 import {
   ActingUserPanel,
@@ -11,7 +11,6 @@ import {
   type Permissions,
 } from "../shell/acting";
 import type { Body } from "../shell/api";
-import { messageOf } from "../shell/files";
 import { readDecimal } from "../shell/format";
 import type { Cell, PomRow, SizeChart } from "../shell/replies";
 import { listOf } from "../shell/seasons";
@@ -165,13 +164,9 @@ export function SizeChartsScreen() {
   const mayEdit = access === "edit";
 
   const loadCharts = async (archived = showArchived) => {
-    try {
-      setCharts(
-        listOf(await apiOps.sizeCharts(archived ? { include_archived: "1" } : {}), "size_charts"),
-      );
-    } catch (failure) {
-      setError(messageOf(failure));
-    }
+    const read = await attempt(() => apiOps.sizeCharts(archived ? { include_archived: "1" } : {}));
+    if (read.ok) setCharts(listOf(read.value, "size_charts"));
+    else setError(read.message);
   };
 
   const readCharts = useEffectEvent(() => {

@@ -9,10 +9,10 @@ import {
   type SetStateAction,
 } from "react";
 import { apiOps } from "./apiOps";
-import { messageOf } from "./files";
 import { listOf } from "./seasons";
 import { useSession, type UserRecord } from "./session";
 import { readStoredActorId, writeStoredActorId } from "./storage";
+import { attempt, orElse } from "./request";
 
 export function userLabel(user: UserRecord): string {
   return `${user.username} — ${user.role}`;
@@ -39,16 +39,16 @@ export function useUsers(
   const [loaded, setLoaded] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const reload = async () => {
-    try {
-      const list = listOf(await apiOps.users(), "users");
+    const read = await attempt(() => apiOps.users());
+    if (read.ok) {
+      const list = listOf(read.value, "users");
       setUsers(list);
       onRead?.(list);
       setError(null);
-    } catch (failure) {
-      setError(messageOf(failure));
-    } finally {
-      setLoaded(true);
+    } else {
+      setError(read.message);
     }
+    setLoaded(true);
   };
   const readFirstUsers = useEffectEvent(() => void reload());
   useEffect(() => readFirstUsers(), []);
@@ -73,17 +73,14 @@ export async function askPermissions<K extends string>(
   probes: Record<K, Probe>,
 ): Promise<Record<K, boolean>> {
   const names = Object.keys(probes) as K[];
-  try {
-    const answers = await Promise.all(
-      names.map((name) => apiOps.can(actor, probes[name][0], probes[name][1])),
-    );
-    return Object.fromEntries(names.map((name, i) => [name, answers[i]?.can === true])) as Record<
-      K,
-      boolean
-    >;
-  } catch {
-    return Object.fromEntries(names.map((name) => [name, false])) as Record<K, boolean>;
-  }
+  const answers = await orElse(
+    () => Promise.all(names.map((name) => apiOps.can(actor, probes[name][0], probes[name][1]))),
+    null,
+  );
+  return Object.fromEntries(names.map((name, i) => [name, answers?.[i]?.can === true])) as Record<
+    K,
+    boolean
+  >;
 }
 
 export interface Permissions<K extends string> {

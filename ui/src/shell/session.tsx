@@ -10,6 +10,7 @@ import {
 } from "react";
 import { apiOps } from "./apiOps";
 import type { SessionReply } from "./replies";
+import { orElse } from "./request";
 
 export interface UserRecord {
   id: number;
@@ -44,18 +45,11 @@ export function sessionFromReply(reply: SessionReply | null): SessionState {
 export function SessionProvider({ children }: { children: ReactNode }) {
   const [state, setState] = useState<SessionState | null>(null);
   const refresh = useCallback(async () => {
-    try {
-      setState(sessionFromReply(await apiOps.session()));
-    } catch {
-      setState(signedOff);
-    }
+    setState(await orElse(async () => sessionFromReply(await apiOps.session()), signedOff));
   }, []);
   const signOut = useCallback(async () => {
-    try {
-      await apiOps.sessionLogout();
-    } catch {
-      // the session is read again either way
-    }
+    // The session is read again either way.
+    await orElse(() => apiOps.sessionLogout(), null);
     await refresh();
   }, [refresh]);
   useEffect(() => {

@@ -3,8 +3,8 @@
 import { useState } from "react";
 import { withActor } from "../../shell/acting";
 import { apiOps } from "../../shell/apiOps";
-import { messageOf } from "../../shell/files";
 import type { CostSheet } from "../../shell/replies";
+import { attempt } from "../../shell/request";
 import { quietly, useSaveStatus, useSyncedCopy } from "../lab/shared";
 import {
   LINE_TYPES,
@@ -69,16 +69,15 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
   const act = async (work: () => Promise<CostSheet>, success: (reply: CostSheet) => string) => {
     setBusy(true);
     setMessage("");
-    try {
-      const reply = await work();
-      onChanged(reply);
+    const done = await attempt(work);
+    if (done.ok) {
+      onChanged(done.value);
       save.setStatus("");
-      setMessage(success(reply));
-    } catch (failure) {
-      setMessage(`⚠ ${messageOf(failure)}`);
-    } finally {
-      setBusy(false);
+      setMessage(success(done.value));
+    } else {
+      setMessage(`⚠ ${done.message}`);
     }
+    setBusy(false);
   };
   const saveSheet = () => {
     const built = saveBody(copy);

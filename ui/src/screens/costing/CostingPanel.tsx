@@ -5,9 +5,9 @@ import { useEffect, useEffectEvent, useState } from "react";
 import { withActor } from "../../shell/acting";
 import { apiOps } from "../../shell/apiOps";
 import type { Body } from "../../shell/api";
-import { messageOf } from "../../shell/files";
 import { formatMoney } from "../../shell/money";
 import type { CostSheet, CostSummary, PackVersion } from "../../shell/replies";
+import { attempt } from "../../shell/request";
 import { CostSheetEditor } from "./CostSheetEditor";
 import { defaultVersionId, settleSheet, versionOption } from "./costingModel";
 
@@ -31,19 +31,16 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
   const [revision, setRevision] = useState(0);
 
   const load = async (choose?: number) => {
-    try {
-      const [list, digest] = await Promise.all([
-        apiOps.costSheets(styleId),
-        apiOps.styleCostSummary(styleId),
-      ]);
-      const fresh = list?.cost_sheets ?? [];
-      setSheets(fresh);
-      setSummary(digest);
-      setChosen((now) => settleSheet(fresh, choose ?? now));
-      setError(null);
-    } catch (failure) {
-      setError(messageOf(failure));
-    }
+    const read = await attempt(() =>
+      Promise.all([apiOps.costSheets(styleId), apiOps.styleCostSummary(styleId)]),
+    );
+    if (!read.ok) return setError(read.message);
+    const [list, digest] = read.value;
+    const fresh = list?.cost_sheets ?? [];
+    setSheets(fresh);
+    setSummary(digest);
+    setChosen((now) => settleSheet(fresh, choose ?? now));
+    setError(null);
   };
   const readSheets = useEffectEvent(() => {
     void load();
@@ -53,16 +50,14 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
   const versionId = version ?? defaultVersionId(versions);
   const create = async () => {
     setCreating(true);
-    try {
+    const made = await attempt(async () => {
       const body: Body = { currency: currency.trim() || "BDT" };
       if (versionId !== "") body.version_id = Number(versionId);
-      const made = await apiOps.createCostSheet(styleId, withActor(body, actor));
-      await load(made.id);
-    } catch (failure) {
-      setError(messageOf(failure));
-    } finally {
-      setCreating(false);
-    }
+      const sheet = await apiOps.createCostSheet(styleId, withActor(body, actor));
+      await load(sheet.id);
+    });
+    if (!made.ok) setError(made.message);
+    setCreating(false);
   };
   const changed = (sheet: CostSheet) => {
     setSheets((now) => now.map((old) => (old.id === sheet.id ? sheet : old)));

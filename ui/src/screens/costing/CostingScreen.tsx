@@ -6,6 +6,7 @@ import { ActingUserPanel, useActingUser, usePermissions, useUsers } from "../../
 import { apiOps } from "../../shell/apiOps";
 import { messageOf } from "../../shell/files";
 import type { PackVersion, Style } from "../../shell/replies";
+import { orElse } from "../../shell/request";
 import { listOf, type SeasonRecord } from "../../shell/seasons";
 import { useSession } from "../../shell/session";
 import { settleActor } from "../lab/labModel";
@@ -72,16 +73,13 @@ export function CostingScreen() {
     setVersions([]);
     if (styleId === null) return;
     let live = true;
-    (async () => {
-      try {
-        const pack = (await apiOps.styleTechPack(styleId)) as { id?: number } | null;
-        if (typeof pack?.id !== "number") return;
-        const list = listOf(await apiOps.techPackVersions(pack.id), "versions");
-        if (live) setVersions(list);
-      } catch {
-        // A style without a pack is costed with manual lines only.
-      }
-    })();
+    // A style without a pack is costed with manual lines only.
+    void orElse(async () => {
+      const pack = (await apiOps.styleTechPack(styleId)) as { id?: number } | null;
+      if (typeof pack?.id !== "number") return;
+      const list = listOf(await apiOps.techPackVersions(pack.id), "versions");
+      if (live) setVersions(list);
+    }, undefined);
     return () => {
       live = false;
     };

@@ -5,7 +5,6 @@
 import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { withActor } from "../../shell/acting";
 import { apiOps } from "../../shell/apiOps";
-import { messageOf } from "../../shell/files";
 import { useLive } from "../../shell/polling";
 import type { Job, PackView } from "../../shell/replies";
 import { JobFailure } from "../studio/GenerationRow";
@@ -17,6 +16,7 @@ import {
   isActive,
   payloadOf,
 } from "./labAi";
+import { attempt, orElse } from "../../shell/request";
 
 const POLL_MS = 3000;
 
@@ -39,25 +39,21 @@ export function AiEditPanel({ doc, actor, onRefresh }: Props) {
   latest.current = { doc, actor, onRefresh };
 
   const readJobs = async () => {
-    try {
-      const kept = aiEditJobs(await apiOps.jobs(), latest.current.doc.id);
+    const read = await attempt(() => apiOps.jobs());
+    if (!read.ok || !live()) return; // a failed read keeps what the panel shows
+    const kept = aiEditJobs(read.value, latest.current.doc.id);
+    setJobs(kept);
+    const { doc: now, actor: who, onRefresh: refresh } = latest.current;
+    const delivered = editToLink(kept, now, linked.current);
+    if (!delivered) return;
+    linked.current.add(delivered.id);
+    // A failed link is left for the next delivered edit to try again.
+    await orElse(async () => {
+      await apiOps.linkPackAsset(now.id, coverLinkBody(delivered, now, who));
       if (!live()) return;
-      setJobs(kept);
-      const { doc: now, actor: who, onRefresh: refresh } = latest.current;
-      const delivered = editToLink(kept, now, linked.current);
-      if (!delivered) return;
-      linked.current.add(delivered.id);
-      try {
-        await apiOps.linkPackAsset(now.id, coverLinkBody(delivered, now, who));
-        if (!live()) return;
-        setMessage("AI edit delivered — it is now this pack's cover ✓");
-        await refresh();
-      } catch {
-        // the next delivered edit tries again
-      }
-    } catch {
-      // a failed read keeps what the panel shows
-    }
+      setMessage("AI edit delivered — it is now this pack's cover ✓");
+      await refresh();
+    }, undefined);
   };
 
   // The refresh callback is read through `latest`: the screen makes a new one
@@ -77,7 +73,7 @@ export function AiEditPanel({ doc, actor, onRefresh }: Props) {
     if (!text) return;
     setMessage(null);
     setStarting(true);
-    try {
+    const started = await attempt(async () => {
       const reply = (await apiOps.aiEditTechPack(
         doc.id,
         withActor({ instruction: text }, actor),
@@ -85,20 +81,17 @@ export function AiEditPanel({ doc, actor, onRefresh }: Props) {
       setInstruction("");
       setMessage(typeof reply?.note === "string" ? reply.note : "Regenerating with LMR·D1…");
       await readJobs();
-    } catch (failure) {
-      setMessage(`⚠ ${messageOf(failure)}`);
-    } finally {
-      setStarting(false);
-    }
+    });
+    if (!started.ok) setMessage(`⚠ ${started.message}`);
+    setStarting(false);
   };
   const stop = async (job: Job) => {
-    try {
+    const stopped = await attempt(async () => {
       await apiOps.cancelJob(job.id);
       setMessage("Stopped — no image delivered");
       await readJobs();
-    } catch (failure) {
-      setMessage(`⚠ ${messageOf(failure)}`);
-    }
+    });
+    if (!stopped.ok) setMessage(`⚠ ${stopped.message}`);
   };
 
   const shown = jobs.slice(-5);

@@ -16,6 +16,7 @@ import {
   settleChart,
   type LabDesign,
 } from "./labAi";
+import { attempt } from "../../shell/request";
 
 export interface ImportReply {
   already_imported?: boolean;
@@ -164,16 +165,14 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
     if (seasonId === null) return;
     setImporting(true);
     setError(null);
-    try {
+    const imported = await attempt(async () => {
       const reply = (await apiOps.importLabDesign(
         importBody(design.jobId, { seasonId, categoryId, chartId, styleName, styleCode }, actor),
       )) as ImportReply;
       onImported(reply);
-    } catch (failure) {
-      setError(messageOf(failure));
-    } finally {
-      setImporting(false);
-    }
+    });
+    if (!imported.ok) setError(imported.message);
+    setImporting(false);
   };
   const idOf = (value: string) => (value === "" ? null : Number(value));
 

@@ -3,10 +3,11 @@
 import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { withActor } from "../../shell/acting";
 import { apiOps } from "../../shell/apiOps";
-import { messageOf, openInViewer, saveCopy } from "../../shell/files";
+import { openInViewer, saveCopy } from "../../shell/files";
 import type { PackExport, PackExportReply, PackExportsReply } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import { text } from "./labModel";
+import { attempt } from "../../shell/request";
 
 interface Props {
   packId: number;
@@ -37,13 +38,11 @@ export function ExportPanel({ packId, versionId, actor, reloadKey }: Props) {
   const shownRef = useRef(versionId);
   shownRef.current = versionId;
   const loadList = async () => {
-    try {
-      const all = listOf((await apiOps.techPackExports(packId)) as PackExportsReply, "exports");
-      if (shownRef.current === versionId)
-        setEntries(all.filter((entry) => entry.version_id === versionId));
-    } catch {
-      // keep what is shown
-    }
+    const read = await attempt(() => apiOps.techPackExports(packId));
+    if (!read.ok) return; // keep what is shown
+    const all = listOf(read.value as PackExportsReply, "exports");
+    if (shownRef.current === versionId)
+      setEntries(all.filter((entry) => entry.version_id === versionId));
   };
   useEffect(() => {
     setEntries([]);
@@ -57,7 +56,7 @@ export function ExportPanel({ packId, versionId, actor, reloadKey }: Props) {
     setRunning(commercial ? "commercial" : "watermarked");
     setSuccess("");
     setError("");
-    try {
+    const exported = await attempt(async () => {
       const reply = (await apiOps.exportTechPackPdf(
         packId,
         withActor({ version_id: versionId, commercial }, actor),
@@ -75,29 +74,25 @@ export function ExportPanel({ packId, versionId, actor, reloadKey }: Props) {
           done += " Save cancelled — use Save a copy… below when ready.";
         setSuccess(done);
       }
-    } catch (failure) {
-      setError(messageOf(failure) || "The export failed.");
-    } finally {
-      setRunning(null);
-    }
+    });
+    if (!exported.ok) setError(exported.message || "The export failed.");
+    setRunning(null);
   };
 
   const open = async (entry: PackExport) => {
-    try {
-      const opened = await openInViewer(text(entry.path));
-      if ("unavailable" in opened) setSuccess(`PDF is in the workspace at ${text(entry.path)}`);
-    } catch (failure) {
-      setError(messageOf(failure));
-    }
+    const opened = await attempt(() => openInViewer(text(entry.path)));
+    if (!opened.ok) setError(opened.message);
+    else if ("unavailable" in opened.value)
+      setSuccess(`PDF is in the workspace at ${text(entry.path)}`);
   };
   const save = async (entry: PackExport) => {
-    try {
-      const saved = await saveCopy(text(entry.path), text(entry.file_name) || "TechPack.pdf");
-      if ("savedPath" in saved) setSuccess(`PDF saved to ${saved.savedPath} ✓`);
-      else if ("unavailable" in saved) setSuccess(`PDF is in the workspace at ${text(entry.path)}`);
-    } catch (failure) {
-      setError(messageOf(failure));
-    }
+    const copied = await attempt(() =>
+      saveCopy(text(entry.path), text(entry.file_name) || "TechPack.pdf"),
+    );
+    if (!copied.ok) return setError(copied.message);
+    const saved = copied.value;
+    if ("savedPath" in saved) setSuccess(`PDF saved to ${saved.savedPath} ✓`);
+    else if ("unavailable" in saved) setSuccess(`PDF is in the workspace at ${text(entry.path)}`);
   };
 
   return (

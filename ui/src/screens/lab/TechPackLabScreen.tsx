@@ -10,7 +10,6 @@ import {
 } from "../../shell/acting";
 import { apiOps } from "../../shell/apiOps";
 import type { Body } from "../../shell/api";
-import { messageOf } from "../../shell/files";
 import type {
   PackRow,
   PackVersion,
@@ -19,6 +18,7 @@ import type {
   ValidationReport,
   Vendor,
 } from "../../shell/replies";
+import { attempt, orElse } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 import { useSession } from "../../shell/session";
 import { readText, writeText } from "../../shell/storage";
@@ -66,8 +66,9 @@ const PROBES = { edit: ["tech_packs", "edit"], approve: ["tech_packs", "approve"
 
 async function loadExtras(packs: PackRow[]): Promise<Record<number, Extras>> {
   const entries = await Promise.all(
-    packs.map(async (pack) => {
-      try {
+    // A pack that cannot be read is left out.
+    packs.map((pack) =>
+      orElse(async () => {
         const [doc, versions, packets] = await Promise.all([
           apiOps.techPack(pack.id),
           apiOps.techPackVersions(pack.id),
@@ -82,10 +83,8 @@ async function loadExtras(packs: PackRow[]): Promise<Record<number, Extras>> {
             packets: listOf(packets as { rfq_packets?: PacketLike[] }, "rfq_packets"),
           },
         ] as const;
-      } catch {
-        return null;
-      }
-    }),
+      }, null),
+    ),
   );
   return Object.fromEntries(entries.filter((entry) => entry !== null));
 }
@@ -125,14 +124,12 @@ export function TechPackLabScreen({
   const vendors = useLabVendors();
 
   const loadList = async () => {
-    try {
-      const list = listOf(await apiOps.techPacks(), "tech_packs");
-      setListError(null);
-      setPacks(list);
-      setExtras(await loadExtras(list));
-    } catch (failure) {
-      setListError(messageOf(failure));
-    }
+    const read = await attempt(() => apiOps.techPacks());
+    if (!read.ok) return setListError(read.message);
+    const list = listOf(read.value, "tech_packs");
+    setListError(null);
+    setPacks(list);
+    setExtras(await loadExtras(list));
   };
   useEffect(() => {
     void loadList();
@@ -154,26 +151,20 @@ export function TechPackLabScreen({
     setError(null);
     setSealed(null);
     setMessage(null);
-    try {
-      setOpen(await readPack(id));
-      window.setTimeout(
-        () =>
-          document
-            .getElementById("tpEditor")
-            ?.scrollIntoView({ behavior: "smooth", block: "start" }),
-        60,
-      );
-    } catch (failure) {
-      setError(messageOf(failure));
-    }
+    const read = await attempt(() => readPack(id));
+    if (!read.ok) return setError(read.message);
+    setOpen(read.value);
+    window.setTimeout(
+      () =>
+        document.getElementById("tpEditor")?.scrollIntoView({ behavior: "smooth", block: "start" }),
+      60,
+    );
   };
   const reload = async () => {
     if (!open) return;
-    try {
-      setOpen(await readPack(open.doc.id));
-    } catch (failure) {
-      setError(messageOf(failure));
-    }
+    const read = await attempt(() => readPack(open.doc.id));
+    if (read.ok) setOpen(read.value);
+    else setError(read.message);
   };
   const refresh = async () => {
     await loadList();
@@ -226,13 +217,10 @@ export function TechPackLabScreen({
   const lifecycle = async (work: () => Promise<string>) => {
     setBusy(true);
     setMessage(null);
-    try {
-      setMessage(await work());
-    } catch (failure) {
-      setError(messageOf(failure));
-    } finally {
-      setBusy(false);
-    }
+    const done = await attempt(work);
+    if (done.ok) setMessage(done.value);
+    else setError(done.message);
+    setBusy(false);
   };
   const approve = () =>
     lifecycle(async () => {
@@ -261,11 +249,9 @@ export function TechPackLabScreen({
 
   const viewSealed = async (versionId: number) => {
     if (!open) return;
-    try {
-      setSealed(sealedFromReply(await apiOps.techPackVersion(open.doc.id, versionId)));
-    } catch (failure) {
-      setError(messageOf(failure));
-    }
+    const read = await attempt(() => apiOps.techPackVersion(open.doc.id, versionId));
+    if (read.ok) setSealed(sealedFromReply(read.value));
+    else setError(read.message);
   };
   // A row action: its own busy label and message line, then everything refreshed.
   const rowAction = async (id: number, work: "approve" | "unlock") => {
@@ -498,19 +484,17 @@ function PackList({
   const run = async (id: number, action: string, work?: () => Promise<string>) => {
     setRunning({ id, action });
     setMessages((now) => ({ ...now, [id]: "" }));
-    try {
-      const pack = packs.find((p) => p.id === id)!;
-      const done = work
-        ? await work()
+    const pack = packs.find((p) => p.id === id)!;
+    const done = await attempt(() =>
+      work
+        ? work()
         : action === "download"
-          ? await onDownload(pack, (entry) => setExported((now) => ({ ...now, [id]: entry })))
-          : await onAction(id, action as "approve" | "unlock");
-      setMessages((now) => ({ ...now, [id]: done || "Done ✓" }));
-    } catch (failure) {
-      setMessages((now) => ({ ...now, [id]: `⚠ ${messageOf(failure)}` }));
-    } finally {
-      setRunning(null);
-    }
+          ? onDownload(pack, (entry) => setExported((now) => ({ ...now, [id]: entry })))
+          : onAction(id, action as "approve" | "unlock"),
+    );
+    const line = done.ok ? done.value || "Done ✓" : `⚠ ${done.message}`;
+    setMessages((now) => ({ ...now, [id]: line }));
+    setRunning(null);
   };
   return (
     <div className="card" data-testid="pack-list">

@@ -1,9 +1,9 @@
 // The pieces every Tech Pack Lab editor shares: a local copy that follows the
 // sync key, a save status, and the section card.
 import { useState, type Dispatch, type ReactNode, type SetStateAction } from "react";
-import { messageOf } from "../../shell/files";
 import type { Pom } from "../../shell/replies";
 import { pomCell } from "./labModel";
+import { attempt } from "../../shell/request";
 
 // An editable copy of `make()`, made again only when `syncKey` changes.
 export function useSyncedCopy<T>(syncKey: string, make: () => T): [T, Dispatch<SetStateAction<T>>] {
@@ -22,14 +22,13 @@ export function useSaveStatus() {
   const [status, setStatus] = useState("");
   const run = async <T,>(work: () => Promise<T>, success = "Saved ✓"): Promise<T> => {
     setStatus("Saving…");
-    try {
-      const reply = await work();
-      setStatus(success);
-      return reply;
-    } catch (failure) {
-      setStatus(`⚠ ${messageOf(failure)}`);
-      throw failure;
+    const saved = await attempt(work);
+    if (!saved.ok) {
+      setStatus(`⚠ ${saved.message}`);
+      throw saved.failure;
     }
+    setStatus(success);
+    return saved.value;
   };
   return { status, setStatus, run };
 }

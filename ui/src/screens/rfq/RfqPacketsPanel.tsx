@@ -47,6 +47,7 @@ import {
   type Thread,
   type VendorChoice,
 } from "./rfqModel";
+import { attempt, useAction } from "../../shell/request";
 
 // Production orders are not served by the core yet: the accepted quote's
 // order button stays hidden until they are.
@@ -102,9 +103,8 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
   const [drafts, setDrafts] = useState<Record<number, string>>({});
   const [orderKinds, setOrderKinds] = useState<Record<number, string>>({});
   const [vendorToAdd, setVendorToAdd] = useState("");
-  const [busy, setBusy] = useState(false);
   const [composing, setComposing] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, setError, run: act } = useAction();
   const [message, setMessage] = useState<string | null>(null);
 
   const readList = async (choose?: number | null) => {
@@ -163,18 +163,12 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
 
   // Every action: busy meanwhile, lines cleared, then the list and the packet read again.
   const run = async (work: () => Promise<string | null | void>, choice?: () => number | null) => {
-    setBusy(true);
-    setError(null);
     setMessage(null);
-    try {
+    await act(async () => {
       const done = await work();
       if (done) setMessage(done);
       await reload(choice?.());
-    } catch (failure) {
-      setError(messageOf(failure));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   const versionId = compose.version || lastFrozenId(versions);
@@ -289,13 +283,12 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
       return;
     }
     setError(null);
-    try {
+    const opened = await attempt(async () => {
       const thread = (await apiOps.rfqThread(view!.id, recipient.id)) as Thread;
       setThreads((now) => ({ ...now, [recipient.id]: thread }));
       await readPacket(view!.id);
-    } catch (failure) {
-      setError(messageOf(failure));
-    }
+    });
+    if (!opened.ok) setError(opened.message);
   };
   const postMessage = (recipient: Recipient) =>
     run(async () => {

@@ -3,7 +3,6 @@
 // pack sent to a pattern house or a factory.
 import { useEffect, useState } from "react";
 import { apiOps } from "../../shell/apiOps";
-import { messageOf } from "../../shell/files";
 import type { PackRow, PackView, Vendor } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import { readNumber } from "../costing/costingModel";
@@ -19,6 +18,7 @@ import {
   type SendKind,
   type TrackedPacket,
 } from "./vendorSends";
+import { attempt } from "../../shell/request";
 
 // A pack row's vendor option: its place, where it comes from, its sample fee.
 const rowOption = (vendor: Vendor, withCost: boolean) =>
@@ -197,7 +197,7 @@ export function VendorTrackingPanels({
     if (!vendor) return;
     setSending(pack.id);
     setMessages((now) => ({ ...now, [pack.id]: "" }));
-    try {
+    const sent = await attempt(async () => {
       const done = await sendPackToVendor({
         packId: pack.id,
         vendorId: vendor.id,
@@ -207,11 +207,9 @@ export function VendorTrackingPanels({
       });
       setMessages((now) => ({ ...now, [pack.id]: done }));
       await onRefresh();
-    } catch (failure) {
-      setMessages((now) => ({ ...now, [pack.id]: `⚠ ${messageOf(failure)}` }));
-    } finally {
-      setSending(null);
-    }
+    });
+    if (!sent.ok) setMessages((now) => ({ ...now, [pack.id]: `⚠ ${sent.message}` }));
+    setSending(null);
   };
 
   return (

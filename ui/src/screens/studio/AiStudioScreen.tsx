@@ -42,6 +42,7 @@ import {
 import { FullSizeView, GenerationRow } from "./GenerationRow";
 import { StudioBoard } from "./StudioBoard";
 import { readLabDesigns as readDesigns, writeLabDesigns } from "../lab/labAi";
+import { attempt, orElse } from "../../shell/request";
 
 const JOBS_FAILED = "The core isn't answering — generations are unavailable.";
 
@@ -52,23 +53,20 @@ function failureText(failure: unknown, fallback: string): string {
 }
 
 async function joinPath(folder: string, name: string): Promise<string> {
-  try {
-    const path = await import("../../bridge/path");
-    return await path.join(folder, name);
-  } catch {
-    return joinPlain(folder, name);
-  }
+  const joined = await orElse(
+    async () => (await import("../../bridge/path")).join(folder, name),
+    null,
+  );
+  return joined ?? joinPlain(folder, name);
 }
 
 // The workspace's generations folder as the desktop names it; none outside it.
 async function generationsFolder(): Promise<string | null> {
   if (!isDesktopShell()) return null;
-  try {
+  return orElse(async () => {
     const path = await import("../../bridge/path");
-    return await path.join(await path.appDataDir(), "generations");
-  } catch {
-    return null;
-  }
+    return path.join(await path.appDataDir(), "generations");
+  }, null);
 }
 
 function useStoredText(key: string, fallback: string): [string, (value: string) => void] {
@@ -198,16 +196,15 @@ interface SettingsProps {
 function GenerationSettings({ override, setOverride, settings, change }: SettingsProps) {
   const [width, height] = settings.canvas.split("x").map(Number);
   const chooseOverride = async () => {
-    try {
+    // A failed or cancelled dialog leaves the override as it was.
+    const picked = await orElse(async () => {
       const dialog = await import("../../bridge/dialog");
-      const picked = await dialog.open({
+      return dialog.open({
         title: "Choose a silhouette control PNG (override)",
         filters: [{ name: "PNG image", extensions: ["png"] }],
       });
-      if (typeof picked === "string") setOverride(picked);
-    } catch {
-      // a failed or cancelled dialog leaves the override as it was
-    }
+    }, null);
+    if (typeof picked === "string") setOverride(picked);
   };
   const field = (key: keyof Settings, label: string, hint?: string) => (
     <div className="field">
@@ -373,16 +370,12 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
   const saveFolder = chosenFolder || generations || "";
 
   const chooseFolder = async () => {
-    try {
+    // A failed or cancelled dialog keeps the folder.
+    const picked = await orElse(async () => {
       const dialog = await import("../../bridge/dialog");
-      const picked = await dialog.open({
-        title: "Choose where generated designs are saved",
-        directory: true,
-      });
-      if (typeof picked === "string" && picked) setChosenFolder(picked);
-    } catch {
-      // a failed or cancelled dialog keeps the folder
-    }
+      return dialog.open({ title: "Choose where generated designs are saved", directory: true });
+    }, null);
+    if (typeof picked === "string" && picked) setChosenFolder(picked);
   };
 
   const generate = async () => {
@@ -394,7 +387,7 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
     }
     const [width, height] = settings.canvas.split("x").map(Number);
     setQueuing(true);
-    try {
+    const queued = await attempt(async () => {
       const name = freeDesignName(designFileName(new Date()), jobs);
       const payload = designPayload({
         prompt: studioPrompt(brief, swatch),
@@ -411,11 +404,10 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
       if (needsCopy(chosenFolder, generations)) setCopies(rememberCopy(job.id, chosenFolder));
       setJobs((list) => putFirst(list, job));
       void readJobs();
-    } catch (failure) {
-      if (live()) setError(failureText(failure, "The job could not be created."));
-    } finally {
-      if (live()) setQueuing(false);
-    }
+    });
+    if (!live()) return;
+    if (!queued.ok) setError(failureText(queued.failure, "The job could not be created."));
+    setQueuing(false);
   };
 
   const stop = async (id: number) => {

@@ -2,10 +2,10 @@
 // the workspace's board folder. Read when shown and again after each change.
 import { useEffect, useEffectEvent, useRef, useState, type DragEvent } from "react";
 import { apiOps } from "../../shell/apiOps";
-import { messageOf } from "../../shell/files";
 import { listOf } from "../../shell/seasons";
 import { useLive } from "../../shell/polling";
 import type { BoardFile } from "../../shell/replies";
+import { attempt } from "../../shell/request";
 
 export const BOARD_MAX_BYTES = 20 * 1024 * 1024;
 
@@ -168,12 +168,11 @@ export function StudioBoard() {
         setError(`⚠ ${file.name} is over 20 MB`);
         continue;
       }
-      try {
+      const added = await attempt(async () => {
         const dataUrl = await readAsDataUrl(file);
         await apiOps.addBoardFile({ kind, name: file.name, data_base64: base64Of(dataUrl) });
-      } catch (failure) {
-        if (live()) setError(`⚠ ${messageOf(failure)}`);
-      }
+      });
+      if (!added.ok && live()) setError(`⚠ ${added.message}`);
     }
     await read();
   };

@@ -2,9 +2,10 @@
 // only. A design queued while the user had chosen another folder is copied
 // there once it is done, through the desktop's copy command; what is still to
 // copy is remembered, so a copy also happens when the Studio is opened later.
-import { invokeCommand, messageOf } from "../../shell/files";
+import { invokeCommand } from "../../shell/files";
 import type { Job } from "../../shell/replies";
 import { readStored, writeStored } from "../../shell/storage";
+import { attempt } from "../../shell/request";
 
 export interface FolderCopy {
   folder: string;
@@ -68,15 +69,13 @@ export async function settleCopies(jobs: Job[], join: Join): Promise<FolderCopie
     }
     const output = typeof job.result?.output === "string" ? job.result.output : "";
     if (job.status !== "done" || !output) continue;
-    try {
-      const destPath = await join(copy.folder, baseName(output));
-      copies[key] = {
-        ...copy,
-        saved: await invokeCommand<string>("copy_export_file", { sourcePath: output, destPath }),
-      };
-    } catch (failure) {
-      copies[key] = { ...copy, error: messageOf(failure) };
-    }
+    const copied = await attempt(async () =>
+      invokeCommand<string>("copy_export_file", {
+        sourcePath: output,
+        destPath: await join(copy.folder, baseName(output)),
+      }),
+    );
+    copies[key] = copied.ok ? { ...copy, saved: copied.value } : { ...copy, error: copied.message };
     changed = true;
   }
   if (changed) writeStored(COPIES_KEY, copies);

@@ -1,7 +1,7 @@
 // "Users & Roles": the workspace's accounts, their roles, password resets,
 // disabling and enabling, and the new-account form.
 import { useState } from "react";
-import { useStatusAction } from "../../shell/actions";
+import { useStatusAction } from "../../shell/request";
 import { apiOps } from "../../shell/apiOps";
 import { withActor } from "../../shell/acting";
 import type { UserRecord } from "../../shell/session";

@@ -1,10 +1,9 @@
 // "Roster": salary bands, the people on the roster with their probation, and
 // the CEO's pay-visibility grants for Project Managers.
 import { useEffect, useEffectEvent, useState } from "react";
-import { useStatusAction } from "../../shell/actions";
+import { attempt, useStatusAction } from "../../shell/request";
 import { apiOps } from "../../shell/apiOps";
 import { userLabel, withActor } from "../../shell/acting";
-import { messageOf } from "../../shell/files";
 import { amountOrNull, formatMoney } from "../../shell/money";
 import type { Band, Grant, Member } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
@@ -31,19 +30,15 @@ export function RosterCard({ users, actor, actingUser, canRoster }: RosterProps)
   const { busy, status, setStatus, run } = useStatusAction(() => load());
 
   const load = async () => {
-    try {
-      const [bandReply, memberReply, grantReply] = await Promise.all([
-        apiOps.teamRoleBands(),
-        apiOps.teamMembers(actor),
-        apiOps.teamPayGrants(),
-      ]);
-      setBands(listOf(bandReply, "role_bands"));
-      setMembers(listOf(memberReply, "members"));
-      setPayVisible(memberReply?.pay_visible !== false);
-      setGrants(listOf(grantReply, "grants"));
-    } catch (failure) {
-      setStatus(`⚠ ${messageOf(failure)}`);
-    }
+    const read = await attempt(() =>
+      Promise.all([apiOps.teamRoleBands(), apiOps.teamMembers(actor), apiOps.teamPayGrants()]),
+    );
+    if (!read.ok) return setStatus(`⚠ ${read.message}`);
+    const [bandReply, memberReply, grantReply] = read.value;
+    setBands(listOf(bandReply, "role_bands"));
+    setMembers(listOf(memberReply, "members"));
+    setPayVisible(memberReply?.pay_visible !== false);
+    setGrants(listOf(grantReply, "grants"));
   };
 
   const readRoster = useEffectEvent(() => {

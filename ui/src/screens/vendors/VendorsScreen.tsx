@@ -3,8 +3,8 @@
 // blacklist is the core's call; this screen only shows it.
 import { useEffect, useEffectEvent, useState } from "react";
 import { apiOps } from "../../shell/apiOps";
-import { messageOf } from "../../shell/files";
 import type { Vendor, VendorQcHistory } from "../../shell/replies";
+import { attempt, orElse, useAction, useRead } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 import {
   VENDOR_KINDS,
@@ -29,42 +29,36 @@ const noHistory: VendorQcHistory = { events: [], fail_count: 0 };
 export function VendorsScreen({ go }: { go?: (id: string) => void }) {
   const [vendors, setVendors] = useState<Vendor[]>([]);
   const [selected, setSelected] = useState<number | null>(null);
-  const [history, setHistory] = useState<VendorQcHistory>(noHistory);
-  const [orders, setOrders] = useState<VendorOrderRow[]>([]);
   const [name, setName] = useState("");
   const [kind, setKind] = useState<string>(VENDOR_KINDS[0]);
   const [qc, setQc] = useState<QcForm>(emptyQcForm);
   const [status, setStatus] = useState("");
   const [error, setError] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [syncing, setSyncing] = useState(false);
+  const { busy, run } = useAction();
+  const { busy: syncing, run: runSync } = useAction();
 
   // Reads the list; `choose` picks the selection from it (by default the rule
   // that keeps a still-listed vendor). A failure keeps the list shown.
   const loadVendors = async (
     choose: (list: Vendor[]) => number | null = (list) => settleSelection(list, selected),
   ) => {
-    try {
-      const list = listOf(await apiOps.vendors(), "vendors");
-      setVendors(list);
-      setSelected(choose(list));
-      setError("");
-    } catch (failure) {
-      setError(`⚠ ${messageOf(failure)}`);
-    }
+    const read = await attempt(() => apiOps.vendors());
+    if (!read.ok) return setError(`⚠ ${read.message}`);
+    const list = listOf(read.value, "vendors");
+    setVendors(list);
+    setSelected(choose(list));
+    setError("");
   };
 
-  const loadHistory = async (id: number | null) => {
+  const loadHistory = async (id: number | null): Promise<VendorQcHistory> => {
     if (id === null) return noHistory;
-    try {
+    return orElse(async () => {
       const reply = await apiOps.vendorQcHistory(id);
       return {
         events: listOf(reply, "events"),
         fail_count: typeof reply?.fail_count === "number" ? reply.fail_count : 0,
       };
-    } catch {
-      return noHistory;
-    }
+    }, noHistory);
   };
 
   const readFirstVendors = useEffectEvent(() => {
@@ -72,55 +66,36 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
   });
   useEffect(() => readFirstVendors(), []);
 
-  useEffect(() => {
-    let live = true;
-    void loadHistory(selected).then((loaded) => live && setHistory(loaded));
-    if (VENDOR_PRODUCTION_ORDERS) {
-      const orderList =
-        selected === null ? Promise.resolve([]) : apiOps.productionOrders({ vendor_id: selected });
-      orderList
-        .then(
-          (reply) =>
-            live &&
-            setOrders(
-              listOf(reply as { production_orders?: VendorOrderRow[] }, "production_orders"),
-            ),
-        )
-        .catch(() => live && setOrders([]));
-    }
-    return () => {
-      live = false;
-    };
-  }, [selected]);
+  const historyRead = useRead(() => loadHistory(selected), [selected]);
+  const history = historyRead.data ?? noHistory;
+  const orders =
+    useRead(async (): Promise<VendorOrderRow[]> => {
+      if (!VENDOR_PRODUCTION_ORDERS || selected === null) return [];
+      const reply = await orElse(() => apiOps.productionOrders({ vendor_id: selected }), null);
+      return listOf(reply as { production_orders?: VendorOrderRow[] } | null, "production_orders");
+    }, [selected]).data ?? [];
 
   const sync = async () => {
-    setSyncing(true);
     setStatus("");
-    try {
-      const reply = await apiOps.syncVendors();
-      setVendors(listOf(reply, "vendors"));
-      setStatus(syncMessage(reply ?? {}));
-    } catch (failure) {
-      setStatus(`⚠ Sync failed — ${messageOf(failure)}. The local directory is unchanged.`);
-    } finally {
-      setSyncing(false);
+    const synced = await runSync(() => apiOps.syncVendors());
+    if (!synced.ok) {
+      setStatus(`⚠ Sync failed — ${synced.message}. The local directory is unchanged.`);
+      return;
     }
+    setVendors(listOf(synced.value, "vendors"));
+    setStatus(syncMessage(synced.value ?? {}));
   };
 
   const addVendor = async () => {
-    setBusy(true);
     setStatus("");
-    try {
+    const added = await run(async () => {
       const created = await apiOps.createVendor({ name: name.trim(), kind });
       setName("");
       setKind(VENDOR_KINDS[0]);
       await loadVendors(() => created.id);
       setStatus(`${created.name} added as a local vendor ✓`);
-    } catch (failure) {
-      setStatus(`⚠ ${messageOf(failure)}`);
-    } finally {
-      setBusy(false);
-    }
+    });
+    if (!added.ok) setStatus(`⚠ ${added.message}`);
   };
 
   const current = vendors.find((vendor) => vendor.id === selected) ?? null;
@@ -129,20 +104,15 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
     if (current === null) return;
     const vendorName = current.name;
     const id = current.id;
-    setBusy(true);
     setStatus("");
-    try {
+    const recorded = await run(async () => {
       const reply = await apiOps.recordVendorQc(id, qcBody(qc));
       const result = qc.result;
       setQc(emptyQcForm);
-      const [, loaded] = await Promise.all([loadVendors(), loadHistory(id)]);
-      setHistory(loaded);
+      await Promise.all([loadVendors(), historyRead.reload()]);
       setStatus(qcMessage(result, reply, vendorName));
-    } catch (failure) {
-      setStatus(`⚠ ${messageOf(failure)}`);
-    } finally {
-      setBusy(false);
-    }
+    });
+    if (!recorded.ok) setStatus(`⚠ ${recorded.message}`);
   };
 
   const lastSync = lastSyncedAt(vendors);
