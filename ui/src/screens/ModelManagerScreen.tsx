@@ -1,8 +1,8 @@
 // The model manager: the one view of the AI model pack's download, as a screen
 // in the shell and as the full-page boot step after onboarding. The download
 // runs in the core on its own thread; this view starts it and watches it.
+import * as aiApi from "../api/ai";
 import { useState } from "react";
-import { apiOps } from "../shell/apiOps";
 import { useLive, usePolling } from "../shell/polling";
 import type { ModelStatus, PackFile } from "../shell/replies";
 import { attempt } from "../shell/request";
@@ -106,7 +106,7 @@ export function ModelManager({ form, onContinue, onLater }: Props) {
   const [now, setNow] = useState(() => Date.now());
 
   const read = async () => {
-    const answer = await attempt(() => apiOps.models());
+    const answer = await attempt(() => aiApi.models());
     if (!live()) return;
     if (!answer.ok) return setReadError(answer.message || READ_FAILED);
     const reply = answer.value;
@@ -122,7 +122,7 @@ export function ModelManager({ form, onContinue, onLater }: Props) {
   const start = async () => {
     setStartError("");
     setStarting(true);
-    const started = await attempt(() => apiOps.startModelDownload());
+    const started = await attempt(() => aiApi.startModelDownload());
     if (live()) {
       if (!started.ok) setStartError(started.message || START_FAILED);
       setStarting(false);

@@ -1,6 +1,6 @@
 // The switchable modules with their state and the one switch each.
+import * as peopleApi from "../api/people";
 import { useEffect, useState } from "react";
-import { apiOps } from "../shell/apiOps";
 import type { ModuleEntry } from "../shell/replies";
 import { attempt } from "../shell/request";
 import { listOf } from "../shell/seasons";
@@ -22,7 +22,7 @@ export function ModulesScreen() {
   const [running, setRunning] = useState<Record<string, boolean>>({});
 
   useEffect(() => {
-    apiOps
+    peopleApi
       .modules()
       .then((reply) => setModules(listOf(reply, "modules")))
       .catch((failure) => setStatus(messageOrNone(failure) ?? "Could not read the module list."));
@@ -32,9 +32,9 @@ export function ModulesScreen() {
     setStatus("");
     setRunning((current) => ({ ...current, [module.key]: true }));
     const actor = state?.user?.id ?? readStoredActorId();
-    const body: Record<string, unknown> = { off };
+    const body: { off: boolean; actor_id?: number } = { off };
     if (actor !== null) body.actor_id = actor;
-    const toggled = await attempt(() => apiOps.toggleModule(module.key, body));
+    const toggled = await attempt(() => peopleApi.toggleModule(module.key, body));
     if (toggled.ok) setModules(listOf(toggled.value, "modules"));
     else setStatus(toggled.message || "That change did not go through.");
     setRunning((current) => ({ ...current, [module.key]: false }));

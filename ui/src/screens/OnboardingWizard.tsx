@@ -1,7 +1,7 @@
 // The first-run wizard: working mode, target market, first season and the
 // category mix, then the season and categories are made in the core.
+import * as seasonsApi from "../api/seasons";
 import { useState } from "react";
-import { apiOps } from "../shell/apiOps";
 import { addDemoSeason, listOf, readDemoSeasons, type OnboardingRecord } from "../shell/seasons";
 import { writeStored } from "../shell/storage";
 import { attempt, orElse } from "../shell/request";
@@ -247,11 +247,11 @@ const categoryPrefixes: { key: (typeof mixKeys)[number]; prefix: string; name: s
 async function seedCategories(mix: Mix): Promise<void> {
   // A failed category step leaves the rest as it is.
   await orElse(async () => {
-    const categories = listOf(await apiOps.categories(), "categories");
+    const categories = listOf(await seasonsApi.categories(), "categories");
     for (const { key, prefix, name } of categoryPrefixes) {
       let category = findTopCategory(categories, prefix);
-      if (!category) category = await apiOps.createCategory({ name });
-      await apiOps.updateCategory(category.id, { share_pct: mix[key] });
+      if (!category) category = await seasonsApi.createCategory({ name });
+      await seasonsApi.updateCategory(category.id, { share_pct: mix[key] });
     }
   }, undefined);
 }
@@ -291,7 +291,7 @@ export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord
       status: "active",
       stylesCount: 0,
     };
-    const created = (await attempt(() => apiOps.createSeason(season))).ok;
+    const created = (await attempt(() => seasonsApi.createSeason(season))).ok;
     if (!created) addDemoSeason(readDemoSeasons(), season);
     if (created) await seedCategories(mix);
     writeStored("lmr.mode", mode);

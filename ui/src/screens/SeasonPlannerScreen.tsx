@@ -1,8 +1,8 @@
 // The planner of one season: facts, the workspace category mix with its exact
 // allocation, the season's styles and the back-tracked launch timeline.
+import * as seasonsApi from "../api/seasons";
 import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { attempt, orElse, useAction } from "../shell/request";
-import { apiOps } from "../shell/apiOps";
 import { formatCount, readDecimal } from "../shell/format";
 import type { Category, Plan, Style } from "../shell/replies";
 import { listOf, type SeasonRecord } from "../shell/seasons";
@@ -65,7 +65,7 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
   const [notice, setNotice] = useState<string | null>(null);
 
   const loadSeasons = async () => {
-    const read = await attempt(() => apiOps.seasons());
+    const read = await attempt(() => seasonsApi.seasons());
     if (!read.ok) return setError(read.message);
     const list = listOf(read.value, "seasons");
     setSeasons(list);
@@ -78,7 +78,7 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
       setPlan(null);
       return;
     }
-    const read = await attempt(() => apiOps.seasonPlan(id));
+    const read = await attempt(() => seasonsApi.seasonPlan(id));
     if (!read.ok) return setError(read.message);
     const next = read.value.plan ?? null;
     setPlan(next);
@@ -100,7 +100,7 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
       setStyles([]);
       return;
     }
-    setStyles(listOf(await orElse(() => apiOps.styles(id), null), "styles"));
+    setStyles(listOf(await orElse(() => seasonsApi.styles(id), null), "styles"));
   };
 
   const readFirstSeasons = useEffectEvent(() => {
@@ -122,7 +122,7 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
         setError("The unit target must be a number of pieces, 0 or more.");
         return;
       }
-      await apiOps.updateSeason(chosen!, {
+      await seasonsApi.updateSeason(chosen!, {
         showroom_date: showroom || null,
         target_market: market.trim() || null,
         unit_target: target,
@@ -144,7 +144,7 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
           return;
         }
         if (value !== row.category.share_pct)
-          await apiOps.updateCategory(row.category.id, { share_pct: value });
+          await seasonsApi.updateCategory(row.category.id, { share_pct: value });
       }
       setNotice("Mix saved — pieces re-allocated exactly.");
       await loadPlan();
@@ -152,7 +152,7 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
 
   const normalize = () =>
     act(async () => {
-      await apiOps.normalizeMix();
+      await seasonsApi.normalizeMix();
       setNotice("Mix normalised — shares now sum to exactly 100%.");
       await loadPlan();
     });
@@ -160,9 +160,9 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
   const addCategory = () =>
     act(async () => {
       const name = newCategory.trim();
-      const body: Record<string, unknown> = { name };
+      const body: { name: string; parent_id?: number } = { name };
       if (newParent !== "") body.parent_id = Number(newParent);
-      await apiOps.createCategory(body);
+      await seasonsApi.createCategory(body);
       setNotice(`Category “${name}” added at 0% — give it a share in the mix when it earns one.`);
       setNewCategory("");
       setNewParent("");
@@ -171,7 +171,7 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
 
   const archive = (category: Category) =>
     act(async () => {
-      await apiOps.archiveCategory(category.id);
+      await seasonsApi.archiveCategory(category.id);
       setNotice(
         `“${category.name}” archived — the record and its history stay; nothing is deleted.`,
       );
@@ -180,7 +180,7 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
 
   const createStyle = () =>
     act(async () => {
-      await apiOps.createStyle({
+      await seasonsApi.createStyle({
         season_id: chosen,
         code: styleCode.trim(),
         name: styleName.trim(),

@@ -1,6 +1,6 @@
 // The season list: create seasons, close active ones into their archive.
+import * as seasonsApi from "../api/seasons";
 import { useEffect, useEffectEvent, useState, type FormEvent } from "react";
-import { apiOps } from "../shell/apiOps";
 import {
   addDemoSeason,
   DEMO_KEY,
@@ -23,7 +23,7 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
   const [date, setDate] = useState("");
 
   const load = async () => {
-    const read = await attempt(() => apiOps.seasons());
+    const read = await attempt(() => seasonsApi.seasons());
     if (!read.ok) {
       const demoList = readDemoSeasons();
       setSeasons(demoList);
@@ -36,7 +36,7 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
       list.map(async (season) => ({
         ...season,
         stylesCount: await orElse(
-          async () => listOf(await apiOps.styles(season.id), "styles").length,
+          async () => listOf(await seasonsApi.styles(season.id), "styles").length,
           undefined,
         ),
       })),
@@ -73,7 +73,7 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
       return;
     }
     const created = await attempt(async () => {
-      await apiOps.createSeason(body);
+      await seasonsApi.createSeason(body);
       setName("");
       setDate("");
       await load();
@@ -93,7 +93,7 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
       return;
     }
     const closed = await attempt(async () => {
-      await apiOps.closeSeason(season.id);
+      await seasonsApi.closeSeason(season.id);
       await load();
     });
     if (!closed.ok) setError("Could not close the season. Try again.");

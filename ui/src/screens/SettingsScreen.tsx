@@ -1,7 +1,8 @@
 // Settings: the CEO's workspace switches — sign-in, backup and restore, app
 // updates and the support bundle. The core does the work; this screen asks.
+import * as peopleApi from "../api/people";
+import * as workspaceApi from "../api/workspace";
 import { useEffect, useEffectEvent, useState } from "react";
-import { apiOps } from "../shell/apiOps";
 import { formatBytes } from "../shell/format";
 import { openExternalLink } from "../shell/files";
 import { attempt, useAction, useRead } from "../shell/request";
@@ -27,10 +28,10 @@ export function actingOn(
 }
 
 // The body with `actor_id` when there is an acting user; the key is left out otherwise.
-export function withActor(
+export function withActor<T extends object = object>(
   actorId: number | null,
-  body: Record<string, unknown> = {},
-): Record<string, unknown> {
+  body: T = {} as T,
+): T & { actor_id?: number } {
   return actorId === null ? { ...body } : { ...body, actor_id: actorId };
 }
 
@@ -50,7 +51,7 @@ export function backupHint(item: BackupItem): string {
 
 export function SettingsScreen() {
   const { state: session, refresh, signOut } = useSession();
-  const users: UserRecord[] = listOf(useRead(() => apiOps.users(), []).data, "users");
+  const users: UserRecord[] = listOf(useRead(() => peopleApi.users(), []).data, "users");
   const { busy, error, run } = useAction();
 
   const head = (
@@ -74,8 +75,8 @@ export function SettingsScreen() {
 
   const flip = (on: boolean) =>
     run(async () => {
-      if (on) await apiOps.sessionEnable({ actor_id: ceo?.id });
-      else await apiOps.sessionDisable({});
+      if (on) await peopleApi.sessionEnable({ actor_id: ceo?.id });
+      else await peopleApi.sessionDisable({});
       await refresh();
     });
 
@@ -164,7 +165,11 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
 
   const reload = async () => {
     const read = await attempt(() =>
-      Promise.all([apiOps.backups(), apiOps.pendingRestore(), apiOps.updateState(APP_VERSION)]),
+      Promise.all([
+        workspaceApi.backups(),
+        workspaceApi.pendingRestore(),
+        workspaceApi.updateState(APP_VERSION),
+      ]),
     );
     if (!read.ok) return; // the previous values stay
     const [list, restore, state] = read.value;
@@ -188,7 +193,9 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
   const anyRunning = running !== "";
   const backUp = () =>
     run("backup", async () => {
-      const reply = await apiOps.createBackup(withActor(actorId, { app_version: APP_VERSION }));
+      const reply = await workspaceApi.createBackup(
+        withActor(actorId, { app_version: APP_VERSION }),
+      );
       setLastBackup(reply?.backup ?? null);
       await reload();
     });
@@ -202,29 +209,31 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
         filters: [{ name: "Orvanta backup", extensions: ["zip"] }],
       });
       if (typeof chosen !== "string" || chosen === "") return;
-      await apiOps.importRestore(withActor(actorId, { path: chosen }));
+      await workspaceApi.importRestore(withActor(actorId, { path: chosen }));
       await reload();
     });
   const stage = (fileName: string) =>
     run("restore", async () => {
-      await apiOps.stageRestore(withActor(actorId, { file_name: fileName }));
+      await workspaceApi.stageRestore(withActor(actorId, { file_name: fileName }));
       setConfirming("");
       await reload();
     });
   const cancelRestore = () =>
     run("restore", async () => {
-      await apiOps.cancelRestore(withActor(actorId));
+      await workspaceApi.cancelRestore(withActor(actorId));
       await reload();
     });
   const checkNow = () =>
     run("updates", async () => {
       setUpdate(
-        await apiOps.checkUpdates(withActor(actorId, { app_version: APP_VERSION, force: true })),
+        await workspaceApi.checkUpdates(
+          withActor(actorId, { app_version: APP_VERSION, force: true }),
+        ),
       );
     });
   const makeBundle = () =>
     run("bundle", async () => {
-      const reply = await apiOps.createSupportBundle(
+      const reply = await workspaceApi.createSupportBundle(
         withActor(actorId, { app_version: APP_VERSION }),
       );
       setBundle(reply?.bundle ?? null);

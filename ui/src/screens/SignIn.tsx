@@ -1,8 +1,8 @@
 // The two full-page steps of workspace sign-in: the sign-in form and the
 // forced change of a temporary password.
+import * as peopleApi from "../api/people";
 import { useState, type FormEvent } from "react";
 import { useAction } from "../shell/request";
-import { apiOps } from "../shell/apiOps";
 import type { UserRecord } from "../shell/session";
 
 export function SignInScreen({ onSignedIn }: { onSignedIn: () => Promise<void> | void }) {
@@ -15,7 +15,7 @@ export function SignInScreen({ onSignedIn }: { onSignedIn: () => Promise<void> |
     event.preventDefault();
     if (!ready) return;
     await run(async () => {
-      await apiOps.sessionLogin({ username: username.trim(), password });
+      await peopleApi.sessionLogin({ username: username.trim(), password });
       await onSignedIn();
     });
   };
@@ -81,7 +81,7 @@ export function PasswordChangeScreen({
       return;
     }
     await run(async () => {
-      await apiOps.sessionChangePassword({ new_password: first });
+      await peopleApi.sessionChangePassword({ new_password: first });
       await onChanged();
     });
   };

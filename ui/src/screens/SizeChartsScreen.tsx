@@ -1,7 +1,7 @@
 // The size guide: graded measurement templates, edited as new versions.
+import * as seasonsApi from "../api/seasons";
 import { useEffect, useEffectEvent, useMemo, useState, type FormEvent } from "react";
 import { attempt, useAction } from "../shell/request";
-import { apiOps } from "../shell/apiOps";
 import {
   ActingUserPanel,
   useActingUser,
@@ -164,7 +164,9 @@ export function SizeChartsScreen() {
   const mayEdit = access === "edit";
 
   const loadCharts = async (archived = showArchived) => {
-    const read = await attempt(() => apiOps.sizeCharts(archived ? { include_archived: "1" } : {}));
+    const read = await attempt(() =>
+      seasonsApi.sizeCharts(archived ? { include_archived: "1" } : {}),
+    );
     if (read.ok) setCharts(listOf(read.value, "size_charts"));
     else setError(read.message);
   };
@@ -200,7 +202,7 @@ export function SizeChartsScreen() {
         setError("A size chart needs at least one size label.");
         return;
       }
-      const saved = await apiOps.updateSizeChart(
+      const saved = await seasonsApi.updateSizeChart(
         chart.id,
         withActor(
           {
@@ -223,7 +225,7 @@ export function SizeChartsScreen() {
     run(async () => {
       if (!chart) return;
       const archived = !chart.archived;
-      await apiOps.updateSizeChart(chart.id, withActor({ archived }, actor));
+      await seasonsApi.updateSizeChart(chart.id, withActor({ archived }, actor));
       setNotice(
         archived
           ? `“${chart.name}” archived — it stays on record and packs that copied it are untouched.`
@@ -240,7 +242,7 @@ export function SizeChartsScreen() {
     );
     if (body === null) return;
     void run(async () => {
-      const created = await apiOps.createSizeChart(withActor(body, actor));
+      const created = await seasonsApi.createSizeChart(withActor(body, actor));
       setNotice(`Chart “${created.name}” created at version 1.`);
       setNewName("");
       setNewGuide("");

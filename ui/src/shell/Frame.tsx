@@ -1,6 +1,7 @@
 // The frame: boot gates, then sidebar, header, model banner and the current screen.
+import * as aiApi from "../api/ai";
+import * as seasonsApi from "../api/seasons";
 import { useCallback, useEffect, useEffectEvent, useState } from "react";
-import { apiOps } from "./apiOps";
 import type { ModelStatus } from "./replies";
 import { headerTitle, screenContent } from "./screens";
 import {
@@ -56,7 +57,7 @@ function FrameBody() {
   useEffect(() => {
     if (!onboarding) return;
     let live = true;
-    apiOps
+    seasonsApi
       .seasons()
       .then((reply) => live && setSeasons(listOf(reply, "seasons")))
       .catch(() => live && setSeasons(readDemoSeasons()));
@@ -69,7 +70,7 @@ function FrameBody() {
     if (!onboarding) return;
     if (screen === "model-manager" && modelStatus !== undefined) return;
     let live = true;
-    apiOps
+    aiApi
       .models()
       .then((reply) => live && setModelStatus(reply ?? null))
       .catch(() => live && setModelStatus(null));

@@ -1,5 +1,5 @@
+import * as aiApi from "../api/ai";
 import { useEffect, useState } from "react";
-import { apiOps } from "./apiOps";
 import type { BridgeJob } from "./replies";
 import type { SeasonRecord } from "./seasons";
 import { useSession } from "./session";
@@ -20,7 +20,7 @@ function useBridgeStatus(): BridgeJob | null {
   useEffect(() => {
     let live = true;
     const ask = () =>
-      apiOps
+      aiApi
         .bridgeStatus()
         .then((reply) => live && setStatus(reply ?? null))
         .catch(() => live && setStatus(null));

@@ -1,5 +1,6 @@
 // The acting user shared by every screen that changes data, and the
 // permission probe weighed against it.
+import * as peopleApi from "../api/people";
 import {
   useEffect,
   useEffectEvent,
@@ -8,7 +9,6 @@ import {
   type ReactNode,
   type SetStateAction,
 } from "react";
-import { apiOps } from "./apiOps";
 import { listOf } from "./seasons";
 import { useSession, type UserRecord } from "./session";
 import { readStoredActorId, writeStoredActorId } from "./storage";
@@ -39,7 +39,7 @@ export function useUsers(
   const [loaded, setLoaded] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const reload = async () => {
-    const read = await attempt(() => apiOps.users());
+    const read = await attempt(() => peopleApi.users());
     if (read.ok) {
       const list = listOf(read.value, "users");
       setUsers(list);
@@ -56,7 +56,7 @@ export function useUsers(
 }
 
 // With the acting user set, actor_id joins the body; without one it is left out.
-export function withActor<T extends Record<string, unknown>>(
+export function withActor<T extends object>(
   body: T,
   actor: number | null,
 ): T & { actor_id?: number } {
@@ -74,7 +74,7 @@ export async function askPermissions<K extends string>(
 ): Promise<Record<K, boolean>> {
   const names = Object.keys(probes) as K[];
   const answers = await orElse(
-    () => Promise.all(names.map((name) => apiOps.can(actor, probes[name][0], probes[name][1]))),
+    () => Promise.all(names.map((name) => peopleApi.can(actor, probes[name][0], probes[name][1]))),
     null,
   );
   return Object.fromEntries(names.map((name, i) => [name, answers?.[i]?.can === true])) as Record<

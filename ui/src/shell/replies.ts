@@ -483,6 +483,28 @@ export interface ValidationReport {
   warnings?: unknown[];
 }
 
+export interface ValidateReply {
+  validation?: ValidationReport;
+}
+
+// An approval; `frozen_version` is the version it froze for the purpose.
+export interface ApproveReply {
+  frozen_version?: PackVersion;
+}
+
+export interface AiEditReply {
+  note?: string;
+}
+
+export interface FreezeReply {
+  version?: PackVersion;
+}
+
+// The graded values of the regrade preview, by size.
+export interface RegradeReply {
+  values?: Record<string, number>;
+}
+
 export interface PackStyle {
   id?: number;
   name?: string | null;

@@ -1,4 +1,5 @@
 // The one session state of the page: whether sign-in is on, who is signed in.
+import * as peopleApi from "../api/people";
 import {
   createContext,
   useCallback,
@@ -8,7 +9,6 @@ import {
   useState,
   type ReactNode,
 } from "react";
-import { apiOps } from "./apiOps";
 import type { SessionReply } from "./replies";
 import { orElse } from "./request";
 
@@ -45,11 +45,11 @@ export function sessionFromReply(reply: SessionReply | null): SessionState {
 export function SessionProvider({ children }: { children: ReactNode }) {
   const [state, setState] = useState<SessionState | null>(null);
   const refresh = useCallback(async () => {
-    setState(await orElse(async () => sessionFromReply(await apiOps.session()), signedOff));
+    setState(await orElse(async () => sessionFromReply(await peopleApi.session()), signedOff));
   }, []);
   const signOut = useCallback(async () => {
     // The session is read again either way.
-    await orElse(() => apiOps.sessionLogout(), null);
+    await orElse(() => peopleApi.sessionLogout(), null);
     await refresh();
   }, [refresh]);
   useEffect(() => {

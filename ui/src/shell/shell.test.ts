@@ -1,3 +1,6 @@
+import * as peopleApi from "../api/people";
+import * as seasonsApi from "../api/seasons";
+import * as workspaceApi from "../api/workspace";
 import { readFileSync } from "node:fs";
 import type { ReactElement } from "react";
 import { describe, expect, it } from "vitest";
@@ -16,7 +19,6 @@ import {
   errorFromRejection,
   optionalParam,
 } from "./api";
-import { apiOps } from "./apiOps";
 import { saveFilterExtension, safeFileName } from "./files";
 import { formatBytes, formatCount, readDecimal } from "./format";
 import {
@@ -142,7 +144,7 @@ describe("ApiError mapping", () => {
   });
 });
 
-describe("apiOps paths", () => {
+describe("client module paths", () => {
   it("builds the named routes outside the desktop through fetch", async () => {
     const seen: { method: string; url: string; body?: string; type?: string }[] = [];
     globalThis.fetch = (async (url: string, init: RequestInit) => {
@@ -154,12 +156,12 @@ describe("apiOps paths", () => {
       });
       return new Response("{}", { status: 200 });
     }) as typeof fetch;
-    await apiOps.can(3, "users", "edit");
-    await apiOps.closeSeason(7);
-    await apiOps.normalizeMix();
-    await apiOps.sizeCharts({ include_archived: "1" });
-    await apiOps.teamMembers(null);
-    await apiOps.updateState("1.1.8 beta");
+    await peopleApi.can(3, "users", "edit");
+    await seasonsApi.closeSeason(7);
+    await seasonsApi.normalizeMix();
+    await seasonsApi.sizeCharts({ include_archived: "1" });
+    await peopleApi.teamMembers(null);
+    await workspaceApi.updateState("1.1.8 beta");
     expect(seen.map((r) => `${r.method} ${r.url}`)).toEqual([
       "GET /api/v1/users/me/can?actor=3&module=users&verb=edit",
       "POST /api/v1/seasons/7/close",
@@ -178,7 +180,7 @@ describe("apiOps paths", () => {
       new Response('{"error":{"code":"validation","message":"validation error: bad"}}', {
         status: 400,
       })) as typeof fetch;
-    await expect(apiOps.seasons()).rejects.toMatchObject({
+    await expect(seasonsApi.seasons()).rejects.toMatchObject({
       code: "validation",
       message: "validation error: bad",
     });
@@ -287,12 +289,12 @@ describe("inside the desktop program", () => {
       },
     };
     try {
-      await expect(apiOps.seasons()).resolves.toEqual({ seasons: [] });
-      await expect(apiOps.createSeason({ name: "Eid" })).rejects.toMatchObject({
+      await expect(seasonsApi.seasons()).resolves.toEqual({ seasons: [] });
+      await expect(seasonsApi.createSeason({ name: "Eid" })).rejects.toMatchObject({
         code: "forbidden",
         message: "forbidden: not yours",
       });
-      const plain = await apiOps.closeSeason(3).catch((error: ApiError) => error);
+      const plain = await seasonsApi.closeSeason(3).catch((error: ApiError) => error);
       expect(plain).toBeInstanceOf(ApiError);
       expect([plain.code, plain.message]).toEqual([undefined, "API error 500"]);
       expect(calls).toEqual([

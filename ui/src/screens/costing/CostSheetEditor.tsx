@@ -1,8 +1,8 @@
 // One cost sheet: its lines and inputs edited as copies, saved whole, with the
 // totals the core computed, recalculation and approval.
+import * as costingApi from "../../api/costing";
 import { useState } from "react";
 import { withActor } from "../../shell/acting";
-import { apiOps } from "../../shell/apiOps";
 import type { CostSheet } from "../../shell/replies";
 import { attempt } from "../../shell/request";
 import { quietly, useSaveStatus, useSyncedCopy } from "../lab/shared";
@@ -88,20 +88,20 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
     setBusy(true);
     quietly(
       save
-        .run(() => apiOps.updateCostSheet(sheet.id, withActor(built.body, actor)))
+        .run(() => costingApi.updateCostSheet(sheet.id, withActor(built.body, actor)))
         .then(onChanged)
         .finally(() => setBusy(false)),
     );
   };
   const recalculate = () =>
     act(
-      () => apiOps.calculateCostSheet(sheet.id, withActor({}, actor)),
+      () => costingApi.calculateCostSheet(sheet.id, withActor({}, actor)),
       () => "Recalculated from the current BOM ✓",
     );
   const approve = () =>
     act(
       () =>
-        apiOps.approveCostSheet(
+        costingApi.approveCostSheet(
           sheet.id,
           withActor({ update_style_target_price: setTarget }, actor),
         ),

@@ -1,10 +1,9 @@
 // The cost sheets of one style: the style's target price and latest approved
 // cost, a new sheet from a pack version's BOM, the switch between sheets and
 // the chosen sheet's editor. Shown in the Tech Pack Lab and on the Costing screen.
+import * as costingApi from "../../api/costing";
 import { useEffect, useEffectEvent, useState } from "react";
 import { withActor } from "../../shell/acting";
-import { apiOps } from "../../shell/apiOps";
-import type { Body } from "../../shell/api";
 import { formatMoney } from "../../shell/money";
 import type { CostSheet, CostSummary, PackVersion } from "../../shell/replies";
 import { attempt } from "../../shell/request";
@@ -32,7 +31,7 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
 
   const load = async (choose?: number) => {
     const read = await attempt(() =>
-      Promise.all([apiOps.costSheets(styleId), apiOps.styleCostSummary(styleId)]),
+      Promise.all([costingApi.costSheets(styleId), costingApi.styleCostSummary(styleId)]),
     );
     if (!read.ok) return setError(read.message);
     const [list, digest] = read.value;
@@ -51,9 +50,11 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
   const create = async () => {
     setCreating(true);
     const made = await attempt(async () => {
-      const body: Body = { currency: currency.trim() || "BDT" };
+      const body: { currency: string; version_id?: number } = {
+        currency: currency.trim() || "BDT",
+      };
       if (versionId !== "") body.version_id = Number(versionId);
-      const sheet = await apiOps.createCostSheet(styleId, withActor(body, actor));
+      const sheet = await costingApi.createCostSheet(styleId, withActor(body, actor));
       await load(sheet.id);
     });
     if (!made.ok) setError(made.message);
@@ -62,13 +63,13 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
   const changed = (sheet: CostSheet) => {
     setSheets((now) => now.map((old) => (old.id === sheet.id ? sheet : old)));
     setRevision((now) => now + 1);
-    void apiOps
+    void costingApi
       .styleCostSummary(styleId)
       .then(setSummary)
       .catch(() => undefined);
     // An approval supersedes the style's other approved sheet: the list shows it.
     if (sheet.status === "approved") {
-      void apiOps
+      void costingApi
         .costSheets(styleId)
         .then((list) => setSheets(list?.cost_sheets ?? []))
         .catch(() => undefined);

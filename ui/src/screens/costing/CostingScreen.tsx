@@ -1,9 +1,10 @@
 // Costing outside the Tech Pack Lab: a season and a style picked, the style's
 // pack versions found, the acting user's costing rights asked, and the
 // costing panel given all of it. The screen itself sends no write.
+import * as labApi from "../../api/lab";
+import * as seasonsApi from "../../api/seasons";
 import { useEffect, useState } from "react";
 import { ActingUserPanel, useActingUser, usePermissions, useUsers } from "../../shell/acting";
-import { apiOps } from "../../shell/apiOps";
 import { messageOf } from "../../shell/files";
 import type { PackVersion, Style } from "../../shell/replies";
 import { orElse } from "../../shell/request";
@@ -41,7 +42,7 @@ export function CostingScreen() {
   const [error, setError] = useState<string | null>(null);
 
   useEffect(() => {
-    apiOps
+    seasonsApi
       .seasons()
       .then((reply) => {
         const list = listOf(reply, "seasons");
@@ -54,7 +55,7 @@ export function CostingScreen() {
   useEffect(() => {
     if (seasonId === null) return;
     let live = true;
-    apiOps
+    seasonsApi
       .styles(seasonId)
       .then((reply) => {
         if (!live) return;
@@ -75,9 +76,9 @@ export function CostingScreen() {
     let live = true;
     // A style without a pack is costed with manual lines only.
     void orElse(async () => {
-      const pack = (await apiOps.styleTechPack(styleId)) as { id?: number } | null;
+      const pack = await labApi.styleTechPack(styleId);
       if (typeof pack?.id !== "number") return;
-      const list = listOf(await apiOps.techPackVersions(pack.id), "versions");
+      const list = listOf(await labApi.techPackVersions(pack.id), "versions");
       if (live) setVersions(list);
     }, undefined);
     return () => {

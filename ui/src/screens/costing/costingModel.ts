@@ -1,7 +1,6 @@
 // The costing panel's rules that need no page: reading typed numbers and
 // amounts, the editor's copies of a sheet, the body a save sends, and the
 // texts of money, margins and versions.
-import type { Body } from "../../shell/api";
 import {
   formatMoney,
   readAmount,
@@ -115,7 +114,21 @@ export function manualLine(count: number): LineCopy {
   };
 }
 
-export type SaveBody = { body: Body } | { problem: string };
+// What "Save sheet" sends: the sheet's figures and its lines.
+export interface SheetBody {
+  quantity_basis: number | null;
+  overhead_base_volume: number | null;
+  user_volume: number | null;
+  overhead_per_pc_minor: number | null;
+  overhead_base_per_pc_minor: number | null;
+  price_factor_bps: number | null;
+  sell_through_bps: number | null;
+  // A line as stored, less its id; a blank wastage is sent as 0.
+  lines: (Omit<CostLine, "id" | "wastage_pct"> & { wastage_pct: number })[];
+  currency?: string;
+}
+
+export type SaveBody = { body: SheetBody } | { problem: string };
 
 class NotANumber extends Error {}
 
@@ -130,7 +143,7 @@ export function saveBody(copy: SheetCopy): SaveBody {
     return value === null ? null : Math.trunc(value);
   };
   try {
-    const body: Body = {
+    const body: SheetBody = {
       quantity_basis: whole(copy.quantity_basis, "Planned quantity (pcs)"),
       overhead_base_volume: whole(copy.overhead_base_volume, "Base annual volume"),
       user_volume: whole(copy.user_volume, "Your annual volume"),

@@ -1,7 +1,8 @@
 // "Advanced sections": the working version section by section, each editor
 // holding its own copy and saving it whole through the frame.
+import * as seasonsApi from "../../api/seasons";
+import * as vendorsApi from "../../api/vendors";
 import { useEffect, useState } from "react";
-import { apiOps } from "../../shell/apiOps";
 import type { Body } from "../../shell/api";
 import type {
   BomLine,
@@ -474,7 +475,7 @@ export function MeasurementsSection({
   const category = doc.style?.category_id ?? null;
   useEffect(() => {
     let live = true;
-    apiOps
+    seasonsApi
       .sizeCharts(category ? { category } : {})
       .then((reply) => live && setCharts(listOf(reply, "size_charts")))
       .catch(() => live && setCharts([]));
@@ -790,13 +791,9 @@ export function BomSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
   const [vendors, setVendors] = useState<{ id: number; name?: string }[]>([]);
   useEffect(() => {
     let live = true;
-    apiOps
+    vendorsApi
       .vendors()
-      .then(
-        (reply) =>
-          live &&
-          setVendors(listOf(reply as { vendors?: { id: number; name?: string }[] }, "vendors")),
-      )
+      .then((reply) => live && setVendors(listOf(reply, "vendors")))
       .catch(() => live && setVendors([]));
     return () => {
       live = false;

@@ -2,9 +2,10 @@
 // pack's design on the Varodi Vezi; the panel follows the pack's AI edits
 // every 3 s while one is waiting or running, and makes the newest delivered
 // image the pack's cover.
+import * as aiApi from "../../api/ai";
+import * as labApi from "../../api/lab";
 import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { withActor } from "../../shell/acting";
-import { apiOps } from "../../shell/apiOps";
 import { useLive } from "../../shell/polling";
 import type { Job, PackView } from "../../shell/replies";
 import { JobFailure } from "../studio/GenerationRow";
@@ -39,7 +40,7 @@ export function AiEditPanel({ doc, actor, onRefresh }: Props) {
   latest.current = { doc, actor, onRefresh };
 
   const readJobs = async () => {
-    const read = await attempt(() => apiOps.jobs());
+    const read = await attempt(() => aiApi.jobs());
     if (!read.ok || !live()) return; // a failed read keeps what the panel shows
     const kept = aiEditJobs(read.value, latest.current.doc.id);
     setJobs(kept);
@@ -49,7 +50,7 @@ export function AiEditPanel({ doc, actor, onRefresh }: Props) {
     linked.current.add(delivered.id);
     // A failed link is left for the next delivered edit to try again.
     await orElse(async () => {
-      await apiOps.linkPackAsset(now.id, coverLinkBody(delivered, now, who));
+      await labApi.linkPackAsset(now.id, coverLinkBody(delivered, now, who));
       if (!live()) return;
       setMessage("AI edit delivered — it is now this pack's cover ✓");
       await refresh();
@@ -74,10 +75,7 @@ export function AiEditPanel({ doc, actor, onRefresh }: Props) {
     setMessage(null);
     setStarting(true);
     const started = await attempt(async () => {
-      const reply = (await apiOps.aiEditTechPack(
-        doc.id,
-        withActor({ instruction: text }, actor),
-      )) as { note?: unknown };
+      const reply = await labApi.aiEditTechPack(doc.id, withActor({ instruction: text }, actor));
       setInstruction("");
       setMessage(typeof reply?.note === "string" ? reply.note : "Regenerating with LMR·D1…");
       await readJobs();
@@ -87,7 +85,7 @@ export function AiEditPanel({ doc, actor, onRefresh }: Props) {
   };
   const stop = async (job: Job) => {
     const stopped = await attempt(async () => {
-      await apiOps.cancelJob(job.id);
+      await aiApi.cancelJob(job.id);
       setMessage("Stopped — no image delivered");
       await readJobs();
     });

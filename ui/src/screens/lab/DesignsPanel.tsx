@@ -1,7 +1,8 @@
 // The designs sent from the AI Studio that wait to become tech packs, and the
 // form that imports one as a new style with its pack.
+import * as labApi from "../../api/lab";
+import * as seasonsApi from "../../api/seasons";
 import { useEffect, useEffectEvent, useState } from "react";
-import { apiOps } from "../../shell/apiOps";
 import { messageOf } from "../../shell/files";
 import type { Category, SizeChart } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
@@ -118,7 +119,7 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
 
   const readChoices = useEffectEvent(() => {
     let live = true;
-    Promise.all([apiOps.seasons(), apiOps.categories()])
+    Promise.all([seasonsApi.seasons(), seasonsApi.categories()])
       .then(([seasonReply, categoryReply]) => {
         if (!live) return;
         const seasonList = listOf(seasonReply, "seasons");
@@ -137,7 +138,7 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
 
   useEffect(() => {
     let live = true;
-    apiOps
+    seasonsApi
       .sizeCharts(categoryId === null ? {} : { category: categoryId })
       .then((reply) => {
         if (!live) return;
@@ -166,9 +167,9 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
     setImporting(true);
     setError(null);
     const imported = await attempt(async () => {
-      const reply = (await apiOps.importLabDesign(
+      const reply = await labApi.importLabDesign(
         importBody(design.jobId, { seasonId, categoryId, chartId, styleName, styleCode }, actor),
-      )) as ImportReply;
+      );
       onImported(reply);
     });
     if (!imported.ok) setError(imported.message);

@@ -1,10 +1,10 @@
 // The PDF exports of one frozen version: a watermarked or a commercial copy
 // made from its sealed snapshot, and the files already made from it.
+import * as exportsApi from "../../api/exports";
 import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { withActor } from "../../shell/acting";
-import { apiOps } from "../../shell/apiOps";
 import { openInViewer, saveCopy } from "../../shell/files";
-import type { PackExport, PackExportReply, PackExportsReply } from "../../shell/replies";
+import type { PackExport } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import { text } from "./labModel";
 import { attempt } from "../../shell/request";
@@ -38,9 +38,9 @@ export function ExportPanel({ packId, versionId, actor, reloadKey }: Props) {
   const shownRef = useRef(versionId);
   shownRef.current = versionId;
   const loadList = async () => {
-    const read = await attempt(() => apiOps.techPackExports(packId));
+    const read = await attempt(() => exportsApi.techPackExports(packId));
     if (!read.ok) return; // keep what is shown
-    const all = listOf(read.value as PackExportsReply, "exports");
+    const all = listOf(read.value, "exports");
     if (shownRef.current === versionId)
       setEntries(all.filter((entry) => entry.version_id === versionId));
   };
@@ -57,10 +57,10 @@ export function ExportPanel({ packId, versionId, actor, reloadKey }: Props) {
     setSuccess("");
     setError("");
     const exported = await attempt(async () => {
-      const reply = (await apiOps.exportTechPackPdf(
+      const reply = await exportsApi.exportTechPackPdf(
         packId,
         withActor({ version_id: versionId, commercial }, actor),
-      )) as PackExportReply;
+      );
       let done = commercial
         ? "Commercial PDF created ✓ — clean copy, no watermark."
         : "Watermarked PDF created ✓ — the watermark is printed on every page.";

@@ -1,5 +1,7 @@
 // The Tech Pack Lab: every pack of the workspace listed, one opened for its
 // final check, its sections edited whole, frozen, approved and unlocked.
+import * as labApi from "../../api/lab";
+import * as rfqApi from "../../api/rfq";
 import { useEffect, useState } from "react";
 import {
   ActingUserPanel,
@@ -8,7 +10,6 @@ import {
   useUsers,
   withActor,
 } from "../../shell/acting";
-import { apiOps } from "../../shell/apiOps";
 import type { Body } from "../../shell/api";
 import type {
   PackRow,
@@ -70,17 +71,17 @@ async function loadExtras(packs: PackRow[]): Promise<Record<number, Extras>> {
     packs.map((pack) =>
       orElse(async () => {
         const [doc, versions, packets] = await Promise.all([
-          apiOps.techPack(pack.id),
-          apiOps.techPackVersions(pack.id),
+          labApi.techPack(pack.id),
+          labApi.techPackVersions(pack.id),
           // Quotation packets are not served yet: a pack without them has sent nothing.
-          apiOps.rfqPackets(pack.id).catch(() => ({ rfq_packets: [] })),
+          rfqApi.rfqPackets(pack.id).catch(() => ({ rfq_packets: [] })),
         ]);
         return [
           pack.id,
           {
             doc,
             versions: listOf(versions, "versions"),
-            packets: listOf(packets as { rfq_packets?: PacketLike[] }, "rfq_packets"),
+            packets: listOf<"rfq_packets", PacketLike>(packets, "rfq_packets"),
           },
         ] as const;
       }, null),
@@ -124,7 +125,7 @@ export function TechPackLabScreen({
   const vendors = useLabVendors();
 
   const loadList = async () => {
-    const read = await attempt(() => apiOps.techPacks());
+    const read = await attempt(() => labApi.techPacks());
     if (!read.ok) return setListError(read.message);
     const list = listOf(read.value, "tech_packs");
     setListError(null);
@@ -137,9 +138,9 @@ export function TechPackLabScreen({
 
   const readPack = async (id: number): Promise<OpenPack> => {
     const [doc, versions, revisions] = await Promise.all([
-      apiOps.techPack(id),
-      apiOps.techPackVersions(id),
-      apiOps.techPackRevisions(id),
+      labApi.techPack(id),
+      labApi.techPackVersions(id),
+      labApi.techPackRevisions(id),
     ]);
     return {
       doc,
@@ -188,14 +189,14 @@ export function TechPackLabScreen({
       links: section === "bom" || section === "construction" ? now.links + 1 : now.links,
     }));
     if (open)
-      void apiOps
+      void labApi
         .techPackRevisions(open.doc.id)
         .then((r) => setOpen((now) => (now ? { ...now, revisions: listOf(r, "revisions") } : now)))
         .catch(() => undefined);
   };
   const saveSection = (origin: Origin) => async (section: string, body: Body) => {
     if (!open) throw new Error("no pack is open");
-    const doc = await apiOps.updatePackSection(open.doc.id, section, withActor(body, actor));
+    const doc = await labApi.updatePackSection(open.doc.id, section, withActor(body, actor));
     changed(origin, doc, section);
     return doc;
   };
@@ -203,12 +204,12 @@ export function TechPackLabScreen({
     saveSection(origin)("details", { ...(open?.doc.details ?? {}), ...fields });
   const saveHeader = async (body: Body) => {
     if (!open) return;
-    const record = await apiOps.updateTechPack(open.doc.id, withActor(body, actor));
+    const record = await labApi.updateTechPack(open.doc.id, withActor(body, actor));
     setOpen((now) => (now ? { ...now, doc: { ...now.doc, ...record } } : now));
   };
   const applyChart = async (body: Body) => {
     if (!open) return;
-    await apiOps.applySizeChart(open.doc.id, withActor(body, actor));
+    await labApi.applySizeChart(open.doc.id, withActor(body, actor));
     const fresh = await readPack(open.doc.id);
     setOpen(fresh);
     changed("outside", fresh.doc, "poms");
@@ -225,20 +226,20 @@ export function TechPackLabScreen({
   const approve = () =>
     lifecycle(async () => {
       const id = open!.doc.id;
-      await apiOps.approveTechPack(id, withActor({ for: "bulk" }, actor));
+      await labApi.approveTechPack(id, withActor({ for: "bulk" }, actor));
       await refresh();
       return "Tech pack approved — locked for production ✓";
     });
   const unlock = () =>
     lifecycle(async () => {
-      await apiOps.unlockTechPack(open!.doc.id, withActor({}, actor));
+      await labApi.unlockTechPack(open!.doc.id, withActor({}, actor));
       await refresh();
       return "Pack unlocked — edit it, then approve again to freeze a new version.";
     });
   const freeze = () =>
     lifecycle(async () => {
       const note = freezeNote.trim();
-      await apiOps.freezeTechPackVersion(
+      await labApi.freezeTechPackVersion(
         open!.doc.id,
         withActor(note ? { change_summary: note } : {}, actor),
       );
@@ -249,16 +250,16 @@ export function TechPackLabScreen({
 
   const viewSealed = async (versionId: number) => {
     if (!open) return;
-    const read = await attempt(() => apiOps.techPackVersion(open.doc.id, versionId));
+    const read = await attempt(() => labApi.techPackVersion(open.doc.id, versionId));
     if (read.ok) setSealed(sealedFromReply(read.value));
     else setError(read.message);
   };
   // A row action: its own busy label and message line, then everything refreshed.
   const rowAction = async (id: number, work: "approve" | "unlock") => {
     if (work === "approve") {
-      await apiOps.approveTechPack(id, withActor({ for: "bulk" }, actor));
+      await labApi.approveTechPack(id, withActor({ for: "bulk" }, actor));
     } else {
-      await apiOps.unlockTechPack(id, withActor({}, actor));
+      await labApi.unlockTechPack(id, withActor({}, actor));
     }
     await refresh();
     return work === "approve"
@@ -436,7 +437,7 @@ export function TechPackLabScreen({
             onSaveDetails={saveDetails("advanced")}
             onSaveHeader={saveHeader}
             onApplyChart={applyChart}
-            onRegrade={(body) => apiOps.regradePackPoms(doc.id, withActor(body, actor))}
+            onRegrade={(body) => labApi.regradePackPoms(doc.id, withActor(body, actor))}
             versions={open.versions}
             revisions={open.revisions}
             onViewVersion={(id) => void viewSealed(id)}

@@ -1,6 +1,7 @@
 // The Lab's side of the Varodi Vezi, apart from its views: the designs sent
 // from the AI Studio that wait for their import, the import form's choices,
 // and the AI edits of a pack with the rule that makes a delivered one the cover.
+import type { AssetLinkBody, ImportBody } from "../../api/lab";
 import type { Category, Job, PackAsset, PackView, SizeChart } from "../../shell/replies";
 import type { SeasonRecord } from "../../shell/seasons";
 import { readStored, writeStored } from "../../shell/storage";
@@ -67,12 +68,8 @@ export interface ImportChoice {
   styleCode: string;
 }
 
-export function importBody(
-  jobId: number,
-  choice: ImportChoice,
-  actor: number | null,
-): Record<string, unknown> {
-  const body: Record<string, unknown> = { job_id: jobId, season_id: choice.seasonId };
+export function importBody(jobId: number, choice: ImportChoice, actor: number | null): ImportBody {
+  const body: ImportBody = { job_id: jobId, season_id: choice.seasonId };
   const name = choice.styleName.trim();
   const code = choice.styleCode.trim();
   if (name) body.style_name = name;
@@ -149,15 +146,11 @@ export function editToLink(
 
 // The new cover comes first among the cover links (the pack card and the PDF
 // show the first), so it sorts before every one the pack has.
-export function coverLinkBody(
-  job: Job,
-  doc: PackView,
-  actor: number | null,
-): Record<string, unknown> {
+export function coverLinkBody(job: Job, doc: PackView, actor: number | null): AssetLinkBody {
   const orders = coverLinks(doc).map((asset) =>
     typeof asset.sort_order === "number" ? asset.sort_order : 0,
   );
-  const body: Record<string, unknown> = {
+  const body: AssetLinkBody = {
     job_id: job.id,
     role: "cover_render",
     sort_order: orders.length ? Math.min(...orders) - 1 : 0,

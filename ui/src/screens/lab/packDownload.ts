@@ -2,12 +2,12 @@
 // an unlocked pack's working draft before it exports it; the row asks for
 // that copy only when the draft can export and differs from the latest frozen
 // version. An unchanged draft is exported from that version as it stands.
+import * as exportsApi from "../../api/exports";
+import * as labApi from "../../api/lab";
 import { withActor } from "../../shell/acting";
-import { apiOps } from "../../shell/apiOps";
 import { safeFileName, saveCopy } from "../../shell/files";
 import type {
   PackExport,
-  PackExportReply,
   PackRow,
   PackVersion,
   PackView,
@@ -125,9 +125,9 @@ async function exportForRow(
   actor: number | null,
 ): Promise<{ entry: PackExport; doc: PackView }> {
   const [doc, versionsReply, revisionsReply] = await Promise.all([
-    apiOps.techPack(pack.id),
-    apiOps.techPackVersions(pack.id),
-    apiOps.techPackRevisions(pack.id),
+    labApi.techPack(pack.id),
+    labApi.techPackVersions(pack.id),
+    labApi.techPackRevisions(pack.id),
   ]);
   const frozen = latestFrozen(listOf(versionsReply, "versions"));
   const body = withActor({ commercial: false }, actor);
@@ -135,23 +135,23 @@ async function exportForRow(
   // core seals the draft, which must pass the readiness check.
   if (!(doc.locked && frozen)) {
     if (frozen && !doc.locked) {
-      const sealed = sealedFromReply(await apiOps.techPackVersion(pack.id, frozen.id));
+      const sealed = sealedFromReply(await labApi.techPackVersion(pack.id, frozen.id));
       if (unchangedSince(doc, frozen, sealed.snapshot, listOf(revisionsReply, "revisions"))) {
-        const reply = (await apiOps.exportTechPackPdf(pack.id, {
+        const reply = await exportsApi.exportTechPackPdf(pack.id, {
           ...body,
           version_id: frozen.id,
-        })) as PackExportReply;
+        });
         return { entry: reply.export, doc };
       }
     }
-    const readiness = (await apiOps.validateTechPack(pack.id)) as { validation?: ValidationReport };
+    const readiness = await labApi.validateTechPack(pack.id);
     const refusal = blockerRefusal(
       readiness.validation ?? {},
       versionLabel(doc, pack.version_label),
     );
     if (refusal) throw new Error(refusal);
   }
-  const reply = (await apiOps.downloadTechPack(pack.id, body)) as PackExportReply;
+  const reply = await exportsApi.downloadTechPack(pack.id, body);
   return { entry: reply.export, doc };
 }
 

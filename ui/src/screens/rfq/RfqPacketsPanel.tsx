@@ -2,10 +2,13 @@
 // version, its quantity grid and terms, its PDF, its recipients with their
 // outcomes and quotes side by side, the send and the dispatches that follow
 // it, and the job chat with a service vendor. The core computes every figure.
+import * as costingApi from "../../api/costing";
+import * as dispatchApi from "../../api/dispatch";
+import * as productionApi from "../../api/production";
+import * as rfqApi from "../../api/rfq";
+import * as vendorsApi from "../../api/vendors";
 import { useEffect, useEffectEvent, useState } from "react";
 import { withActor } from "../../shell/acting";
-import { apiOps } from "../../shell/apiOps";
-import type { Body } from "../../shell/api";
 import { messageOf } from "../../shell/files";
 import { formatMoney } from "../../shell/money";
 import type { CostSheet, PackVersion } from "../../shell/replies";
@@ -41,9 +44,6 @@ import {
   type PacketView,
   type QuoteForm,
   type Recipient,
-  type OutboxRow,
-  type SendSummary,
-  type SyncSummary,
   type Thread,
   type VendorChoice,
 } from "./rfqModel";
@@ -83,7 +83,7 @@ function gridOf(view: PacketView): GridCopy[] {
 }
 
 // A body that was built, else its problem as the failure the wrapper shows.
-function bodyOf(built: Built): Body {
+function bodyOf<T>(built: Built<T>): T {
   if ("problem" in built) throw new Error(built.problem);
   return built.body;
 }
@@ -108,10 +108,7 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
   const [message, setMessage] = useState<string | null>(null);
 
   const readList = async (choose?: number | null) => {
-    const list = listOf(
-      (await apiOps.rfqPackets(packId)) as { rfq_packets?: PacketRow[] },
-      "rfq_packets",
-    );
+    const list = listOf(await rfqApi.rfqPackets(packId), "rfq_packets");
     setPackets(list);
     const want = choose ?? selected;
     const next = list.some((packet) => packet.id === want)
@@ -125,7 +122,7 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
       setView(null);
       return;
     }
-    const fresh = (await apiOps.rfqPacket(id)) as PacketView;
+    const fresh = await rfqApi.rfqPacket(id);
     setView(fresh);
     setGrid(gridOf(fresh));
     setTerms({
@@ -143,14 +140,14 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
   });
   useEffect(() => readPackets(), [packId, versions]);
   useEffect(() => {
-    apiOps
+    vendorsApi
       .vendors()
       .then((reply) => setVendors(listOf(reply, "vendors")))
       .catch(() => setVendors([]));
   }, []);
   useEffect(() => {
     if (styleId === null) return;
-    apiOps
+    costingApi
       .costSheets(styleId)
       .then((reply) => setSheets(reply?.cost_sheets ?? []))
       .catch(() => setSheets([]));
@@ -183,10 +180,10 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
     setComposing(true);
     await run(
       async () => {
-        const made = (await apiOps.createRfqPacket(
+        const made = await rfqApi.createRfqPacket(
           packId,
           withActor(bodyOf(composeBody({ ...compose, version: versionId })), actor),
-        )) as { id: number };
+        );
         composed = made.id;
         return "Packet composed — quantities were generated and totalled by the core.";
       },
@@ -196,12 +193,12 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
   };
   const saveQuantities = () =>
     run(async () => {
-      await apiOps.updateRfqPacket(view!.id, withActor(bodyOf(quantitiesBody(grid)), actor));
+      await rfqApi.updateRfqPacket(view!.id, withActor(bodyOf(quantitiesBody(grid)), actor));
       return "Quantities saved — the core re-totalled the packet.";
     });
   const saveTerms = () =>
     run(async () => {
-      await apiOps.updateRfqPacket(
+      await rfqApi.updateRfqPacket(
         view!.id,
         withActor(termsBody(terms.terms, terms.notes, terms.due), actor),
       );
@@ -209,7 +206,7 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
     });
   const addRecipient = () =>
     run(async () => {
-      await apiOps.addRfqRecipients(
+      await rfqApi.addRfqRecipients(
         view!.id,
         withActor({ vendor_ids: [Number(vendorToAdd)] }, actor),
       );
@@ -218,58 +215,58 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
     });
   const exportPdf = (commercial: boolean) =>
     run(async () => {
-      const reply = (await apiOps.exportRfqPdf(view!.id, withActor({ commercial }, actor))) as {
-        export?: { watermarked?: boolean; path?: string };
-      };
+      const reply = await rfqApi.exportRfqPdf(view!.id, withActor({ commercial }, actor));
       if (!reply?.export) return null;
       return `Packet PDF exported (${reply.export.watermarked ? "watermarked" : "commercial"}) — ${reply.export.path ?? ""}`;
     });
   const send = () =>
     run(async () => {
-      const reply = (await apiOps.sendRfq(
+      const reply = await rfqApi.sendRfq(
         view!.id,
         withActor({ recipient_ids: eligible.map((r) => r.id) }, actor),
-      )) as { dispatch?: SendSummary | null };
+      );
       return reply?.dispatch ? sendMessage(reply.dispatch) : null;
     });
   const recordOutcome = (recipient: Recipient) =>
     run(async () => {
-      await apiOps.setRfqRecipientStatus(
+      await rfqApi.setRfqRecipientStatus(
         recipient.id,
         withActor({ status: outcomes[recipient.id] ?? "accepted" }, actor),
       );
     });
   const recordQuote = (recipient: Recipient) =>
     run(async () => {
-      await apiOps.addRfqQuote(
+      await rfqApi.addRfqQuote(
         recipient.id,
         withActor(bodyOf(quoteBody(quotes[recipient.id] ?? blankQuote)), actor),
       );
     });
   const sync = () =>
     run(async () => {
-      const reply = (await apiOps.syncDispatch()) as { dispatch?: SyncSummary | null };
+      const reply = await dispatchApi.syncDispatch();
       return syncMessage(reply?.dispatch);
     });
   const retry = (recipient: Recipient) =>
     run(async () => {
-      await apiOps.sendRfq(view!.id, withActor({ recipient_ids: [recipient.id] }, actor));
+      await rfqApi.sendRfq(view!.id, withActor({ recipient_ids: [recipient.id] }, actor));
       return "Retry queued — the dispatch uses the same service reference, so no duplicate job is created.";
     });
   const abandon = (recipient: Recipient) =>
     run(async () => {
-      const rows = listOf((await apiOps.dispatchOutbox()) as { outbox?: OutboxRow[] }, "outbox");
+      const rows = listOf(await dispatchApi.dispatchOutbox(), "outbox");
       const outboxId = outboxIdFor(recipient, rows);
       if (outboxId === null)
         throw new Error(`No dispatch of ${recipient.vendor_name_snapshot} is in the outbox.`);
-      await apiOps.abandonDispatch(outboxId, withActor({}, actor));
+      await dispatchApi.abandonDispatch(outboxId, withActor({}, actor));
       return "Dispatch abandoned — the recipient is back to draft.";
     });
   const placeOrder = (recipient: Recipient) =>
     run(async () => {
-      const body: Body = { rfq_recipient_id: recipient.id };
+      const body: { rfq_recipient_id: number; kind?: string } = {
+        rfq_recipient_id: recipient.id,
+      };
       if (view!.packet_type === "sample_and_bulk") body.kind = orderKinds[recipient.id] ?? "sample";
-      await apiOps.createProductionOrder(withActor(body, actor));
+      await productionApi.createProductionOrder(withActor(body, actor));
       return `Production order placed for ${recipient.vendor_name_snapshot} ✓ — the accepted quote is frozen as its agreed figure. See it in the Production module.`;
     });
   // Opening reads the thread, then the packet (the read mirrors the vendor's status and quotes).
@@ -284,7 +281,7 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
     }
     setError(null);
     const opened = await attempt(async () => {
-      const thread = (await apiOps.rfqThread(view!.id, recipient.id)) as Thread;
+      const thread = await rfqApi.rfqThread(view!.id, recipient.id);
       setThreads((now) => ({ ...now, [recipient.id]: thread }));
       await readPacket(view!.id);
     });
@@ -292,13 +289,13 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
   };
   const postMessage = (recipient: Recipient) =>
     run(async () => {
-      await apiOps.postRfqThread(
+      await rfqApi.postRfqThread(
         view!.id,
         recipient.id,
         withActor({ body: drafts[recipient.id] ?? "" }, actor),
       );
       setDrafts((now) => ({ ...now, [recipient.id]: "" }));
-      const thread = (await apiOps.rfqThread(view!.id, recipient.id)) as Thread;
+      const thread = await rfqApi.rfqThread(view!.id, recipient.id);
       setThreads((now) => ({ ...now, [recipient.id]: thread }));
     });
 

@@ -1,8 +1,8 @@
 // The Lab's sends to vendors: the send controls of a pack row, and the panels
 // at the foot of the screen that list the approved packs and track every
 // pack sent to a pattern house or a factory.
+import * as vendorsApi from "../../api/vendors";
 import { useEffect, useState } from "react";
-import { apiOps } from "../../shell/apiOps";
 import type { PackRow, PackView, Vendor } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import { readNumber } from "../costing/costingModel";
@@ -33,7 +33,7 @@ const SEND_TOOLTIP = "Only the CEO or Project Manager can send a pack to a vendo
 export function useLabVendors(): Vendor[] {
   const [vendors, setVendors] = useState<Vendor[]>([]);
   useEffect(() => {
-    apiOps
+    vendorsApi
       .vendors()
       .then((reply) => setVendors(listOf(reply, "vendors")))
       .catch(() => setVendors([]));

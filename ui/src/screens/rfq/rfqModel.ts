@@ -1,7 +1,6 @@
 // The RFQ packets panel's rules that need no page: the packet view as the
 // core answers it, the bodies of composing, the grid, the terms and a quote,
 // and the texts of recipients, dispatches and sends.
-import type { Body } from "../../shell/api";
 import type { PackVersion } from "../../shell/replies";
 import { formatMoney, readAmount } from "../../shell/money";
 import { readNumber } from "../costing/costingModel";
@@ -187,7 +186,41 @@ export function isServiceRecipient(recipient: Recipient, vendors: VendorChoice[]
 }
 
 // A body or the first entry that is no number.
-export type Built = { body: Body } | { problem: string };
+// A body that was built from the form, or the first entry that is no number.
+export type Built<T> = { body: T } | { problem: string };
+
+export interface ComposeBody {
+  version_id: number;
+  packet_type: string;
+  quantity_total?: number;
+  cost_sheet_id?: number;
+  currency?: string;
+  terms?: string;
+  notes?: string;
+  response_due_date?: string;
+}
+
+export interface QuantitiesBody {
+  quantities: {
+    colourway_id: number | null;
+    size_label: string;
+    ratio: number;
+    quantity: number;
+  }[];
+}
+
+export interface TermsBody {
+  terms: string;
+  notes: string;
+  response_due_date: string | null;
+}
+
+export interface QuoteBody {
+  unit_cost_minor?: number | null;
+  lead_days?: number;
+  moq?: number;
+  note?: string;
+}
 
 // The typed number, none when empty, or the problem to show; the core
 // refuses a number it cannot take (a fraction of a piece) in its own words.
@@ -196,8 +229,8 @@ function numberField(text: string, label: string): number | null | string {
   return reading.ok ? reading.value : `${label} is not a number: ${text.trim()}`;
 }
 
-export function composeBody(form: ComposeForm): Built {
-  const body: Body = { version_id: Number(form.version), packet_type: form.type };
+export function composeBody(form: ComposeForm): Built<ComposeBody> {
+  const body: ComposeBody = { version_id: Number(form.version), packet_type: form.type };
   const total = numberField(form.total, "Total quantity");
   if (typeof total === "string") return { problem: total };
   if (total !== null) body.quantity_total = total;
@@ -208,15 +241,16 @@ export function composeBody(form: ComposeForm): Built {
     notes: form.notes,
     response_due_date: form.due,
   };
-  for (const [key, value] of Object.entries(texts)) if (value !== "") body[key] = value;
+  for (const [key, value] of Object.entries(texts) as [keyof typeof texts, string][])
+    if (value !== "") body[key] = value;
   return { body };
 }
 
 // The grid as sent: an emptied cell, or a ratio the row came without, is 0.
 export function quantitiesBody(
   grid: { colourway_id: number | null; size_label: string; ratio: string; quantity: string }[],
-): Built {
-  const quantities = [];
+): Built<QuantitiesBody> {
+  const quantities: QuantitiesBody["quantities"] = [];
   for (const row of grid) {
     const ratio = numberField(row.ratio, `Ratio of ${row.size_label}`);
     const quantity = numberField(row.quantity, `Quantity of ${row.size_label}`);
@@ -232,13 +266,13 @@ export function quantitiesBody(
   return { body: { quantities } };
 }
 
-export function termsBody(terms: string, notes: string, due: string): Body {
+export function termsBody(terms: string, notes: string, due: string): TermsBody {
   return { terms, notes, response_due_date: due === "" ? null : due };
 }
 
 // Only the entered fields; the unit cost typed in major units.
-export function quoteBody(form: QuoteForm): Built {
-  const body: Body = {};
+export function quoteBody(form: QuoteForm): Built<QuoteBody> {
+  const body: QuoteBody = {};
   if (form.unit_cost.trim() !== "") {
     const cost = readAmount(form.unit_cost);
     if (!cost.ok) return { problem: `Quote /pc is not a number: ${form.unit_cost.trim()}` };

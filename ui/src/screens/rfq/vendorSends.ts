@@ -5,13 +5,19 @@
 // A send that failed part way leaves its packet behind. Sending again picks
 // that packet up where it stopped instead of composing another: the vendor
 // would otherwise be asked twice, and each service dispatch is its own job.
+import * as labApi from "../../api/lab";
+import * as rfqApi from "../../api/rfq";
 import { withActor } from "../../shell/acting";
-import { apiOps } from "../../shell/apiOps";
-import type { Body } from "../../shell/api";
 import { formatMoney } from "../../shell/money";
 import type { PackVersion, Vendor } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
-import { dispatchStateOf, type PacketView, type Recipient, type SendSummary } from "./rfqModel";
+import {
+  dispatchStateOf,
+  type ComposeBody,
+  type PacketView,
+  type Recipient,
+  type SendSummary,
+} from "./rfqModel";
 
 export const LIFECYCLE_TITLES = [
   "Draft",
@@ -37,17 +43,28 @@ export interface SendRequest {
   actor: number | null;
 }
 
-export type SendOps = Pick<
-  typeof apiOps,
-  | "techPackVersions"
-  | "approveTechPack"
-  | "rfqPackets"
-  | "createRfqPacket"
-  | "addRfqRecipients"
-  | "rfqPacket"
-  | "exportRfqPdf"
-  | "sendRfq"
->;
+// The routes a send takes; a test passes its own.
+export interface SendOps {
+  techPackVersions: typeof labApi.techPackVersions;
+  approveTechPack: typeof labApi.approveTechPack;
+  rfqPackets: typeof rfqApi.rfqPackets;
+  createRfqPacket: typeof rfqApi.createRfqPacket;
+  addRfqRecipients: typeof rfqApi.addRfqRecipients;
+  rfqPacket: typeof rfqApi.rfqPacket;
+  exportRfqPdf: typeof rfqApi.exportRfqPdf;
+  sendRfq: typeof rfqApi.sendRfq;
+}
+
+const sendRoutes: SendOps = {
+  techPackVersions: labApi.techPackVersions,
+  approveTechPack: labApi.approveTechPack,
+  rfqPackets: rfqApi.rfqPackets,
+  createRfqPacket: rfqApi.createRfqPacket,
+  addRfqRecipients: rfqApi.addRfqRecipients,
+  rfqPacket: rfqApi.rfqPacket,
+  exportRfqPdf: rfqApi.exportRfqPdf,
+  sendRfq: rfqApi.sendRfq,
+};
 
 const SENDABLE = ["draft", "queued", "exported"];
 
@@ -101,30 +118,22 @@ export function sendSequenceText(
 // must not be made again by the next try.
 export async function sendPackToVendor(
   request: SendRequest,
-  ops: SendOps = apiOps,
+  ops: SendOps = sendRoutes,
 ): Promise<string> {
   const { packId, vendorId, kind, quantity, actor } = request;
-  const versions = listOf(
-    (await ops.techPackVersions(packId)) as { versions?: PackVersion[] },
-    "versions",
-  );
+  const versions = listOf(await ops.techPackVersions(packId), "versions");
   const frozen = versions.filter((version) => version.is_frozen);
   let version: PackVersion | undefined = frozen[frozen.length - 1];
   let approved = false;
   if (!version || lifecycleLevel(version.lifecycle_status) < (kind === "bulk" ? 3 : 1)) {
-    const reply = (await ops.approveTechPack(packId, withActor({ for: kind }, actor))) as {
-      frozen_version?: PackVersion;
-    } | null;
+    const reply = await ops.approveTechPack(packId, withActor({ for: kind }, actor));
     if (!reply?.frozen_version)
       throw new Error("The approval did not report the version it froze.");
     version = reply.frozen_version;
     approved = true;
   }
 
-  const listed = listOf(
-    (await ops.rfqPackets(packId)) as { rfq_packets?: PacketView[] },
-    "rfq_packets",
-  );
+  const listed = listOf(await ops.rfqPackets(packId), "rfq_packets");
   let packet = resumablePacket(
     listed,
     version.id,
@@ -133,21 +142,18 @@ export async function sendPackToVendor(
     kind === "bulk" ? quantity : null,
   );
   if (!packet) {
-    const body: Body = { version_id: version.id, packet_type: kind };
+    const body: ComposeBody = { version_id: version.id, packet_type: kind };
     if (kind === "bulk" && quantity !== null) body.quantity_total = quantity;
-    packet = (await ops.createRfqPacket(packId, withActor(body, actor))) as PacketView;
+    packet = await ops.createRfqPacket(packId, withActor(body, actor));
   }
   if (!(packet.recipients ?? []).some((r) => r.vendor_id === vendorId)) {
     await ops.addRfqRecipients(packet.id, withActor({ vendor_ids: [vendorId] }, actor));
   }
-  const view = (await ops.rfqPacket(packet.id)) as PacketView;
+  const view = await ops.rfqPacket(packet.id);
   if (!view.pdf_asset_id)
     await ops.exportRfqPdf(packet.id, withActor({ commercial: false }, actor));
   const recipientIds = (view.recipients ?? []).filter(stillSendable).map((r) => r.id);
-  const sent = (await ops.sendRfq(
-    packet.id,
-    withActor({ recipient_ids: recipientIds }, actor),
-  )) as { dispatch?: SendSummary | null } | null;
+  const sent = await ops.sendRfq(packet.id, withActor({ recipient_ids: recipientIds }, actor));
   return sendSequenceText(approved, sent?.dispatch);
 }
 

@@ -1,9 +1,9 @@
 // AI Studio: design images rendered on this computer by the Varodi Vezi. The
 // user picks a silhouette, may add a fabric swatch, writes a brief and queues
 // a design job; the screen follows the queue every 2 s while it is shown.
+import * as aiApi from "../../api/ai";
 import { useEffect, useRef, useState } from "react";
 import { isDesktopShell } from "../../shell/api";
-import { apiOps } from "../../shell/apiOps";
 import { messageOf } from "../../shell/files";
 import { useLive, usePolling } from "../../shell/polling";
 import type { BridgeJob, Job, ModelStatus } from "../../shell/replies";
@@ -329,7 +329,7 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
   const [inLab, setInLab] = useState(() => new Set(readDesigns().map((design) => design.jobId)));
 
   const readJobs = () =>
-    apiOps
+    aiApi
       .jobs()
       .then((reply) => {
         if (!live()) return;
@@ -346,12 +346,12 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
       })
       .catch((failure) => live() && setJobsError(messageOf(failure) || JOBS_FAILED));
   const readModels = () =>
-    apiOps
+    aiApi
       .models()
       .then((reply) => live() && setModels(reply ?? null))
       .catch(() => live() && setModels(null));
   const readBridge = () =>
-    apiOps
+    aiApi
       .bridgeStatus()
       .then((reply) => live() && setBridge(reply?.active === true ? reply : null))
       .catch(() => live() && setBridge(null));
@@ -399,7 +399,7 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
         override,
         garment,
       });
-      const job = await apiOps.createJob(DESIGN_KIND, DESIGN_CORE, payload);
+      const job = await aiApi.createJob(DESIGN_KIND, DESIGN_CORE, payload);
       if (!live()) return;
       if (needsCopy(chosenFolder, generations)) setCopies(rememberCopy(job.id, chosenFolder));
       setJobs((list) => putFirst(list, job));
@@ -411,7 +411,7 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
   };
 
   const stop = async (id: number) => {
-    await apiOps.cancelJob(id).catch(() => {});
+    await aiApi.cancelJob(id).catch(() => {});
     void readJobs();
     void readBridge();
   };

@@ -1,7 +1,7 @@
 // The studio board: reference images and moodboard files kept on this PC in
 // the workspace's board folder. Read when shown and again after each change.
+import * as seasonsApi from "../../api/seasons";
 import { useEffect, useEffectEvent, useRef, useState, type DragEvent } from "react";
-import { apiOps } from "../../shell/apiOps";
 import { listOf } from "../../shell/seasons";
 import { useLive } from "../../shell/polling";
 import type { BoardFile } from "../../shell/replies";
@@ -141,7 +141,7 @@ export function StudioBoard() {
   const read = async () => {
     const [reference, moodboard] = await Promise.all(
       (["reference", "moodboard"] as const).map((kind) =>
-        apiOps
+        seasonsApi
           .boardFiles(kind)
           .then((reply) => listOf(reply, "files"))
           .catch(() => null),
@@ -170,7 +170,7 @@ export function StudioBoard() {
       }
       const added = await attempt(async () => {
         const dataUrl = await readAsDataUrl(file);
-        await apiOps.addBoardFile({ kind, name: file.name, data_base64: base64Of(dataUrl) });
+        await seasonsApi.addBoardFile({ kind, name: file.name, data_base64: base64Of(dataUrl) });
       });
       if (!added.ok && live()) setError(`⚠ ${added.message}`);
     }
@@ -178,7 +178,7 @@ export function StudioBoard() {
   };
 
   const remove = async (id: number) => {
-    await apiOps.deleteBoardFile(id).catch(() => {});
+    await seasonsApi.deleteBoardFile(id).catch(() => {});
     await read();
   };
 

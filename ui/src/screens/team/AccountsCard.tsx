@@ -1,8 +1,8 @@
 // "Users & Roles": the workspace's accounts, their roles, password resets,
 // disabling and enabling, and the new-account form.
+import * as peopleApi from "../../api/people";
 import { useState } from "react";
 import { useStatusAction } from "../../shell/request";
-import { apiOps } from "../../shell/apiOps";
 import { withActor } from "../../shell/acting";
 import type { UserRecord } from "../../shell/session";
 import { roles } from "./accounts";
@@ -40,7 +40,7 @@ export function AccountsCard({
   const create = () =>
     run(
       () =>
-        apiOps.createUser(
+        peopleApi.createUser(
           withActor(
             { username: username.trim(), role: newRole, password, must_change: true },
             actor,
@@ -118,7 +118,10 @@ export function AccountsCard({
                           onClick={() =>
                             void run(
                               () =>
-                                apiOps.changeUserRole(user.id, withActor({ role: choice }, actor)),
+                                peopleApi.changeUserRole(
+                                  user.id,
+                                  withActor({ role: choice }, actor),
+                                ),
                               `${user.username} is now ${choice} ✓`,
                             )
                           }
@@ -162,7 +165,7 @@ export function AccountsCard({
                           onClick={() =>
                             void run(
                               () =>
-                                apiOps.resetUserPassword(
+                                peopleApi.resetUserPassword(
                                   user.id,
                                   withActor(
                                     signInOn && actor === user.id
@@ -205,7 +208,7 @@ export function AccountsCard({
                           disabled={!canManage || busy}
                           onClick={() =>
                             void run(
-                              () => apiOps.enableUser(user.id, withActor({}, actor)),
+                              () => peopleApi.enableUser(user.id, withActor({}, actor)),
                               `${user.username} re-enabled ✓`,
                             )
                           }
@@ -218,7 +221,7 @@ export function AccountsCard({
                           disabled={!canManage || busy}
                           onClick={() =>
                             void run(
-                              () => apiOps.disableUser(user.id, withActor({}, actor)),
+                              () => peopleApi.disableUser(user.id, withActor({}, actor)),
                               `${user.username} disabled ✓ — the account is kept, never deleted`,
                             )
                           }

@@ -1,8 +1,8 @@
 // "Roster": salary bands, the people on the roster with their probation, and
 // the CEO's pay-visibility grants for Project Managers.
+import * as peopleApi from "../../api/people";
 import { useEffect, useEffectEvent, useState } from "react";
 import { attempt, useStatusAction } from "../../shell/request";
-import { apiOps } from "../../shell/apiOps";
 import { userLabel, withActor } from "../../shell/acting";
 import { amountOrNull, formatMoney } from "../../shell/money";
 import type { Band, Grant, Member } from "../../shell/replies";
@@ -31,7 +31,11 @@ export function RosterCard({ users, actor, actingUser, canRoster }: RosterProps)
 
   const load = async () => {
     const read = await attempt(() =>
-      Promise.all([apiOps.teamRoleBands(), apiOps.teamMembers(actor), apiOps.teamPayGrants()]),
+      Promise.all([
+        peopleApi.teamRoleBands(),
+        peopleApi.teamMembers(actor),
+        peopleApi.teamPayGrants(),
+      ]),
     );
     if (!read.ok) return setStatus(`⚠ ${read.message}`);
     const [bandReply, memberReply, grantReply] = read.value;
@@ -49,7 +53,7 @@ export function RosterCard({ users, actor, actingUser, canRoster }: RosterProps)
   const addBand = () =>
     run(
       () =>
-        apiOps.createTeamRoleBand(
+        peopleApi.createTeamRoleBand(
           withActor(
             {
               name: bandName.trim(),
@@ -74,8 +78,8 @@ export function RosterCard({ users, actor, actingUser, canRoster }: RosterProps)
       setEditing(null);
     };
     if (editing !== null)
-      return run(() => apiOps.updateTeamMember(editing, body), "Roster entry saved ✓", reset);
-    return run(() => apiOps.createTeamMember(body), "Added to the roster ✓", reset);
+      return run(() => peopleApi.updateTeamMember(editing, body), "Roster entry saved ✓", reset);
+    return run(() => peopleApi.createTeamMember(body), "Added to the roster ✓", reset);
   };
 
   const loginOf = (member: Member) => {
@@ -371,7 +375,8 @@ export function RosterCard({ users, actor, actingUser, canRoster }: RosterProps)
                 onChange={(event) => {
                   const visible = event.target.checked;
                   void run(
-                    () => apiOps.setTeamPayVisibility(grant.user_id, { actor_id: actor, visible }),
+                    () =>
+                      peopleApi.setTeamPayVisibility(grant.user_id, { actor_id: actor, visible }),
                     visible
                       ? `${grant.username} can now see salaries ✓`
                       : `${grant.username} can no longer see salaries ✓`,

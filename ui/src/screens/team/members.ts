@@ -1,5 +1,7 @@
 // The roster's member form: its empty state, the form of a stored entry, and
 // the body a save sends.
+import type { Acting } from "../../api/client";
+import type { MemberBody } from "../../api/people";
 import { withActor } from "../../shell/acting";
 import { amountOrNull, amountText } from "../../shell/money";
 import type { Member } from "../../shell/replies";
@@ -34,9 +36,9 @@ export function memberBody(
   form: MemberForm,
   payVisible: boolean,
   actor: number | null,
-): Record<string, unknown> {
+): Acting<MemberBody> {
   const designs = Number(form.designs_count);
-  const body: Record<string, unknown> = {
+  const body: MemberBody = {
     display_name: form.display_name.trim(),
     designation: form.designation.trim(),
     band: form.band,

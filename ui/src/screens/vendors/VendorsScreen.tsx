@@ -1,8 +1,9 @@
 // Vendors: local records and the service's approved directory, one vendor's
 // record card with its published fees and QC history, and the QC form. The
 // blacklist is the core's call; this screen only shows it.
+import * as productionApi from "../../api/production";
+import * as vendorsApi from "../../api/vendors";
 import { useEffect, useEffectEvent, useState } from "react";
-import { apiOps } from "../../shell/apiOps";
 import type { Vendor, VendorQcHistory } from "../../shell/replies";
 import { attempt, orElse, useAction, useRead } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
@@ -42,7 +43,7 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
   const loadVendors = async (
     choose: (list: Vendor[]) => number | null = (list) => settleSelection(list, selected),
   ) => {
-    const read = await attempt(() => apiOps.vendors());
+    const read = await attempt(() => vendorsApi.vendors());
     if (!read.ok) return setError(`⚠ ${read.message}`);
     const list = listOf(read.value, "vendors");
     setVendors(list);
@@ -53,7 +54,7 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
   const loadHistory = async (id: number | null): Promise<VendorQcHistory> => {
     if (id === null) return noHistory;
     return orElse(async () => {
-      const reply = await apiOps.vendorQcHistory(id);
+      const reply = await vendorsApi.vendorQcHistory(id);
       return {
         events: listOf(reply, "events"),
         fail_count: typeof reply?.fail_count === "number" ? reply.fail_count : 0,
@@ -71,13 +72,16 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
   const orders =
     useRead(async (): Promise<VendorOrderRow[]> => {
       if (!VENDOR_PRODUCTION_ORDERS || selected === null) return [];
-      const reply = await orElse(() => apiOps.productionOrders({ vendor_id: selected }), null);
-      return listOf(reply as { production_orders?: VendorOrderRow[] } | null, "production_orders");
+      const reply = await orElse(
+        () => productionApi.productionOrders({ vendor_id: selected }),
+        null,
+      );
+      return listOf(reply, "production_orders");
     }, [selected]).data ?? [];
 
   const sync = async () => {
     setStatus("");
-    const synced = await runSync(() => apiOps.syncVendors());
+    const synced = await runSync(() => vendorsApi.syncVendors());
     if (!synced.ok) {
       setStatus(`⚠ Sync failed — ${synced.message}. The local directory is unchanged.`);
       return;
@@ -89,7 +93,7 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
   const addVendor = async () => {
     setStatus("");
     const added = await run(async () => {
-      const created = await apiOps.createVendor({ name: name.trim(), kind });
+      const created = await vendorsApi.createVendor({ name: name.trim(), kind });
       setName("");
       setKind(VENDOR_KINDS[0]);
       await loadVendors(() => created.id);
@@ -106,7 +110,7 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
     const id = current.id;
     setStatus("");
     const recorded = await run(async () => {
-      const reply = await apiOps.recordVendorQc(id, qcBody(qc));
+      const reply = await vendorsApi.recordVendorQc(id, qcBody(qc));
       const result = qc.result;
       setQc(emptyQcForm);
       await Promise.all([loadVendors(), historyRead.reload()]);

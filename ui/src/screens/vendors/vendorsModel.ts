@@ -1,6 +1,7 @@
 // The Vendors screen's texts and rules, apart from React: fees as the vendor
 // published them, the last directory sync, where the selection goes after a
 // reload, and the sentences after a sync and after a QC record.
+import type { QcBody } from "../../api/vendors";
 import { formatMoney } from "../../shell/money";
 import type { Vendor, VendorQcRecorded, VendorSyncReply } from "../../shell/replies";
 
@@ -94,8 +95,8 @@ export interface QcForm {
 export const emptyQcForm: QcForm = { result: "pass", aql_level: "", note: "" };
 
 // The body sent: the result always, the texts only when not empty.
-export function qcBody(form: QcForm): Record<string, string> {
-  const body: Record<string, string> = { result: form.result };
+export function qcBody(form: QcForm): QcBody {
+  const body: QcBody = { result: form.result };
   if (form.aql_level !== "") body.aql_level = form.aql_level;
   if (form.note !== "") body.note = form.note;
   return body;

@@ -1,0 +1,61 @@
+// Tech packs: the list, one pack and its edits, its versions and revisions,
+// section saves, charts applied, linked assets and the import of a design.
+import type * as R from "../shell/replies";
+import type { ImportReply } from "../screens/lab/DesignsPanel";
+import { buildQuery, get, post, put, seg, type Acting, type Filters, type Id } from "./client";
+
+export const techPacks = (filters: Filters = {}) =>
+  get<R.TechPacksReply>(`/tech-packs${buildQuery(filters)}`);
+export const techPack = (id: Id) => get<R.PackView>(`/tech-packs/${seg(id)}`);
+// A style's pack; null when the style has none.
+export const styleTechPack = (styleId: Id) =>
+  get<R.PackView | null>(`/styles/${seg(styleId)}/tech-pack`);
+
+// The header's quick edits: the fields a save changes.
+export type PackHeaderBody = Acting<Partial<Pick<R.PackView, "details">> & Record<string, unknown>>;
+export const updateTechPack = (id: Id, body: PackHeaderBody) =>
+  put<Partial<R.PackView>>(`/tech-packs/${seg(id)}`, body);
+export const unlockTechPack = (id: Id, body: Acting) =>
+  post<R.PackView>(`/tech-packs/${seg(id)}/unlock`, body);
+// Approval for a purpose; it freezes a version when the pack has none that fits.
+export const approveTechPack = (id: Id, body: Acting<{ for: string }>) =>
+  post<R.ApproveReply>(`/tech-packs/${seg(id)}/approve`, body);
+export const aiEditTechPack = (id: Id, body: Acting<{ instruction: string }>) =>
+  post<R.AiEditReply>(`/tech-packs/${seg(id)}/ai-edit`, body);
+
+export const techPackRevisions = (id: Id) =>
+  get<R.RevisionsReply>(`/tech-packs/${seg(id)}/revisions`);
+export const validateTechPack = (id: Id) => get<R.ValidateReply>(`/tech-packs/${seg(id)}/validate`);
+export const freezeTechPackVersion = (id: Id, body: Acting<{ change_summary?: string }>) =>
+  post<R.FreezeReply>(`/tech-packs/${seg(id)}/versions`, body);
+export const techPackVersions = (id: Id) => get<R.VersionsReply>(`/tech-packs/${seg(id)}/versions`);
+export const techPackVersion = (id: Id, versionId: Id) =>
+  get<R.VersionReply>(`/tech-packs/${seg(id)}/versions/${seg(versionId)}`);
+
+// A section's rows as its editor sends them (`bom`, `poms`, `construction`…).
+export type SectionBody = Acting<Record<string, unknown>>;
+export const updatePackSection = (id: Id, section: string, body: SectionBody) =>
+  put<R.PackView>(`/tech-packs/${seg(id)}/${section}`, body);
+export const regradePackPoms = (id: Id, body: Acting<Record<string, unknown>>) =>
+  post<R.RegradeReply>(`/tech-packs/${seg(id)}/poms/regrade`, body);
+export const applySizeChart = (id: Id, body: Acting<Record<string, unknown>>) =>
+  post<R.PackView>(`/tech-packs/${seg(id)}/apply-chart`, body);
+export interface AssetLinkBody {
+  job_id: number;
+  role: string;
+  sort_order: number;
+  actor_id?: number;
+}
+export const linkPackAsset = (id: Id, body: AssetLinkBody) =>
+  post<R.PackAsset>(`/tech-packs/${seg(id)}/assets`, body);
+
+export interface ImportBody {
+  job_id: number;
+  season_id: number;
+  style_name?: string;
+  style_code?: string;
+  category_id?: number;
+  chart_id?: number;
+  actor_id?: number;
+}
+export const importLabDesign = (body: ImportBody) => post<ImportReply>("/lab/import", body);
