@@ -36,9 +36,20 @@ export const techPackVersion = (id: Id, versionId: Id) =>
 export type SectionBody = Acting<Record<string, unknown>>;
 export const updatePackSection = (id: Id, section: string, body: SectionBody) =>
   put<R.PackView>(`/tech-packs/${seg(id)}/${section}`, body);
-export const regradePackPoms = (id: Id, body: Acting<Record<string, unknown>>) =>
+// A point of measure graded from its base size, as a preview.
+export interface RegradeBody {
+  code: string;
+  base_size: string;
+  grade_value: number | null;
+  values: Record<string, number | null>;
+}
+export const regradePackPoms = (id: Id, body: Acting<RegradeBody>) =>
   post<R.RegradeReply>(`/tech-packs/${seg(id)}/poms/regrade`, body);
-export const applySizeChart = (id: Id, body: Acting<Record<string, unknown>>) =>
+export interface ApplyChartBody {
+  chart_id: number;
+  mode: string;
+}
+export const applySizeChart = (id: Id, body: Acting<ApplyChartBody>) =>
   post<R.PackView>(`/tech-packs/${seg(id)}/apply-chart`, body);
 export interface AssetLinkBody {
   job_id: number;
@@ -47,7 +58,7 @@ export interface AssetLinkBody {
   actor_id?: number;
 }
 export const linkPackAsset = (id: Id, body: AssetLinkBody) =>
-  post<R.PackAsset>(`/tech-packs/${seg(id)}/assets`, body);
+  post<R.PackView>(`/tech-packs/${seg(id)}/assets`, body);
 
 export interface ImportBody {
   job_id: number;

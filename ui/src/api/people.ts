@@ -1,5 +1,6 @@
 // Users, sign-in, permissions, modules and the team roster.
 import type * as R from "../shell/replies";
+import type { UserRecord } from "../shell/session";
 import { get, optionalParam, post, put, seg, type Acting, type Id } from "./client";
 
 export const modules = () => get<R.ModulesReply>("/modules");
@@ -9,7 +10,7 @@ export const toggleModule = (key: string, body: Acting<{ off: boolean }>) =>
 export const users = () => get<R.UsersReply>("/users");
 export const createUser = (
   body: Acting<{ username: string; role: string; password: string; must_change: boolean }>,
-) => post<unknown>("/users", body);
+) => post<UserRecord>("/users", body);
 export const changeUserRole = (id: Id, body: Acting<{ role: string }>) =>
   put<unknown>(`/users/${seg(id)}`, body);
 export const disableUser = (id: Id, body: Acting) =>
@@ -56,4 +57,4 @@ export const teamPayGrants = () => get<R.PayGrantsReply>("/team/pay-grants");
 export const setTeamPayVisibility = (
   userId: Id,
   body: { visible: boolean; actor_id: number | null },
-) => put<R.Grant>(`/team/pay-grants/${seg(userId)}`, body);
+) => put<R.GrantChange>(`/team/pay-grants/${seg(userId)}`, body);

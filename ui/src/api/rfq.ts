@@ -2,6 +2,7 @@
 // their recipients' statuses, quotes and message threads.
 import type {
   ComposeBody,
+  PacketExport,
   PacketView,
   QuantitiesBody,
   QuoteBody,
@@ -20,20 +21,17 @@ export const rfqPacket = (id: Id) => get<PacketView>(`/rfq-packets/${seg(id)}`);
 export const updateRfqPacket = (id: Id, body: Acting<QuantitiesBody | TermsBody>) =>
   put<PacketView>(`/rfq-packets/${seg(id)}`, body);
 export const addRfqRecipients = (id: Id, body: Acting<{ vendor_ids: number[] }>) =>
-  post<unknown>(`/rfq-packets/${seg(id)}/recipients`, body);
+  post<PacketView>(`/rfq-packets/${seg(id)}/recipients`, body);
 export const exportRfqPdf = (id: Id, body: Acting<{ commercial: boolean }>) =>
-  post<{ export?: { watermarked?: boolean; path?: string } }>(
-    `/rfq-packets/${seg(id)}/exports/pdf`,
-    body,
-  );
+  post<{ export: PacketExport }>(`/rfq-packets/${seg(id)}/exports/pdf`, body);
 export const sendRfq = (id: Id, body: Acting<{ recipient_ids: number[] }>) =>
-  post<{ dispatch?: SendSummary | null }>(`/rfq-packets/${seg(id)}/send`, body);
+  post<PacketView & { dispatch: SendSummary | null }>(`/rfq-packets/${seg(id)}/send`, body);
 
 export const rfqThread = (id: Id, recipientId: Id) =>
   get<Thread>(`/rfq-packets/${seg(id)}/recipients/${seg(recipientId)}/thread`);
 export const postRfqThread = (id: Id, recipientId: Id, body: Acting<{ body: string }>) =>
   post<Thread>(`/rfq-packets/${seg(id)}/recipients/${seg(recipientId)}/thread`, body);
 export const setRfqRecipientStatus = (recipientId: Id, body: Acting<{ status: string }>) =>
-  post<unknown>(`/rfq-recipients/${seg(recipientId)}/status`, body);
+  post<PacketView>(`/rfq-recipients/${seg(recipientId)}/status`, body);
 export const addRfqQuote = (recipientId: Id, body: Acting<QuoteBody>) =>
-  post<unknown>(`/rfq-recipients/${seg(recipientId)}/quotes`, body);
+  post<PacketView>(`/rfq-recipients/${seg(recipientId)}/quotes`, body);

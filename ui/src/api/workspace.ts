@@ -7,11 +7,11 @@ export const createBackup = (body: Acting<{ app_version: string }>) =>
   post<R.BackupReply>("/settings/backups", body);
 export const pendingRestore = () => get<R.PendingRestoreReply>("/settings/restore");
 export const stageRestore = (body: Acting<{ file_name: string }>) =>
-  post<R.PendingRestoreReply>("/settings/restore", body);
+  post<R.RestoreStaged>("/settings/restore", body);
 export const importRestore = (body: Acting<{ path: string }>) =>
-  post<R.PendingRestoreReply>("/settings/restore/import", body);
+  post<R.RestoreStaged>("/settings/restore/import", body);
 export const cancelRestore = (body: Acting) =>
-  post<R.PendingRestoreReply>("/settings/restore/cancel", body);
+  post<R.RestoreStaged>("/settings/restore/cancel", body);
 export const createSupportBundle = (body: Acting<{ app_version: string }>) =>
   post<R.BundleReply>("/settings/support-bundle", body);
 export const updateState = (appVersion: string) =>

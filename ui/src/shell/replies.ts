@@ -16,16 +16,22 @@ export interface CanReply {
   verb: string;
 }
 
+// GET /session/me; a sign-in adds the session's token, a sign-out says so.
 export interface SessionReply {
   enabled?: boolean;
   user?: UserRecord | null;
   must_change?: boolean;
+  token?: string;
+  signed_out?: boolean;
+  ok?: boolean;
 }
 
 export interface ModuleEntry {
   key: string;
-  name: string;
+  // The core names no module: the card's title stays empty without one.
+  name?: string;
   state: string;
+  switched_off: boolean;
 }
 
 export interface ModulesReply {
@@ -37,6 +43,7 @@ export interface Band {
   name: string;
   salary_minor: number | null;
   currency: string | null;
+  sort_order: number;
 }
 
 export interface Member {
@@ -52,12 +59,19 @@ export interface Member {
   designs_count: number;
   user_id?: number | null;
   status: string;
+  created_at?: string;
 }
 
 export interface Grant {
   user_id: number;
   username: string;
   role: string;
+  pay_visible: boolean;
+}
+
+// A pay-visibility change: whom it is for and what it is now.
+export interface GrantChange {
+  user_id: number;
   pay_visible: boolean;
 }
 
@@ -85,6 +99,7 @@ export interface Category {
   name: string;
   parent_id?: number | null;
   share_pct: number;
+  archived?: boolean;
 }
 
 export interface CategoriesReply {
@@ -119,6 +134,12 @@ export interface Style {
   code: string;
   name: string;
   status: string;
+  season_id: number;
+  category_id: number | null;
+  target_price: number | null;
+  moq_per_colour: number | null;
+  lead_days: number | null;
+  created_at: string;
 }
 
 export interface StylesReply {
@@ -163,9 +184,11 @@ export interface SizeChartsReply {
 
 export interface BackupItem {
   file_name: string;
+  path?: string;
   valid?: boolean;
   created_at?: unknown;
   app_version?: unknown;
+  schema_version?: string;
   bytes?: unknown;
 }
 
@@ -175,7 +198,18 @@ export interface BackupsReply {
 
 export interface RestoreMarker {
   backup_created_at?: unknown;
+  backup_app_version?: string;
+  backup_schema_version?: string;
   source_file?: unknown;
+  staged_at?: string;
+}
+
+// A restore staged or given up: the marker's fields and what happens next.
+export interface RestoreStaged extends RestoreMarker {
+  staged?: boolean;
+  restart_required?: boolean;
+  // A cancel answers with what is pending now (nothing).
+  pending?: RestoreMarker | null;
 }
 
 export interface PendingRestoreReply {
@@ -193,6 +227,14 @@ export interface UpdateState {
 export interface SavedFile {
   path?: string;
   bytes?: number;
+  file_name?: string;
+  app_version?: string;
+  created_at?: string;
+  schema_version?: string;
+  file_count?: number;
+  includes_models?: boolean;
+  sha256?: string;
+  generated_at?: string;
 }
 
 export interface BackupReply {
@@ -271,6 +313,16 @@ export interface PackVersion {
   created_at?: string | null;
   change_summary?: string | null;
   snapshot_hash?: string | null;
+  tech_pack_id?: number;
+  source?: string | null;
+  size_set?: string[];
+  chart_id?: number | null;
+  chart_name?: string | null;
+  chart_version?: number | null;
+  created_by_user_id?: number | null;
+  locked_at?: string | null;
+  pdf_asset_id?: number | null;
+  superseded_by_version_id?: number | null;
 }
 
 export interface Colourway {
@@ -388,6 +440,10 @@ export interface PackAsset {
   path?: string | null;
   job_id?: number | null;
   sort_order?: number | null;
+  kind?: string | null;
+  mime?: string | null;
+  bytes?: number | null;
+  sha256?: string | null;
 }
 
 export interface ArtworkPlacement {
@@ -457,6 +513,9 @@ export interface PackExport {
   sha256?: string | null;
   created_at?: string | null;
   superseded?: boolean;
+  pack_id?: number;
+  snapshot_hash?: string | null;
+  supersedes_asset_id?: number | null;
 }
 
 export interface PackExportsReply {
@@ -487,21 +546,29 @@ export interface ValidateReply {
   validation?: ValidationReport;
 }
 
-// An approval; `frozen_version` is the version it froze for the purpose.
+// An approval: the version it froze for the purpose and the pack after it.
 export interface ApproveReply {
   frozen_version?: PackVersion;
+  tech_pack?: PackView;
 }
 
 export interface AiEditReply {
   note?: string;
+  job: Job;
 }
 
+// The version frozen and the pack as it stands after it.
 export interface FreezeReply {
-  version?: PackVersion;
+  frozen_version: PackVersion;
+  tech_pack: PackView;
 }
 
 // The graded values of the regrade preview, by size.
 export interface RegradeReply {
+  code: string;
+  base_size: string;
+  base_value: number;
+  grade_value: number;
   values?: Record<string, number>;
 }
 
@@ -514,6 +581,8 @@ export interface PackStyle {
   target_price?: number | null;
   moq_per_colour?: number | null;
   lead_days?: number | null;
+  status?: string | null;
+  created_at?: string | null;
 }
 
 // The pack view: the pack record's fields beside the working version's sections.
@@ -545,6 +614,14 @@ export interface PackView {
   validation?: ValidationReport;
   garment_class?: string;
   flat_geometry?: FlatGeometry | null;
+  chart_id?: number | null;
+  compliance_mode?: string | null;
+  current_version_id?: number;
+  draft_version_no?: number;
+  created_at?: string;
+  updated_at?: string;
+  // The pack's own record (without its sections).
+  pack?: Record<string, unknown>;
 }
 
 export interface PackRow {
@@ -575,6 +652,10 @@ export interface VersionsReply {
 
 export interface Revision {
   id?: number;
+  tech_pack_id?: number;
+  actor_role?: string | null;
+  actor_user_id?: number | null;
+  snapshot_hash?: string | null;
   created_at?: string | null;
   note?: string | null;
   section?: string | null;
@@ -654,6 +735,8 @@ export interface CostLine {
   amount_minor: number | null;
   supplier_name: string | null;
   sort_order: number;
+  cost_sheet_id?: number;
+  vendor_id?: number | null;
 }
 
 export interface CostSheet {
@@ -681,6 +764,13 @@ export interface CostSheet {
   // Only after a creation or approval that left a target price uncopied.
   target_price_note?: string;
   lines: CostLine[];
+  style_id?: number;
+  tech_pack_id?: number | null;
+  created_at?: string;
+  created_by_user_id?: number | null;
+  approved_by_user_id?: number | null;
+  moq_per_colour_snapshot?: number | null;
+  source_bom_hash?: string | null;
 }
 
 export interface CostSheetsReply {
@@ -696,6 +786,10 @@ export interface CostSummary {
     currency: string | null;
   } | null;
   stale_drafts: number;
+  draft_sheets: number;
+  sheet_count: number;
+  style_code: string;
+  style_id: number;
 }
 
 // Vendors

@@ -19,6 +19,7 @@ export interface UserRecord {
   is_ceo?: boolean;
   must_change?: boolean;
   disabled?: boolean;
+  created_at?: string;
 }
 
 export interface SessionState {

@@ -12,7 +12,9 @@ import type {
   PackView,
   Pom,
   Revision,
+  RegradeReply,
 } from "../../shell/replies";
+import type { ApplyChartBody, RegradeBody } from "../../api/lab";
 import { amountOrNull, amountText, formatMoney } from "../../shell/money";
 import { listOf } from "../../shell/seasons";
 import { ArtworkCareSection } from "./ArtworkCareSection";
@@ -46,7 +48,7 @@ interface Props extends EditorProps {
   linkedKey: string;
   onSaveHeader: (body: Body) => Promise<unknown>;
   onSaveDetails: (fields: Body) => Promise<PackView>;
-  onApplyChart: (body: Body) => Promise<unknown>;
+  onApplyChart: (body: ApplyChartBody) => Promise<unknown>;
   onRegrade: MeasureProps["onRegrade"];
   versions: PackVersion[];
   revisions: Revision[];
@@ -452,8 +454,8 @@ export function pomSaveBody(rows: Pom[], doc: PackView) {
 }
 
 interface MeasureProps extends EditorProps {
-  onApplyChart: (body: Body) => Promise<unknown>;
-  onRegrade: (body: Body) => Promise<{ values?: Record<string, number> }>;
+  onApplyChart: (body: ApplyChartBody) => Promise<unknown>;
+  onRegrade: (body: RegradeBody) => Promise<RegradeReply>;
 }
 
 export function MeasurementsSection({

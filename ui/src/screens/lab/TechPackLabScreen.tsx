@@ -207,7 +207,7 @@ export function TechPackLabScreen({
     const record = await labApi.updateTechPack(open.doc.id, withActor(body, actor));
     setOpen((now) => (now ? { ...now, doc: { ...now.doc, ...record } } : now));
   };
-  const applyChart = async (body: Body) => {
+  const applyChart = async (body: labApi.ApplyChartBody) => {
     if (!open) return;
     await labApi.applySizeChart(open.doc.id, withActor(body, actor));
     const fresh = await readPack(open.doc.id);

@@ -1,7 +1,7 @@
 // The RFQ packets panel's rules that need no page: the packet view as the
 // core answers it, the bodies of composing, the grid, the terms and a quote,
 // and the texts of recipients, dispatches and sends.
-import type { PackVersion } from "../../shell/replies";
+import type { PackExport, PackVersion } from "../../shell/replies";
 import { formatMoney, readAmount } from "../../shell/money";
 import { readNumber } from "../costing/costingModel";
 
@@ -37,6 +37,7 @@ export interface PacketRow {
 }
 
 export interface QuantityRow {
+  id?: number;
   colourway_id: number | null;
   colourway_name?: string | null;
   size_label: string;
@@ -54,6 +55,9 @@ export interface Quote {
   lead_days?: number | null;
   moq?: number | null;
   note?: string | null;
+  received_at?: string;
+  rfq_recipient_id?: number;
+  valid_until?: string | null;
 }
 
 // The core writes a dispatch as {outbox, sync}; older forms put the outbox's
@@ -81,6 +85,12 @@ export interface Recipient {
   sent_at?: string | null;
   error?: string | null;
   external_job_id?: string | null;
+  external_ref?: string | null;
+  currency?: string | null;
+  responded_at?: string | null;
+  rfq_packet_id?: number;
+  created_at?: string;
+  updated_at?: string;
   quotes?: Quote[];
   dispatch?: Dispatch | null;
 }
@@ -104,7 +114,31 @@ export interface PacketView extends PacketRow {
   response_due_date?: string | null;
   pdf_asset_id?: number | null;
   recipients?: Recipient[];
-  events?: { id: number; created_at: string; event_type: string; status?: string | null }[];
+  events?: PacketEvent[];
+  cost_sheet_id?: number | null;
+  created_at?: string;
+  updated_at?: string;
+  created_by_user_id?: number | null;
+  style?: { id: number; code: string; name: string };
+  style_id?: number;
+  tech_pack_id?: number;
+}
+
+export interface PacketEvent {
+  id: number;
+  created_at: string;
+  event_type: string;
+  status?: string | null;
+  actor_id?: number | null;
+  recipient_id?: number | null;
+  detail?: Record<string, unknown> | null;
+}
+
+// A packet's PDF as exported.
+export interface PacketExport extends PackExport {
+  packet_id: number;
+  packet_no: string;
+  packet_hash: string;
 }
 
 export interface VendorChoice {

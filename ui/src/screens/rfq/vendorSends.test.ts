@@ -95,7 +95,6 @@ function fakeCore(
       once("exportRfqPdf");
       find(id).pdf_asset_id = 77;
       find(id).status = "ready";
-      return {};
     },
     sendRfq: async (id, body) => {
       once("sendRfq");

@@ -49,9 +49,10 @@ export interface SendOps {
   approveTechPack: typeof labApi.approveTechPack;
   rfqPackets: typeof rfqApi.rfqPackets;
   createRfqPacket: typeof rfqApi.createRfqPacket;
-  addRfqRecipients: typeof rfqApi.addRfqRecipients;
+  // Their replies are not read: the packet is read again after them.
+  addRfqRecipients: (...args: Parameters<typeof rfqApi.addRfqRecipients>) => Promise<unknown>;
   rfqPacket: typeof rfqApi.rfqPacket;
-  exportRfqPdf: typeof rfqApi.exportRfqPdf;
+  exportRfqPdf: (...args: Parameters<typeof rfqApi.exportRfqPdf>) => Promise<unknown>;
   sendRfq: typeof rfqApi.sendRfq;
 }
 
