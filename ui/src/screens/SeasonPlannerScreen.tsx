@@ -2,9 +2,10 @@
 // allocation, the season's styles and the back-tracked launch timeline.
 import * as seasonsApi from "../api/seasons";
 import { useEffect, useEffectEvent, useRef, useState } from "react";
-import { attempt, orElse, useAction } from "../shell/request";
+import { useStyles } from "../shell/lists";
+import { attempt, useAction } from "../shell/request";
 import { formatCount, readDecimal } from "../shell/format";
-import type { Category, Plan, Style } from "../shell/replies";
+import type { Category, Plan } from "../shell/replies";
 import { listOf, type SeasonRecord } from "../shell/seasons";
 
 // The choice stays while listed, else the first active season, else the first.
@@ -49,7 +50,8 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
   const [seasons, setSeasons] = useState<SeasonRecord[]>([]);
   const [chosen, setChosen] = useState<number | string | null>(activeSeasonId);
   const [plan, setPlan] = useState<Plan | null>(null);
-  const [styles, setStyles] = useState<Style[]>([]);
+  const stylesRead = useStyles(chosen);
+  const styles = stylesRead.list;
   const [showroom, setShowroom] = useState("");
   const [unitTarget, setUnitTarget] = useState("");
   const [market, setMarket] = useState("");
@@ -95,14 +97,6 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
     }
   };
 
-  const loadStyles = async (id: number | string | null = chosen) => {
-    if (id === null) {
-      setStyles([]);
-      return;
-    }
-    setStyles(listOf(await orElse(() => seasonsApi.styles(id), null), "styles"));
-  };
-
   const readFirstSeasons = useEffectEvent(() => {
     void loadSeasons();
   });
@@ -111,7 +105,6 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
   const readChosenSeason = useEffectEvent(() => {
     setPlan(null);
     void loadPlan(chosen);
-    void loadStyles(chosen);
   });
   useEffect(() => readChosenSeason(), [chosen]);
 
@@ -190,7 +183,7 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
       setNotice(
         "Style created ✓ — open the Tech Pack Lab to build its pack, or generate it in AI Studio.",
       );
-      await loadStyles();
+      await stylesRead.reload();
       await loadPlan();
     });
 

@@ -2,13 +2,12 @@
 // pack versions found, the acting user's costing rights asked, and the
 // costing panel given all of it. The screen itself sends no write.
 import * as labApi from "../../api/lab";
-import * as seasonsApi from "../../api/seasons";
 import { useEffect, useState } from "react";
 import { ActingUserPanel, useActingUser, usePermissions, useUsers } from "../../shell/acting";
-import { messageOf } from "../../shell/files";
-import type { PackVersion, Style } from "../../shell/replies";
+import { useSeasons, useStyles } from "../../shell/lists";
+import type { PackVersion } from "../../shell/replies";
 import { orElse } from "../../shell/request";
-import { listOf, type SeasonRecord } from "../../shell/seasons";
+import { listOf } from "../../shell/seasons";
 import { useSession } from "../../shell/session";
 import { settleActor } from "../lab/labModel";
 import { CostingPanel } from "./CostingPanel";
@@ -34,41 +33,18 @@ export function CostingScreen() {
   const rights = users.length === 0 ? { edit: true, approve: false } : probed.allowed;
   const actingUser = users.find((user) => user.id === actor) ?? null;
 
-  const [seasons, setSeasons] = useState<SeasonRecord[]>([]);
+  const seasonsRead = useSeasons();
+  const seasons = seasonsRead.list;
   const [seasonId, setSeasonId] = useState<number | string | null>(null);
-  const [styles, setStyles] = useState<Style[]>([]);
+  const stylesRead = useStyles(seasonId);
+  const styles = stylesRead.list;
   const [styleId, setStyleId] = useState<number | null>(null);
   const [versions, setVersions] = useState<PackVersion[]>([]);
-  const [error, setError] = useState<string | null>(null);
+  const error = seasonsRead.error ?? stylesRead.error;
 
-  useEffect(() => {
-    seasonsApi
-      .seasons()
-      .then((reply) => {
-        const list = listOf(reply, "seasons");
-        setSeasons(list);
-        setSeasonId((now) => settleChoice(list, now));
-      })
-      .catch((failure) => setError(messageOf(failure)));
-  }, []);
-
-  useEffect(() => {
-    if (seasonId === null) return;
-    let live = true;
-    seasonsApi
-      .styles(seasonId)
-      .then((reply) => {
-        if (!live) return;
-        const list = listOf(reply, "styles");
-        setStyles(list);
-        setStyleId((now) => settleChoice(list, now));
-        setError(null);
-      })
-      .catch((failure) => live && setError(messageOf(failure)));
-    return () => {
-      live = false;
-    };
-  }, [seasonId]);
+  // The chosen season and style stay while listed, else the first listed.
+  useEffect(() => setSeasonId((now) => settleChoice(seasons, now)), [seasons]);
+  useEffect(() => setStyleId((now) => settleChoice(styles, now)), [styles]);
 
   useEffect(() => {
     setVersions([]);

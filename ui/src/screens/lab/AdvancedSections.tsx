@@ -1,7 +1,7 @@
 // "Advanced sections": the working version section by section, each editor
 // holding its own copy and saving it whole through the frame.
 import * as seasonsApi from "../../api/seasons";
-import * as vendorsApi from "../../api/vendors";
+import { useVendors } from "../../shell/lists";
 import { useEffect, useState } from "react";
 import type { Body } from "../../shell/api";
 import type {
@@ -790,17 +790,7 @@ export function BomSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
     bomRows(doc.bom ?? []),
   );
   const save = useSaveStatus();
-  const [vendors, setVendors] = useState<{ id: number; name?: string }[]>([]);
-  useEffect(() => {
-    let live = true;
-    vendorsApi
-      .vendors()
-      .then((reply) => live && setVendors(listOf(reply, "vendors")))
-      .catch(() => live && setVendors([]));
-    return () => {
-      live = false;
-    };
-  }, []);
+  const vendors = useVendors().list;
   const submit = () =>
     quietly(
       save

@@ -21,11 +21,12 @@ import type {
 } from "../../shell/replies";
 import { attempt, orElse } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
+import { useVendors } from "../../shell/lists";
 import { useSession } from "../../shell/session";
 import { readText, writeText } from "../../shell/storage";
 import { CostingPanel } from "../costing/CostingPanel";
 import { RfqPacketsPanel } from "../rfq/RfqPacketsPanel";
-import { PackRowSends, VendorTrackingPanels, useLabVendors } from "../rfq/VendorSends";
+import { PackRowSends, VendorTrackingPanels } from "../rfq/VendorSends";
 import { PATTERN_HOUSE_TYPES, trackedRows } from "../rfq/vendorSends";
 import { AdvancedSections } from "./AdvancedSections";
 import { ExportPanel } from "./ExportPanel";
@@ -122,7 +123,8 @@ export function TechPackLabScreen({
   const [freezeNote, setFreezeNote] = useState("");
   const [sealed, setSealed] = useState<SealedVersion | null>(null);
   const [designs, setDesigns] = useState(readLabDesigns);
-  const vendors = useLabVendors();
+  // The vendor list the Lab's sends choose from; empty when it cannot be read.
+  const vendors = useVendors().list;
 
   const loadList = async () => {
     const read = await attempt(() => labApi.techPacks());

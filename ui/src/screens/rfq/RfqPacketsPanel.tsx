@@ -6,7 +6,7 @@ import * as costingApi from "../../api/costing";
 import * as dispatchApi from "../../api/dispatch";
 import * as productionApi from "../../api/production";
 import * as rfqApi from "../../api/rfq";
-import * as vendorsApi from "../../api/vendors";
+import { useVendors } from "../../shell/lists";
 import { useEffect, useEffectEvent, useState } from "react";
 import { withActor } from "../../shell/acting";
 import { messageOf } from "../../shell/files";
@@ -92,7 +92,7 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
   const [packets, setPackets] = useState<PacketRow[]>([]);
   const [selected, setSelected] = useState<number | null>(null);
   const [view, setView] = useState<PacketView | null>(null);
-  const [vendors, setVendors] = useState<VendorChoice[]>([]);
+  const vendors: VendorChoice[] = useVendors().list;
   const [sheets, setSheets] = useState<CostSheet[]>([]);
   const [compose, setCompose] = useState<ComposeForm>(blankCompose);
   const [grid, setGrid] = useState<GridCopy[]>([]);
@@ -139,12 +139,6 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
     reload().catch((failure) => setError(messageOf(failure)));
   });
   useEffect(() => readPackets(), [packId, versions]);
-  useEffect(() => {
-    vendorsApi
-      .vendors()
-      .then((reply) => setVendors(listOf(reply, "vendors")))
-      .catch(() => setVendors([]));
-  }, []);
   useEffect(() => {
     if (styleId === null) return;
     costingApi

@@ -1,10 +1,8 @@
 // The Lab's sends to vendors: the send controls of a pack row, and the panels
 // at the foot of the screen that list the approved packs and track every
 // pack sent to a pattern house or a factory.
-import * as vendorsApi from "../../api/vendors";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import type { PackRow, PackView, Vendor } from "../../shell/replies";
-import { listOf } from "../../shell/seasons";
 import { readNumber } from "../costing/costingModel";
 import { productionRatio, vendorOption, versionLabel } from "../lab/labModel";
 import {
@@ -28,18 +26,6 @@ const rowOption = (vendor: Vendor, withCost: boolean) =>
   );
 
 const SEND_TOOLTIP = "Only the CEO or Project Manager can send a pack to a vendor";
-
-// The vendor list the Lab's sends choose from; empty when it cannot be read.
-export function useLabVendors(): Vendor[] {
-  const [vendors, setVendors] = useState<Vendor[]>([]);
-  useEffect(() => {
-    vendorsApi
-      .vendors()
-      .then((reply) => setVendors(listOf(reply, "vendors")))
-      .catch(() => setVendors([]));
-  }, []);
-  return vendors;
-}
 
 // The pieces typed for a bulk order: none when empty.
 function quantityOf(text: string): number | null {

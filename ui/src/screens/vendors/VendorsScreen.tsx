@@ -3,9 +3,10 @@
 // blacklist is the core's call; this screen only shows it.
 import * as productionApi from "../../api/production";
 import * as vendorsApi from "../../api/vendors";
-import { useEffect, useEffectEvent, useState } from "react";
-import type { Vendor, VendorQcHistory } from "../../shell/replies";
-import { attempt, orElse, useAction, useRead } from "../../shell/request";
+import { useEffect, useState } from "react";
+import { useVendors } from "../../shell/lists";
+import type { VendorQcHistory } from "../../shell/replies";
+import { orElse, useAction, useRead } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 import {
   VENDOR_KINDS,
@@ -28,28 +29,20 @@ import {
 const noHistory: VendorQcHistory = { events: [], fail_count: 0 };
 
 export function VendorsScreen({ go }: { go?: (id: string) => void }) {
-  const [vendors, setVendors] = useState<Vendor[]>([]);
+  const vendorsRead = useVendors();
+  const vendors = vendorsRead.list;
   const [selected, setSelected] = useState<number | null>(null);
   const [name, setName] = useState("");
   const [kind, setKind] = useState<string>(VENDOR_KINDS[0]);
   const [qc, setQc] = useState<QcForm>(emptyQcForm);
   const [status, setStatus] = useState("");
-  const [error, setError] = useState("");
+  // A failed read keeps the list shown.
+  const error = vendorsRead.error === null ? "" : `⚠ ${vendorsRead.error}`;
   const { busy, run } = useAction();
   const { busy: syncing, run: runSync } = useAction();
 
-  // Reads the list; `choose` picks the selection from it (by default the rule
-  // that keeps a still-listed vendor). A failure keeps the list shown.
-  const loadVendors = async (
-    choose: (list: Vendor[]) => number | null = (list) => settleSelection(list, selected),
-  ) => {
-    const read = await attempt(() => vendorsApi.vendors());
-    if (!read.ok) return setError(`⚠ ${read.message}`);
-    const list = listOf(read.value, "vendors");
-    setVendors(list);
-    setSelected(choose(list));
-    setError("");
-  };
+  // Each list read keeps the selection while it is listed.
+  useEffect(() => setSelected((now) => settleSelection(vendors, now)), [vendors]);
 
   const loadHistory = async (id: number | null): Promise<VendorQcHistory> => {
     if (id === null) return noHistory;
@@ -61,11 +54,6 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
       };
     }, noHistory);
   };
-
-  const readFirstVendors = useEffectEvent(() => {
-    void loadVendors((list) => settleSelection(list, null));
-  });
-  useEffect(() => readFirstVendors(), []);
 
   const historyRead = useRead(() => loadHistory(selected), [selected]);
   const history = historyRead.data ?? noHistory;
@@ -86,7 +74,7 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
       setStatus(`⚠ Sync failed — ${synced.message}. The local directory is unchanged.`);
       return;
     }
-    setVendors(listOf(synced.value, "vendors"));
+    await vendorsRead.reload();
     setStatus(syncMessage(synced.value ?? {}));
   };
 
@@ -96,7 +84,8 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
       const created = await vendorsApi.createVendor({ name: name.trim(), kind });
       setName("");
       setKind(VENDOR_KINDS[0]);
-      await loadVendors(() => created.id);
+      await vendorsRead.reload();
+      setSelected(created.id);
       setStatus(`${created.name} added as a local vendor ✓`);
     });
     if (!added.ok) setStatus(`⚠ ${added.message}`);
@@ -113,7 +102,7 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
       const reply = await vendorsApi.recordVendorQc(id, qcBody(qc));
       const result = qc.result;
       setQc(emptyQcForm);
-      await Promise.all([loadVendors(), historyRead.reload()]);
+      await Promise.all([vendorsRead.reload(), historyRead.reload()]);
       setStatus(qcMessage(result, reply, vendorName));
     });
     if (!recorded.ok) setStatus(`⚠ ${recorded.message}`);
