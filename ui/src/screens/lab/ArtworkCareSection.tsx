@@ -2,7 +2,7 @@
 // and the care, labelling and packing details saved into the details.
 import type { ReactNode } from "react";
 import type { ArtworkPlacement, PackView } from "../../shell/replies";
-import type { EditorProps } from "./AdvancedSections";
+import type { EditorProps } from "./sectionEditor";
 import { text } from "./labModel";
 import {
   artworkBody,

@@ -17,7 +17,7 @@ import {
   text,
 } from "./labModel";
 import { LabSectionCard, quietly, useSaveStatus, useSyncedCopy } from "./shared";
-import type { SectionSave } from "./AdvancedSections";
+import type { SectionSave } from "./sectionEditor";
 
 interface Row extends PlacedRow {
   view: string;

@@ -22,7 +22,7 @@ import {
   versionLabel,
 } from "./labModel";
 import { PomValuesTable, quietly, useSaveStatus, useSyncedCopy } from "./shared";
-import type { SectionSave } from "./AdvancedSections";
+import type { SectionSave } from "./sectionEditor";
 
 interface Props {
   doc: PackView;

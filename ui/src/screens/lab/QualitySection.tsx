@@ -1,7 +1,7 @@
 // "8 · Quality & Compliance": QC checkpoints and lab tests saved together as
 // one section, and the AQL and measurement-audit details saved on their own.
 import type { LabTest, PackView, QcCheckpoint } from "../../shell/replies";
-import type { EditorProps } from "./AdvancedSections";
+import type { EditorProps } from "./sectionEditor";
 import { text } from "./labModel";
 import { aqlFields, aqlForm, qcBody, type AqlForm } from "./sectionBodies";
 import {
@@ -9,6 +9,7 @@ import {
   FormSave,
   LabSectionCard,
   quietly,
+  RemoveCell,
   RowButton,
   rowInputs,
   TableHead,
@@ -102,14 +103,10 @@ export function QualitySection({ doc, readOnly, syncKey, onSave, onSaveDetails }
                     onChange={(e) => patchCheckpoint(index, { critical: e.target.checked })}
                   />
                 </td>
-                {!readOnly && (
-                  <td>
-                    <RowButton
-                      label="Remove"
-                      onClick={() => setCheckpoints((list) => list.filter((_, i) => i !== index))}
-                    />
-                  </td>
-                )}
+                <RemoveCell
+                  readOnly={readOnly}
+                  onRemove={() => setCheckpoints((list) => list.filter((_, i) => i !== index))}
+                />
               </tr>
             ))}
           </tbody>
@@ -163,14 +160,10 @@ export function QualitySection({ doc, readOnly, syncKey, onSave, onSaveDetails }
                     </select>
                     {input("result_value", { placeholder: "result value" })}
                   </td>
-                  {!readOnly && (
-                    <td>
-                      <RowButton
-                        label="Remove"
-                        onClick={() => setTests((list) => list.filter((_, i) => i !== index))}
-                      />
-                    </td>
-                  )}
+                  <RemoveCell
+                    readOnly={readOnly}
+                    onRemove={() => setTests((list) => list.filter((_, i) => i !== index))}
+                  />
                 </tr>
               );
             })}

@@ -1,13 +1,14 @@
 // "Approvals, Schedule & Versions": the approvals on record, the sample
 // schedule saved as a section, the version history and the revision trail.
 import type { PackVersion, Revision, ScheduleMilestone } from "../../shell/replies";
-import type { EditorProps } from "./AdvancedSections";
+import type { EditorProps } from "./sectionEditor";
 import { text } from "./labModel";
 import { scheduleBody, scheduleRows } from "./sectionBodies";
 import {
   closedOptions,
   LabSectionCard,
   quietly,
+  RemoveCell,
   RowButton,
   rowInputs,
   TableHead,
@@ -143,14 +144,10 @@ export function ScheduleSection({
                     </td>
                     <td>{input("owner", { "aria-label": "Owner" })}</td>
                     <td>{input("note", { "aria-label": "Note" })}</td>
-                    {!readOnly && (
-                      <td>
-                        <RowButton
-                          label="Remove"
-                          onClick={() => setRows((list) => list.filter((_, i) => i !== index))}
-                        />
-                      </td>
-                    )}
+                    <RemoveCell
+                      readOnly={readOnly}
+                      onRemove={() => setRows((list) => list.filter((_, i) => i !== index))}
+                    />
                   </tr>
                 );
               })}

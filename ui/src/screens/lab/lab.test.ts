@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { PackView } from "../../shell/replies";
-import { bomSaveBody, dualBase, pomSaveBody } from "./AdvancedSections";
+import { bomSaveBody } from "./BomSection";
+import { dualBase, pomSaveBody } from "./MeasurementsSection";
 import {
   chestSaveBody,
   fabricSaveBody,

@@ -132,6 +132,16 @@ export function RowButton({
   );
 }
 
+// The last cell of an editable row, its Remove button; none when read-only.
+export function RemoveCell({ readOnly, onRemove }: { readOnly: boolean; onRemove: () => void }) {
+  if (readOnly) return null;
+  return (
+    <td>
+      <RowButton label="Remove" onClick={onRemove} />
+    </td>
+  );
+}
+
 // The head of an editor's table; the last, unnamed column holds "Remove".
 export function TableHead({ columns, readOnly }: { columns: string[]; readOnly: boolean }) {
   return (
