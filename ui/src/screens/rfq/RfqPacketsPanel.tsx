@@ -11,47 +11,37 @@ import { useEffect, useEffectEvent, useState } from "react";
 import { withActor } from "../../shell/acting";
 import { messageOf } from "../../shell/files";
 import { formatMoney } from "../../shell/money";
-import type { CostSheet, PackVersion } from "../../shell/replies";
+import type { PackVersion } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import {
-  ORDER_KINDS,
-  OUTCOMES,
   PACKET_TYPES,
   blankCompose,
   blankQuote,
-  compareQuotes,
   composeBody,
-  dispatchActions,
-  dispatchLine,
   eligibleRecipients,
   frozenVersionOption,
   isEditablePacket,
   isServiceRecipient,
   lastFrozenId,
-  messageSender,
-  mismatchText,
   outboxIdFor,
   packetVersionFacts,
   quantitiesBody,
   quoteBody,
-  quoteLine,
   sendMessage,
   syncMessage,
   termsBody,
   type Built,
   type ComposeForm,
-  type PacketRow,
-  type PacketView,
   type QuoteForm,
   type Recipient,
   type Thread,
   type VendorChoice,
 } from "./rfqModel";
-import { attempt, useAction } from "../../shell/request";
-
-// Production orders are not served by the core yet: the accepted quote's
-// order button stays hidden until they are.
-export const RFQ_PRODUCTION_ORDERS = false;
+import { attempt, useAction, useRead } from "../../shell/request";
+import { usePerRecipient } from "./perRecipient";
+import { useOpenPacket } from "./openPacket";
+import { QuoteComparison } from "./QuoteComparison";
+import { RecipientBlock } from "./RecipientBlock";
 
 interface Props {
   packId: number;
@@ -62,26 +52,6 @@ interface Props {
   canApprove: boolean;
 }
 
-interface GridCopy {
-  colourway_id: number | null;
-  colourway_name: string;
-  size_label: string;
-  ratio: string;
-  quantity: string;
-}
-
-const cell = (value: number | null | undefined) => (typeof value === "number" ? String(value) : "");
-
-function gridOf(view: PacketView): GridCopy[] {
-  return (view.quantities ?? []).map((row) => ({
-    colourway_id: row.colourway_id,
-    colourway_name: row.colourway_name || `Colourway ${row.colourway_id ?? ""}`,
-    size_label: row.size_label,
-    ratio: cell(row.ratio),
-    quantity: cell(row.quantity),
-  }));
-}
-
 // A body that was built, else its problem as the failure the wrapper shows.
 function bodyOf<T>(built: Built<T>): T {
   if ("problem" in built) throw new Error(built.problem);
@@ -89,49 +59,32 @@ function bodyOf<T>(built: Built<T>): T {
 }
 
 export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, canApprove }: Props) {
-  const [packets, setPackets] = useState<PacketRow[]>([]);
-  const [selected, setSelected] = useState<number | null>(null);
-  const [view, setView] = useState<PacketView | null>(null);
+  const {
+    packets,
+    selected,
+    setSelected,
+    view,
+    grid,
+    setGrid,
+    terms,
+    setTerms,
+    readPacket,
+    reload,
+  } = useOpenPacket(packId);
   const vendors: VendorChoice[] = useVendors().list;
-  const [sheets, setSheets] = useState<CostSheet[]>([]);
+  const sheets =
+    useRead(async () => (styleId === null ? null : costingApi.costSheets(styleId)), [styleId]).data
+      ?.cost_sheets ?? [];
   const [compose, setCompose] = useState<ComposeForm>(blankCompose);
-  const [grid, setGrid] = useState<GridCopy[]>([]);
-  const [terms, setTerms] = useState({ terms: "", notes: "", due: "" });
-  const [outcomes, setOutcomes] = useState<Record<number, string>>({});
-  const [quotes, setQuotes] = useState<Record<number, QuoteForm>>({});
-  const [threads, setThreads] = useState<Record<number, Thread>>({});
-  const [drafts, setDrafts] = useState<Record<number, string>>({});
-  const [orderKinds, setOrderKinds] = useState<Record<number, string>>({});
+  const outcomes = usePerRecipient("accepted");
+  const quotes = usePerRecipient<QuoteForm>(blankQuote);
+  const threads = usePerRecipient<Thread | null>(null);
+  const drafts = usePerRecipient("");
+  const orderKinds = usePerRecipient("sample");
   const [vendorToAdd, setVendorToAdd] = useState("");
   const [composing, setComposing] = useState(false);
   const { busy, error, setError, run: act } = useAction();
   const [message, setMessage] = useState<string | null>(null);
-
-  const readList = async (choose?: number | null) => {
-    const list = listOf(await rfqApi.rfqPackets(packId), "rfq_packets");
-    setPackets(list);
-    const want = choose ?? selected;
-    const next = list.some((packet) => packet.id === want)
-      ? want
-      : (list[list.length - 1]?.id ?? null);
-    setSelected(next);
-    return next;
-  };
-  const readPacket = async (id: number | null) => {
-    if (id === null) {
-      setView(null);
-      return;
-    }
-    const fresh = await rfqApi.rfqPacket(id);
-    setView(fresh);
-    setGrid(gridOf(fresh));
-    setTerms({
-      terms: fresh.terms ?? "",
-      notes: fresh.notes ?? "",
-      due: fresh.response_due_date ?? "",
-    });
-  };
-  const reload = async (choose?: number | null) => readPacket(await readList(choose));
 
   // Read again when the Lab reloads the pack: a send from its rows or panels
   // may have composed or sent a packet of this pack.
@@ -139,13 +92,6 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
     reload().catch((failure) => setError(messageOf(failure)));
   });
   useEffect(() => readPackets(), [packId, versions]);
-  useEffect(() => {
-    if (styleId === null) return;
-    costingApi
-      .costSheets(styleId)
-      .then((reply) => setSheets(reply?.cost_sheets ?? []))
-      .catch(() => setSheets([]));
-  }, [styleId]);
 
   const choose = (id: number) => {
     setSelected(id);
@@ -225,14 +171,14 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
     run(async () => {
       await rfqApi.setRfqRecipientStatus(
         recipient.id,
-        withActor({ status: outcomes[recipient.id] ?? "accepted" }, actor),
+        withActor({ status: outcomes.of(recipient.id) }, actor),
       );
     });
   const recordQuote = (recipient: Recipient) =>
     run(async () => {
       await rfqApi.addRfqQuote(
         recipient.id,
-        withActor(bodyOf(quoteBody(quotes[recipient.id] ?? blankQuote)), actor),
+        withActor(bodyOf(quoteBody(quotes.of(recipient.id))), actor),
       );
     });
   const sync = () =>
@@ -259,24 +205,20 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
       const body: { rfq_recipient_id: number; kind?: string } = {
         rfq_recipient_id: recipient.id,
       };
-      if (view!.packet_type === "sample_and_bulk") body.kind = orderKinds[recipient.id] ?? "sample";
+      if (view!.packet_type === "sample_and_bulk") body.kind = orderKinds.of(recipient.id);
       await productionApi.createProductionOrder(withActor(body, actor));
       return `Production order placed for ${recipient.vendor_name_snapshot} ✓ — the accepted quote is frozen as its agreed figure. See it in the Production module.`;
     });
   // Opening reads the thread, then the packet (the read mirrors the vendor's status and quotes).
   const toggleThread = async (recipient: Recipient) => {
-    if (threads[recipient.id]) {
-      setThreads((open) => {
-        const rest = { ...open };
-        delete rest[recipient.id];
-        return rest;
-      });
+    if (threads.of(recipient.id)) {
+      threads.drop(recipient.id);
       return;
     }
     setError(null);
     const opened = await attempt(async () => {
       const thread = await rfqApi.rfqThread(view!.id, recipient.id);
-      setThreads((now) => ({ ...now, [recipient.id]: thread }));
+      threads.set(recipient.id, thread);
       await readPacket(view!.id);
     });
     if (!opened.ok) setError(opened.message);
@@ -286,17 +228,15 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
       await rfqApi.postRfqThread(
         view!.id,
         recipient.id,
-        withActor({ body: drafts[recipient.id] ?? "" }, actor),
+        withActor({ body: drafts.of(recipient.id) }, actor),
       );
-      setDrafts((now) => ({ ...now, [recipient.id]: "" }));
+      drafts.set(recipient.id, "");
       const thread = await rfqApi.rfqThread(view!.id, recipient.id);
-      setThreads((now) => ({ ...now, [recipient.id]: thread }));
+      threads.set(recipient.id, thread);
     });
 
   const setCell = (index: number, key: "ratio" | "quantity", value: string) =>
     setGrid((now) => now.map((row, i) => (i === index ? { ...row, [key]: value } : row)));
-  const setQuote = (id: number, change: Partial<QuoteForm>) =>
-    setQuotes((now) => ({ ...now, [id]: { ...(now[id] ?? blankQuote), ...change } }));
   const composeField = (key: keyof ComposeForm) => ({
     value: key === "version" ? versionId : compose[key],
     onChange: (event: { target: { value: string } }) =>
@@ -574,23 +514,23 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
               currency={view.currency ?? null}
               service={isServiceRecipient(recipient, vendors)}
               busy={busy}
-              outcome={outcomes[recipient.id] ?? "accepted"}
-              onOutcome={(status) => setOutcomes((now) => ({ ...now, [recipient.id]: status }))}
+              outcome={outcomes.of(recipient.id)}
+              onOutcome={(status) => outcomes.set(recipient.id, status)}
               onRecord={() => void recordOutcome(recipient)}
-              quote={quotes[recipient.id] ?? blankQuote}
-              onQuote={(change) => setQuote(recipient.id, change)}
+              quote={quotes.of(recipient.id)}
+              onQuote={(change) => quotes.update(recipient.id, (now) => ({ ...now, ...change }))}
               onRecordQuote={() => void recordQuote(recipient)}
               canApprove={canApprove}
               onRetry={() => void retry(recipient)}
               onAbandon={() => void abandon(recipient)}
               packetType={view.packet_type}
-              orderKind={orderKinds[recipient.id] ?? "sample"}
-              onOrderKind={(kind) => setOrderKinds((now) => ({ ...now, [recipient.id]: kind }))}
+              orderKind={orderKinds.of(recipient.id)}
+              onOrderKind={(kind) => orderKinds.set(recipient.id, kind)}
               onOrder={() => void placeOrder(recipient)}
-              thread={threads[recipient.id] ?? null}
+              thread={threads.of(recipient.id)}
               onThread={() => void toggleThread(recipient)}
-              draft={drafts[recipient.id] ?? ""}
-              onDraft={(text) => setDrafts((now) => ({ ...now, [recipient.id]: text }))}
+              draft={drafts.of(recipient.id)}
+              onDraft={(text) => drafts.set(recipient.id, text)}
               onPost={() => void postMessage(recipient)}
             />
           ))}
@@ -639,271 +579,5 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
         </div>
       )}
     </section>
-  );
-}
-
-interface BlockProps {
-  recipient: Recipient;
-  currency: string | null;
-  service: boolean;
-  busy: boolean;
-  outcome: string;
-  onOutcome: (status: string) => void;
-  onRecord: () => void;
-  quote: QuoteForm;
-  onQuote: (change: Partial<QuoteForm>) => void;
-  onRecordQuote: () => void;
-  canApprove: boolean;
-  onRetry: () => void;
-  onAbandon: () => void;
-  packetType: string;
-  orderKind: string;
-  onOrderKind: (kind: string) => void;
-  onOrder: () => void;
-  thread: Thread | null;
-  onThread: () => void;
-  draft: string;
-  onDraft: (text: string) => void;
-  onPost: () => void;
-}
-
-function RecipientBlock(props: BlockProps) {
-  const {
-    recipient,
-    currency,
-    service,
-    busy,
-    outcome,
-    onOutcome,
-    onRecord,
-    quote,
-    onQuote,
-    onRecordQuote,
-  } = props;
-  const line = dispatchLine(recipient.dispatch);
-  const actions = dispatchActions(recipient.dispatch);
-  const name = recipient.vendor_name_snapshot;
-  return (
-    <div className="rfq-recipient" data-testid="rfq-recipient">
-      <div>
-        <b>{name}</b>
-        {recipient.vendor_kind_snapshot ? ` · ${recipient.vendor_kind_snapshot}` : ""} · status{" "}
-        <b>{recipient.status}</b> · fee {formatMoney(recipient.fee_minor, currency)}
-        {recipient.sent_at ? ` · sent ${recipient.sent_at}` : ""}
-        {recipient.error ? ` · ⚠ ${recipient.error}` : ""}
-      </div>
-      <div className="hint">
-        {service
-          ? "Service vendor — this send dispatches live to the vendor's workspace on the licence service."
-          : "Local vendor — this send records that you handed them the exported packet PDF."}
-      </div>
-      {line && <div className="hint">{line}</div>}
-      {props.canApprove && (actions.retry || actions.abandon) && (
-        <div className="row">
-          {actions.retry && (
-            <button type="button" className="btn small" disabled={busy} onClick={props.onRetry}>
-              Retry dispatch
-            </button>
-          )}
-          <button
-            type="button"
-            className="btn ghost small"
-            disabled={busy}
-            onClick={props.onAbandon}
-          >
-            Abandon dispatch
-          </button>
-        </div>
-      )}
-      {!recipient.external_job_id && recipient.status !== "draft" && (
-        <div className="row">
-          <div className="field">
-            <label htmlFor={`rfq-outcome-${recipient.id}`}>Record outcome</label>
-            <select
-              id={`rfq-outcome-${recipient.id}`}
-              value={outcome}
-              onChange={(e) => onOutcome(e.target.value)}
-            >
-              {OUTCOMES.map((value) => (
-                <option key={value} value={value}>
-                  {value}
-                </option>
-              ))}
-            </select>
-          </div>
-          <button type="button" className="btn small" disabled={busy} onClick={onRecord}>
-            Record
-          </button>
-        </div>
-      )}
-      {(recipient.quotes ?? []).map((q) => {
-        const mismatch = mismatchText(q, currency);
-        return (
-          <div key={q.id} data-testid="rfq-quote">
-            {quoteLine(q, currency)}
-            {mismatch && <span className="error inline">{mismatch}</span>}
-          </div>
-        );
-      })}
-      {RFQ_PRODUCTION_ORDERS && recipient.status === "accepted" && (
-        <div className="row">
-          {props.packetType === "sample_and_bulk" && (
-            <div className="field">
-              <label htmlFor={`rfq-order-kind-${recipient.id}`}>Order kind</label>
-              <select
-                id={`rfq-order-kind-${recipient.id}`}
-                value={props.orderKind}
-                onChange={(e) => props.onOrderKind(e.target.value)}
-              >
-                {ORDER_KINDS.map(([value, label]) => (
-                  <option key={value} value={value}>
-                    {label}
-                  </option>
-                ))}
-              </select>
-            </div>
-          )}
-          <button type="button" className="btn olive small" disabled={busy} onClick={props.onOrder}>
-            Create production order
-          </button>
-          <span className="hint">
-            Places the order in the Production module with the accepted quote frozen as the agreed
-            figure.
-          </span>
-        </div>
-      )}
-      {!recipient.external_job_id && (
-        <div className="row rfq-quote">
-          <label className="field">
-            <span>Quote /pc</span>
-            <input
-              aria-label={`Quote /pc for ${name}`}
-              type="number"
-              min={0}
-              step={0.01}
-              value={quote.unit_cost}
-              onChange={(e) => onQuote({ unit_cost: e.target.value })}
-            />
-          </label>
-          <label className="field">
-            <span>Lead days</span>
-            <input
-              aria-label={`Lead days for ${name}`}
-              type="number"
-              min={0}
-              value={quote.lead_days}
-              onChange={(e) => onQuote({ lead_days: e.target.value })}
-            />
-          </label>
-          <label className="field">
-            <span>MOQ</span>
-            <input
-              aria-label={`MOQ for ${name}`}
-              type="number"
-              min={0}
-              value={quote.moq}
-              onChange={(e) => onQuote({ moq: e.target.value })}
-            />
-          </label>
-          <label className="field">
-            <span>Quote note</span>
-            <input
-              aria-label={`Quote note for ${name}`}
-              value={quote.note}
-              onChange={(e) => onQuote({ note: e.target.value })}
-            />
-          </label>
-          <button type="button" className="btn small" disabled={busy} onClick={onRecordQuote}>
-            Record quote
-          </button>
-        </div>
-      )}
-      {recipient.external_job_id && <JobChat {...props} />}
-    </div>
-  );
-}
-
-function JobChat({ recipient, busy, thread, onThread, draft, onDraft, onPost }: BlockProps) {
-  const messages = thread?.messages ?? [];
-  return (
-    <div className="rfq-chat" data-testid="rfq-chat">
-      <button type="button" className="btn ghost small" onClick={onThread}>
-        {thread ? "Hide job chat" : "Job chat with the vendor"}
-      </button>
-      {thread && (
-        <>
-          {messages.length === 0 ? (
-            <p className="hint">
-              No messages yet on service job {thread.service_job_id ?? recipient.external_job_id}.
-            </p>
-          ) : (
-            messages.map((message) => (
-              <div key={message.id} data-testid="rfq-chat-message">
-                <b>{messageSender(message, recipient.vendor_name_snapshot)}</b> ·{" "}
-                {message.created_at} · {message.body}
-              </div>
-            ))
-          )}
-          <div className="row">
-            <input
-              aria-label="Message the vendor"
-              placeholder="Message the vendor"
-              value={draft}
-              onChange={(e) => onDraft(e.target.value)}
-            />
-            <button
-              type="button"
-              className="btn small"
-              disabled={busy || draft.trim() === ""}
-              onClick={onPost}
-            >
-              Send message
-            </button>
-          </div>
-        </>
-      )}
-    </div>
-  );
-}
-
-// Each recipient's latest quote side by side, cheapest first; shown once
-// there are two to compare.
-function QuoteComparison({ view }: { view: PacketView }) {
-  const rows = compareQuotes(view);
-  if (rows.length < 2) return null;
-  const currency = view.currency ?? null;
-  return (
-    <>
-      <h4>Quotes compared</h4>
-      <table className="lab-table rfq-compare" data-testid="rfq-compare">
-        <thead>
-          <tr>
-            <th>Vendor</th>
-            <th>Quote /pc</th>
-            <th>Total</th>
-            <th>Lead days</th>
-            <th>MOQ</th>
-            <th />
-          </tr>
-        </thead>
-        <tbody>
-          {rows.map((row) => (
-            <tr key={row.recipientId}>
-              <td>{row.vendor}</td>
-              <td>{formatMoney(row.quote.unit_cost_minor, row.quote.currency || currency)}</td>
-              <td>{formatMoney(row.quote.total_cost_minor, currency)}</td>
-              <td>{row.quote.lead_days ?? "—"}</td>
-              <td>{row.quote.moq ?? "—"}</td>
-              <td>
-                {row.lowest && <span className="tag ok">Lowest</span>}
-                {row.quote.currency_mismatch && (
-                  <span className="error inline">⚠ {row.quote.currency} — not compared</span>
-                )}
-              </td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
-    </>
   );
 }
