@@ -1,7 +1,12 @@
 // Tech packs: the list, one pack and its edits, its versions and revisions,
 // section saves, charts applied, linked assets and the import of a design.
 import type * as R from "../shell/replies";
+import type { bomSaveBody } from "../screens/lab/BomSection";
+import type { constructionSaveBody } from "../screens/lab/ConstructionSection";
 import type { ImportReply } from "../screens/lab/DesignsPanel";
+import type { chestSaveBody, fabricSaveBody } from "../screens/lab/labModel";
+import type { pomSaveBody } from "../screens/lab/MeasurementsSection";
+import type { artworkBody, qcBody, scheduleBody } from "../screens/lab/sectionBodies";
 import { buildQuery, get, post, put, seg, type Acting, type Filters, type Id } from "./client";
 
 export const techPacks = (filters: Filters = {}) =>
@@ -11,8 +16,8 @@ export const techPack = (id: Id) => get<R.PackView>(`/tech-packs/${seg(id)}`);
 export const styleTechPack = (styleId: Id) =>
   get<R.PackView | null>(`/styles/${seg(styleId)}/tech-pack`);
 
-// The header's quick edits: the fields a save changes.
-export type PackHeaderBody = Acting<Partial<Pick<R.PackView, "details">> & Record<string, unknown>>;
+// The pack's own fields the style overview edits.
+export type PackHeaderBody = Acting<{ base_size: string; measurement_condition: string | null }>;
 export const updateTechPack = (id: Id, body: PackHeaderBody) =>
   put<Partial<R.PackView>>(`/tech-packs/${seg(id)}`, body);
 export const unlockTechPack = (id: Id, body: Acting) =>
@@ -32,10 +37,26 @@ export const techPackVersions = (id: Id) => get<R.VersionsReply>(`/tech-packs/${
 export const techPackVersion = (id: Id, versionId: Id) =>
   get<R.VersionReply>(`/tech-packs/${seg(id)}/versions/${seg(versionId)}`);
 
-// A section's rows as its editor sends them (`bom`, `poms`, `construction`…).
-export type SectionBody = Acting<Record<string, unknown>>;
-export const updatePackSection = (id: Id, section: string, body: SectionBody) =>
-  put<R.PackView>(`/tech-packs/${seg(id)}/${section}`, body);
+// Each section's save, by the route's last segment: the rows as its editor
+// builds them (the builders are the editors' own).
+export interface SectionBodies {
+  // The section editors' rows, or the pack card's quick edit of the stored rows.
+  bom: ReturnType<typeof bomSaveBody> | ReturnType<typeof fabricSaveBody>;
+  poms: ReturnType<typeof pomSaveBody> | ReturnType<typeof chestSaveBody>;
+  construction: ReturnType<typeof constructionSaveBody>;
+  artwork: ReturnType<typeof artworkBody>;
+  qc: ReturnType<typeof qcBody>;
+  schedule: ReturnType<typeof scheduleBody>;
+  colourways: { colourways: Omit<R.Colourway, "id">[] };
+  callouts: { callouts: Omit<R.Callout, "id">[] };
+  details: Record<string, unknown>;
+}
+export type Section = keyof SectionBodies;
+export const updatePackSection = <S extends Section>(
+  id: Id,
+  section: S,
+  body: Acting<SectionBodies[S]>,
+) => put<R.PackView>(`/tech-packs/${seg(id)}/${section}`, body);
 // A point of measure graded from its base size, as a preview.
 export interface RegradeBody {
   code: string;

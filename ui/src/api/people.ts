@@ -12,14 +12,15 @@ export const createUser = (
   body: Acting<{ username: string; role: string; password: string; must_change: boolean }>,
 ) => post<UserRecord>("/users", body);
 export const changeUserRole = (id: Id, body: Acting<{ role: string }>) =>
-  put<unknown>(`/users/${seg(id)}`, body);
+  put<UserRecord>(`/users/${seg(id)}`, body);
 export const disableUser = (id: Id, body: Acting) =>
-  post<unknown>(`/users/${seg(id)}/disable`, body);
-export const enableUser = (id: Id, body: Acting) => post<unknown>(`/users/${seg(id)}/enable`, body);
+  post<UserRecord>(`/users/${seg(id)}/disable`, body);
+export const enableUser = (id: Id, body: Acting) =>
+  post<UserRecord>(`/users/${seg(id)}/enable`, body);
 export const resetUserPassword = (
   id: Id,
   body: Acting<{ password: string; current_password?: string; must_change?: boolean }>,
-) => post<unknown>(`/users/${seg(id)}/reset-password`, body);
+) => post<UserRecord>(`/users/${seg(id)}/reset-password`, body);
 export const can = (actor: Id, module: string, verb: string) =>
   get<R.CanReply>(`/users/me/can?actor=${actor}&module=${module}&verb=${verb}`);
 

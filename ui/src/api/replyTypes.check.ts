@@ -258,7 +258,11 @@ async function drive() {
     colourways: [{ name: "Sand" }, { name: "Ink" }],
     ...acting,
   });
-  await lab.updateTechPack(packId, { details: { ...(pack.details ?? {}) }, ...acting });
+  await lab.updateTechPack(packId, {
+    base_size: pack.base_size ?? "M",
+    measurement_condition: null,
+    ...acting,
+  });
   const pom = (pack.poms ?? [])[0];
   await lab.regradePackPoms(packId, {
     code: pom.code ?? "",

@@ -62,4 +62,4 @@ export const boardFiles = (kind?: string) =>
   get<R.BoardReply>(`/studio/board${optionalParam("kind", kind)}`);
 export const addBoardFile = (body: { kind: string; name: string; data_base64: string }) =>
   post<R.BoardFile>("/studio/board", body);
-export const deleteBoardFile = (id: Id) => del<unknown>(`/studio/board/${seg(id)}`);
+export const deleteBoardFile = (id: Id) => del<{ deleted: number }>(`/studio/board/${seg(id)}`);

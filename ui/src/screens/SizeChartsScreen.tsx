@@ -10,7 +10,7 @@ import {
   withActor,
   type Permissions,
 } from "../shell/acting";
-import type { Body } from "../shell/api";
+import type { SizeChartBody } from "../api/seasons";
 import { readDecimal } from "../shell/format";
 import type { Cell, PomRow, SizeChart } from "../shell/replies";
 import { listOf } from "../shell/seasons";
@@ -105,10 +105,16 @@ export interface NewChartForm {
 
 // The body of a new chart, or null when the form sends nothing: while a request
 // is in flight (Enter submits the form even then), with a blank name or with no sizes.
-export function newChartBody(form: NewChartForm, busy: boolean): Body | null {
+export function newChartBody(form: NewChartForm, busy: boolean): SizeChartBody | null {
   const sizes = splitSizes(form.sizes);
   if (busy || form.name.trim() === "" || sizes.length === 0) return null;
-  const body: Body = { name: form.name.trim(), unit: form.unit, sizes, poms: [], ratios: {} };
+  const body: SizeChartBody = {
+    name: form.name.trim(),
+    unit: form.unit,
+    sizes,
+    poms: [],
+    ratios: {},
+  };
   if (form.guide.trim() !== "") body.guide_name = form.guide.trim();
   return body;
 }

@@ -1,5 +1,6 @@
 // "Advanced sections": the working version section by section, each editor
 // holding its own copy and saving it whole through the frame.
+import type { PackHeaderBody } from "../../api/lab";
 import { useState } from "react";
 import type { Body } from "../../shell/api";
 import type { PackVersion, PackView, Revision } from "../../shell/replies";
@@ -18,7 +19,7 @@ import { StyleOverviewSection } from "./StyleOverviewSection";
 interface Props extends EditorProps {
   // The key of editors whose rows point at BOM lines: it changes after a BOM save.
   linkedKey: string;
-  onSaveHeader: (body: Body) => Promise<unknown>;
+  onSaveHeader: (body: PackHeaderBody) => Promise<unknown>;
   onSaveDetails: (fields: Body) => Promise<PackView>;
   onApplyChart: (body: ApplyChartBody) => Promise<unknown>;
   onRegrade: MeasureProps["onRegrade"];

@@ -1,4 +1,5 @@
 // The style overview: the style's commercial facts and the pack's detail texts.
+import type { PackHeaderBody } from "../../api/lab";
 import type { Body } from "../../shell/api";
 import type { PackView } from "../../shell/replies";
 import { formatMoney } from "../../shell/money";
@@ -16,7 +17,7 @@ const DETAIL_TEXTS = [
 ] as const;
 
 interface OverviewProps extends EditorProps {
-  onSaveHeader: (body: Body) => Promise<unknown>;
+  onSaveHeader: (body: PackHeaderBody) => Promise<unknown>;
   onSaveDetails: (fields: Body) => Promise<PackView>;
 }
 

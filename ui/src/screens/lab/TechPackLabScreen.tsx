@@ -29,6 +29,7 @@ import { RfqPacketsPanel } from "../rfq/RfqPacketsPanel";
 import { PackRowSends, VendorTrackingPanels } from "../rfq/VendorSends";
 import { PATTERN_HOUSE_TYPES, trackedRows } from "../rfq/vendorSends";
 import { AdvancedSections } from "./AdvancedSections";
+import type { SectionSave } from "./sectionEditor";
 import { ExportPanel } from "./ExportPanel";
 import { downloadFromRow, type RowExport } from "./packDownload";
 import { RowExportButtons } from "./RowExportButtons";
@@ -196,15 +197,17 @@ export function TechPackLabScreen({
         .then((r) => setOpen((now) => (now ? { ...now, revisions: listOf(r, "revisions") } : now)))
         .catch(() => undefined);
   };
-  const saveSection = (origin: Origin) => async (section: string, body: Body) => {
-    if (!open) throw new Error("no pack is open");
-    const doc = await labApi.updatePackSection(open.doc.id, section, withActor(body, actor));
-    changed(origin, doc, section);
-    return doc;
-  };
+  const saveSection =
+    (origin: Origin): SectionSave =>
+    async (section, body) => {
+      if (!open) throw new Error("no pack is open");
+      const doc = await labApi.updatePackSection(open.doc.id, section, withActor(body, actor));
+      changed(origin, doc, section);
+      return doc;
+    };
   const saveDetails = (origin: Origin) => (fields: Body) =>
     saveSection(origin)("details", { ...(open?.doc.details ?? {}), ...fields });
-  const saveHeader = async (body: Body) => {
+  const saveHeader = async (body: labApi.PackHeaderBody) => {
     if (!open) return;
     const record = await labApi.updateTechPack(open.doc.id, withActor(body, actor));
     setOpen((now) => (now ? { ...now, doc: { ...now.doc, ...record } } : now));

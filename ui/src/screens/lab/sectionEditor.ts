@@ -1,11 +1,14 @@
 // What every section editor of the Lab shares: the save it is given, its
 // props and its rows kept as an editable copy of the pack's.
-import type { Body } from "../../shell/api";
+import type { Section, SectionBodies } from "../../api/lab";
 import type { PackView } from "../../shell/replies";
 import { useSyncedCopy } from "./shared";
 
 // Saves one section; the reply, the new pack view, replaces the open pack.
-export type SectionSave = (section: string, body: Body) => Promise<PackView>;
+export type SectionSave = <S extends Section>(
+  section: S,
+  body: SectionBodies[S],
+) => Promise<PackView>;
 
 export interface EditorProps {
   doc: PackView;
