@@ -7,14 +7,6 @@ import { listOf } from "../shell/seasons";
 import { useSession } from "../shell/session";
 import { readStoredActorId } from "../shell/storage";
 
-function messageOrNone(failure: unknown): string | undefined {
-  if (failure && typeof failure === "object" && "message" in failure) {
-    const message = (failure as { message: unknown }).message;
-    if (typeof message === "string" && message !== "") return message;
-  }
-  return undefined;
-}
-
 export function ModulesScreen() {
   const { state } = useSession();
   const [modules, setModules] = useState<ModuleEntry[]>([]);
@@ -22,10 +14,10 @@ export function ModulesScreen() {
   const [running, setRunning] = useState<Record<string, boolean>>({});
 
   useEffect(() => {
-    peopleApi
-      .modules()
-      .then((reply) => setModules(listOf(reply, "modules")))
-      .catch((failure) => setStatus(messageOrNone(failure) ?? "Could not read the module list."));
+    void attempt(() => peopleApi.modules()).then((read) => {
+      if (read.ok) setModules(listOf(read.value, "modules"));
+      else setStatus(read.message || "Could not read the module list.");
+    });
   }, []);
 
   const toggle = async (module: ModuleEntry, off: boolean) => {

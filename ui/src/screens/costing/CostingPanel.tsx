@@ -63,16 +63,15 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
   const changed = (sheet: CostSheet) => {
     setSheets((now) => now.map((old) => (old.id === sheet.id ? sheet : old)));
     setRevision((now) => now + 1);
-    void costingApi
-      .styleCostSummary(styleId)
-      .then(setSummary)
-      .catch(() => undefined);
+    // A failed read keeps what the panel shows.
+    void attempt(() => costingApi.styleCostSummary(styleId)).then(
+      (read) => read.ok && setSummary(read.value),
+    );
     // An approval supersedes the style's other approved sheet: the list shows it.
     if (sheet.status === "approved") {
-      void costingApi
-        .costSheets(styleId)
-        .then((list) => setSheets(list?.cost_sheets ?? []))
-        .catch(() => undefined);
+      void attempt(() => costingApi.costSheets(styleId)).then(
+        (read) => read.ok && setSheets(read.value?.cost_sheets ?? []),
+      );
     }
   };
 

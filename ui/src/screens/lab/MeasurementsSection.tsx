@@ -1,12 +1,13 @@
 // Points of measure: the size chart applied, rows graded and saved.
 import * as seasonsApi from "../../api/seasons";
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import type { PackView, Pom, RegradeReply } from "../../shell/replies";
 import type { ApplyChartBody, RegradeBody } from "../../api/lab";
 import { listOf } from "../../shell/seasons";
 import { blankToNull, numberOrNull, text } from "./labModel";
 import { LabSectionCard, quietly, RowButton, rowInputs, useSaveStatus } from "./shared";
 import { useRows, type EditorProps } from "./sectionEditor";
+import { orElse, useRead } from "../../shell/request";
 
 interface PomRowCopy extends Pom {
   values: Record<string, number | string | null>;
@@ -84,20 +85,17 @@ export function MeasurementsSection({
   );
   const save = useSaveStatus();
   const sizes = doc.size_set ?? [];
-  const [charts, setCharts] = useState<{ id: number; name: string; unit?: string }[]>([]);
   const [chart, setChart] = useState("");
   const [mode, setMode] = useState("merge");
   const category = doc.style?.category_id ?? null;
-  useEffect(() => {
-    let live = true;
-    seasonsApi
-      .sizeCharts(category ? { category } : {})
-      .then((reply) => live && setCharts(listOf(reply, "size_charts")))
-      .catch(() => live && setCharts([]));
-    return () => {
-      live = false;
-    };
-  }, [category]);
+  // The charts of the style's category to apply; none when they cannot be read.
+  const charts = listOf(
+    useRead(
+      () => orElse(() => seasonsApi.sizeCharts(category ? { category } : {}), null),
+      [category],
+    ).data,
+    "size_charts",
+  );
   const submit = () =>
     quietly(
       save

@@ -192,10 +192,11 @@ export function TechPackLabScreen({
       links: section === "bom" || section === "construction" ? now.links + 1 : now.links,
     }));
     if (open)
-      void labApi
-        .techPackRevisions(open.doc.id)
-        .then((r) => setOpen((now) => (now ? { ...now, revisions: listOf(r, "revisions") } : now)))
-        .catch(() => undefined);
+      void attempt(() => labApi.techPackRevisions(open.doc.id)).then((read) => {
+        if (!read.ok) return;
+        const revisions = listOf(read.value, "revisions");
+        setOpen((now) => (now ? { ...now, revisions } : now));
+      });
   };
   const saveSection =
     (origin: Origin): SectionSave =>

@@ -9,7 +9,6 @@ import * as rfqApi from "../../api/rfq";
 import { useVendors } from "../../shell/lists";
 import { useEffect, useEffectEvent, useState } from "react";
 import { withActor } from "../../shell/acting";
-import { messageOf } from "../../shell/files";
 import { formatMoney } from "../../shell/money";
 import type { PackVersion } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
@@ -89,13 +88,13 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
   // Read again when the Lab reloads the pack: a send from its rows or panels
   // may have composed or sent a packet of this pack.
   const readPackets = useEffectEvent(() => {
-    reload().catch((failure) => setError(messageOf(failure)));
+    void attempt(reload).then((read) => !read.ok && setError(read.message));
   });
   useEffect(() => readPackets(), [packId, versions]);
 
   const choose = (id: number) => {
     setSelected(id);
-    readPacket(id).catch((failure) => setError(messageOf(failure)));
+    void attempt(() => readPacket(id)).then((read) => !read.ok && setError(read.message));
   };
 
   // Every action: busy meanwhile, lines cleared, then the list and the packet read again.

@@ -328,33 +328,30 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
   const [viewing, setViewing] = useState<Job | null>(null);
   const [inLab, setInLab] = useState(() => new Set(readDesigns().map((design) => design.jobId)));
 
-  const readJobs = () =>
-    aiApi
-      .jobs()
-      .then((reply) => {
-        if (!live()) return;
-        const list = designJobs(reply);
-        setJobs(list);
-        setJobsError("");
-        // One round of copies at a time: a slow copy must not start twice.
-        if (isDesktopShell() && !copying.current) {
-          copying.current = true;
-          void settleCopies(list, joinPath)
-            .then((settled) => live() && setCopies(settled))
-            .finally(() => (copying.current = false));
-        }
-      })
-      .catch((failure) => live() && setJobsError(messageOf(failure) || JOBS_FAILED));
-  const readModels = () =>
-    aiApi
-      .models()
-      .then((reply) => live() && setModels(reply ?? null))
-      .catch(() => live() && setModels(null));
-  const readBridge = () =>
-    aiApi
-      .bridgeStatus()
-      .then((reply) => live() && setBridge(reply?.active === true ? reply : null))
-      .catch(() => live() && setBridge(null));
+  const readJobs = async () => {
+    const read = await attempt(() => aiApi.jobs());
+    if (!live()) return;
+    if (!read.ok) return setJobsError(read.message || JOBS_FAILED);
+    const list = designJobs(read.value);
+    setJobs(list);
+    setJobsError("");
+    // One round of copies at a time: a slow copy must not start twice.
+    if (isDesktopShell() && !copying.current) {
+      copying.current = true;
+      void settleCopies(list, joinPath)
+        .then((settled) => live() && setCopies(settled))
+        .finally(() => (copying.current = false));
+    }
+  };
+  // Without an answer the studio shows no model status and no bridge job.
+  const readModels = async () => {
+    const status = await orElse(() => aiApi.models(), null);
+    if (live()) setModels(status ?? null);
+  };
+  const readBridge = async () => {
+    const job = await orElse(() => aiApi.bridgeStatus(), null);
+    if (live()) setBridge(job?.active === true ? job : null);
+  };
 
   usePolling(() => {
     void readJobs();
@@ -411,7 +408,7 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
   };
 
   const stop = async (id: number) => {
-    await aiApi.cancelJob(id).catch(() => {});
+    await orElse(() => aiApi.cancelJob(id), null);
     void readJobs();
     void readBridge();
   };

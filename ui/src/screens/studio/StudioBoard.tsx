@@ -5,7 +5,7 @@ import { useEffect, useEffectEvent, useRef, useState, type DragEvent } from "rea
 import { listOf } from "../../shell/seasons";
 import { useLive } from "../../shell/polling";
 import type { BoardFile } from "../../shell/replies";
-import { attempt } from "../../shell/request";
+import { attempt, orElse } from "../../shell/request";
 
 export const BOARD_MAX_BYTES = 20 * 1024 * 1024;
 
@@ -141,10 +141,7 @@ export function StudioBoard() {
   const read = async () => {
     const [reference, moodboard] = await Promise.all(
       (["reference", "moodboard"] as const).map((kind) =>
-        seasonsApi
-          .boardFiles(kind)
-          .then((reply) => listOf(reply, "files"))
-          .catch(() => null),
+        orElse(async () => listOf(await seasonsApi.boardFiles(kind), "files"), null),
       ),
     );
     if (!live()) return;
@@ -178,7 +175,7 @@ export function StudioBoard() {
   };
 
   const remove = async (id: number) => {
-    await seasonsApi.deleteBoardFile(id).catch(() => {});
+    await orElse(() => seasonsApi.deleteBoardFile(id), null);
     await read();
   };
 
