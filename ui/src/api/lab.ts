@@ -3,7 +3,6 @@
 import type * as R from "../shell/replies";
 import type { bomSaveBody } from "../screens/lab/BomSection";
 import type { constructionSaveBody } from "../screens/lab/ConstructionSection";
-import type { ImportReply } from "../screens/lab/DesignsPanel";
 import type { chestSaveBody, fabricSaveBody } from "../screens/lab/labModel";
 import type { pomSaveBody } from "../screens/lab/MeasurementsSection";
 import type { artworkBody, qcBody, scheduleBody } from "../screens/lab/sectionBodies";
@@ -90,4 +89,4 @@ export interface ImportBody {
   chart_id?: number;
   actor_id?: number;
 }
-export const importLabDesign = (body: ImportBody) => post<ImportReply>("/lab/import", body);
+export const importLabDesign = (body: ImportBody) => post<R.ImportReply>("/lab/import", body);

@@ -1,15 +1,7 @@
 // Quotation packets of a pack: composed, edited, exported, sent to vendors,
 // their recipients' statuses, quotes and message threads.
-import type {
-  ComposeBody,
-  PacketExport,
-  PacketView,
-  QuantitiesBody,
-  QuoteBody,
-  SendSummary,
-  TermsBody,
-  Thread,
-} from "../screens/rfq/rfqModel";
+import type { ComposeBody, QuantitiesBody, QuoteBody, TermsBody } from "../screens/rfq/rfqModel";
+import type { PacketExport, PacketView, SendSummary, Thread } from "../shell/replies";
 import { get, post, put, seg, type Acting, type Id } from "./client";
 
 export const rfqPackets = (packId: Id) =>

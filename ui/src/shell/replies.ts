@@ -624,6 +624,14 @@ export interface PackView {
   pack?: Record<string, unknown>;
 }
 
+// The import of a Studio design: the pack made (or the one made before).
+export interface ImportReply {
+  already_imported?: boolean;
+  reused_pack?: boolean;
+  tech_pack?: PackView | null;
+  style?: Style;
+}
+
 export interface PackRow {
   id: number;
   style_id: number;
@@ -843,4 +851,151 @@ export interface VendorQcRecorded {
   fail_count: number;
   blacklisted_now: boolean;
   vendor: Vendor;
+}
+
+// Quotation packets
+
+export interface PacketRow {
+  id: number;
+  packet_no: string;
+  packet_type: string;
+  status: string;
+  quantity_total: number | null;
+}
+
+export interface QuantityRow {
+  id?: number;
+  colourway_id: number | null;
+  colourway_name?: string | null;
+  size_label: string;
+  ratio: number | null;
+  quantity: number | null;
+}
+
+export interface Quote {
+  id: number;
+  unit_cost_minor: number | null;
+  currency?: string | null;
+  // Set by the core when the quote's currency is not the packet's.
+  currency_mismatch?: boolean;
+  total_cost_minor?: number | null;
+  lead_days?: number | null;
+  moq?: number | null;
+  note?: string | null;
+  received_at?: string;
+  rfq_recipient_id?: number;
+  valid_until?: string | null;
+}
+
+// The core writes a dispatch as {outbox, sync}; older forms put the outbox's
+// members on the dispatch itself. Both read the same here.
+export interface Dispatch {
+  outbox_id?: number | null;
+  state?: string | null;
+  service_job_id?: string | null;
+  last_error?: string | null;
+  outbox?: {
+    state?: string | null;
+    service_job_id?: string | null;
+    last_error?: string | null;
+  } | null;
+  sync?: { last_synced_at?: string | null } | null;
+}
+
+export interface Recipient {
+  id: number;
+  vendor_id: number;
+  vendor_name_snapshot: string;
+  vendor_kind_snapshot?: string | null;
+  status: string;
+  fee_minor?: number | null;
+  sent_at?: string | null;
+  error?: string | null;
+  external_job_id?: string | null;
+  external_ref?: string | null;
+  currency?: string | null;
+  responded_at?: string | null;
+  rfq_packet_id?: number;
+  created_at?: string;
+  updated_at?: string;
+  quotes?: Quote[];
+  dispatch?: Dispatch | null;
+}
+
+export interface PacketView extends PacketRow {
+  version_id?: number | null;
+  version_label?: string | null;
+  version_lifecycle_status?: string | null;
+  currency?: string | null;
+  cost_sheet?: {
+    sheet_no: number;
+    status: string;
+    total_cost_per_pc_minor: number | null;
+    currency?: string | null;
+  } | null;
+  snapshot_hash?: string | null;
+  pack_snapshot_hash?: string | null;
+  quantities?: QuantityRow[];
+  terms?: string | null;
+  notes?: string | null;
+  response_due_date?: string | null;
+  pdf_asset_id?: number | null;
+  recipients?: Recipient[];
+  events?: PacketEvent[];
+  cost_sheet_id?: number | null;
+  created_at?: string;
+  updated_at?: string;
+  created_by_user_id?: number | null;
+  style?: { id: number; code: string; name: string };
+  style_id?: number;
+  tech_pack_id?: number;
+}
+
+export interface PacketEvent {
+  id: number;
+  created_at: string;
+  event_type: string;
+  status?: string | null;
+  actor_id?: number | null;
+  recipient_id?: number | null;
+  detail?: Record<string, unknown> | null;
+}
+
+// A packet's PDF as exported.
+export interface PacketExport extends PackExport {
+  packet_id: number;
+  packet_no: string;
+  packet_hash: string;
+}
+
+export interface SendSummary {
+  confirmed?: number;
+  still_queued?: number;
+  failed?: number;
+  note?: string | null;
+}
+
+export interface SyncSummary {
+  confirmed?: number;
+  status_synced?: number;
+  quotes_synced?: number;
+  still_queued?: number;
+  note?: string | null;
+}
+
+export interface OutboxRow {
+  id: number;
+  recipient_id: number | null;
+}
+
+export interface ThreadMessage {
+  id: number;
+  sender: string;
+  created_at: string;
+  body: string;
+}
+
+export interface Thread {
+  service_job_id?: string | null;
+  messages?: ThreadMessage[];
 }

@@ -4,7 +4,7 @@ import * as labApi from "../../api/lab";
 import * as seasonsApi from "../../api/seasons";
 import { useEffect, useEffectEvent, useState } from "react";
 import { messageOf } from "../../shell/files";
-import type { Category, PackView, SizeChart, Style } from "../../shell/replies";
+import type { Category, ImportReply, SizeChart } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import type { SeasonRecord } from "../../shell/seasons";
 import { AssetImage } from "./AssetImage";
@@ -19,12 +19,7 @@ import {
 } from "./labAi";
 import { attempt } from "../../shell/request";
 
-export interface ImportReply {
-  already_imported?: boolean;
-  reused_pack?: boolean;
-  tech_pack?: PackView | null;
-  style?: Style;
-}
+export type { ImportReply } from "../../shell/replies";
 
 interface PanelProps {
   designs: LabDesign[];

@@ -1,7 +1,34 @@
 // The RFQ packets panel's rules that need no page: the packet view as the
 // core answers it, the bodies of composing, the grid, the terms and a quote,
 // and the texts of recipients, dispatches and sends.
-import type { PackExport, PackVersion } from "../../shell/replies";
+import type {
+  Dispatch,
+  OutboxRow,
+  PackVersion,
+  PacketView,
+  Quote,
+  Recipient,
+  SendSummary,
+  SyncSummary,
+  ThreadMessage,
+} from "../../shell/replies";
+
+// The packet records as the core answers them live with the other replies.
+export type {
+  Dispatch,
+  OutboxRow,
+  PacketEvent,
+  PacketExport,
+  PacketRow,
+  PacketView,
+  QuantityRow,
+  Quote,
+  Recipient,
+  SendSummary,
+  SyncSummary,
+  Thread,
+  ThreadMessage,
+} from "../../shell/replies";
 import { formatMoney, readAmount } from "../../shell/money";
 import { readNumber } from "../costing/costingModel";
 
@@ -31,119 +58,6 @@ export const OUTCOMES = [
   "in production",
   "completed",
 ] as const;
-
-export interface PacketRow {
-  id: number;
-  packet_no: string;
-  packet_type: string;
-  status: string;
-  quantity_total: number | null;
-}
-
-export interface QuantityRow {
-  id?: number;
-  colourway_id: number | null;
-  colourway_name?: string | null;
-  size_label: string;
-  ratio: number | null;
-  quantity: number | null;
-}
-
-export interface Quote {
-  id: number;
-  unit_cost_minor: number | null;
-  currency?: string | null;
-  // Set by the core when the quote's currency is not the packet's.
-  currency_mismatch?: boolean;
-  total_cost_minor?: number | null;
-  lead_days?: number | null;
-  moq?: number | null;
-  note?: string | null;
-  received_at?: string;
-  rfq_recipient_id?: number;
-  valid_until?: string | null;
-}
-
-// The core writes a dispatch as {outbox, sync}; older forms put the outbox's
-// members on the dispatch itself. Both read the same here.
-export interface Dispatch {
-  outbox_id?: number | null;
-  state?: string | null;
-  service_job_id?: string | null;
-  last_error?: string | null;
-  outbox?: {
-    state?: string | null;
-    service_job_id?: string | null;
-    last_error?: string | null;
-  } | null;
-  sync?: { last_synced_at?: string | null } | null;
-}
-
-export interface Recipient {
-  id: number;
-  vendor_id: number;
-  vendor_name_snapshot: string;
-  vendor_kind_snapshot?: string | null;
-  status: string;
-  fee_minor?: number | null;
-  sent_at?: string | null;
-  error?: string | null;
-  external_job_id?: string | null;
-  external_ref?: string | null;
-  currency?: string | null;
-  responded_at?: string | null;
-  rfq_packet_id?: number;
-  created_at?: string;
-  updated_at?: string;
-  quotes?: Quote[];
-  dispatch?: Dispatch | null;
-}
-
-export interface PacketView extends PacketRow {
-  version_id?: number | null;
-  version_label?: string | null;
-  version_lifecycle_status?: string | null;
-  currency?: string | null;
-  cost_sheet?: {
-    sheet_no: number;
-    status: string;
-    total_cost_per_pc_minor: number | null;
-    currency?: string | null;
-  } | null;
-  snapshot_hash?: string | null;
-  pack_snapshot_hash?: string | null;
-  quantities?: QuantityRow[];
-  terms?: string | null;
-  notes?: string | null;
-  response_due_date?: string | null;
-  pdf_asset_id?: number | null;
-  recipients?: Recipient[];
-  events?: PacketEvent[];
-  cost_sheet_id?: number | null;
-  created_at?: string;
-  updated_at?: string;
-  created_by_user_id?: number | null;
-  style?: { id: number; code: string; name: string };
-  style_id?: number;
-  tech_pack_id?: number;
-}
-
-export interface PacketEvent {
-  id: number;
-  created_at: string;
-  event_type: string;
-  status?: string | null;
-  actor_id?: number | null;
-  recipient_id?: number | null;
-  detail?: Record<string, unknown> | null;
-}
-
-// A packet's PDF as exported.
-export interface PacketExport extends PackExport {
-  packet_id: number;
-  packet_no: string;
-  packet_hash: string;
-}
 
 export interface VendorChoice {
   id: number;
@@ -357,13 +271,6 @@ export function dispatchLine(dispatch: Dispatch | null | undefined): string | nu
   return synced ? `${line} · Vendor status as of ${synced}` : line;
 }
 
-export interface SendSummary {
-  confirmed?: number;
-  still_queued?: number;
-  failed?: number;
-  note?: string | null;
-}
-
 export function sendMessage(summary: SendSummary): string {
   const parts: string[] = [];
   if (summary.confirmed) parts.push(`${summary.confirmed} dispatched live`);
@@ -372,14 +279,6 @@ export function sendMessage(summary: SendSummary): string {
   if (summary.failed) parts.push(`${summary.failed} failed (see the recipient rows)`);
   if (summary.note) parts.push(summary.note);
   return parts.length ? `Send: ${parts.join(" · ")}` : "Send recorded.";
-}
-
-export interface SyncSummary {
-  confirmed?: number;
-  status_synced?: number;
-  quotes_synced?: number;
-  still_queued?: number;
-  note?: string | null;
 }
 
 export function syncMessage(summary: SyncSummary | null | undefined): string {
@@ -399,11 +298,6 @@ export function dispatchActions(dispatch: Dispatch | null | undefined): {
 } {
   const state = dispatchStateOf(dispatch);
   return { retry: state === "failed", abandon: state === "failed" || state === "queued" };
-}
-
-export interface OutboxRow {
-  id: number;
-  recipient_id: number | null;
 }
 
 // The view names a recipient's newest dispatch but not its row id: the outbox
@@ -465,18 +359,6 @@ export function compareQuotes(view: PacketView | null): ComparedQuote[] {
     for (const row of rows)
       row.lowest = comparable(row) && row.quote.unit_cost_minor === cheapest[0];
   return rows;
-}
-
-export interface ThreadMessage {
-  id: number;
-  sender: string;
-  created_at: string;
-  body: string;
-}
-
-export interface Thread {
-  service_job_id?: string | null;
-  messages?: ThreadMessage[];
 }
 
 export function messageSender(message: ThreadMessage, vendorName: string): string {
