@@ -45,7 +45,10 @@ export function packPhase(status: ModelStatus): PackPhase {
 export function stateLine(phase: PackPhase): string {
   switch (phase) {
     case "complete":
-      return "✓ Pack complete — every file verified. LMR·D1 Varodi Vezi generation is ready. (LMR·L1/S1/V1/M1/B1 are planned, not bundled yet.)";
+      return (
+        "✓ Pack complete — every file verified. LMR·D1 Varodi Vezi generation " +
+        "is ready. (LMR·L1/S1/V1/M1/B1 are planned, not bundled yet.)"
+      );
     case "failed":
       return "The download stopped. Resume continues from what's already on disk.";
     case "running":

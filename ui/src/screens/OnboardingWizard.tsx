@@ -328,12 +328,14 @@ export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord
               {modeCard(
                 "ai",
                 "AI mode — 1 Man Army",
-                "Solo posture: AI Studio shows the generation workflow. Assignments and rosters do not change.",
+                "Solo posture: AI Studio shows the generation workflow. Assignments " +
+                  "and rosters do not change.",
               )}
               {modeCard(
                 "human",
                 "Human mode — Team",
-                "Team posture: AI Studio shows the manual upload workflow. Assignments and rosters do not change.",
+                "Team posture: AI Studio shows the manual upload workflow. Assignments " +
+                  "and rosters do not change.",
               )}
             </div>
             <p className="hint">

@@ -202,7 +202,8 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave }: Props) {
       {showsFlats && unplaced > 0 && (
         <p className="hint">
           {unplaced === 1
-            ? "1 callout has no position, so no badge shows on the flat — type x / y % in the row to place it."
+            ? "1 callout has no position, so no badge shows on the flat — type x / y " +
+              "% in the row to place it."
             : `${unplaced} callouts have no position, so no badge shows on the flat — type x / y % in the row to place them.`}
         </p>
       )}

@@ -78,7 +78,8 @@ export function ColourwaysSection({ doc, readOnly, syncKey, onSave }: EditorProp
       <p className="hint">
         {cover
           ? `Cover render — ${text(cover.original_name) || text(cover.path)}${cover.caption ? ` · ${cover.caption}` : ""}`
-          : "No cover render linked yet. Importing from the Studio links the design automatically; renders can also be linked from Section 3."}
+          : "No cover render linked yet. Importing from the Studio links the " +
+            "design automatically; renders can also be linked from Section 3."}
       </p>
       {(doc.colourways ?? []).length === 0 && (
         <p className="hint">

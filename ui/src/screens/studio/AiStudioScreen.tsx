@@ -247,7 +247,8 @@ function GenerationSettings({ override, setOverride, settings, change }: Setting
       {field(
         "negative",
         "Avoid in the image (negative prompt)",
-        "Extra avoid-words only — the garment-only / no-person ban (person, model, face, hands…) is always applied by the engine.",
+        "Extra avoid-words only — the garment-only / no-person ban (person, " +
+          "model, face, hands…) is always applied by the engine.",
       )}
       <div className="row2">
         {field("seed", "Seed", "Same seed + same brief = same design.")}

@@ -17,7 +17,8 @@ const kinds: { kind: Kind; title: string; icon: string; blurb: string; empty: st
     title: "Upload Reference Image",
     icon: "🖼",
     blurb:
-      "Reference images saved on this PC for your board. They do not steer generation yet. PNG, JPG, WebP or PDF up to 20 MB.",
+      "Reference images saved on this PC for your board. They do not steer " +
+      "generation yet. PNG, JPG, WebP or PDF up to 20 MB.",
     empty: "No reference images yet.",
   },
   {
