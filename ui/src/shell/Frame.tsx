@@ -19,6 +19,7 @@ import { Header } from "./Header";
 import { OnboardingWizard } from "../screens/OnboardingWizard";
 import { PasswordChangeScreen, SignInScreen } from "../screens/SignIn";
 import { ModelManager } from "../screens/ModelManagerScreen";
+import { attempt, orElse } from "./request";
 
 export type Mode = "ai" | "human";
 
@@ -57,10 +58,10 @@ function FrameBody() {
   useEffect(() => {
     if (!onboarding) return;
     let live = true;
-    seasonsApi
-      .seasons()
-      .then((reply) => live && setSeasons(listOf(reply, "seasons")))
-      .catch(() => live && setSeasons(readDemoSeasons()));
+    // Without the core the frame shows the local demo seasons.
+    void attempt(() => seasonsApi.seasons()).then((read) => {
+      if (live) setSeasons(read.ok ? listOf(read.value, "seasons") : readDemoSeasons());
+    });
     return () => {
       live = false;
     };
@@ -70,10 +71,9 @@ function FrameBody() {
     if (!onboarding) return;
     if (screen === "model-manager" && modelStatus !== undefined) return;
     let live = true;
-    aiApi
-      .models()
-      .then((reply) => live && setModelStatus(reply ?? null))
-      .catch(() => live && setModelStatus(null));
+    void orElse(() => aiApi.models(), null).then(
+      (status) => live && setModelStatus(status ?? null),
+    );
     return () => {
       live = false;
     };

@@ -4,6 +4,7 @@ import type { BridgeJob } from "./replies";
 import type { SeasonRecord } from "./seasons";
 import { useSession } from "./session";
 import type { Mode } from "./Frame";
+import { orElse } from "./request";
 
 interface Props {
   title: string;
@@ -20,10 +21,7 @@ function useBridgeStatus(): BridgeJob | null {
   useEffect(() => {
     let live = true;
     const ask = () =>
-      aiApi
-        .bridgeStatus()
-        .then((reply) => live && setStatus(reply ?? null))
-        .catch(() => live && setStatus(null));
+      orElse(() => aiApi.bridgeStatus(), null).then((reply) => live && setStatus(reply ?? null));
     void ask();
     const timer = window.setInterval(ask, 5000);
     return () => {
