@@ -3,7 +3,6 @@
 import * as labApi from "../../api/lab";
 import * as seasonsApi from "../../api/seasons";
 import { useEffect, useEffectEvent, useState } from "react";
-import { messageOf } from "../../shell/files";
 import type { Category, ImportReply, SizeChart } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import type { SeasonRecord } from "../../shell/seasons";
@@ -17,7 +16,7 @@ import {
   settleChart,
   type LabDesign,
 } from "./labAi";
-import { attempt } from "../../shell/request";
+import { attempt, orElse } from "../../shell/request";
 
 export type { ImportReply } from "../../shell/replies";
 
@@ -115,17 +114,18 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
 
   const readChoices = useEffectEvent(() => {
     let live = true;
-    Promise.all([seasonsApi.seasons(), seasonsApi.categories()])
-      .then(([seasonReply, categoryReply]) => {
+    void attempt(() => Promise.all([seasonsApi.seasons(), seasonsApi.categories()])).then(
+      (read) => {
         if (!live) return;
-        const seasonList = listOf(seasonReply, "seasons");
-        const categoryList = listOf(categoryReply, "categories");
+        if (!read.ok) return setError(read.message);
+        const seasonList = listOf(read.value[0], "seasons");
+        const categoryList = listOf(read.value[1], "categories");
         setSeasons(seasonList);
         setCategories(categoryList);
         setSeasonId(defaultSeasonId(seasonList, activeSeason));
         setCategoryId(defaultCategoryId(categoryList, design.garmentName));
-      })
-      .catch((failure) => live && setError(messageOf(failure)));
+      },
+    );
     return () => {
       live = false;
     };
@@ -134,19 +134,16 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
 
   useEffect(() => {
     let live = true;
-    seasonsApi
-      .sizeCharts(categoryId === null ? {} : { category: categoryId })
-      .then((reply) => {
-        if (!live) return;
-        const list = listOf(reply, "size_charts");
-        setCharts(list);
-        setChartId((now) => settleChart(list, now));
-      })
-      .catch(() => {
-        if (!live) return;
-        setCharts([]);
-        setChartId(null);
-      });
+    // Without the category's charts the import starts from none.
+    void orElse(
+      () => seasonsApi.sizeCharts(categoryId === null ? {} : { category: categoryId }),
+      null,
+    ).then((reply) => {
+      if (!live) return;
+      const list = listOf(reply, "size_charts");
+      setCharts(list);
+      setChartId((now) => settleChart(list, now));
+    });
     return () => {
       live = false;
     };
