@@ -8,8 +8,13 @@ import react from "@vitejs/plugin-react";
 // `project(loomaris VERSION x.y.z …)`; the interface shows and sends the same.
 function projectVersion(): string {
   const file = fileURLToPath(new URL("../CMakeLists.txt", import.meta.url));
-  const match = /^\s*project\s*\(\s*loomaris\s+VERSION\s+(\d+\.\d+\.\d+)[\s)]/im.exec(readFileSync(file, "utf8"));
-  if (!match) throw new Error(`${file} has no "project(loomaris VERSION x.y.z ...)" line: the interface takes its version from it`);
+  const match = /^\s*project\s*\(\s*loomaris\s+VERSION\s+(\d+\.\d+\.\d+)[\s)]/im.exec(
+    readFileSync(file, "utf8"),
+  );
+  if (!match)
+    throw new Error(
+      `${file} has no "project(loomaris VERSION x.y.z ...)" line: the interface takes its version from it`,
+    );
   return match[1];
 }
 

@@ -2,7 +2,10 @@
 // message {name, args}, answered with the command's value or refused with a text.
 import { desktopBridge } from "./handler";
 
-export async function invoke<T = unknown>(name: string, args: Record<string, unknown> = {}): Promise<T> {
+export async function invoke<T = unknown>(
+  name: string,
+  args: Record<string, unknown> = {},
+): Promise<T> {
   const bridge = desktopBridge();
   if (!bridge) throw "the desktop bridge is not available";
   try {

@@ -40,7 +40,10 @@ function dialogOptions(options?: string | MessageDialogOptions): MessageDialogOp
   return typeof options === "string" ? { title: options } : (options ?? {});
 }
 
-export async function message(text: string, options?: string | MessageDialogOptions): Promise<void> {
+export async function message(
+  text: string,
+  options?: string | MessageDialogOptions,
+): Promise<void> {
   await invoke("plugin:dialog|message", { message: text, ...dialogOptions(options) });
 }
 
@@ -48,6 +51,11 @@ export async function ask(text: string, options?: string | MessageDialogOptions)
   return Boolean(await invoke("plugin:dialog|ask", { message: text, ...dialogOptions(options) }));
 }
 
-export async function confirm(text: string, options?: string | MessageDialogOptions): Promise<boolean> {
-  return Boolean(await invoke("plugin:dialog|confirm", { message: text, ...dialogOptions(options) }));
+export async function confirm(
+  text: string,
+  options?: string | MessageDialogOptions,
+): Promise<boolean> {
+  return Boolean(
+    await invoke("plugin:dialog|confirm", { message: text, ...dialogOptions(options) }),
+  );
 }

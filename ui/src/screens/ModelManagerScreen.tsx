@@ -1,18 +1,19 @@
 // The model manager: the one view of the AI model pack's download, as a screen
 // in the shell and as the full-page boot step after onboarding. The download
 // runs in the core on its own thread; this view starts it and watches it.
+import * as aiApi from "../api/ai";
 import { useState } from "react";
-import { apiOps } from "../shell/apiOps";
-import { messageOf } from "../shell/files";
 import { useLive, usePolling } from "../shell/polling";
 import type { ModelStatus, PackFile } from "../shell/replies";
+import { attempt } from "../shell/request";
 
 export type ManagerForm = "screen" | "page";
 
 const READ_FAILED = "The core isn't answering — model status is unavailable.";
 const START_FAILED = "The download could not be started.";
 
-const count = (n: unknown): number => (typeof n === "number" && Number.isFinite(n) && n > 0 ? n : 0);
+const count = (n: unknown): number =>
+  typeof n === "number" && Number.isFinite(n) && n > 0 ? n : 0;
 
 // Bytes as megabytes (of 1,000,000) with one decimal.
 export function megabytes(bytes: unknown): string {
@@ -44,7 +45,10 @@ export function packPhase(status: ModelStatus): PackPhase {
 export function stateLine(phase: PackPhase): string {
   switch (phase) {
     case "complete":
-      return "✓ Pack complete — every file verified. LMR·D1 Varodi Vezi generation is ready. (LMR·L1/S1/V1/M1/B1 are planned, not bundled yet.)";
+      return (
+        "✓ Pack complete — every file verified. LMR·D1 Varodi Vezi generation " +
+        "is ready. (LMR·L1/S1/V1/M1/B1 are planned, not bundled yet.)"
+      );
     case "failed":
       return "The download stopped. Resume continues from what's already on disk.";
     case "running":
@@ -61,7 +65,9 @@ export function startLabel(status: ModelStatus, starting: boolean): string | nul
   if (starting) return "Starting…";
   // An installed file not yet verified is on disk too, though the core counts
   // only verified and partial bytes as downloaded.
-  const onDisk = count(status.downloaded_bytes) > 0 || (status.files ?? []).some((file) => file.state !== "missing");
+  const onDisk =
+    count(status.downloaded_bytes) > 0 ||
+    (status.files ?? []).some((file) => file.state !== "missing");
   return phase === "failed" || onDisk ? "Resume download" : "Download the model pack";
 }
 
@@ -72,7 +78,10 @@ export function fileLine(file: PackFile): string {
   return `${head}${file.state}`;
 }
 
-export function progressParts(status: ModelStatus, nowMs: number): { pct: number; rest: string; file: string | null; elapsed: string | null } {
+export function progressParts(
+  status: ModelStatus,
+  nowMs: number,
+): { pct: number; rest: string; file: string | null; elapsed: string | null } {
   const running = packPhase(status) === "running";
   const current = running ? (status.download?.current_file ?? null) : null;
   const started = status.download?.started_unix;
@@ -99,16 +108,16 @@ export function ModelManager({ form, onContinue, onLater }: Props) {
   const [starting, setStarting] = useState(false);
   const [now, setNow] = useState(() => Date.now());
 
-  const read = () =>
-    apiOps
-      .models()
-      .then((reply) => {
-        if (!live() || !reply) return;
-        setStatus(reply);
-        setReadError("");
-        if (packPhase(reply) !== "idle") setStartError("");
-      })
-      .catch((failure) => live() && setReadError(messageOf(failure) || READ_FAILED));
+  const read = async () => {
+    const answer = await attempt(() => aiApi.models());
+    if (!live()) return;
+    if (!answer.ok) return setReadError(answer.message || READ_FAILED);
+    const reply = answer.value;
+    if (!reply) return;
+    setStatus(reply);
+    setReadError("");
+    if (packPhase(reply) !== "idle") setStartError("");
+  };
 
   usePolling(() => void read(), 2000);
   usePolling(() => setNow(Date.now()), 1000);
@@ -116,12 +125,10 @@ export function ModelManager({ form, onContinue, onLater }: Props) {
   const start = async () => {
     setStartError("");
     setStarting(true);
-    try {
-      await apiOps.startModelDownload();
-    } catch (failure) {
-      if (live()) setStartError(messageOf(failure) || START_FAILED);
-    } finally {
-      if (live()) setStarting(false);
+    const started = await attempt(() => aiApi.startModelDownload());
+    if (live()) {
+      if (!started.ok) setStartError(started.message || START_FAILED);
+      setStarting(false);
     }
     await read();
   };
@@ -136,17 +143,17 @@ export function ModelManager({ form, onContinue, onLater }: Props) {
       <>
         <h2 className="flow-title">Downloading your AI models</h2>
         <p className="flow-tag">
-          Loomaris generates designs on this computer, so its AI model pack (about 4.3 GB) downloads once, now. It
-          resumes where it left off if the connection drops or you close the app — and generation stays off until the
-          pack is complete and verified.
+          Loomaris generates designs on this computer, so its AI model pack (about 4.3 GB) downloads
+          once, now. It resumes where it left off if the connection drops or you close the app — and
+          generation stays off until the pack is complete and verified.
         </p>
       </>
     ) : (
       <div className="page-head">
         <h2>Model Manager</h2>
         <p>
-          The AI model pack lives on this computer (about 4.3 GB, verified file by file against the pack manifest). AI
-          generation stays off until the pack is complete.
+          The AI model pack lives on this computer (about 4.3 GB, verified file by file against the
+          pack manifest). AI generation stays off until the pack is complete.
         </p>
       </div>
     );
@@ -156,7 +163,13 @@ export function ModelManager({ form, onContinue, onLater }: Props) {
       {!status && readError && <p className="error">Couldn't read the model status: {readError}</p>}
       {status && progress && phase && (
         <div className="pack-status">
-          <div className="pack-bar" role="progressbar" aria-valuenow={progress.pct} aria-valuemin={0} aria-valuemax={100}>
+          <div
+            className="pack-bar"
+            role="progressbar"
+            aria-valuenow={progress.pct}
+            aria-valuemin={0}
+            aria-valuemax={100}
+          >
             <div className="pack-fill" style={{ width: `${progress.pct}%` }} />
           </div>
           <p className="pack-progress">
@@ -170,7 +183,9 @@ export function ModelManager({ form, onContinue, onLater }: Props) {
             )}
             {progress.elapsed && ` · elapsed ${progress.elapsed}`}
           </p>
-          <p className={phase === "complete" ? "pack-state good" : "pack-state"}>{stateLine(phase)}</p>
+          <p className={phase === "complete" ? "pack-state good" : "pack-state"}>
+            {stateLine(phase)}
+          </p>
           {phase === "failed" && downloadError && (
             <p className="error">
               {downloadError.message ?? ""} ({downloadError.code ?? ""})

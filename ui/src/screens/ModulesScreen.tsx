@@ -1,18 +1,11 @@
 // The switchable modules with their state and the one switch each.
+import * as peopleApi from "../api/people";
 import { useEffect, useState } from "react";
-import { apiOps } from "../shell/apiOps";
 import type { ModuleEntry } from "../shell/replies";
+import { attempt } from "../shell/request";
 import { listOf } from "../shell/seasons";
 import { useSession } from "../shell/session";
 import { readStoredActorId } from "../shell/storage";
-
-function messageOrNone(failure: unknown): string | undefined {
-  if (failure && typeof failure === "object" && "message" in failure) {
-    const message = (failure as { message: unknown }).message;
-    if (typeof message === "string" && message !== "") return message;
-  }
-  return undefined;
-}
 
 export function ModulesScreen() {
   const { state } = useSession();
@@ -21,25 +14,22 @@ export function ModulesScreen() {
   const [running, setRunning] = useState<Record<string, boolean>>({});
 
   useEffect(() => {
-    apiOps
-      .modules()
-      .then((reply) => setModules(listOf(reply, "modules")))
-      .catch((failure) => setStatus(messageOrNone(failure) ?? "Could not read the module list."));
+    void attempt(() => peopleApi.modules()).then((read) => {
+      if (read.ok) setModules(listOf(read.value, "modules"));
+      else setStatus(read.message || "Could not read the module list.");
+    });
   }, []);
 
   const toggle = async (module: ModuleEntry, off: boolean) => {
     setStatus("");
     setRunning((current) => ({ ...current, [module.key]: true }));
     const actor = state?.user?.id ?? readStoredActorId();
-    const body: Record<string, unknown> = { off };
+    const body: { off: boolean; actor_id?: number } = { off };
     if (actor !== null) body.actor_id = actor;
-    try {
-      setModules(listOf(await apiOps.toggleModule(module.key, body), "modules"));
-    } catch (failure) {
-      setStatus(messageOrNone(failure) ?? "That change did not go through.");
-    } finally {
-      setRunning((current) => ({ ...current, [module.key]: false }));
-    }
+    const toggled = await attempt(() => peopleApi.toggleModule(module.key, body));
+    if (toggled.ok) setModules(listOf(toggled.value, "modules"));
+    else setStatus(toggled.message || "That change did not go through.");
+    setRunning((current) => ({ ...current, [module.key]: false }));
   };
 
   return (
@@ -61,20 +51,26 @@ export function ModulesScreen() {
             <div className="card module-card" key={module.key} data-module={module.key}>
               <div className="module-head">
                 <b>{module.name}</b>
-                <span className={`chip${active ? " ok" : " warn"}`}>{active ? "Active" : "Switched off"}</span>
+                <span className={`chip${active ? " ok" : " warn"}`}>
+                  {active ? "Active" : "Switched off"}
+                </span>
               </div>
               {active ? (
                 <>
                   <p>On your account — its screens save and run as normal.</p>
-                  <button className="btn small" disabled={running[module.key] === true} onClick={() => void toggle(module, true)}>
+                  <button
+                    className="btn small"
+                    disabled={running[module.key] === true}
+                    onClick={() => void toggle(module, true)}
+                  >
                     Turn off
                   </button>
                 </>
               ) : (
                 <>
                   <p>
-                    You own this module but switched it off. Its data is kept — turning it back on restores everything as
-                    it was.
+                    You own this module but switched it off. Its data is kept — turning it back on
+                    restores everything as it was.
                   </p>
                   <button
                     className="btn small olive"

@@ -1,39 +1,214 @@
 // The first-run wizard: working mode, target market, first season and the
 // category mix, then the season and categories are made in the core.
+import * as seasonsApi from "../api/seasons";
 import { useState } from "react";
-import { apiOps } from "../shell/apiOps";
 import { addDemoSeason, listOf, readDemoSeasons, type OnboardingRecord } from "../shell/seasons";
 import { writeStored } from "../shell/storage";
+import { attempt, orElse } from "../shell/request";
 
 export const countryList: string[] = [
-  "Afghanistan", "Albania", "Algeria", "Andorra", "Angola", "Antigua and Barbuda", "Argentina", "Armenia",
-  "Australia", "Austria", "Azerbaijan", "Bahamas", "Bahrain", "Bangladesh", "Barbados", "Belarus", "Belgium",
-  "Belize", "Benin", "Bhutan", "Bolivia", "Bosnia and Herzegovina", "Botswana", "Brazil", "Brunei",
-  "Bulgaria", "Burkina Faso", "Burundi", "Cambodia", "Cameroon", "Canada", "Central African Republic",
-  "Chad", "Chile", "China", "Colombia", "Comoros", "Congo", "Costa Rica", "Croatia", "Cuba", "Cyprus",
-  "Czechia", "Denmark", "Djibouti", "Dominica", "Dominican Republic", "Ecuador", "Egypt", "El Salvador",
-  "Equatorial Guinea", "Eritrea", "Estonia", "Eswatini", "Ethiopia", "Fiji", "Finland", "France", "Gabon",
-  "Gambia", "Georgia", "Germany", "Ghana", "Greece", "Grenada", "Guatemala", "Guinea", "Guinea-Bissau",
-  "Guyana", "Haiti", "Honduras", "Hungary", "Iceland", "India", "Indonesia", "Iran", "Iraq", "Ireland",
-  "Israel", "Italy", "Ivory Coast", "Jamaica", "Japan", "Jordan", "Kazakhstan", "Kenya", "Kiribati",
-  "Kuwait", "Kyrgyzstan", "Laos", "Latvia", "Lebanon", "Lesotho", "Liberia", "Libya", "Liechtenstein",
-  "Lithuania", "Luxembourg", "Madagascar", "Malawi", "Malaysia", "Maldives", "Mali", "Malta",
-  "Marshall Islands", "Mauritania", "Mauritius", "Mexico", "Micronesia", "Moldova", "Monaco", "Mongolia",
-  "Montenegro", "Morocco", "Mozambique", "Myanmar", "Namibia", "Nauru", "Nepal", "Netherlands",
-  "New Zealand", "Nicaragua", "Niger", "Nigeria", "North Korea", "North Macedonia", "Norway", "Oman",
-  "Pakistan", "Palau", "Panama", "Papua New Guinea", "Paraguay", "Peru", "Philippines", "Poland", "Portugal",
-  "Qatar", "Romania", "Russia", "Rwanda", "Saint Kitts and Nevis", "Saint Lucia",
-  "Saint Vincent and the Grenadines", "Samoa", "San Marino", "Sao Tome and Principe", "Saudi Arabia",
-  "Senegal", "Serbia", "Seychelles", "Sierra Leone", "Singapore", "Slovakia", "Slovenia", "Solomon Islands",
-  "Somalia", "South Africa", "South Korea", "South Sudan", "Spain", "Sri Lanka", "Sudan", "Suriname",
-  "Sweden", "Switzerland", "Syria", "Taiwan", "Tajikistan", "Tanzania", "Thailand", "Timor-Leste", "Togo",
-  "Tonga", "Trinidad and Tobago", "Tunisia", "Turkey", "Turkmenistan", "Tuvalu", "Uganda", "Ukraine",
-  "United Arab Emirates", "United Kingdom", "United States", "Uruguay", "Uzbekistan", "Vanuatu",
-  "Vatican City", "Venezuela", "Vietnam", "Yemen", "Zambia", "Zimbabwe",];
+  "Afghanistan",
+  "Albania",
+  "Algeria",
+  "Andorra",
+  "Angola",
+  "Antigua and Barbuda",
+  "Argentina",
+  "Armenia",
+  "Australia",
+  "Austria",
+  "Azerbaijan",
+  "Bahamas",
+  "Bahrain",
+  "Bangladesh",
+  "Barbados",
+  "Belarus",
+  "Belgium",
+  "Belize",
+  "Benin",
+  "Bhutan",
+  "Bolivia",
+  "Bosnia and Herzegovina",
+  "Botswana",
+  "Brazil",
+  "Brunei",
+  "Bulgaria",
+  "Burkina Faso",
+  "Burundi",
+  "Cambodia",
+  "Cameroon",
+  "Canada",
+  "Central African Republic",
+  "Chad",
+  "Chile",
+  "China",
+  "Colombia",
+  "Comoros",
+  "Congo",
+  "Costa Rica",
+  "Croatia",
+  "Cuba",
+  "Cyprus",
+  "Czechia",
+  "Denmark",
+  "Djibouti",
+  "Dominica",
+  "Dominican Republic",
+  "Ecuador",
+  "Egypt",
+  "El Salvador",
+  "Equatorial Guinea",
+  "Eritrea",
+  "Estonia",
+  "Eswatini",
+  "Ethiopia",
+  "Fiji",
+  "Finland",
+  "France",
+  "Gabon",
+  "Gambia",
+  "Georgia",
+  "Germany",
+  "Ghana",
+  "Greece",
+  "Grenada",
+  "Guatemala",
+  "Guinea",
+  "Guinea-Bissau",
+  "Guyana",
+  "Haiti",
+  "Honduras",
+  "Hungary",
+  "Iceland",
+  "India",
+  "Indonesia",
+  "Iran",
+  "Iraq",
+  "Ireland",
+  "Israel",
+  "Italy",
+  "Ivory Coast",
+  "Jamaica",
+  "Japan",
+  "Jordan",
+  "Kazakhstan",
+  "Kenya",
+  "Kiribati",
+  "Kuwait",
+  "Kyrgyzstan",
+  "Laos",
+  "Latvia",
+  "Lebanon",
+  "Lesotho",
+  "Liberia",
+  "Libya",
+  "Liechtenstein",
+  "Lithuania",
+  "Luxembourg",
+  "Madagascar",
+  "Malawi",
+  "Malaysia",
+  "Maldives",
+  "Mali",
+  "Malta",
+  "Marshall Islands",
+  "Mauritania",
+  "Mauritius",
+  "Mexico",
+  "Micronesia",
+  "Moldova",
+  "Monaco",
+  "Mongolia",
+  "Montenegro",
+  "Morocco",
+  "Mozambique",
+  "Myanmar",
+  "Namibia",
+  "Nauru",
+  "Nepal",
+  "Netherlands",
+  "New Zealand",
+  "Nicaragua",
+  "Niger",
+  "Nigeria",
+  "North Korea",
+  "North Macedonia",
+  "Norway",
+  "Oman",
+  "Pakistan",
+  "Palau",
+  "Panama",
+  "Papua New Guinea",
+  "Paraguay",
+  "Peru",
+  "Philippines",
+  "Poland",
+  "Portugal",
+  "Qatar",
+  "Romania",
+  "Russia",
+  "Rwanda",
+  "Saint Kitts and Nevis",
+  "Saint Lucia",
+  "Saint Vincent and the Grenadines",
+  "Samoa",
+  "San Marino",
+  "Sao Tome and Principe",
+  "Saudi Arabia",
+  "Senegal",
+  "Serbia",
+  "Seychelles",
+  "Sierra Leone",
+  "Singapore",
+  "Slovakia",
+  "Slovenia",
+  "Solomon Islands",
+  "Somalia",
+  "South Africa",
+  "South Korea",
+  "South Sudan",
+  "Spain",
+  "Sri Lanka",
+  "Sudan",
+  "Suriname",
+  "Sweden",
+  "Switzerland",
+  "Syria",
+  "Taiwan",
+  "Tajikistan",
+  "Tanzania",
+  "Thailand",
+  "Timor-Leste",
+  "Togo",
+  "Tonga",
+  "Trinidad and Tobago",
+  "Tunisia",
+  "Turkey",
+  "Turkmenistan",
+  "Tuvalu",
+  "Uganda",
+  "Ukraine",
+  "United Arab Emirates",
+  "United Kingdom",
+  "United States",
+  "Uruguay",
+  "Uzbekistan",
+  "Vanuatu",
+  "Vatican City",
+  "Venezuela",
+  "Vietnam",
+  "Yemen",
+  "Zambia",
+  "Zimbabwe",
+];
 
 export type Mix = { men: number; women: number; kids: number };
 const mixKeys = ["men", "women", "kids"] as const;
-const mixLabels: Record<(typeof mixKeys)[number], string> = { men: "Men's", women: "Women's", kids: "Kids" };
+const mixLabels: Record<(typeof mixKeys)[number], string> = {
+  men: "Men's",
+  women: "Women's",
+  kids: "Kids",
+};
 
 export function mixSum(mix: Mix): number {
   return mix.men + mix.women + mix.kids;
@@ -52,9 +227,14 @@ export function seasonKind(name: string): string {
 }
 
 // The top-level category a share belongs to, by the start of its lower-cased name.
-export function findTopCategory(categories: { id: number; name: string; parent_id?: number | null }[], prefix: string) {
+export function findTopCategory(
+  categories: { id: number; name: string; parent_id?: number | null }[],
+  prefix: string,
+) {
   return categories.find(
-    (category) => (category.parent_id === null || category.parent_id === undefined) && category.name.toLowerCase().startsWith(prefix),
+    (category) =>
+      (category.parent_id === null || category.parent_id === undefined) &&
+      category.name.toLowerCase().startsWith(prefix),
   );
 }
 
@@ -65,16 +245,15 @@ const categoryPrefixes: { key: (typeof mixKeys)[number]; prefix: string; name: s
 ];
 
 async function seedCategories(mix: Mix): Promise<void> {
-  try {
-    const categories = listOf(await apiOps.categories(), "categories");
+  // A failed category step leaves the rest as it is.
+  await orElse(async () => {
+    const categories = listOf(await seasonsApi.categories(), "categories");
     for (const { key, prefix, name } of categoryPrefixes) {
       let category = findTopCategory(categories, prefix);
-      if (!category) category = await apiOps.createCategory({ name });
-      await apiOps.updateCategory(category.id, { share_pct: mix[key] });
+      if (!category) category = await seasonsApi.createCategory({ name });
+      await seasonsApi.updateCategory(category.id, { share_pct: mix[key] });
     }
-  } catch {
-    // a failed category step leaves the rest as it is
-  }
+  }, undefined);
 }
 
 const steps = ["mode", "market", "season", "mix", "done"];
@@ -112,13 +291,8 @@ export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord
       status: "active",
       stylesCount: 0,
     };
-    let created = false;
-    try {
-      await apiOps.createSeason(season);
-      created = true;
-    } catch {
-      addDemoSeason(readDemoSeasons(), season);
-    }
+    const created = (await attempt(() => seasonsApi.createSeason(season))).ok;
+    if (!created) addDemoSeason(readDemoSeasons(), season);
     if (created) await seedCategories(mix);
     writeStored("lmr.mode", mode);
     writeStored("lmr.onboarding", record);
@@ -126,7 +300,11 @@ export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord
   };
 
   const modeCard = (value: "ai" | "human", title: string, text: string) => (
-    <button type="button" className={`choice-card${mode === value ? " chosen" : ""}`} onClick={() => setMode(value)}>
+    <button
+      type="button"
+      className={`choice-card${mode === value ? " chosen" : ""}`}
+      onClick={() => setMode(value)}
+    >
       <b>{title}</b>
       <span>{text}</span>
     </button>
@@ -150,15 +328,19 @@ export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord
               {modeCard(
                 "ai",
                 "AI mode — 1 Man Army",
-                "Solo posture: AI Studio shows the generation workflow. Assignments and rosters do not change.",
+                "Solo posture: AI Studio shows the generation workflow. Assignments " +
+                  "and rosters do not change.",
               )}
               {modeCard(
                 "human",
                 "Human mode — Team",
-                "Team posture: AI Studio shows the manual upload workflow. Assignments and rosters do not change.",
+                "Team posture: AI Studio shows the manual upload workflow. Assignments " +
+                  "and rosters do not change.",
               )}
             </div>
-            <p className="hint">This only sets the starting posture — the header toggle switches mode at any time.</p>
+            <p className="hint">
+              This only sets the starting posture — the header toggle switches mode at any time.
+            </p>
           </section>
         )}
 
@@ -167,7 +349,11 @@ export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord
             <h3>Choose your target market</h3>
             <div className="field">
               <label htmlFor="target-market">Target market</label>
-              <select id="target-market" value={country} onChange={(event) => setCountry(event.target.value)}>
+              <select
+                id="target-market"
+                value={country}
+                onChange={(event) => setCountry(event.target.value)}
+              >
                 <option value="">Select the country you will sell to…</option>
                 {countryList.map((name) => (
                   <option key={name} value={name}>
@@ -177,8 +363,8 @@ export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord
               </select>
             </div>
             <p className="hint">
-              The target market is recorded on the season you create next — seasons, planning and reporting are organised
-              around it.
+              The target market is recorded on the season you create next — seasons, planning and
+              reporting are organised around it.
             </p>
           </section>
         )}
@@ -205,7 +391,8 @@ export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord
               />
             </div>
             <p className="hint">
-              Everything — styles, tech packs, orders — is scoped to a season. Closing a season archives it; nothing is lost.
+              Everything — styles, tech packs, orders — is scoped to a season. Closing a season
+              archives it; nothing is lost.
             </p>
           </section>
         )}
@@ -223,7 +410,9 @@ export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord
                   max={100}
                   step={1}
                   value={mix[key]}
-                  onChange={(event) => setMix({ ...mix, [key]: Math.round(Number(event.target.value)) })}
+                  onChange={(event) =>
+                    setMix({ ...mix, [key]: Math.round(Number(event.target.value)) })
+                  }
                 />
                 <span className="mix-value">{mix[key]}%</span>
               </div>
@@ -235,15 +424,19 @@ export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord
                 <span className="bad">Total: {sum}% — must total 100%</span>
               )}
               {sum !== 100 && sum > 0 && (
-                <button type="button" className="btn small ghost" onClick={() => setMix(balanceMix(mix))}>
+                <button
+                  type="button"
+                  className="btn small ghost"
+                  onClick={() => setMix(balanceMix(mix))}
+                >
                   Balance to 100
                 </button>
               )}
             </div>
             <p className="hint">
-              Set your own mix — it starts at zero on purpose. This mix is saved to your workspace categories and is the same
-              mix Season Planner and Dashboard read. A category at 0% gets no allocated pieces; you can still record styles
-              and costing for it.
+              Set your own mix — it starts at zero on purpose. This mix is saved to your workspace
+              categories and is the same mix Season Planner and Dashboard read. A category at 0%
+              gets no allocated pieces; you can still record styles and costing for it.
             </p>
           </section>
         )}
@@ -252,27 +445,43 @@ export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord
           <section>
             <h3>All set</h3>
             <p className="summary">
-              <b>{seasonName}</b> · Target market {country} · Showroom Product Display (Tentative) {showroomDate} ·{" "}
-              {mode === "ai" ? "AI mode (1 Man Army)" : "Human mode (Team)"} · mix {mix.men}/{mix.women}/{mix.kids}{" "}
-              (Men's/Women's/Kids).
+              <b>{seasonName}</b> · Target market {country} · Showroom Product Display (Tentative){" "}
+              {showroomDate} · {mode === "ai" ? "AI mode (1 Man Army)" : "Human mode (Team)"} · mix{" "}
+              {mix.men}/{mix.women}/{mix.kids} (Men's/Women's/Kids).
             </p>
             <p className="hint">
-              Next inside the app: add your first style in Season Planner, or generate drafts in AI Studio. Your AI runs 100%
-              locally on this computer; operations connect when internet is available.
+              Next inside the app: add your first style in Season Planner, or generate drafts in AI
+              Studio. Your AI runs 100% locally on this computer; operations connect when internet
+              is available.
             </p>
           </section>
         )}
 
         <div className="flow-actions">
-          <button type="button" className="btn ghost" disabled={step === 0} onClick={() => setStep(step - 1)}>
+          <button
+            type="button"
+            className="btn ghost"
+            disabled={step === 0}
+            onClick={() => setStep(step - 1)}
+          >
             Back
           </button>
           {step < 4 ? (
-            <button type="button" className="btn olive" disabled={!canContinue} onClick={() => setStep(step + 1)}>
+            <button
+              type="button"
+              className="btn olive"
+              disabled={!canContinue}
+              onClick={() => setStep(step + 1)}
+            >
               Continue
             </button>
           ) : (
-            <button type="button" className="btn olive" disabled={finishing} onClick={() => void finish()}>
+            <button
+              type="button"
+              className="btn olive"
+              disabled={finishing}
+              onClick={() => void finish()}
+            >
               Enter Loomaris
             </button>
           )}

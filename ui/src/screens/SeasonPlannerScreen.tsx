@@ -1,15 +1,18 @@
 // The planner of one season: facts, the workspace category mix with its exact
 // allocation, the season's styles and the back-tracked launch timeline.
-import { useEffect, useRef, useState } from "react";
-import { useAction } from "../shell/actions";
-import { apiOps } from "../shell/apiOps";
-import { messageOf } from "../shell/files";
+import * as seasonsApi from "../api/seasons";
+import { useEffect, useEffectEvent, useRef, useState } from "react";
+import { useStyles } from "../shell/lists";
+import { attempt, useAction } from "../shell/request";
 import { formatCount, readDecimal } from "../shell/format";
-import type { Category, Plan, Style } from "../shell/replies";
+import type { Category, Plan } from "../shell/replies";
 import { listOf, type SeasonRecord } from "../shell/seasons";
 
 // The choice stays while listed, else the first active season, else the first.
-export function settlePlannerChoice(list: SeasonRecord[], chosen: number | string | null): number | string | null {
+export function settlePlannerChoice(
+  list: SeasonRecord[],
+  chosen: number | string | null,
+): number | string | null {
   if (chosen !== null && list.some((season) => season.id === chosen)) return chosen;
   const active = list.find((season) => season.status === "active");
   return active?.id ?? list[0]?.id ?? null;
@@ -47,7 +50,8 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
   const [seasons, setSeasons] = useState<SeasonRecord[]>([]);
   const [chosen, setChosen] = useState<number | string | null>(activeSeasonId);
   const [plan, setPlan] = useState<Plan | null>(null);
-  const [styles, setStyles] = useState<Style[]>([]);
+  const stylesRead = useStyles(chosen);
+  const styles = stylesRead.list;
   const [showroom, setShowroom] = useState("");
   const [unitTarget, setUnitTarget] = useState("");
   const [market, setMarket] = useState("");
@@ -63,14 +67,12 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
   const [notice, setNotice] = useState<string | null>(null);
 
   const loadSeasons = async () => {
-    try {
-      const list = listOf(await apiOps.seasons(), "seasons");
-      setSeasons(list);
-      onSeasons(list);
-      setChosen((current) => settlePlannerChoice(list, current));
-    } catch (failure) {
-      setError(messageOf(failure));
-    }
+    const read = await attempt(() => seasonsApi.seasons());
+    if (!read.ok) return setError(read.message);
+    const list = listOf(read.value, "seasons");
+    setSeasons(list);
+    onSeasons(list);
+    setChosen((current) => settlePlannerChoice(list, current));
   };
 
   const loadPlan = async (id: number | string | null = chosen) => {
@@ -78,45 +80,33 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
       setPlan(null);
       return;
     }
-    try {
-      const next = (await apiOps.seasonPlan(id)).plan ?? null;
-      setPlan(next);
-      if (next) {
-        setShowroom(next.season?.showroom_date ?? "");
-        setMarket(next.season?.target_market ?? "");
-        const target = next.unit_target ?? next.season?.unit_target ?? null;
-        setUnitTarget(target === null || target === undefined ? "" : String(target));
-        setShares(Object.fromEntries(next.mix.map((row) => [row.category.id, String(row.category.share_pct)])));
-      }
-    } catch (failure) {
-      setError(messageOf(failure));
+    const read = await attempt(() => seasonsApi.seasonPlan(id));
+    if (!read.ok) return setError(read.message);
+    const next = read.value.plan ?? null;
+    setPlan(next);
+    if (next) {
+      setShowroom(next.season?.showroom_date ?? "");
+      setMarket(next.season?.target_market ?? "");
+      const target = next.unit_target ?? next.season?.unit_target ?? null;
+      setUnitTarget(target === null || target === undefined ? "" : String(target));
+      setShares(
+        Object.fromEntries(
+          next.mix.map((row) => [row.category.id, String(row.category.share_pct)]),
+        ),
+      );
     }
   };
 
-  const loadStyles = async (id: number | string | null = chosen) => {
-    if (id === null) {
-      setStyles([]);
-      return;
-    }
-    try {
-      setStyles(listOf(await apiOps.styles(id), "styles"));
-    } catch {
-      setStyles([]);
-    }
-  };
-
-  useEffect(() => {
+  const readFirstSeasons = useEffectEvent(() => {
     void loadSeasons();
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+  });
+  useEffect(() => readFirstSeasons(), []);
 
-  useEffect(() => {
+  const readChosenSeason = useEffectEvent(() => {
     setPlan(null);
     void loadPlan(chosen);
-    void loadStyles(chosen);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [chosen]);
-
+  });
+  useEffect(() => readChosenSeason(), [chosen]);
 
   const saveFacts = () =>
     act(async () => {
@@ -125,7 +115,7 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
         setError("The unit target must be a number of pieces, 0 or more.");
         return;
       }
-      await apiOps.updateSeason(chosen!, {
+      await seasonsApi.updateSeason(chosen!, {
         showroom_date: showroom || null,
         target_market: market.trim() || null,
         unit_target: target,
@@ -138,12 +128,16 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
   const saveMix = () =>
     act(async () => {
       for (const row of plan?.mix ?? []) {
-        const value = parseShare(shares[row.category.id] ?? "", isBadInput(shareInputs.current[row.category.id]));
+        const value = parseShare(
+          shares[row.category.id] ?? "",
+          isBadInput(shareInputs.current[row.category.id]),
+        );
         if (value === null) {
           setError(`Share for ${row.category.name} must be between 0 and 100.`);
           return;
         }
-        if (value !== row.category.share_pct) await apiOps.updateCategory(row.category.id, { share_pct: value });
+        if (value !== row.category.share_pct)
+          await seasonsApi.updateCategory(row.category.id, { share_pct: value });
       }
       setNotice("Mix saved — pieces re-allocated exactly.");
       await loadPlan();
@@ -151,7 +145,7 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
 
   const normalize = () =>
     act(async () => {
-      await apiOps.normalizeMix();
+      await seasonsApi.normalizeMix();
       setNotice("Mix normalised — shares now sum to exactly 100%.");
       await loadPlan();
     });
@@ -159,9 +153,9 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
   const addCategory = () =>
     act(async () => {
       const name = newCategory.trim();
-      const body: Record<string, unknown> = { name };
+      const body: { name: string; parent_id?: number } = { name };
       if (newParent !== "") body.parent_id = Number(newParent);
-      await apiOps.createCategory(body);
+      await seasonsApi.createCategory(body);
       setNotice(`Category “${name}” added at 0% — give it a share in the mix when it earns one.`);
       setNewCategory("");
       setNewParent("");
@@ -170,18 +164,26 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
 
   const archive = (category: Category) =>
     act(async () => {
-      await apiOps.archiveCategory(category.id);
-      setNotice(`“${category.name}” archived — the record and its history stay; nothing is deleted.`);
+      await seasonsApi.archiveCategory(category.id);
+      setNotice(
+        `“${category.name}” archived — the record and its history stay; nothing is deleted.`,
+      );
       await loadPlan();
     });
 
   const createStyle = () =>
     act(async () => {
-      await apiOps.createStyle({ season_id: chosen, code: styleCode.trim(), name: styleName.trim() });
+      await seasonsApi.createStyle({
+        season_id: chosen,
+        code: styleCode.trim(),
+        name: styleName.trim(),
+      });
       setStyleCode("");
       setStyleName("");
-      setNotice("Style created ✓ — open the Tech Pack Lab to build its pack, or generate it in AI Studio.");
-      await loadStyles();
+      setNotice(
+        "Style created ✓ — open the Tech Pack Lab to build its pack, or generate it in AI Studio.",
+      );
+      await stylesRead.reload();
       await loadPlan();
     });
 
@@ -190,8 +192,8 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
       <div className="page-head">
         <h2>Season Planner</h2>
         <p>
-          Plan the season: the showroom date everything back-tracks from, the unit target, and the category mix it is
-          allocated across — exactly, with no rounding drift.
+          Plan the season: the showroom date everything back-tracks from, the unit target, and the
+          category mix it is allocated across — exactly, with no rounding drift.
         </p>
       </div>
       {error && <div className="error">{error}</div>}
@@ -199,7 +201,9 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
 
       <div className="card">
         {seasons.length === 0 ? (
-          <div className="hint">No seasons yet — create the first one in Seasons, then plan it here.</div>
+          <div className="hint">
+            No seasons yet — create the first one in Seasons, then plan it here.
+          </div>
         ) : (
           <div className="field">
             <label htmlFor="planner-season">Season</label>
@@ -228,7 +232,12 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
             <div className="row2">
               <div className="field">
                 <label htmlFor="planner-showroom">Showroom date</label>
-                <input id="planner-showroom" type="date" value={showroom} onChange={(event) => setShowroom(event.target.value)} />
+                <input
+                  id="planner-showroom"
+                  type="date"
+                  value={showroom}
+                  onChange={(event) => setShowroom(event.target.value)}
+                />
               </div>
               <div className="field">
                 <label htmlFor="planner-target">Unit target (pieces)</label>
@@ -260,8 +269,9 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
           <div className="card">
             <h3>Production mix</h3>
             <p className="hint">
-              This is your catalogue, not ours. Shares are the workspace mix — the same one the Dashboard and onboarding
-              read. Pieces are allocated by largest remainder, so they always add up to exactly the unit target.
+              This is your catalogue, not ours. Shares are the workspace mix — the same one the
+              Dashboard and onboarding read. Pieces are allocated by largest remainder, so they
+              always add up to exactly the unit target.
             </p>
             <table className="lab-table mix-table">
               <thead>
@@ -276,7 +286,9 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
               <tbody>
                 {plan.mix.length === 0 && (
                   <tr>
-                    <td colSpan={5}>No categories yet — add the first one below. A new category starts at 0%.</td>
+                    <td colSpan={5}>
+                      No categories yet — add the first one below. A new category starts at 0%.
+                    </td>
                   </tr>
                 )}
                 {plan.mix.map((row) => [
@@ -294,13 +306,19 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
                         ref={(input) => {
                           shareInputs.current[row.category.id] = input;
                         }}
-                        onChange={(event) => setShares({ ...shares, [row.category.id]: event.target.value })}
+                        onChange={(event) =>
+                          setShares({ ...shares, [row.category.id]: event.target.value })
+                        }
                       />
                     </td>
                     <td>{formatCount(row.pieces)}</td>
                     <td>{row.styles_count}</td>
                     <td>
-                      <button className="btn small ghost" disabled={busy} onClick={() => void archive(row.category)}>
+                      <button
+                        className="btn small ghost"
+                        disabled={busy}
+                        onClick={() => void archive(row.category)}
+                      >
                         Archive
                       </button>
                     </td>
@@ -308,7 +326,8 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
                   ...row.subs.map((sub) => (
                     <tr key={`sub-${sub.category.id}`} className="sub-row">
                       <td>
-                        {sub.category.name} <span className="hint">(sub · {sub.category.share_pct}%)</span>
+                        {sub.category.name}{" "}
+                        <span className="hint">(sub · {sub.category.share_pct}%)</span>
                       </td>
                       <td />
                       <td />
@@ -325,8 +344,8 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
             </div>
             {!plan.mix_complete && plan.mix.length > 0 && (
               <p className="hint">
-                The mix totals {plan.mix_total_pct}%, not 100%. Pieces are still allocated exactly by share — or press
-                Normalize 100% to rescale the mix itself.
+                The mix totals {plan.mix_total_pct}%, not 100%. Pieces are still allocated exactly
+                by share — or press Normalize 100% to rescale the mix itself.
               </p>
             )}
             <div className="actions">
@@ -349,7 +368,11 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
               </div>
               <div className="field">
                 <label htmlFor="planner-parent">Under (optional)</label>
-                <select id="planner-parent" value={newParent} onChange={(event) => setNewParent(event.target.value)}>
+                <select
+                  id="planner-parent"
+                  value={newParent}
+                  onChange={(event) => setNewParent(event.target.value)}
+                >
                   <option value="">Top level</option>
                   {plan.mix.map((row) => (
                     <option key={row.category.id} value={String(row.category.id)}>
@@ -359,7 +382,11 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
                 </select>
               </div>
             </div>
-            <button className="btn ghost" disabled={busy || newCategory.trim() === ""} onClick={() => void addCategory()}>
+            <button
+              className="btn ghost"
+              disabled={busy || newCategory.trim() === ""}
+              onClick={() => void addCategory()}
+            >
               Add category at 0%
             </button>
           </div>
@@ -368,7 +395,8 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
             <h3>Styles this season ({styles.length})</h3>
             {styles.length === 0 ? (
               <p className="hint">
-                No styles yet. Create one manually below, or generate a design in AI Studio and send it to the Tech Pack Lab.
+                No styles yet. Create one manually below, or generate a design in AI Studio and send
+                it to the Tech Pack Lab.
               </p>
             ) : (
               <div className="style-list">
@@ -422,18 +450,19 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
                 </div>
                 {plan.social_start_date && (
                   <p className="hint">
-                    Social posting starts {plan.social_start_date} — showroom minus 14 days, the same hint Marketing plans
-                    campaigns with.
+                    Social posting starts {plan.social_start_date} — showroom minus 14 days, the
+                    same hint Marketing plans campaigns with.
                   </p>
                 )}
                 <p className="hint">
-                  Back-tracked from the showroom date with the same TNA offsets Production plans every order with.
+                  Back-tracked from the showroom date with the same TNA offsets Production plans
+                  every order with.
                 </p>
               </>
             ) : (
               <p className="hint">
-                Set the showroom date above and the timeline back-tracks itself from it — fabric in, cutting, sewing,
-                finishing, QC and packing, on Production's TNA offsets.
+                Set the showroom date above and the timeline back-tracks itself from it — fabric in,
+                cutting, sewing, finishing, QC and packing, on Production's TNA offsets.
               </p>
             )}
           </div>

@@ -1,7 +1,15 @@
 // The season list: create seasons, close active ones into their archive.
-import { useEffect, useState, type FormEvent } from "react";
-import { apiOps } from "../shell/apiOps";
-import { addDemoSeason, DEMO_KEY, listOf, readDemoSeasons, showroomOf, type SeasonRecord } from "../shell/seasons";
+import * as seasonsApi from "../api/seasons";
+import { useEffect, useEffectEvent, useState, type FormEvent } from "react";
+import {
+  addDemoSeason,
+  DEMO_KEY,
+  listOf,
+  readDemoSeasons,
+  showroomOf,
+  type SeasonRecord,
+} from "../shell/seasons";
+import { attempt, orElse } from "../shell/request";
 import { writeStored } from "../shell/storage";
 
 const kinds = ["Eid", "Winter", "SS", "Custom"];
@@ -15,34 +23,33 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
   const [date, setDate] = useState("");
 
   const load = async () => {
-    let list: SeasonRecord[];
-    try {
-      list = listOf(await apiOps.seasons(), "seasons");
-    } catch {
+    const read = await attempt(() => seasonsApi.seasons());
+    if (!read.ok) {
       const demoList = readDemoSeasons();
       setSeasons(demoList);
       setDemo(true);
       onSeasons(demoList);
       return;
     }
+    const list: SeasonRecord[] = listOf(read.value, "seasons");
     const counted = await Promise.all(
-      list.map(async (season) => {
-        try {
-          return { ...season, stylesCount: listOf(await apiOps.styles(season.id), "styles").length };
-        } catch {
-          return { ...season, stylesCount: undefined };
-        }
-      }),
+      list.map(async (season) => ({
+        ...season,
+        stylesCount: await orElse(
+          async () => listOf(await seasonsApi.styles(season.id), "styles").length,
+          undefined,
+        ),
+      })),
     );
     setSeasons(counted);
     onSeasons(counted);
     setDemo(false);
   };
 
-  useEffect(() => {
+  const readSeasons = useEffectEvent(() => {
     void load();
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+  });
+  useEffect(() => readSeasons(), []);
 
   const create = async (event: FormEvent) => {
     event.preventDefault();
@@ -65,48 +72,54 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
       setDate("");
       return;
     }
-    try {
-      await apiOps.createSeason(body);
+    const created = await attempt(async () => {
+      await seasonsApi.createSeason(body);
       setName("");
       setDate("");
       await load();
-    } catch {
-      setError("The core rejected the new season. Try again.");
-    }
+    });
+    if (!created.ok) setError("The core rejected the new season. Try again.");
   };
 
   const close = async (season: SeasonRecord) => {
     setError(null);
     if (demo) {
-      const next = seasons.map((old) => (old.id === season.id ? { ...old, status: "archived" } : old));
+      const next = seasons.map((old) =>
+        old.id === season.id ? { ...old, status: "archived" } : old,
+      );
       writeStored(DEMO_KEY, next);
       setSeasons(next);
       onSeasons(next);
       return;
     }
-    try {
-      await apiOps.closeSeason(season.id);
+    const closed = await attempt(async () => {
+      await seasonsApi.closeSeason(season.id);
       await load();
-    } catch {
-      setError("Could not close the season. Try again.");
-    }
+    });
+    if (!closed.ok) setError("Could not close the season. Try again.");
   };
 
   return (
     <div>
       <div className="page-head">
         <h2>Seasons</h2>
-        <p>Work happens inside one active season. Closing a season writes its archive snapshot — it stays readable forever.</p>
+        <p>
+          Work happens inside one active season. Closing a season writes its archive snapshot — it
+          stays readable forever.
+        </p>
       </div>
       {demo && (
         <div className="banner">
-          Local demo data — the core API is not reachable in this dev shell, so seasons are stored in this browser's local
-          dataset. The real build reads the seasons from the core through the versioned API.
+          Local demo data — the core API is not reachable in this dev shell, so seasons are stored
+          in this browser's local dataset. The real build reads the seasons from the core through
+          the versioned API.
         </div>
       )}
       {error && <div className="error">{error}</div>}
       <div className="season-list">
-        {seasons.length === 0 && <div className="hint">No seasons yet — create the first one below.</div>}
+        {seasons.length === 0 && (
+          <div className="hint">No seasons yet — create the first one below.</div>
+        )}
         {seasons.map((season) => (
           <div className="season-row" key={String(season.id)}>
             <div className="season-main">
@@ -115,7 +128,9 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
                 {season.kind} · showroom {showroomOf(season) ?? "—"}
               </div>
             </div>
-            <span className={`pill${season.status === "active" ? " active" : ""}`}>{season.status}</span>
+            <span className={`pill${season.status === "active" ? " active" : ""}`}>
+              {season.status}
+            </span>
             <div className="season-count">
               <span className="count">{season.stylesCount ?? 0}</span>
               <span className="hint">styles</span>
@@ -132,7 +147,12 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
         <h3>New season</h3>
         <div className="field">
           <label htmlFor="season-name">Season name</label>
-          <input id="season-name" placeholder="e.g. Eid 2027" value={name} onChange={(event) => setName(event.target.value)} />
+          <input
+            id="season-name"
+            placeholder="e.g. Eid 2027"
+            value={name}
+            onChange={(event) => setName(event.target.value)}
+          />
         </div>
         <div className="row2">
           <div className="field">
@@ -145,7 +165,12 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
           </div>
           <div className="field">
             <label htmlFor="season-date">Showroom date</label>
-            <input id="season-date" type="date" value={date} onChange={(event) => setDate(event.target.value)} />
+            <input
+              id="season-date"
+              type="date"
+              value={date}
+              onChange={(event) => setDate(event.target.value)}
+            />
           </div>
         </div>
         <button className="btn olive" type="submit" disabled={name.trim() === ""}>

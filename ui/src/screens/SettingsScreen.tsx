@@ -1,9 +1,11 @@
 // Settings: the CEO's workspace switches — sign-in, backup and restore, app
 // updates and the support bundle. The core does the work; this screen asks.
-import { useEffect, useState } from "react";
-import { apiOps } from "../shell/apiOps";
+import * as peopleApi from "../api/people";
+import * as workspaceApi from "../api/workspace";
+import { useEffect, useEffectEvent, useState } from "react";
 import { formatBytes } from "../shell/format";
-import { messageOf, openExternalLink } from "../shell/files";
+import { openExternalLink } from "../shell/files";
+import { attempt, useAction, useRead } from "../shell/request";
 import { SaveCopyButtons } from "../shell/SaveCopyButtons";
 import { APP_VERSION } from "../shell/version";
 import type { BackupItem, RestoreMarker, SavedFile, UpdateState } from "../shell/replies";
@@ -14,7 +16,10 @@ type Action = "" | "backup" | "restore" | "updates" | "bundle";
 
 // Who acts on this screen: the signed-in user, else the CEO account; the CEO
 // flag when the signed-in user is the CEO, or sign-in is off and a CEO exists.
-export function actingOn(session: SessionState | null, users: UserRecord[]): { actorId: number | null; isCeo: boolean } {
+export function actingOn(
+  session: SessionState | null,
+  users: UserRecord[],
+): { actorId: number | null; isCeo: boolean } {
   const ceo = users.find((user) => user.is_ceo === true) ?? null;
   const signedIn = session?.user ?? null;
   const actorId = signedIn ? signedIn.id : ceo ? ceo.id : null;
@@ -23,7 +28,10 @@ export function actingOn(session: SessionState | null, users: UserRecord[]): { a
 }
 
 // The body with `actor_id` when there is an acting user; the key is left out otherwise.
-export function withActor(actorId: number | null, body: Record<string, unknown> = {}): Record<string, unknown> {
+export function withActor<T extends object = object>(
+  actorId: number | null,
+  body: T = {} as T,
+): T & { actor_id?: number } {
   return actorId === null ? { ...body } : { ...body, actor_id: actorId };
 }
 
@@ -43,16 +51,8 @@ export function backupHint(item: BackupItem): string {
 
 export function SettingsScreen() {
   const { state: session, refresh, signOut } = useSession();
-  const [users, setUsers] = useState<UserRecord[]>([]);
-  const [error, setError] = useState("");
-  const [busy, setBusy] = useState(false);
-
-  useEffect(() => {
-    apiOps
-      .users()
-      .then((reply) => setUsers(listOf(reply, "users")))
-      .catch(() => {});
-  }, []);
+  const users: UserRecord[] = listOf(useRead(() => peopleApi.users(), []).data, "users");
+  const { busy, error, run } = useAction();
 
   const head = (
     <div className="page-head">
@@ -73,19 +73,12 @@ export function SettingsScreen() {
   const signedIn = session.user;
   const { actorId, isCeo } = actingOn(session, users);
 
-  const flip = async (on: boolean) => {
-    setBusy(true);
-    setError("");
-    try {
-      if (on) await apiOps.sessionEnable({ actor_id: ceo?.id });
-      else await apiOps.sessionDisable({});
+  const flip = (on: boolean) =>
+    run(async () => {
+      if (on) await peopleApi.sessionEnable({ actor_id: ceo?.id });
+      else await peopleApi.sessionDisable({});
       await refresh();
-    } catch (failure) {
-      setError(messageOf(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
 
   return (
     <div>
@@ -96,11 +89,14 @@ export function SettingsScreen() {
           <>
             <p>
               <b>Sign-in is on.</b>{" "}
-              {signedIn ? `You are signed in as ${signedIn.username} (${signedIn.role}).` : "Nobody is signed in."}
+              {signedIn
+                ? `You are signed in as ${signedIn.username} (${signedIn.role}).`
+                : "Nobody is signed in."}
             </p>
             <p>
-              The signed-in person is the actor on every change — approvals, sends and edits carry their name. Turning
-              sign-in off returns the workspace to acting by name only, and ends the current session.
+              The signed-in person is the actor on every change — approvals, sends and edits carry
+              their name. Turning sign-in off returns the workspace to acting by name only, and ends
+              the current session.
             </p>
             <div className="row">
               {signedIn && (
@@ -120,14 +116,14 @@ export function SettingsScreen() {
         ) : (
           <>
             <p>
-              <b>Sign-in is off</b> — anyone using this PC can act as any user by name. Work is recorded against whichever
-              name is picked in the “Acting as” menus, and nothing checks that the person at the keyboard is who they
-              picked.
+              <b>Sign-in is off</b> — anyone using this PC can act as any user by name. Work is
+              recorded against whichever name is picked in the “Acting as” menus, and nothing checks
+              that the person at the keyboard is who they picked.
             </p>
             <p>
-              Turn sign-in on and everyone starts the app with their own username and password. The app then records the
-              signed-in person as the actor on everything they do — approvals, sends and changes carry a name the business
-              can stand behind.
+              Turn sign-in on and everyone starts the app with their own username and password. The
+              app then records the signed-in person as the actor on everything they do — approvals,
+              sends and changes carry a name the business can stand behind.
             </p>
             {ceo ? (
               <div className="row">
@@ -135,12 +131,14 @@ export function SettingsScreen() {
                   {busy ? "Turning on…" : "Turn on sign-in"}
                 </button>
                 <span className="hint">
-                  You will be asked to sign in as the CEO ({ceo.username}) right after turning this on.
+                  You will be asked to sign in as the CEO ({ceo.username}) right after turning this
+                  on.
                 </span>
               </div>
             ) : (
               <p className="hint">
-                There is no CEO account yet — create one in Team &amp; Hiring first; only the CEO can turn sign-in on.
+                There is no CEO account yet — create one in Team &amp; Hiring first; only the CEO
+                can turn sign-in on.
               </p>
             )}
           </>
@@ -151,13 +149,8 @@ export function SettingsScreen() {
     </div>
   );
 
-  async function signOutNow() {
-    setBusy(true);
-    try {
-      await signOut();
-    } finally {
-      setBusy(false);
-    }
+  function signOutNow() {
+    return run(signOut);
   }
 }
 
@@ -168,44 +161,41 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
   const [confirming, setConfirming] = useState("");
   const [update, setUpdate] = useState<UpdateState | null>(null);
   const [bundle, setBundle] = useState<SavedFile | null>(null);
-  const [error, setError] = useState("");
   const [running, setRunning] = useState<Action>("");
 
   const reload = async () => {
-    try {
-      const [list, restore, state] = await Promise.all([
-        apiOps.backups(),
-        apiOps.pendingRestore(),
-        apiOps.updateState(APP_VERSION),
-      ]);
-      setBackups(listOf(list, "backups"));
-      setPending(restore?.pending ?? null);
-      setUpdate(state ?? null);
-    } catch {
-      // the previous values stay
-    }
+    const read = await attempt(() =>
+      Promise.all([
+        workspaceApi.backups(),
+        workspaceApi.pendingRestore(),
+        workspaceApi.updateState(APP_VERSION),
+      ]),
+    );
+    if (!read.ok) return; // the previous values stay
+    const [list, restore, state] = read.value;
+    setBackups(listOf(list, "backups"));
+    setPending(restore?.pending ?? null);
+    setUpdate(state ?? null);
   };
 
-  useEffect(() => {
-    void reload();
-  }, []);
+  const readFirst = useEffectEvent(() => void reload());
+  useEffect(() => readFirst(), []);
 
-  const run = async (action: Action, work: () => Promise<void>) => {
-    setRunning(action);
-    setError("");
-    try {
-      await work();
-    } catch (failure) {
-      setError(messageOf(failure));
-    } finally {
-      setRunning("");
-    }
+  // One action at a time; `running` names it for its button's label.
+  const action = useAction();
+  const error = action.error;
+  const run = async (name: Action, work: () => Promise<void>) => {
+    setRunning(name);
+    await action.run(work);
+    setRunning("");
   };
 
   const anyRunning = running !== "";
   const backUp = () =>
     run("backup", async () => {
-      const reply = await apiOps.createBackup(withActor(actorId, { app_version: APP_VERSION }));
+      const reply = await workspaceApi.createBackup(
+        withActor(actorId, { app_version: APP_VERSION }),
+      );
       setLastBackup(reply?.backup ?? null);
       await reload();
     });
@@ -219,27 +209,33 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
         filters: [{ name: "Orvanta backup", extensions: ["zip"] }],
       });
       if (typeof chosen !== "string" || chosen === "") return;
-      await apiOps.importRestore(withActor(actorId, { path: chosen }));
+      await workspaceApi.importRestore(withActor(actorId, { path: chosen }));
       await reload();
     });
   const stage = (fileName: string) =>
     run("restore", async () => {
-      await apiOps.stageRestore(withActor(actorId, { file_name: fileName }));
+      await workspaceApi.stageRestore(withActor(actorId, { file_name: fileName }));
       setConfirming("");
       await reload();
     });
   const cancelRestore = () =>
     run("restore", async () => {
-      await apiOps.cancelRestore(withActor(actorId));
+      await workspaceApi.cancelRestore(withActor(actorId));
       await reload();
     });
   const checkNow = () =>
     run("updates", async () => {
-      setUpdate(await apiOps.checkUpdates(withActor(actorId, { app_version: APP_VERSION, force: true })));
+      setUpdate(
+        await workspaceApi.checkUpdates(
+          withActor(actorId, { app_version: APP_VERSION, force: true }),
+        ),
+      );
     });
   const makeBundle = () =>
     run("bundle", async () => {
-      const reply = await apiOps.createSupportBundle(withActor(actorId, { app_version: APP_VERSION }));
+      const reply = await workspaceApi.createSupportBundle(
+        withActor(actorId, { app_version: APP_VERSION }),
+      );
       setBundle(reply?.bundle ?? null);
     });
 
@@ -248,40 +244,58 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
       <div className="card" data-card="backup">
         <h3>Backup &amp; restore</h3>
         <p>
-          A backup is one file holding your whole workspace — styles, tech packs, orders, stock, vendors and the files you
-          have exported. Keep a copy somewhere safe (a USB drive or your cloud folder) and a broken or replaced PC stops
-          being a disaster.
+          A backup is one file holding your whole workspace — styles, tech packs, orders, stock,
+          vendors and the files you have exported. Keep a copy somewhere safe (a USB drive or your
+          cloud folder) and a broken or replaced PC stops being a disaster.
         </p>
-        <p>The AI model packs are not part of a backup: they are large, and they are downloaded again on a new PC.</p>
+        <p>
+          The AI model packs are not part of a backup: they are large, and they are downloaded again
+          on a new PC.
+        </p>
         {pending ? (
           <div className="row">
             <p>
-              <b>A restore is waiting.</b> The backup from {waitingFrom(pending)} will replace this workspace the next
-              time the app starts — quit and reopen Orvanta to finish it. Before anything is replaced, the app keeps a
-              safety copy of the workspace as it is now, in the same backups folder.
+              <b>A restore is waiting.</b> The backup from {waitingFrom(pending)} will replace this
+              workspace the next time the app starts — quit and reopen Orvanta to finish it. Before
+              anything is replaced, the app keeps a safety copy of the workspace as it is now, in
+              the same backups folder.
             </p>
-            <button className="btn ghost" disabled={anyRunning} onClick={() => void cancelRestore()}>
+            <button
+              className="btn ghost"
+              disabled={anyRunning}
+              onClick={() => void cancelRestore()}
+            >
               {running === "restore" ? "Cancelling…" : "Cancel the restore"}
             </button>
           </div>
         ) : (
           <>
             <div className="row">
-              <button className="btn olive" disabled={anyRunning || !isCeo} onClick={() => void backUp()}>
+              <button
+                className="btn olive"
+                disabled={anyRunning || !isCeo}
+                onClick={() => void backUp()}
+              >
                 {running === "backup" ? "Backing up…" : "Back up now"}
               </button>
-              <button className="btn ghost" disabled={anyRunning || !isCeo} onClick={() => void importBackup()}>
+              <button
+                className="btn ghost"
+                disabled={anyRunning || !isCeo}
+                onClick={() => void importBackup()}
+              >
                 {running === "restore" ? "Checking the file…" : "Restore from a backup file…"}
               </button>
             </div>
             <p className="hint">
-              Replaced PC? Choose the backup file from your USB drive or cloud folder — it is checked before anything is
-              staged, and the restore itself still happens at the next app start with a safety copy taken first.
+              Replaced PC? Choose the backup file from your USB drive or cloud folder — it is
+              checked before anything is staged, and the restore itself still happens at the next
+              app start with a safety copy taken first.
             </p>
             {!isCeo && <p className="hint">Only the CEO can back up or restore the workspace.</p>}
             {lastBackup?.path && (
               <p className="hint">
-                Saved: {lastBackup.path} ({formatBytes(lastBackup.bytes)}) <SaveCopyButtons path={lastBackup.path} />
+                Saved: {lastBackup.path} ({formatBytes(lastBackup.bytes)}){" "}
+                <SaveCopyButtons path={lastBackup.path} />
               </p>
             )}
             {backups.length > 0 && (
@@ -294,7 +308,11 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
                     </div>
                     {confirming === item.file_name ? (
                       <span>
-                        <button className="btn olive small" disabled={anyRunning} onClick={() => void stage(item.file_name)}>
+                        <button
+                          className="btn olive small"
+                          disabled={anyRunning}
+                          onClick={() => void stage(item.file_name)}
+                        >
                           {running === "restore" ? "Staging…" : "Yes — restore this backup"}
                         </button>
                         <button className="btn ghost small" onClick={() => setConfirming("")}>
@@ -313,8 +331,8 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
                   </div>
                 ))}
                 <p className="hint">
-                  Restoring never happens silently: you confirm here, and the replacement itself happens when the app next
-                  starts, with a safety copy taken first.
+                  Restoring never happens silently: you confirm here, and the replacement itself
+                  happens when the app next starts, with a safety copy taken first.
                 </p>
               </>
             )}
@@ -325,10 +343,10 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
       <div className="card" data-card="updates">
         <h3>App updates</h3>
         <p>
-          This PC runs Orvanta <b>{APP_VERSION}</b>. The app checks for a newer version a few times a day when the
-          internet is available — AI runs 100% locally; operations connect when internet is available. Checking never
-          downloads or installs anything by itself: if a new version is ready, you download the installer here and run it
-          when it suits you.
+          This PC runs Orvanta <b>{APP_VERSION}</b>. The app checks for a newer version a few times
+          a day when the internet is available — AI runs 100% locally; operations connect when
+          internet is available. Checking never downloads or installs anything by itself: if a new
+          version is ready, you download the installer here and run it when it suits you.
         </p>
         <UpdateLine update={update} />
         <button className="btn" disabled={anyRunning} onClick={() => void checkNow()}>
@@ -339,9 +357,10 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
       <div className="card" data-card="support">
         <h3>Support bundle</h3>
         <p>
-          If something goes wrong, support may ask for this file. It holds diagnostics only: the app and system versions,
-          which modules are on, and the recent outcomes of jobs and vendor sends. It never contains your styles, orders,
-          customers, vendors, messages or passwords — it is safe to email.
+          If something goes wrong, support may ask for this file. It holds diagnostics only: the app
+          and system versions, which modules are on, and the recent outcomes of jobs and vendor
+          sends. It never contains your styles, orders, customers, vendors, messages or passwords —
+          it is safe to email.
         </p>
         <button className="btn" disabled={anyRunning || !isCeo} onClick={() => void makeBundle()}>
           {running === "bundle" ? "Preparing…" : "Create support bundle"}
@@ -349,13 +368,13 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
         {!isCeo && <p className="hint">Only the CEO can create a support bundle.</p>}
         {bundle?.path && (
           <p className="hint">
-            Saved: {bundle.path} ({formatBytes(bundle.bytes)}) — attach this file to your message to support.{" "}
-            <SaveCopyButtons path={bundle.path} />
+            Saved: {bundle.path} ({formatBytes(bundle.bytes)}) — attach this file to your message to
+            support. <SaveCopyButtons path={bundle.path} />
           </p>
         )}
       </div>
 
-      {error !== "" && (
+      {error !== null && (
         <div className="card">
           <p className="error">{error}</p>
         </div>
@@ -392,8 +411,8 @@ function UpdateLine({ update }: { update: UpdateState | null }) {
   }
   return (
     <p>
-      No completed check yet — the app may be offline, or it has not checked since it started. A failed check is never
-      reported as “up to date”.
+      No completed check yet — the app may be offline, or it has not checked since it started. A
+      failed check is never reported as “up to date”.
     </p>
   );
 }

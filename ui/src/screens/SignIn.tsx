@@ -1,8 +1,8 @@
 // The two full-page steps of workspace sign-in: the sign-in form and the
 // forced change of a temporary password.
+import * as peopleApi from "../api/people";
 import { useState, type FormEvent } from "react";
-import { useAction } from "../shell/actions";
-import { apiOps } from "../shell/apiOps";
+import { useAction } from "../shell/request";
 import type { UserRecord } from "../shell/session";
 
 export function SignInScreen({ onSignedIn }: { onSignedIn: () => Promise<void> | void }) {
@@ -15,7 +15,7 @@ export function SignInScreen({ onSignedIn }: { onSignedIn: () => Promise<void> |
     event.preventDefault();
     if (!ready) return;
     await run(async () => {
-      await apiOps.sessionLogin({ username: username.trim(), password });
+      await peopleApi.sessionLogin({ username: username.trim(), password });
       await onSignedIn();
     });
   };
@@ -25,7 +25,8 @@ export function SignInScreen({ onSignedIn }: { onSignedIn: () => Promise<void> |
       <form className="flow-card" onSubmit={submit}>
         <div className="flow-brand">Loomaris</div>
         <p className="flow-tag">
-          Sign in to this workspace. Sign-in is on, so the app records who does what under their own name.
+          Sign in to this workspace. Sign-in is on, so the app records who does what under their own
+          name.
         </p>
         <div className="field">
           <label htmlFor="signin-username">Username</label>
@@ -52,14 +53,21 @@ export function SignInScreen({ onSignedIn }: { onSignedIn: () => Promise<void> |
           {running ? "Signing in…" : "Sign in"}
         </button>
         <p className="hint">
-          No account yet? Accounts are created in Team &amp; Hiring by the CEO or Project Manager — ask them to add you.
+          No account yet? Accounts are created in Team &amp; Hiring by the CEO or Project Manager —
+          ask them to add you.
         </p>
       </form>
     </div>
   );
 }
 
-export function PasswordChangeScreen({ user, onChanged }: { user: UserRecord; onChanged: () => Promise<void> | void }) {
+export function PasswordChangeScreen({
+  user,
+  onChanged,
+}: {
+  user: UserRecord;
+  onChanged: () => Promise<void> | void;
+}) {
   const [first, setFirst] = useState("");
   const [second, setSecond] = useState("");
   const { busy: running, error, setError, run } = useAction();
@@ -73,7 +81,7 @@ export function PasswordChangeScreen({ user, onChanged }: { user: UserRecord; on
       return;
     }
     await run(async () => {
-      await apiOps.sessionChangePassword({ new_password: first });
+      await peopleApi.sessionChangePassword({ new_password: first });
       await onChanged();
     });
   };
@@ -83,8 +91,8 @@ export function PasswordChangeScreen({ user, onChanged }: { user: UserRecord; on
       <form className="flow-card" onSubmit={submit}>
         <div className="flow-brand">Loomaris</div>
         <p className="flow-tag">
-          Welcome, {user.username}. Your account uses a temporary password — set your own before you start. Only you will
-          know it.
+          Welcome, {user.username}. Your account uses a temporary password — set your own before you
+          start. Only you will know it.
         </p>
         <div className="field">
           <label htmlFor="new-password">New password</label>

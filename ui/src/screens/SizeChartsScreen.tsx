@@ -1,10 +1,16 @@
 // The size guide: graded measurement templates, edited as new versions.
-import { useEffect, useMemo, useState, type FormEvent } from "react";
-import { useAction } from "../shell/actions";
-import { apiOps } from "../shell/apiOps";
-import { ActingUserPanel, useActingUser, usePermissions, useUsers, withActor, type Permissions } from "../shell/acting";
-import type { Body } from "../shell/api";
-import { messageOf } from "../shell/files";
+import * as seasonsApi from "../api/seasons";
+import { useEffect, useEffectEvent, useMemo, useState, type FormEvent } from "react";
+import { attempt, useAction } from "../shell/request";
+import {
+  ActingUserPanel,
+  useActingUser,
+  usePermissions,
+  useUsers,
+  withActor,
+  type Permissions,
+} from "../shell/acting";
+import type { SizeChartBody } from "../api/seasons";
 import { readDecimal } from "../shell/format";
 import type { Cell, PomRow, SizeChart } from "../shell/replies";
 import { listOf } from "../shell/seasons";
@@ -54,7 +60,10 @@ export function rowsForSave(rows: PomRow[], originalSizes: string[], sizes: stri
         const stored = storedValue(row, originalSizes, size);
         const text = cellText(stored);
         if (text.trim() === "") continue;
-        values[size] = typeof stored === "number" && Number.isFinite(stored) ? stored : (readDecimal(text) ?? text);
+        values[size] =
+          typeof stored === "number" && Number.isFinite(stored)
+            ? stored
+            : (readDecimal(text) ?? text);
       }
       return { ...rest, values };
     });
@@ -75,7 +84,10 @@ export function withCell(row: PomRow, chartSizes: string[], size: string, text: 
   return { ...rest, values };
 }
 
-export function ratiosForSave(ratios: Record<string, string>, sizes: string[]): Record<string, number> {
+export function ratiosForSave(
+  ratios: Record<string, string>,
+  sizes: string[],
+): Record<string, number> {
   const out: Record<string, number> = {};
   for (const size of sizes) {
     const ratio = readDecimal(ratios[size] ?? "");
@@ -93,10 +105,16 @@ export interface NewChartForm {
 
 // The body of a new chart, or null when the form sends nothing: while a request
 // is in flight (Enter submits the form even then), with a blank name or with no sizes.
-export function newChartBody(form: NewChartForm, busy: boolean): Body | null {
+export function newChartBody(form: NewChartForm, busy: boolean): SizeChartBody | null {
   const sizes = splitSizes(form.sizes);
   if (busy || form.name.trim() === "" || sizes.length === 0) return null;
-  const body: Body = { name: form.name.trim(), unit: form.unit, sizes, poms: [], ratios: {} };
+  const body: SizeChartBody = {
+    name: form.name.trim(),
+    unit: form.unit,
+    sizes,
+    poms: [],
+    ratios: {},
+  };
   if (form.guide.trim() !== "") body.guide_name = form.guide.trim();
   return body;
 }
@@ -105,7 +123,10 @@ export type ChartAccess = "edit" | "view" | "asking";
 
 // Without an acting user's record the screen runs in workspace mode and edits;
 // with one, the core's answer decides, and nothing is editable until it comes.
-export function chartAccess(actingUser: UserRecord | null, answer: Permissions<"edit">): ChartAccess {
+export function chartAccess(
+  actingUser: UserRecord | null,
+  answer: Permissions<"edit">,
+): ChartAccess {
   if (!actingUser) return "edit";
   if (!answer.settled) return "asking";
   return answer.allowed.edit ? "edit" : "view";
@@ -119,7 +140,9 @@ function draftOf(chart: SizeChart): Draft {
     unit: chart.unit,
     sizes: chart.sizes.join(", "),
     poms: chart.poms.map((row) => ({ ...row, values: row.values ? { ...row.values } : undefined })),
-    ratios: Object.fromEntries(Object.entries(chart.ratios ?? {}).map(([size, ratio]) => [size, String(ratio)])),
+    ratios: Object.fromEntries(
+      Object.entries(chart.ratios ?? {}).map(([size, ratio]) => [size, String(ratio)]),
+    ),
   };
 }
 
@@ -147,23 +170,23 @@ export function SizeChartsScreen() {
   const mayEdit = access === "edit";
 
   const loadCharts = async (archived = showArchived) => {
-    try {
-      setCharts(listOf(await apiOps.sizeCharts(archived ? { include_archived: "1" } : {}), "size_charts"));
-    } catch (failure) {
-      setError(messageOf(failure));
-    }
+    const read = await attempt(() =>
+      seasonsApi.sizeCharts(archived ? { include_archived: "1" } : {}),
+    );
+    if (read.ok) setCharts(listOf(read.value, "size_charts"));
+    else setError(read.message);
   };
 
-  useEffect(() => {
+  const readCharts = useEffectEvent(() => {
     void loadCharts(showArchived);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [showArchived]);
+  });
+  useEffect(() => readCharts(), [showArchived]);
 
   const chart = charts.find((entry) => entry.id === selected) ?? null;
-  useEffect(() => {
+  const copyChartToDraft = useEffectEvent(() => {
     setDraft(chart ? draftOf(chart) : null);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [selected, chart?.version]);
+  });
+  useEffect(() => copyChartToDraft(), [selected, chart?.version]);
 
   const guides = useMemo(() => {
     const seen = new Map<string, string>();
@@ -175,7 +198,6 @@ export function SizeChartsScreen() {
   }, [charts]);
   const listed = charts.filter((entry) => guide === "" || guideKey(entry) === guide);
 
-
   const draftSizes = draft ? splitSizes(draft.sizes) : [];
 
   const save = () =>
@@ -186,7 +208,7 @@ export function SizeChartsScreen() {
         setError("A size chart needs at least one size label.");
         return;
       }
-      const saved = await apiOps.updateSizeChart(
+      const saved = await seasonsApi.updateSizeChart(
         chart.id,
         withActor(
           {
@@ -209,7 +231,7 @@ export function SizeChartsScreen() {
     run(async () => {
       if (!chart) return;
       const archived = !chart.archived;
-      await apiOps.updateSizeChart(chart.id, withActor({ archived }, actor));
+      await seasonsApi.updateSizeChart(chart.id, withActor({ archived }, actor));
       setNotice(
         archived
           ? `“${chart.name}” archived — it stays on record and packs that copied it are untouched.`
@@ -220,10 +242,13 @@ export function SizeChartsScreen() {
 
   const create = (event: FormEvent) => {
     event.preventDefault();
-    const body = newChartBody({ name: newName, unit: newUnit, sizes: newSizes, guide: newGuide }, busy);
+    const body = newChartBody(
+      { name: newName, unit: newUnit, sizes: newSizes, guide: newGuide },
+      busy,
+    );
     if (body === null) return;
     void run(async () => {
-      const created = await apiOps.createSizeChart(withActor(body, actor));
+      const created = await seasonsApi.createSizeChart(withActor(body, actor));
       setNotice(`Chart “${created.name}” created at version 1.`);
       setNewName("");
       setNewGuide("");
@@ -234,14 +259,21 @@ export function SizeChartsScreen() {
 
   const updateRow = (index: number, change: Partial<PomRow>) =>
     setDraft((current) =>
-      current ? { ...current, poms: current.poms.map((row, i) => (i === index ? { ...row, ...change } : row)) } : current,
+      current
+        ? {
+            ...current,
+            poms: current.poms.map((row, i) => (i === index ? { ...row, ...change } : row)),
+          }
+        : current,
     );
 
   const setCell = (index: number, size: string, text: string) => {
     if (!draft || !chart) return;
     setDraft({
       ...draft,
-      poms: draft.poms.map((old, i) => (i === index ? withCell(old, chart.sizes, size, text) : old)),
+      poms: draft.poms.map((old, i) =>
+        i === index ? withCell(old, chart.sizes, size, text) : old,
+      ),
     });
   };
 
@@ -253,9 +285,10 @@ export function SizeChartsScreen() {
       <div className="page-head">
         <h2>Size Charts</h2>
         <p>
-          Your size guide: the graded measurement templates tech packs copy their points of measure from. Every chart keeps
-          the name of the guide it came from — the LX guide is the primary reference, and other guides fill its gaps. Edits
-          save as a new chart version; packs already made keep the version they copied.
+          Your size guide: the graded measurement templates tech packs copy their points of measure
+          from. Every chart keeps the name of the guide it came from — the LX guide is the primary
+          reference, and other guides fill its gaps. Edits save as a new chart version; packs
+          already made keep the version they copied.
         </p>
       </div>
       <ActingUserPanel
@@ -267,9 +300,9 @@ export function SizeChartsScreen() {
       />
       {access === "view" && (
         <div className="banner">
-          You are viewing as {actingName} ({actingRole}). The size guide is kept by the CEO and the Project Manager — the{" "}
-          {actingRole} can view every chart but not change it, and the core refuses chart writes from this role on every
-          route.
+          You are viewing as {actingName} ({actingRole}). The size guide is kept by the CEO and the
+          Project Manager — the {actingRole} can view every chart but not change it, and the core
+          refuses chart writes from this role on every route.
         </div>
       )}
       {error && <div className="error">{error}</div>}
@@ -279,7 +312,11 @@ export function SizeChartsScreen() {
         <div className="row2">
           <div className="field">
             <label htmlFor="chart-guide">Guide</label>
-            <select id="chart-guide" value={guide} onChange={(event) => setGuide(event.target.value)}>
+            <select
+              id="chart-guide"
+              value={guide}
+              onChange={(event) => setGuide(event.target.value)}
+            >
               <option value="">All guides</option>
               {guides.map(([key, label]) => (
                 <option key={`guide-${key}`} value={key}>
@@ -302,8 +339,8 @@ export function SizeChartsScreen() {
         </div>
         {listed.length === 0 ? (
           <p className="hint">
-            No size charts yet. Create your house chart below — charts saved here are the templates the Tech Pack Lab
-            copies from.
+            No size charts yet. Create your house chart below — charts saved here are the templates
+            the Tech Pack Lab copies from.
           </p>
         ) : (
           <div className="chart-list">
@@ -316,9 +353,12 @@ export function SizeChartsScreen() {
                 <span className="chart-name">{entry.name}</span>
                 <span className="hint">
                   {entry.guide_name || "House chart"}
-                  {entry.country ? ` · ${entry.country}` : ""} · {entry.sizes.join(", ")} · {entry.unit}
+                  {entry.country ? ` · ${entry.country}` : ""} · {entry.sizes.join(", ")} ·{" "}
+                  {entry.unit}
                 </span>
-                <span className={`pill${entry.id === selected ? " active" : ""}`}>v{entry.version}</span>
+                <span className={`pill${entry.id === selected ? " active" : ""}`}>
+                  v{entry.version}
+                </span>
                 {Boolean(entry.archived) && <span className="pill">archived</span>}
               </button>
             ))}
@@ -364,7 +404,9 @@ export function SizeChartsScreen() {
             />
           </div>
           {draft.poms.length === 0 ? (
-            <p className="hint">No measurement rows yet{mayEdit ? " — add the first one below." : "."}</p>
+            <p className="hint">
+              No measurement rows yet{mayEdit ? " — add the first one below." : "."}
+            </p>
           ) : (
             <table className="lab-table">
               <thead>
@@ -406,7 +448,9 @@ export function SizeChartsScreen() {
                       <td>
                         <button
                           className="btn small ghost"
-                          onClick={() => setDraft({ ...draft, poms: draft.poms.filter((_, i) => i !== index) })}
+                          onClick={() =>
+                            setDraft({ ...draft, poms: draft.poms.filter((_, i) => i !== index) })
+                          }
                         >
                           Remove
                         </button>
@@ -420,7 +464,12 @@ export function SizeChartsScreen() {
           {mayEdit && (
             <button
               className="btn small ghost"
-              onClick={() => setDraft({ ...draft, poms: [...draft.poms, { code: "", name: "", method: "", grade: "" }] })}
+              onClick={() =>
+                setDraft({
+                  ...draft,
+                  poms: [...draft.poms, { code: "", name: "", method: "", grade: "" }],
+                })
+              }
             >
               Add measurement row
             </button>
@@ -440,7 +489,12 @@ export function SizeChartsScreen() {
                       aria-label={`Ratio ${size}`}
                       disabled={!mayEdit}
                       value={draft.ratios[size] ?? ""}
-                      onChange={(event) => setDraft({ ...draft, ratios: { ...draft.ratios, [size]: event.target.value } })}
+                      onChange={(event) =>
+                        setDraft({
+                          ...draft,
+                          ratios: { ...draft.ratios, [size]: event.target.value },
+                        })
+                      }
                     />
                   </label>
                 ))}
@@ -458,7 +512,9 @@ export function SizeChartsScreen() {
             </div>
           )}
           {access === "view" && (
-            <p className="hint">Read-only for the {actingRole} — the CEO and the Project Manager keep this guide.</p>
+            <p className="hint">
+              Read-only for the {actingRole} — the CEO and the Project Manager keep this guide.
+            </p>
           )}
         </div>
       )}
@@ -477,14 +533,22 @@ export function SizeChartsScreen() {
           </div>
           <div className="field">
             <label htmlFor="new-chart-unit">Unit</label>
-            <select id="new-chart-unit" value={newUnit} onChange={(event) => setNewUnit(event.target.value)}>
+            <select
+              id="new-chart-unit"
+              value={newUnit}
+              onChange={(event) => setNewUnit(event.target.value)}
+            >
               <option value="in">inches</option>
               <option value="cm">cm</option>
             </select>
           </div>
           <div className="field">
             <label htmlFor="new-chart-sizes">Sizes (comma separated)</label>
-            <input id="new-chart-sizes" value={newSizes} onChange={(event) => setNewSizes(event.target.value)} />
+            <input
+              id="new-chart-sizes"
+              value={newSizes}
+              onChange={(event) => setNewSizes(event.target.value)}
+            />
           </div>
           <div className="field">
             <label htmlFor="new-chart-guide">Guide it comes from (optional)</label>

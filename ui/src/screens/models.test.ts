@@ -1,6 +1,13 @@
 import { describe, expect, it } from "vitest";
 import type { ModelStatus } from "../shell/replies";
-import { elapsedText, fileLine, packPercent, packPhase, progressParts, startLabel } from "./ModelManagerScreen";
+import {
+  elapsedText,
+  fileLine,
+  packPercent,
+  packPhase,
+  progressParts,
+  startLabel,
+} from "./ModelManagerScreen";
 
 const idle = (fields: Partial<ModelStatus> = {}): ModelStatus => ({
   complete: false,
@@ -24,7 +31,9 @@ describe("model pack status", () => {
   it("offers the start button by what is on disk", () => {
     expect(startLabel(idle(), false)).toBe("Download the model pack");
     expect(startLabel(idle({ downloaded_bytes: 10 }), false)).toBe("Resume download");
-    expect(startLabel(idle({ files: [{ path: "a.bin", bytes: 9, state: "unverified" }] }), false)).toBe("Resume download");
+    expect(
+      startLabel(idle({ files: [{ path: "a.bin", bytes: 9, state: "unverified" }] }), false),
+    ).toBe("Resume download");
     expect(startLabel(idle({ download: { state: "failed" } }), false)).toBe("Resume download");
     expect(startLabel(idle(), true)).toBe("Starting…");
     expect(startLabel(idle({ download: { state: "running" } }), false)).toBeNull();
@@ -35,11 +44,15 @@ describe("model pack status", () => {
     expect(packPhase(idle({ download: undefined }))).toBe("idle");
   });
   it("lists files with their megabytes", () => {
-    expect(fileLine({ path: "x.bin", bytes: 120_000_000, state: "partial", downloaded: 52_400_000 })).toBe(
-      "x.bin — 120.0 MB · 52.4 MB downloaded",
+    expect(
+      fileLine({ path: "x.bin", bytes: 120_000_000, state: "partial", downloaded: 52_400_000 }),
+    ).toBe("x.bin — 120.0 MB · 52.4 MB downloaded");
+    expect(fileLine({ path: "x.bin", bytes: 1_000, state: "verified" })).toBe(
+      "x.bin — 0.0 MB · ✓ verified",
     );
-    expect(fileLine({ path: "x.bin", bytes: 1_000, state: "verified" })).toBe("x.bin — 0.0 MB · ✓ verified");
-    expect(fileLine({ path: "x.bin", bytes: 1_000, state: "unverified" })).toBe("x.bin — 0.0 MB · unverified");
+    expect(fileLine({ path: "x.bin", bytes: 1_000, state: "unverified" })).toBe(
+      "x.bin — 0.0 MB · unverified",
+    );
   });
   it("counts the elapsed time from the start, never below zero", () => {
     expect(elapsedText(100, 165_400)).toBe("1:05");
@@ -47,9 +60,18 @@ describe("model pack status", () => {
     expect(elapsedText(0, 3_599_000)).toBe("59:59");
   });
   it("names the current file and the time only while running", () => {
-    const running = idle({ download: { state: "running", current_file: "a.bin", started_unix: 100 } });
-    expect(progressParts(running, 110_000)).toEqual({ pct: 0, rest: " — 0.0 MB of 1.0 MB", file: "a.bin", elapsed: "0:10" });
-    const failed = idle({ download: { state: "failed", current_file: "a.bin", started_unix: 100 } });
+    const running = idle({
+      download: { state: "running", current_file: "a.bin", started_unix: 100 },
+    });
+    expect(progressParts(running, 110_000)).toEqual({
+      pct: 0,
+      rest: " — 0.0 MB of 1.0 MB",
+      file: "a.bin",
+      elapsed: "0:10",
+    });
+    const failed = idle({
+      download: { state: "failed", current_file: "a.bin", started_unix: 100 },
+    });
     expect(progressParts(failed, 110_000)).toMatchObject({ file: null, elapsed: null });
   });
 });

@@ -1,7 +1,15 @@
 import { describe, expect, it } from "vitest";
 import { balanceMix, countryList, findTopCategory, seasonKind } from "./OnboardingWizard";
 import { parseShare, parseUnitTarget, settlePlannerChoice } from "./SeasonPlannerScreen";
-import { chartAccess, newChartBody, ratiosForSave, rowsForSave, splitSizes, withCell, type PomRow } from "./SizeChartsScreen";
+import {
+  chartAccess,
+  newChartBody,
+  ratiosForSave,
+  rowsForSave,
+  splitSizes,
+  withCell,
+  type PomRow,
+} from "./SizeChartsScreen";
 import { chooseActor } from "./team/accounts";
 import { memberBody } from "./team/members";
 
@@ -9,13 +17,29 @@ describe("onboarding", () => {
   it("lists the 193 countries once each, in order", () => {
     expect(countryList).toHaveLength(193);
     expect(new Set(countryList).size).toBe(193);
-    expect([countryList[0], countryList[13], countryList[192]]).toEqual(["Afghanistan", "Bangladesh", "Zimbabwe"]);
+    expect([countryList[0], countryList[13], countryList[192]]).toEqual([
+      "Afghanistan",
+      "Bangladesh",
+      "Zimbabwe",
+    ]);
   });
   it.each([
-    [{ men: 50, women: 30, kids: 30 }, { men: 40, women: 30, kids: 30 }],
-    [{ men: 100, women: 100, kids: 100 }, { men: 0, women: 100, kids: 100 }],
-    [{ men: 0, women: 100, kids: 100 }, { men: 0, women: 0, kids: 100 }],
-    [{ men: 10, women: 20, kids: 20 }, { men: 10, women: 70, kids: 20 }],
+    [
+      { men: 50, women: 30, kids: 30 },
+      { men: 40, women: 30, kids: 30 },
+    ],
+    [
+      { men: 100, women: 100, kids: 100 },
+      { men: 0, women: 100, kids: 100 },
+    ],
+    [
+      { men: 0, women: 100, kids: 100 },
+      { men: 0, women: 0, kids: 100 },
+    ],
+    [
+      { men: 10, women: 20, kids: 20 },
+      { men: 10, women: 70, kids: 20 },
+    ],
   ])("balances %j to %j", (mix, expected) => expect(balanceMix(mix)).toEqual(expected));
   it("takes the first word as the season kind", () => {
     expect(seasonKind("Eid 2027")).toBe("Eid");
@@ -79,7 +103,13 @@ describe("size chart saving", () => {
   });
   it("rebuilds values per size, numbers as numbers, drops blank rows and vals", () => {
     const rows: PomRow[] = [
-      { code: "A", name: "Chest", method: "", grade: "1", values: { S: "42.5", M: "42 1/2", L: "" } },
+      {
+        code: "A",
+        name: "Chest",
+        method: "",
+        grade: "1",
+        values: { S: "42.5", M: "42 1/2", L: "" },
+      },
       { code: "", name: "", values: { S: 3 } },
       { code: "B", name: "Length", vals: [27, "", 29] },
     ];
@@ -89,7 +119,12 @@ describe("size chart saving", () => {
     ]);
   });
   it("keeps the values of a size dropped from the size text while another cell is typed", () => {
-    const typed = withCell({ code: "A", name: "Chest", values: { S: 40, XL: "48" } }, ["S", "M"], "M", "42");
+    const typed = withCell(
+      { code: "A", name: "Chest", values: { S: 40, XL: "48" } },
+      ["S", "M"],
+      "M",
+      "42",
+    );
     expect(typed.values).toEqual({ S: 40, XL: "48", M: "42" });
     const old = withCell({ code: "B", name: "Length", vals: [27, 28] }, ["S", "M"], "S", "26");
     expect(old).toEqual({ code: "B", name: "Length", values: { S: "26", M: "28" } });
@@ -98,7 +133,9 @@ describe("size chart saving", () => {
     expect(ratiosForSave({ S: "1", M: "", L: "x", XL: "2" }, ["S", "M", "L"])).toEqual({ S: 1 });
   });
   it("sends only plain decimals as numbers: other number forms stay text, ratios in them are left out", () => {
-    const rows: PomRow[] = [{ code: "A", name: "Chest", values: { S: "0x10", M: "1e3", L: " -2.25 ", XL: "Infinity" } }];
+    const rows: PomRow[] = [
+      { code: "A", name: "Chest", values: { S: "0x10", M: "1e3", L: " -2.25 ", XL: "Infinity" } },
+    ];
     expect(rowsForSave(rows, ["S", "M", "L", "XL"], ["S", "M", "L", "XL"])[0].values).toEqual({
       S: "0x10",
       M: "1e3",
@@ -108,8 +145,14 @@ describe("size chart saving", () => {
     expect(ratiosForSave({ S: "0x10", M: "1e3", L: "3" }, ["S", "M", "L"])).toEqual({ L: 3 });
   });
   it("sends a number as loaded as that number, whatever its text", () => {
-    const rows: PomRow[] = [{ code: "A", name: "Chest", values: { S: 1e-7 } }, { code: "B", name: "Hem", vals: [1e21] }];
-    expect(rowsForSave(rows, ["S"], ["S"]).map((row) => row.values)).toEqual([{ S: 1e-7 }, { S: 1e21 }]);
+    const rows: PomRow[] = [
+      { code: "A", name: "Chest", values: { S: 1e-7 } },
+      { code: "B", name: "Hem", vals: [1e21] },
+    ];
+    expect(rowsForSave(rows, ["S"], ["S"]).map((row) => row.values)).toEqual([
+      { S: 1e-7 },
+      { S: 1e21 },
+    ]);
   });
 });
 
@@ -135,7 +178,12 @@ describe("size chart form and editing right", () => {
   });
   const viewer = { id: 5, username: "vee", role: "Viewer" };
   it.each([
-    ["no acting user's record: workspace mode", null, { allowed: { edit: false }, settled: false }, "edit"],
+    [
+      "no acting user's record: workspace mode",
+      null,
+      { allowed: { edit: false }, settled: false },
+      "edit",
+    ],
     ["the core allows it", viewer, { allowed: { edit: true }, settled: true }, "edit"],
     ["the core refuses it", viewer, { allowed: { edit: false }, settled: true }, "view"],
     ["the answer is awaited", viewer, { allowed: { edit: false }, settled: false }, "asking"],
@@ -172,11 +220,20 @@ describe("team roster", () => {
     const body = memberBody({ ...form, salary: "25000" }, false, 2);
     expect(body).not.toHaveProperty("salary_minor");
     expect(body).not.toHaveProperty("currency");
-    expect(body).toMatchObject({ display_name: "Rina", designation: "Cutter", joined_date: null, designs_count: 0, actor_id: 2 });
+    expect(body).toMatchObject({
+      display_name: "Rina",
+      designation: "Cutter",
+      joined_date: null,
+      designs_count: 0,
+      actor_id: 2,
+    });
   });
   it("sends null salary and currency for a cleared salary, minor units otherwise", () => {
     expect(memberBody(form, true, null)).toMatchObject({ salary_minor: null, currency: null });
     expect(memberBody(form, true, null)).not.toHaveProperty("actor_id");
-    expect(memberBody({ ...form, salary: "25000.5" }, true, 1)).toMatchObject({ salary_minor: 2500050, currency: "BDT" });
+    expect(memberBody({ ...form, salary: "25000.5" }, true, 1)).toMatchObject({
+      salary_minor: 2500050,
+      currency: "BDT",
+    });
   });
 });

@@ -1,9 +1,17 @@
 // The frame: boot gates, then sidebar, header, model banner and the current screen.
-import { useCallback, useEffect, useState } from "react";
-import { apiOps } from "./apiOps";
+import * as aiApi from "../api/ai";
+import * as seasonsApi from "../api/seasons";
+import { useCallback, useEffect, useEffectEvent, useState } from "react";
 import type { ModelStatus } from "./replies";
 import { headerTitle, screenContent } from "./screens";
-import { listOf, readDemoSeasons, settleActiveSeason, setupStatus, type OnboardingRecord, type SeasonRecord } from "./seasons";
+import {
+  listOf,
+  readDemoSeasons,
+  settleActiveSeason,
+  setupStatus,
+  type OnboardingRecord,
+  type SeasonRecord,
+} from "./seasons";
 import { SessionProvider, useSession } from "./session";
 import { readStored, writeStored } from "./storage";
 import { Sidebar } from "./Sidebar";
@@ -11,6 +19,7 @@ import { Header } from "./Header";
 import { OnboardingWizard } from "../screens/OnboardingWizard";
 import { PasswordChangeScreen, SignInScreen } from "../screens/SignIn";
 import { ModelManager } from "../screens/ModelManagerScreen";
+import { attempt, orElse } from "./request";
 
 export type Mode = "ai" | "human";
 
@@ -23,13 +32,17 @@ function FrameBody() {
   const [onboarding, setOnboarding] = useState<OnboardingRecord | null>(() =>
     readStored<OnboardingRecord | null>("lmr.onboarding", null),
   );
-  const [mode, setModeState] = useState<Mode>(() => (readStored<string>("lmr.mode", "ai") === "human" ? "human" : "ai"));
+  const [mode, setModeState] = useState<Mode>(() =>
+    readStored<string>("lmr.mode", "ai") === "human" ? "human" : "ai",
+  );
   const [screen, setScreen] = useState("dashboard");
   const [seasons, setSeasons] = useState<SeasonRecord[]>([]);
   const [activeSeason, setActiveSeason] = useState<number | string | null>(null);
   // undefined: not read yet; null: the read failed
   const [modelStatus, setModelStatus] = useState<ModelStatus | null | undefined>(undefined);
-  const [modelsDeferred, setModelsDeferred] = useState(() => readStored<boolean>("lmr.modelsDeferred", false) === true);
+  const [modelsDeferred, setModelsDeferred] = useState(
+    () => readStored<boolean>("lmr.modelsDeferred", false) === true,
+  );
 
   const setMode = (next: Mode) => {
     setModeState(next);
@@ -45,28 +58,27 @@ function FrameBody() {
   useEffect(() => {
     if (!onboarding) return;
     let live = true;
-    apiOps
-      .seasons()
-      .then((reply) => live && setSeasons(listOf(reply, "seasons")))
-      .catch(() => live && setSeasons(readDemoSeasons()));
+    // Without the core the frame shows the local demo seasons.
+    void attempt(() => seasonsApi.seasons()).then((read) => {
+      if (live) setSeasons(read.ok ? listOf(read.value, "seasons") : readDemoSeasons());
+    });
     return () => {
       live = false;
     };
   }, [onboarding]);
 
-  useEffect(() => {
+  const readModelStatus = useEffectEvent(() => {
     if (!onboarding) return;
     if (screen === "model-manager" && modelStatus !== undefined) return;
     let live = true;
-    apiOps
-      .models()
-      .then((reply) => live && setModelStatus(reply ?? null))
-      .catch(() => live && setModelStatus(null));
+    void orElse(() => aiApi.models(), null).then(
+      (status) => live && setModelStatus(status ?? null),
+    );
     return () => {
       live = false;
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [onboarding, screen]);
+  });
+  useEffect(() => readModelStatus(), [onboarding, screen]);
 
   if (!onboarding) {
     return (
@@ -94,7 +106,8 @@ function FrameBody() {
   }
 
   if (session?.enabled && !session.user) return <SignInScreen onSignedIn={refresh} />;
-  if (session?.user && session.mustChange) return <PasswordChangeScreen user={session.user} onChanged={refresh} />;
+  if (session?.user && session.mustChange)
+    return <PasswordChangeScreen user={session.user} onChanged={refresh} />;
 
   const go = (id: string) => setScreen(id);
   const status = setupStatus(onboarding, seasons);
@@ -115,7 +128,8 @@ function FrameBody() {
         <main className="content">
           {showBanner && (
             <div className="card model-banner">
-              <b>AI models aren't downloaded yet</b> — generation is off until the model pack is complete and verified.{" "}
+              <b>AI models aren't downloaded yet</b> — generation is off until the model pack is
+              complete and verified.{" "}
               <button className="btn small olive" onClick={() => go("model-manager")}>
                 Open Model Manager
               </button>

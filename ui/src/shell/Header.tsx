@@ -1,9 +1,10 @@
+import * as aiApi from "../api/ai";
 import { useEffect, useState } from "react";
-import { apiOps } from "./apiOps";
 import type { BridgeJob } from "./replies";
 import type { SeasonRecord } from "./seasons";
 import { useSession } from "./session";
 import type { Mode } from "./Frame";
+import { orElse } from "./request";
 
 interface Props {
   title: string;
@@ -20,10 +21,7 @@ function useBridgeStatus(): BridgeJob | null {
   useEffect(() => {
     let live = true;
     const ask = () =>
-      apiOps
-        .bridgeStatus()
-        .then((reply) => live && setStatus(reply ?? null))
-        .catch(() => live && setStatus(null));
+      orElse(() => aiApi.bridgeStatus(), null).then((reply) => live && setStatus(reply ?? null));
     void ask();
     const timer = window.setInterval(ask, 5000);
     return () => {

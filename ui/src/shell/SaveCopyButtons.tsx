@@ -1,6 +1,7 @@
 // "Save a copy…" and "Open" for a file the core wrote in the workspace.
 import { useState } from "react";
-import { messageOf, openInViewer, saveCopy } from "./files";
+import { openInViewer, saveCopy } from "./files";
+import { attempt } from "./request";
 
 interface Props {
   path?: string | null;
@@ -18,21 +19,16 @@ export function SaveCopyButtons({ path, defaultName, openable = false }: Props) 
   const [text, setText] = useState("");
   if (!path) return null;
   const save = async () => {
-    try {
-      const result = await saveCopy(path, offeredName(path, defaultName));
-      if ("savedPath" in result) setText(`Saved to ${result.savedPath} ✓`);
-      else if ("cancelled" in result) setText("");
-      else setText(`File is in the workspace at ${path}`);
-    } catch (failure) {
-      setText(`⚠ ${messageOf(failure)}`);
-    }
+    const copied = await attempt(() => saveCopy(path, offeredName(path, defaultName)));
+    if (!copied.ok) return setText(`⚠ ${copied.message}`);
+    const result = copied.value;
+    if ("savedPath" in result) setText(`Saved to ${result.savedPath} ✓`);
+    else if ("cancelled" in result) setText("");
+    else setText(`File is in the workspace at ${path}`);
   };
   const open = async () => {
-    try {
-      await openInViewer(path);
-    } catch (failure) {
-      setText(`⚠ ${messageOf(failure)}`);
-    }
+    const opened = await attempt(() => openInViewer(path));
+    if (!opened.ok) setText(`⚠ ${opened.message}`);
   };
   return (
     <span className="save-copy">

@@ -1,4 +1,10 @@
-import { extraScreens, mainScreens, utilityScreens, type CatalogueEntry, type ScreenEntry } from "./screens";
+import {
+  extraScreens,
+  mainScreens,
+  utilityScreens,
+  type CatalogueEntry,
+  type ScreenEntry,
+} from "./screens";
 import { APP_VERSION } from "./version";
 import type { SetupStatus } from "./seasons";
 
@@ -17,7 +23,9 @@ export function Sidebar({ current, go, status }: Props) {
       data-screen={screen.id}
     >
       <span>{screen.name}</span>
-      {screen.phase !== undefined && screen.phase > 0 && <span className="phase">P{screen.phase}</span>}
+      {screen.phase !== undefined && screen.phase > 0 && (
+        <span className="phase">P{screen.phase}</span>
+      )}
     </button>
   );
   return (

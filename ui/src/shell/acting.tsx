@@ -1,11 +1,18 @@
 // The acting user shared by every screen that changes data, and the
 // permission probe weighed against it.
-import { useEffect, useState, type Dispatch, type ReactNode, type SetStateAction } from "react";
-import { apiOps } from "./apiOps";
-import { messageOf } from "./files";
+import * as peopleApi from "../api/people";
+import {
+  useEffect,
+  useEffectEvent,
+  useState,
+  type Dispatch,
+  type ReactNode,
+  type SetStateAction,
+} from "react";
 import { listOf } from "./seasons";
 import { useSession, type UserRecord } from "./session";
 import { readStoredActorId, writeStoredActorId } from "./storage";
+import { attempt, orElse } from "./request";
 
 export function userLabel(user: UserRecord): string {
   return `${user.username} — ${user.role}`;
@@ -32,25 +39,27 @@ export function useUsers(
   const [loaded, setLoaded] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const reload = async () => {
-    try {
-      const list = listOf(await apiOps.users(), "users");
+    const read = await attempt(() => peopleApi.users());
+    if (read.ok) {
+      const list = listOf(read.value, "users");
       setUsers(list);
       onRead?.(list);
       setError(null);
-    } catch (failure) {
-      setError(messageOf(failure));
-    } finally {
-      setLoaded(true);
+    } else {
+      setError(read.message);
     }
+    setLoaded(true);
   };
-  useEffect(() => {
-    void reload();
-  }, []);
+  const readFirstUsers = useEffectEvent(() => void reload());
+  useEffect(() => readFirstUsers(), []);
   return [users, loaded, reload, error];
 }
 
 // With the acting user set, actor_id joins the body; without one it is left out.
-export function withActor<T extends Record<string, unknown>>(body: T, actor: number | null): T & { actor_id?: number } {
+export function withActor<T extends object>(
+  body: T,
+  actor: number | null,
+): T & { actor_id?: number } {
   return actor === null ? body : { ...body, actor_id: actor };
 }
 
@@ -59,14 +68,19 @@ export type Probe = readonly [module: string, verb: string];
 
 // Asks the core about every probe in parallel; one failed probe makes every
 // answer "not allowed".
-export async function askPermissions<K extends string>(actor: number, probes: Record<K, Probe>): Promise<Record<K, boolean>> {
+export async function askPermissions<K extends string>(
+  actor: number,
+  probes: Record<K, Probe>,
+): Promise<Record<K, boolean>> {
   const names = Object.keys(probes) as K[];
-  try {
-    const answers = await Promise.all(names.map((name) => apiOps.can(actor, probes[name][0], probes[name][1])));
-    return Object.fromEntries(names.map((name, i) => [name, answers[i]?.can === true])) as Record<K, boolean>;
-  } catch {
-    return Object.fromEntries(names.map((name) => [name, false])) as Record<K, boolean>;
-  }
+  const answers = await orElse(
+    () => Promise.all(names.map((name) => peopleApi.can(actor, probes[name][0], probes[name][1]))),
+    null,
+  );
+  return Object.fromEntries(names.map((name, i) => [name, answers?.[i]?.can === true])) as Record<
+    K,
+    boolean
+  >;
 }
 
 export interface Permissions<K extends string> {
@@ -78,10 +92,15 @@ export interface Permissions<K extends string> {
 // The core's answers for the acting user, asked again whenever the actor
 // changes. With no actor, and until the actor's own answers arrive, nothing is
 // allowed: an answer given for another actor is never used.
-export function usePermissions<K extends string>(actor: number | null, probes: Record<K, Probe>): Permissions<K> {
+export function usePermissions<K extends string>(
+  actor: number | null,
+  probes: Record<K, Probe>,
+): Permissions<K> {
   const key = JSON.stringify([actor, probes]);
-  const [answered, setAnswered] = useState<{ key: string; allowed: Record<K, boolean> } | null>(null);
-  useEffect(() => {
+  const [answered, setAnswered] = useState<{ key: string; allowed: Record<K, boolean> } | null>(
+    null,
+  );
+  const askForActor = useEffectEvent(() => {
     if (actor === null) return;
     let live = true;
     void askPermissions(actor, probes).then((allowed) => {
@@ -90,10 +109,13 @@ export function usePermissions<K extends string>(actor: number | null, probes: R
     return () => {
       live = false;
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [key]);
+  });
+  useEffect(() => askForActor(), [key]);
   if (actor !== null && answered?.key === key) return { allowed: answered.allowed, settled: true };
-  const none = Object.fromEntries(Object.keys(probes).map((name) => [name, false])) as Record<K, boolean>;
+  const none = Object.fromEntries(Object.keys(probes).map((name) => [name, false])) as Record<
+    K,
+    boolean
+  >;
   return { allowed: none, settled: actor === null };
 }
 
@@ -146,7 +168,9 @@ export function ActingUserPanel({
           <select
             id="acting-user"
             value={actor === null ? "" : String(actor)}
-            onChange={(event) => onChoose(event.target.value === "" ? null : Number(event.target.value))}
+            onChange={(event) =>
+              onChoose(event.target.value === "" ? null : Number(event.target.value))
+            }
           >
             {(noneChoice === "always" || actor === null) && <option value="">—</option>}
             {users.map((user) => (

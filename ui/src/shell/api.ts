@@ -59,7 +59,11 @@ export function errorFromHttpReply(status: number, reply: unknown): ApiError {
 }
 
 // Resolves with the reply body as the route writes it, `T` (an empty body as null).
-export async function apiRequest<T = unknown>(method: Method, path: string, body?: Body): Promise<T> {
+export async function apiRequest<T = unknown>(
+  method: Method,
+  path: string,
+  body?: Body,
+): Promise<T> {
   if (isDesktopShell()) {
     const invoke = await loadInvoke();
     const args: Record<string, unknown> = { method, path: `/api/v1${path}` };
@@ -76,15 +80,17 @@ export async function apiRequest<T = unknown>(method: Method, path: string, body
     body: body === undefined ? undefined : JSON.stringify(body),
   });
   const text = await response.text();
-  let parsed: unknown = null;
+  let parsed: unknown;
   try {
     parsed = text ? JSON.parse(text) : null;
   } catch {
     parsed = null;
   }
-  if (response.status < 200 || response.status > 299) throw errorFromHttpReply(response.status, parsed);
+  if (response.status < 200 || response.status > 299)
+    throw errorFromHttpReply(response.status, parsed);
   if (!text) return null as T;
-  if (parsed === null && text.trim() !== "null") throw new ApiError(undefined, `API ${response.status}`);
+  if (parsed === null && text.trim() !== "null")
+    throw new ApiError(undefined, `API ${response.status}`);
   return parsed as T;
 }
 

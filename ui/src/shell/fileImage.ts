@@ -3,7 +3,8 @@
 import { useEffect, useState } from "react";
 import { isDesktopShell } from "./api";
 
-export type FileImageSource = { state: "loading" } | { state: "ready"; src: string } | { state: "unavailable" };
+export type FileImageSource =
+  { state: "loading" } | { state: "ready"; src: string } | { state: "unavailable" };
 
 export function useFileImageSource(path: string | null | undefined): FileImageSource {
   const [source, setSource] = useState<FileImageSource>({ state: "loading" });

@@ -9,7 +9,10 @@ export interface CommandError {
 }
 
 // Invokes a host command; the host's plain refusal text becomes {message}.
-export async function invokeCommand<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+export async function invokeCommand<T = unknown>(
+  command: string,
+  args: Record<string, unknown> = {},
+): Promise<T> {
   const invoke = await loadInvoke();
   try {
     return await invoke<T>(command, args);
@@ -38,8 +41,12 @@ export function saveFilterExtension(name: string): string | null {
 
 export type SaveCopyResult = { unavailable: true } | { cancelled: true } | { savedPath: string };
 
-export async function saveCopy(sourcePath: string, suggestedName?: string): Promise<SaveCopyResult> {
-  if (!sourcePath) throw { message: "The file was created but its path was not reported." } satisfies CommandError;
+export async function saveCopy(
+  sourcePath: string,
+  suggestedName?: string,
+): Promise<SaveCopyResult> {
+  if (!sourcePath)
+    throw { message: "The file was created but its path was not reported." } satisfies CommandError;
   if (!isDesktopShell()) return { unavailable: true };
   const dialog = await import("../bridge/dialog");
   const path = await import("../bridge/path");
@@ -57,14 +64,21 @@ export async function saveCopy(sourcePath: string, suggestedName?: string): Prom
   try {
     chosen = await dialog.save({ title: "Save a copy", defaultPath, filters });
   } catch (rejection) {
-    throw typeof rejection === "string" ? ({ message: rejection } satisfies CommandError) : rejection;
+    throw typeof rejection === "string"
+      ? ({ message: rejection } satisfies CommandError)
+      : rejection;
   }
   if (!chosen) return { cancelled: true };
-  const savedPath = await invokeCommand<string>("copy_export_file", { sourcePath, destPath: chosen });
+  const savedPath = await invokeCommand<string>("copy_export_file", {
+    sourcePath,
+    destPath: chosen,
+  });
   return { savedPath };
 }
 
-export async function openInViewer(path: string): Promise<{ unavailable: true } | { opened: true }> {
+export async function openInViewer(
+  path: string,
+): Promise<{ unavailable: true } | { opened: true }> {
   if (!path) throw { message: "No file path to open." } satisfies CommandError;
   if (!isDesktopShell()) return { unavailable: true };
   await invokeCommand("open_export_file", { path });

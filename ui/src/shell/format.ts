@@ -1,4 +1,4 @@
-// Number, size and money texts shared by the screens.
+// Number and size texts shared by the screens (money is in money.ts).
 
 export function formatCount(n: number | null | undefined): string {
   return (typeof n === "number" && Number.isFinite(n) ? n : 0).toLocaleString("en-US");
@@ -11,13 +11,6 @@ export function formatBytes(n: unknown): string {
   return `${(n / 1048576).toFixed(1)} MB`;
 }
 
-// Minor units as "1,234.50 BDT"; "—" when absent.
-export function formatMoney(minor: number | null | undefined, currency?: string | null): string {
-  if (typeof minor !== "number" || !Number.isFinite(minor)) return "—";
-  const amount = (minor / 100).toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 2 });
-  return currency ? `${amount} ${currency}` : amount;
-}
-
 // A typed number in plain decimal form: an optional sign, digits and an
 // optional fraction, blanks around it ignored. Null for anything else ("0x10",
 // "1e3", "Infinity", ".5", "") and for digits too many to hold.
@@ -26,12 +19,4 @@ export function readDecimal(text: string): number | null {
   if (!/^[+-]?\d+(\.\d+)?$/.test(trimmed)) return null;
   const value = Number(trimmed);
   return Number.isFinite(value) ? value : null;
-}
-
-// A typed amount in whole units as minor units; null for empty or not a number.
-export function toMinor(text: string): number | null {
-  if (text.trim() === "") return null;
-  const value = Number(text);
-  if (!Number.isFinite(value)) return null;
-  return Math.round(value * 100);
 }

@@ -16,16 +16,22 @@ export interface CanReply {
   verb: string;
 }
 
+// GET /session/me; a sign-in adds the session's token, a sign-out says so.
 export interface SessionReply {
   enabled?: boolean;
   user?: UserRecord | null;
   must_change?: boolean;
+  token?: string;
+  signed_out?: boolean;
+  ok?: boolean;
 }
 
 export interface ModuleEntry {
   key: string;
-  name: string;
+  // The core names no module: the card's title stays empty without one.
+  name?: string;
   state: string;
+  switched_off: boolean;
 }
 
 export interface ModulesReply {
@@ -37,6 +43,7 @@ export interface Band {
   name: string;
   salary_minor: number | null;
   currency: string | null;
+  sort_order: number;
 }
 
 export interface Member {
@@ -52,12 +59,19 @@ export interface Member {
   designs_count: number;
   user_id?: number | null;
   status: string;
+  created_at?: string;
 }
 
 export interface Grant {
   user_id: number;
   username: string;
   role: string;
+  pay_visible: boolean;
+}
+
+// A pay-visibility change: whom it is for and what it is now.
+export interface GrantChange {
+  user_id: number;
   pay_visible: boolean;
 }
 
@@ -85,6 +99,7 @@ export interface Category {
   name: string;
   parent_id?: number | null;
   share_pct: number;
+  archived?: boolean;
 }
 
 export interface CategoriesReply {
@@ -119,6 +134,12 @@ export interface Style {
   code: string;
   name: string;
   status: string;
+  season_id: number;
+  category_id: number | null;
+  target_price: number | null;
+  moq_per_colour: number | null;
+  lead_days: number | null;
+  created_at: string;
 }
 
 export interface StylesReply {
@@ -163,9 +184,11 @@ export interface SizeChartsReply {
 
 export interface BackupItem {
   file_name: string;
+  path?: string;
   valid?: boolean;
   created_at?: unknown;
   app_version?: unknown;
+  schema_version?: string;
   bytes?: unknown;
 }
 
@@ -175,7 +198,18 @@ export interface BackupsReply {
 
 export interface RestoreMarker {
   backup_created_at?: unknown;
+  backup_app_version?: string;
+  backup_schema_version?: string;
   source_file?: unknown;
+  staged_at?: string;
+}
+
+// A restore staged or given up: the marker's fields and what happens next.
+export interface RestoreStaged extends RestoreMarker {
+  staged?: boolean;
+  restart_required?: boolean;
+  // A cancel answers with what is pending now (nothing).
+  pending?: RestoreMarker | null;
 }
 
 export interface PendingRestoreReply {
@@ -193,6 +227,14 @@ export interface UpdateState {
 export interface SavedFile {
   path?: string;
   bytes?: number;
+  file_name?: string;
+  app_version?: string;
+  created_at?: string;
+  schema_version?: string;
+  file_count?: number;
+  includes_models?: boolean;
+  sha256?: string;
+  generated_at?: string;
 }
 
 export interface BackupReply {
@@ -271,6 +313,16 @@ export interface PackVersion {
   created_at?: string | null;
   change_summary?: string | null;
   snapshot_hash?: string | null;
+  tech_pack_id?: number;
+  source?: string | null;
+  size_set?: string[];
+  chart_id?: number | null;
+  chart_name?: string | null;
+  chart_version?: number | null;
+  created_by_user_id?: number | null;
+  locked_at?: string | null;
+  pdf_asset_id?: number | null;
+  superseded_by_version_id?: number | null;
 }
 
 export interface Colourway {
@@ -388,6 +440,10 @@ export interface PackAsset {
   path?: string | null;
   job_id?: number | null;
   sort_order?: number | null;
+  kind?: string | null;
+  mime?: string | null;
+  bytes?: number | null;
+  sha256?: string | null;
 }
 
 export interface ArtworkPlacement {
@@ -457,6 +513,9 @@ export interface PackExport {
   sha256?: string | null;
   created_at?: string | null;
   superseded?: boolean;
+  pack_id?: number;
+  snapshot_hash?: string | null;
+  supersedes_asset_id?: number | null;
 }
 
 export interface PackExportsReply {
@@ -483,6 +542,36 @@ export interface ValidationReport {
   warnings?: unknown[];
 }
 
+export interface ValidateReply {
+  validation?: ValidationReport;
+}
+
+// An approval: the version it froze for the purpose and the pack after it.
+export interface ApproveReply {
+  frozen_version?: PackVersion;
+  tech_pack?: PackView;
+}
+
+export interface AiEditReply {
+  note?: string;
+  job: Job;
+}
+
+// The version frozen and the pack as it stands after it.
+export interface FreezeReply {
+  frozen_version: PackVersion;
+  tech_pack: PackView;
+}
+
+// The graded values of the regrade preview, by size.
+export interface RegradeReply {
+  code: string;
+  base_size: string;
+  base_value: number;
+  grade_value: number;
+  values?: Record<string, number>;
+}
+
 export interface PackStyle {
   id?: number;
   name?: string | null;
@@ -492,6 +581,8 @@ export interface PackStyle {
   target_price?: number | null;
   moq_per_colour?: number | null;
   lead_days?: number | null;
+  status?: string | null;
+  created_at?: string | null;
 }
 
 // The pack view: the pack record's fields beside the working version's sections.
@@ -523,6 +614,22 @@ export interface PackView {
   validation?: ValidationReport;
   garment_class?: string;
   flat_geometry?: FlatGeometry | null;
+  chart_id?: number | null;
+  compliance_mode?: string | null;
+  current_version_id?: number;
+  draft_version_no?: number;
+  created_at?: string;
+  updated_at?: string;
+  // The pack's own record (without its sections).
+  pack?: Record<string, unknown>;
+}
+
+// The import of a Studio design: the pack made (or the one made before).
+export interface ImportReply {
+  already_imported?: boolean;
+  reused_pack?: boolean;
+  tech_pack?: PackView | null;
+  style?: Style;
 }
 
 export interface PackRow {
@@ -553,6 +660,10 @@ export interface VersionsReply {
 
 export interface Revision {
   id?: number;
+  tech_pack_id?: number;
+  actor_role?: string | null;
+  actor_user_id?: number | null;
+  snapshot_hash?: string | null;
   created_at?: string | null;
   note?: string | null;
   section?: string | null;
@@ -632,6 +743,8 @@ export interface CostLine {
   amount_minor: number | null;
   supplier_name: string | null;
   sort_order: number;
+  cost_sheet_id?: number;
+  vendor_id?: number | null;
 }
 
 export interface CostSheet {
@@ -659,6 +772,13 @@ export interface CostSheet {
   // Only after a creation or approval that left a target price uncopied.
   target_price_note?: string;
   lines: CostLine[];
+  style_id?: number;
+  tech_pack_id?: number | null;
+  created_at?: string;
+  created_by_user_id?: number | null;
+  approved_by_user_id?: number | null;
+  moq_per_colour_snapshot?: number | null;
+  source_bom_hash?: string | null;
 }
 
 export interface CostSheetsReply {
@@ -668,8 +788,16 @@ export interface CostSheetsReply {
 export interface CostSummary {
   target_price_minor: number | null;
   currency: string | null;
-  latest_approved: { total_cost_per_pc_minor: number | null; suggested_price_minor: number | null; currency: string | null } | null;
+  latest_approved: {
+    total_cost_per_pc_minor: number | null;
+    suggested_price_minor: number | null;
+    currency: string | null;
+  } | null;
   stale_drafts: number;
+  draft_sheets: number;
+  sheet_count: number;
+  style_code: string;
+  style_id: number;
 }
 
 // Vendors
@@ -723,4 +851,151 @@ export interface VendorQcRecorded {
   fail_count: number;
   blacklisted_now: boolean;
   vendor: Vendor;
+}
+
+// Quotation packets
+
+export interface PacketRow {
+  id: number;
+  packet_no: string;
+  packet_type: string;
+  status: string;
+  quantity_total: number | null;
+}
+
+export interface QuantityRow {
+  id?: number;
+  colourway_id: number | null;
+  colourway_name?: string | null;
+  size_label: string;
+  ratio: number | null;
+  quantity: number | null;
+}
+
+export interface Quote {
+  id: number;
+  unit_cost_minor: number | null;
+  currency?: string | null;
+  // Set by the core when the quote's currency is not the packet's.
+  currency_mismatch?: boolean;
+  total_cost_minor?: number | null;
+  lead_days?: number | null;
+  moq?: number | null;
+  note?: string | null;
+  received_at?: string;
+  rfq_recipient_id?: number;
+  valid_until?: string | null;
+}
+
+// The core writes a dispatch as {outbox, sync}; older forms put the outbox's
+// members on the dispatch itself. Both read the same here.
+export interface Dispatch {
+  outbox_id?: number | null;
+  state?: string | null;
+  service_job_id?: string | null;
+  last_error?: string | null;
+  outbox?: {
+    state?: string | null;
+    service_job_id?: string | null;
+    last_error?: string | null;
+  } | null;
+  sync?: { last_synced_at?: string | null } | null;
+}
+
+export interface Recipient {
+  id: number;
+  vendor_id: number;
+  vendor_name_snapshot: string;
+  vendor_kind_snapshot?: string | null;
+  status: string;
+  fee_minor?: number | null;
+  sent_at?: string | null;
+  error?: string | null;
+  external_job_id?: string | null;
+  external_ref?: string | null;
+  currency?: string | null;
+  responded_at?: string | null;
+  rfq_packet_id?: number;
+  created_at?: string;
+  updated_at?: string;
+  quotes?: Quote[];
+  dispatch?: Dispatch | null;
+}
+
+export interface PacketView extends PacketRow {
+  version_id?: number | null;
+  version_label?: string | null;
+  version_lifecycle_status?: string | null;
+  currency?: string | null;
+  cost_sheet?: {
+    sheet_no: number;
+    status: string;
+    total_cost_per_pc_minor: number | null;
+    currency?: string | null;
+  } | null;
+  snapshot_hash?: string | null;
+  pack_snapshot_hash?: string | null;
+  quantities?: QuantityRow[];
+  terms?: string | null;
+  notes?: string | null;
+  response_due_date?: string | null;
+  pdf_asset_id?: number | null;
+  recipients?: Recipient[];
+  events?: PacketEvent[];
+  cost_sheet_id?: number | null;
+  created_at?: string;
+  updated_at?: string;
+  created_by_user_id?: number | null;
+  style?: { id: number; code: string; name: string };
+  style_id?: number;
+  tech_pack_id?: number;
+}
+
+export interface PacketEvent {
+  id: number;
+  created_at: string;
+  event_type: string;
+  status?: string | null;
+  actor_id?: number | null;
+  recipient_id?: number | null;
+  detail?: Record<string, unknown> | null;
+}
+
+// A packet's PDF as exported.
+export interface PacketExport extends PackExport {
+  packet_id: number;
+  packet_no: string;
+  packet_hash: string;
+}
+
+export interface SendSummary {
+  confirmed?: number;
+  still_queued?: number;
+  failed?: number;
+  note?: string | null;
+}
+
+export interface SyncSummary {
+  confirmed?: number;
+  status_synced?: number;
+  quotes_synced?: number;
+  still_queued?: number;
+  note?: string | null;
+}
+
+export interface OutboxRow {
+  id: number;
+  recipient_id: number | null;
+}
+
+export interface ThreadMessage {
+  id: number;
+  sender: string;
+  created_at: string;
+  body: string;
+}
+
+export interface Thread {
+  service_job_id?: string | null;
+  messages?: ThreadMessage[];
 }

@@ -37,18 +37,40 @@ export interface CatalogueEntry extends ScreenEntry {
 
 export const mainScreens: CatalogueEntry[] = [
   { id: "dashboard", name: "Dashboard", phase: 0 },
-  { id: "seasons", name: "Seasons", phase: 0, render: (context) => <SeasonsScreen onSeasons={context.takeSeasons} /> },
+  {
+    id: "seasons",
+    name: "Seasons",
+    phase: 0,
+    render: (context) => <SeasonsScreen onSeasons={context.takeSeasons} />,
+  },
   {
     id: "season-planner",
     name: "Season Planner",
     phase: 1,
-    render: (context) => <SeasonPlannerScreen activeSeasonId={context.activeSeason} onSeasons={context.takeSeasons} />,
+    render: (context) => (
+      <SeasonPlannerScreen activeSeasonId={context.activeSeason} onSeasons={context.takeSeasons} />
+    ),
   },
-  { id: "ai-studio", name: "AI Studio", phase: 1, render: (context) => <AiStudioScreen go={context.go} /> },
-  { id: "tech-pack-lab", name: "Tech Pack Lab", phase: 1, render: (context) => <TechPackLabScreen go={context.go} activeSeason={context.activeSeason} /> },
+  {
+    id: "ai-studio",
+    name: "AI Studio",
+    phase: 1,
+    render: (context) => <AiStudioScreen go={context.go} />,
+  },
+  {
+    id: "tech-pack-lab",
+    name: "Tech Pack Lab",
+    phase: 1,
+    render: (context) => <TechPackLabScreen go={context.go} activeSeason={context.activeSeason} />,
+  },
   { id: "size-charts", name: "Size Charts", phase: 1, render: () => <SizeChartsScreen /> },
   { id: "costing", name: "Costing", phase: 1, render: () => <CostingScreen /> },
-  { id: "vendors", name: "Vendors", phase: 2, render: (context) => <VendorsScreen go={context.go} /> },
+  {
+    id: "vendors",
+    name: "Vendors",
+    phase: 2,
+    render: (context) => <VendorsScreen go={context.go} />,
+  },
   { id: "production", name: "Production", phase: 2 },
   { id: "team-hiring", name: "Team & Hiring", phase: 2, render: () => <TeamHiringScreen /> },
   { id: "marketing", name: "Marketing", phase: 3 },

@@ -17,8 +17,22 @@ export interface SeasonRecord {
 export const DEMO_KEY = "lmr.demoSeasons";
 
 export const demoSeed: SeasonRecord[] = [
-  { id: "demo-eid-2027", name: "Eid 2027", kind: "Eid", showroomDate: "2027-02-20", status: "active", stylesCount: 0 },
-  { id: "demo-winter-2025", name: "Winter 2025", kind: "Winter", showroomDate: "2025-10-15", status: "archived", stylesCount: 24 },
+  {
+    id: "demo-eid-2027",
+    name: "Eid 2027",
+    kind: "Eid",
+    showroomDate: "2027-02-20",
+    status: "active",
+    stylesCount: 0,
+  },
+  {
+    id: "demo-winter-2025",
+    name: "Winter 2025",
+    kind: "Winter",
+    showroomDate: "2025-10-15",
+    status: "archived",
+    stylesCount: 24,
+  },
 ];
 
 export function readDemoSeasons(): SeasonRecord[] {
@@ -37,7 +51,10 @@ export function addDemoSeason(list: SeasonRecord[], season: SeasonRecord): Seaso
 
 // The list of a reply such as GET /seasons: the reply's `field`, or the reply
 // itself when it is a list; an empty list for anything else.
-export function listOf<K extends string, T>(reply: { [key in K]?: T[] | null } | T[] | null | undefined, field: K): T[] {
+export function listOf<K extends string, T>(
+  reply: { [key in K]?: T[] | null } | T[] | null | undefined,
+  field: K,
+): T[] {
   if (Array.isArray(reply)) return reply;
   if (reply && typeof reply === "object") {
     const inner: unknown = reply[field];
@@ -86,7 +103,10 @@ export interface SetupStatus {
   pct: number;
 }
 
-export function setupStatus(onboarding: OnboardingRecord | null, seasons: SeasonRecord[]): SetupStatus {
+export function setupStatus(
+  onboarding: OnboardingRecord | null,
+  seasons: SeasonRecord[],
+): SetupStatus {
   const steps: SetupStep[] = [
     { label: "Onboarding completed", done: onboarding !== null },
     { label: "First season created", done: seasons.some((season) => season.status === "active") },

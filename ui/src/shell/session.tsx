@@ -1,7 +1,16 @@
 // The one session state of the page: whether sign-in is on, who is signed in.
-import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
-import { apiOps } from "./apiOps";
+import * as peopleApi from "../api/people";
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useState,
+  type ReactNode,
+} from "react";
 import type { SessionReply } from "./replies";
+import { orElse } from "./request";
 
 export interface UserRecord {
   id: number;
@@ -10,6 +19,7 @@ export interface UserRecord {
   is_ceo?: boolean;
   must_change?: boolean;
   disabled?: boolean;
+  created_at?: string;
 }
 
 export interface SessionState {
@@ -36,18 +46,11 @@ export function sessionFromReply(reply: SessionReply | null): SessionState {
 export function SessionProvider({ children }: { children: ReactNode }) {
   const [state, setState] = useState<SessionState | null>(null);
   const refresh = useCallback(async () => {
-    try {
-      setState(sessionFromReply(await apiOps.session()));
-    } catch {
-      setState(signedOff);
-    }
+    setState(await orElse(async () => sessionFromReply(await peopleApi.session()), signedOff));
   }, []);
   const signOut = useCallback(async () => {
-    try {
-      await apiOps.sessionLogout();
-    } catch {
-      // the session is read again either way
-    }
+    // The session is read again either way.
+    await orElse(() => peopleApi.sessionLogout(), null);
     await refresh();
   }, [refresh]);
   useEffect(() => {

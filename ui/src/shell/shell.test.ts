@@ -1,3 +1,6 @@
+import * as peopleApi from "../api/people";
+import * as seasonsApi from "../api/seasons";
+import * as workspaceApi from "../api/workspace";
 import { readFileSync } from "node:fs";
 import type { ReactElement } from "react";
 import { describe, expect, it } from "vitest";
@@ -8,11 +11,22 @@ import { SeasonPlannerScreen } from "../screens/SeasonPlannerScreen";
 import { AiStudioScreen } from "../screens/studio/AiStudioScreen";
 import { VendorsScreen } from "../screens/vendors/VendorsScreen";
 import { askPermissions } from "./acting";
-import { ApiError, buildFormQuery, buildQuery, errorFromHttpReply, errorFromRejection, optionalParam } from "./api";
-import { apiOps } from "./apiOps";
+import {
+  ApiError,
+  buildFormQuery,
+  buildQuery,
+  errorFromHttpReply,
+  errorFromRejection,
+  optionalParam,
+} from "./api";
 import { saveFilterExtension, safeFileName } from "./files";
-import { formatBytes, formatCount, formatMoney, readDecimal, toMinor } from "./format";
-import { settleActiveSeason, setupStatus, type OnboardingRecord, type SeasonRecord } from "./seasons";
+import { formatBytes, formatCount, readDecimal } from "./format";
+import {
+  settleActiveSeason,
+  setupStatus,
+  type OnboardingRecord,
+  type SeasonRecord,
+} from "./seasons";
 import { offeredName } from "./SaveCopyButtons";
 import { allScreens, headerTitle, screenContent, utilityScreens } from "./screens";
 import { APP_VERSION } from "./version";
@@ -20,7 +34,7 @@ import { APP_VERSION } from "./version";
 describe("safeFileName", () => {
   it.each([
     ["Eid 2027: Tee/  Polo", "Eid-2027-Tee-Polo"],
-    ["a\\b*c?d\"e<f>g|h", "a-b-c-d-e-f-g-h"],
+    ['a\\b*c?d"e<f>g|h', "a-b-c-d-e-f-g-h"],
     ["  -- spaced --  ", "spaced"],
     ["///", "TechPack"],
     ["", "TechPack"],
@@ -50,21 +64,10 @@ describe("formatBytes", () => {
   });
 });
 
-describe("counts and money", () => {
+describe("counts", () => {
   it("groups counts the en-US way and counts an absent value as 0", () => {
     expect(formatCount(120000)).toBe("120,000");
     expect(formatCount(undefined)).toBe("0");
-  });
-  it("shows minor units with two decimals and the currency, a dash when absent", () => {
-    expect(formatMoney(12345678, "BDT")).toBe("123,456.78 BDT");
-    expect(formatMoney(-50, null)).toBe("-0.50");
-    expect(formatMoney(null, "BDT")).toBe("—");
-  });
-  it("turns typed whole units into minor units", () => {
-    expect(toMinor("45000")).toBe(4500000);
-    expect(toMinor("12.345")).toBe(1235);
-    expect(toMinor("")).toBeNull();
-    expect(toMinor("abc")).toBeNull();
   });
 });
 
@@ -94,7 +97,9 @@ describe("query building", () => {
     expect(buildQuery({})).toBe("");
   });
   it("form-encodes production filters", () => {
-    expect(buildFormQuery({ status: "in production", vendor_id: "" })).toBe("?status=in+production");
+    expect(buildFormQuery({ status: "in production", vendor_id: "" })).toBe(
+      "?status=in+production",
+    );
   });
   it("adds single optional values only when given", () => {
     expect(optionalParam("actor", null)).toBe("");
@@ -110,7 +115,13 @@ describe("ApiError mapping", () => {
     expect(error.message).toBe("not yours");
   });
   it("takes a plain text or an object without a text message as the whole message, without a code", () => {
-    for (const text of ["API error 500", "core state lock poisoned", '{"code":"x","message":5}', '"just text"', "[1]"]) {
+    for (const text of [
+      "API error 500",
+      "core state lock poisoned",
+      '{"code":"x","message":5}',
+      '"just text"',
+      "[1]",
+    ]) {
       const error = errorFromRejection(text) as ApiError;
       expect(error).toBeInstanceOf(ApiError);
       expect(error.code).toBeUndefined();
@@ -122,7 +133,9 @@ describe("ApiError mapping", () => {
     expect(errorFromRejection(original)).toBe(original);
   });
   it("maps an HTTP error reply, falling back to the status", () => {
-    const error = errorFromHttpReply(409, { error: { code: "conflict", message: "conflict: code taken" } });
+    const error = errorFromHttpReply(409, {
+      error: { code: "conflict", message: "conflict: code taken" },
+    });
     expect([error.code, error.message]).toEqual(["conflict", "conflict: code taken"]);
     const bare = errorFromHttpReply(502, null);
     expect([bare.code, bare.message]).toEqual([undefined, "API 502"]);
@@ -131,7 +144,7 @@ describe("ApiError mapping", () => {
   });
 });
 
-describe("apiOps paths", () => {
+describe("client module paths", () => {
   it("builds the named routes outside the desktop through fetch", async () => {
     const seen: { method: string; url: string; body?: string; type?: string }[] = [];
     globalThis.fetch = (async (url: string, init: RequestInit) => {
@@ -143,12 +156,12 @@ describe("apiOps paths", () => {
       });
       return new Response("{}", { status: 200 });
     }) as typeof fetch;
-    await apiOps.can(3, "users", "edit");
-    await apiOps.closeSeason(7);
-    await apiOps.normalizeMix();
-    await apiOps.sizeCharts({ include_archived: "1" });
-    await apiOps.teamMembers(null);
-    await apiOps.updateState("1.1.8 beta");
+    await peopleApi.can(3, "users", "edit");
+    await seasonsApi.closeSeason(7);
+    await seasonsApi.normalizeMix();
+    await seasonsApi.sizeCharts({ include_archived: "1" });
+    await peopleApi.teamMembers(null);
+    await workspaceApi.updateState("1.1.8 beta");
     expect(seen.map((r) => `${r.method} ${r.url}`)).toEqual([
       "GET /api/v1/users/me/can?actor=3&module=users&verb=edit",
       "POST /api/v1/seasons/7/close",
@@ -164,8 +177,13 @@ describe("apiOps paths", () => {
 
   it("rejects a non-2xx reply with the core's code and message", async () => {
     globalThis.fetch = (async () =>
-      new Response('{"error":{"code":"validation","message":"validation error: bad"}}', { status: 400 })) as typeof fetch;
-    await expect(apiOps.seasons()).rejects.toMatchObject({ code: "validation", message: "validation error: bad" });
+      new Response('{"error":{"code":"validation","message":"validation error: bad"}}', {
+        status: 400,
+      })) as typeof fetch;
+    await expect(seasonsApi.seasons()).rejects.toMatchObject({
+      code: "validation",
+      message: "validation error: bad",
+    });
   });
 });
 
@@ -176,7 +194,8 @@ describe("permission probe", () => {
       asked.push(url);
       const verb = new URL(url, "http://x").searchParams;
       const answer = answers[`${verb.get("module")}.${verb.get("verb")}`];
-      if (typeof answer === "number") return new Response('{"error":{"code":"not_found","message":"no"}}', { status: answer });
+      if (typeof answer === "number")
+        return new Response('{"error":{"code":"not_found","message":"no"}}', { status: answer });
       return new Response(JSON.stringify({ can: answer }), { status: 200 });
     }) as typeof fetch;
     return asked;
@@ -213,7 +232,11 @@ describe("setup status", () => {
   ])("counts the steps done", (onboarding, seasons, done, pct) => {
     const status = setupStatus(onboarding as OnboardingRecord | null, seasons as SeasonRecord[]);
     expect([status.done, status.total, status.pct]).toEqual([done, 3, pct]);
-    expect(status.steps.map((s) => s.label)).toEqual(["Onboarding completed", "First season created", "Category mix set"]);
+    expect(status.steps.map((s) => s.label)).toEqual([
+      "Onboarding completed",
+      "First season created",
+      "Category mix set",
+    ]);
   });
 });
 
@@ -266,17 +289,20 @@ describe("inside the desktop program", () => {
       },
     };
     try {
-      await expect(apiOps.seasons()).resolves.toEqual({ seasons: [] });
-      await expect(apiOps.createSeason({ name: "Eid" })).rejects.toMatchObject({
+      await expect(seasonsApi.seasons()).resolves.toEqual({ seasons: [] });
+      await expect(seasonsApi.createSeason({ name: "Eid" })).rejects.toMatchObject({
         code: "forbidden",
         message: "forbidden: not yours",
       });
-      const plain = await apiOps.closeSeason(3).catch((error: ApiError) => error);
+      const plain = await seasonsApi.closeSeason(3).catch((error: ApiError) => error);
       expect(plain).toBeInstanceOf(ApiError);
       expect([plain.code, plain.message]).toEqual([undefined, "API error 500"]);
       expect(calls).toEqual([
         { name: "api_call", args: { method: "GET", path: "/api/v1/seasons" } },
-        { name: "api_call", args: { method: "POST", path: "/api/v1/seasons", body: { name: "Eid" } } },
+        {
+          name: "api_call",
+          args: { method: "POST", path: "/api/v1/seasons", body: { name: "Eid" } },
+        },
         { name: "api_call", args: { method: "POST", path: "/api/v1/seasons/3/close" } },
       ]);
     } finally {
@@ -303,7 +329,10 @@ describe("screen content", () => {
   const shown = (id: string) => screenContent(id, context) as ReactElement<Record<string, unknown>>;
   it("shows a screen's own component with what the frame hands it", () => {
     expect(shown("season-planner").type).toBe(SeasonPlannerScreen);
-    expect(shown("season-planner").props).toEqual({ activeSeasonId: 7, onSeasons: context.takeSeasons });
+    expect(shown("season-planner").props).toEqual({
+      activeSeasonId: 7,
+      onSeasons: context.takeSeasons,
+    });
     expect(shown("team-hiring").props).toEqual({});
     expect(shown("ai-studio").type).toBe(AiStudioScreen);
     expect(shown("ai-studio").props).toEqual({ go: context.go });
@@ -327,7 +356,9 @@ describe("screen content", () => {
 
 describe("version", () => {
   it("shows the project's version, the one package.json carries too", () => {
-    const manifest = JSON.parse(readFileSync(new URL("../../package.json", import.meta.url), "utf8")) as { version: string };
+    const manifest = JSON.parse(
+      readFileSync(new URL("../../package.json", import.meta.url), "utf8"),
+    ) as { version: string };
     expect(APP_VERSION).toMatch(/^\d+\.\d+\.\d+$/);
     expect(APP_VERSION).toBe(manifest.version);
   });

@@ -1,10 +1,10 @@
 // One cost sheet: its lines and inputs edited as copies, saved whole, with the
 // totals the core computed, recalculation and approval.
+import * as costingApi from "../../api/costing";
 import { useState } from "react";
 import { withActor } from "../../shell/acting";
-import { apiOps } from "../../shell/apiOps";
-import { messageOf } from "../../shell/files";
 import type { CostSheet } from "../../shell/replies";
+import { attempt } from "../../shell/request";
 import { quietly, useSaveStatus, useSyncedCopy } from "../lab/shared";
 import {
   LINE_TYPES,
@@ -44,7 +44,10 @@ const FIELDS: [SheetField, string, string?][] = [
 ];
 
 export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, onChanged }: Props) {
-  const [copy, setCopy] = useSyncedCopy(`${sheet.id}:${sheet.updated_at}:${sheet.status}:${revision}`, () => sheetCopy(sheet));
+  const [copy, setCopy] = useSyncedCopy(
+    `${sheet.id}:${sheet.updated_at}:${sheet.status}:${revision}`,
+    () => sheetCopy(sheet),
+  );
   const save = useSaveStatus();
   const [busy, setBusy] = useState(false);
   const [message, setMessage] = useState("");
@@ -53,24 +56,28 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
   const editable = draft && canEdit;
 
   const setLine = (index: number, change: Partial<LineCopy>) =>
-    setCopy((now) => ({ ...now, lines: now.lines.map((line, i) => (i === index ? { ...line, ...change } : line)) }));
-  const removeLine = (index: number) => setCopy((now) => ({ ...now, lines: now.lines.filter((_, i) => i !== index) }));
-  const addLine = () => setCopy((now) => ({ ...now, lines: [...now.lines, manualLine(now.lines.length)] }));
+    setCopy((now) => ({
+      ...now,
+      lines: now.lines.map((line, i) => (i === index ? { ...line, ...change } : line)),
+    }));
+  const removeLine = (index: number) =>
+    setCopy((now) => ({ ...now, lines: now.lines.filter((_, i) => i !== index) }));
+  const addLine = () =>
+    setCopy((now) => ({ ...now, lines: [...now.lines, manualLine(now.lines.length)] }));
 
   // One request at a time; the answered sheet goes to the panel.
   const act = async (work: () => Promise<CostSheet>, success: (reply: CostSheet) => string) => {
     setBusy(true);
     setMessage("");
-    try {
-      const reply = await work();
-      onChanged(reply);
+    const done = await attempt(work);
+    if (done.ok) {
+      onChanged(done.value);
       save.setStatus("");
-      setMessage(success(reply));
-    } catch (failure) {
-      setMessage(`⚠ ${messageOf(failure)}`);
-    } finally {
-      setBusy(false);
+      setMessage(success(done.value));
+    } else {
+      setMessage(`⚠ ${done.message}`);
     }
+    setBusy(false);
   };
   const saveSheet = () => {
     const built = saveBody(copy);
@@ -81,16 +88,23 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
     setBusy(true);
     quietly(
       save
-        .run(() => apiOps.updateCostSheet(sheet.id, withActor(built.body, actor)))
+        .run(() => costingApi.updateCostSheet(sheet.id, withActor(built.body, actor)))
         .then(onChanged)
         .finally(() => setBusy(false)),
     );
   };
   const recalculate = () =>
-    act(() => apiOps.calculateCostSheet(sheet.id, withActor({}, actor)), () => "Recalculated from the current BOM ✓");
+    act(
+      () => costingApi.calculateCostSheet(sheet.id, withActor({}, actor)),
+      () => "Recalculated from the current BOM ✓",
+    );
   const approve = () =>
     act(
-      () => apiOps.approveCostSheet(sheet.id, withActor({ update_style_target_price: setTarget }, actor)),
+      () =>
+        costingApi.approveCostSheet(
+          sheet.id,
+          withActor({ update_style_target_price: setTarget }, actor),
+        ),
       (reply) => approvalMessage(reply, setTarget),
     );
 
@@ -99,7 +113,9 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
       <div className="lab-section-head">
         <h4>
           Sheet #{sheet.sheet_no} · {sheet.currency} · {statusTitle(sheet.status)}
-          {sheet.version_id !== null && sheet.version_id !== undefined ? ` · from pack version #${sheet.version_id}` : ""}
+          {sheet.version_id !== null && sheet.version_id !== undefined
+            ? ` · from pack version #${sheet.version_id}`
+            : ""}
         </h4>
         <span className={save.status.startsWith("⚠") ? "error" : "hint"}>{save.status}</span>
         {editable && (
@@ -112,7 +128,12 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
         <p className="cost-warn">
           ⚠ {sheet.stale_reason}{" "}
           {canEdit && (
-            <button type="button" className="btn small" disabled={busy} onClick={() => void recalculate()}>
+            <button
+              type="button"
+              className="btn small"
+              disabled={busy}
+              onClick={() => void recalculate()}
+            >
               Recalculate now
             </button>
           )}
@@ -120,7 +141,8 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
       )}
       {sheet.status === "approved" && (
         <p className="hint">
-          Approved{sheet.approved_at ? ` ${sheet.approved_at.slice(0, 10)}` : ""} — an approved sheet is frozen; its numbers reproduce exactly from the lines below.
+          Approved{sheet.approved_at ? ` ${sheet.approved_at.slice(0, 10)}` : ""} — an approved
+          sheet is frozen; its numbers reproduce exactly from the lines below.
         </p>
       )}
       <div className="cost-lines-wrap">
@@ -133,14 +155,23 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
               <th>Unit</th>
               <th>Wastage %</th>
               <th>Unit cost</th>
-              <th title="Flat amount per piece — used when the line has no consumption × unit cost">Amount / pc</th>
+              <th title="Flat amount per piece — used when the line has no consumption × unit cost">
+                Amount / pc
+              </th>
               <th>Supplier</th>
               {editable && <th />}
             </tr>
           </thead>
           <tbody>
             {copy.lines.map((line, i) => (
-              <LineRow key={i} line={line} index={i} readOnly={!editable} onChange={(change) => setLine(i, change)} onRemove={() => removeLine(i)} />
+              <LineRow
+                key={i}
+                line={line}
+                index={i}
+                readOnly={!editable}
+                onChange={(change) => setLine(i, change)}
+                onRemove={() => removeLine(i)}
+              />
             ))}
           </tbody>
         </table>
@@ -151,8 +182,9 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
         </button>
       )}
       <p className="hint">
-        A line with consumption and a unit cost is priced by the core as consumption × (1 + wastage) × unit cost when saved; a line with only an amount is a flat per-piece
-        charge (CM, finishing, transport).
+        A line with consumption and a unit cost is priced by the core as consumption × (1 + wastage)
+        × unit cost when saved; a line with only an amount is a flat per-piece charge (CM,
+        finishing, transport).
       </p>
       <div className="cost-fields">
         {FIELDS.map(([key, label, placeholder]) => (
@@ -169,28 +201,44 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
         ))}
       </div>
       <p className="hint">
-        With a base overhead and both volumes, the core rescales: effective overhead = base × base volume ÷ your volume. The direct per-piece overhead applies only when no base
-        is set.
+        With a base overhead and both volumes, the core rescales: effective overhead = base × base
+        volume ÷ your volume. The direct per-piece overhead applies only when no base is set.
       </p>
       <div className="cost-totals" data-testid="cost-totals">
-        <b>Saved totals (from the core):</b> direct {totalText(sheet.direct_cost_minor)} · overhead {totalText(sheet.overhead_per_pc_minor)} · total cost / pc{" "}
-        <b>{totalText(sheet.total_cost_per_pc_minor)}</b> · suggested price <b>{totalText(sheet.suggested_price_minor)}</b> · margin {marginText(sheet.margin_bps)} · Style
-        target at last save {totalText(sheet.target_price_minor)} {sheet.currency}
+        <b>Saved totals (from the core):</b> direct {totalText(sheet.direct_cost_minor)} · overhead{" "}
+        {totalText(sheet.overhead_per_pc_minor)} · total cost / pc{" "}
+        <b>{totalText(sheet.total_cost_per_pc_minor)}</b> · suggested price{" "}
+        <b>{totalText(sheet.suggested_price_minor)}</b> · margin {marginText(sheet.margin_bps)} ·
+        Style target at last save {totalText(sheet.target_price_minor)} {sheet.currency}
       </div>
       {draft && (
         <div className="row cost-actions">
           {canEdit && (
-            <button type="button" className="btn ghost" disabled={busy} onClick={() => void recalculate()}>
+            <button
+              type="button"
+              className="btn ghost"
+              disabled={busy}
+              onClick={() => void recalculate()}
+            >
               Recalculate
             </button>
           )}
           {canApprove ? (
             <>
               <label className="field check">
-                <input type="checkbox" checked={setTarget} onChange={(event) => setSetTarget(event.target.checked)} />
+                <input
+                  type="checkbox"
+                  checked={setTarget}
+                  onChange={(event) => setSetTarget(event.target.checked)}
+                />
                 On approval, set the Style target price to the suggested price
               </label>
-              <button type="button" className="btn olive" disabled={busy} onClick={() => void approve()}>
+              <button
+                type="button"
+                className="btn olive"
+                disabled={busy}
+                onClick={() => void approve()}
+              >
                 Approve sheet
               </button>
             </>
@@ -213,7 +261,11 @@ interface RowProps {
 }
 
 function LineRow({ line, index, readOnly, onChange, onRemove }: RowProps) {
-  const input = (key: "consumption" | "unit" | "wastage_pct" | "unit_cost" | "amount" | "supplier_name", label: string, numeric = true) => (
+  const input = (
+    key: "consumption" | "unit" | "wastage_pct" | "unit_cost" | "amount" | "supplier_name",
+    label: string,
+    numeric = true,
+  ) => (
     <input
       aria-label={`${label} of line ${index + 1}`}
       value={line[key]}
@@ -225,8 +277,15 @@ function LineRow({ line, index, readOnly, onChange, onRemove }: RowProps) {
   return (
     <tr>
       <td>
-        <select aria-label={`Type of line ${index + 1}`} value={line.line_type} disabled={readOnly} onChange={(event) => onChange({ line_type: event.target.value })}>
-          {!(LINE_TYPES as readonly string[]).includes(line.line_type) && <option value={line.line_type}>{line.line_type}</option>}
+        <select
+          aria-label={`Type of line ${index + 1}`}
+          value={line.line_type}
+          disabled={readOnly}
+          onChange={(event) => onChange({ line_type: event.target.value })}
+        >
+          {!(LINE_TYPES as readonly string[]).includes(line.line_type) && (
+            <option value={line.line_type}>{line.line_type}</option>
+          )}
           {LINE_TYPES.map((type) => (
             <option key={type} value={type}>
               {type}
@@ -252,7 +311,12 @@ function LineRow({ line, index, readOnly, onChange, onRemove }: RowProps) {
       <td>{input("supplier_name", "Supplier", false)}</td>
       {!readOnly && (
         <td>
-          <button type="button" className="btn ghost small" aria-label={`Remove line ${index + 1}`} onClick={onRemove}>
+          <button
+            type="button"
+            className="btn ghost small"
+            aria-label={`Remove line ${index + 1}`}
+            onClick={onRemove}
+          >
             ✕
           </button>
         </td>

@@ -1,13 +1,12 @@
 // The cost sheets of one style: the style's target price and latest approved
 // cost, a new sheet from a pack version's BOM, the switch between sheets and
 // the chosen sheet's editor. Shown in the Tech Pack Lab and on the Costing screen.
-import { useEffect, useState } from "react";
+import * as costingApi from "../../api/costing";
+import { useEffect, useEffectEvent, useState } from "react";
 import { withActor } from "../../shell/acting";
-import { apiOps } from "../../shell/apiOps";
-import type { Body } from "../../shell/api";
-import { messageOf } from "../../shell/files";
-import { formatMoney } from "../../shell/format";
+import { formatMoney } from "../../shell/money";
 import type { CostSheet, CostSummary, PackVersion } from "../../shell/replies";
+import { attempt } from "../../shell/request";
 import { CostSheetEditor } from "./CostSheetEditor";
 import { defaultVersionId, settleSheet, versionOption } from "./costingModel";
 
@@ -31,49 +30,48 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
   const [revision, setRevision] = useState(0);
 
   const load = async (choose?: number) => {
-    try {
-      const [list, digest] = await Promise.all([apiOps.costSheets(styleId), apiOps.styleCostSummary(styleId)]);
-      const fresh = list?.cost_sheets ?? [];
-      setSheets(fresh);
-      setSummary(digest);
-      setChosen((now) => settleSheet(fresh, choose ?? now));
-      setError(null);
-    } catch (failure) {
-      setError(messageOf(failure));
-    }
+    const read = await attempt(() =>
+      Promise.all([costingApi.costSheets(styleId), costingApi.styleCostSummary(styleId)]),
+    );
+    if (!read.ok) return setError(read.message);
+    const [list, digest] = read.value;
+    const fresh = list?.cost_sheets ?? [];
+    setSheets(fresh);
+    setSummary(digest);
+    setChosen((now) => settleSheet(fresh, choose ?? now));
+    setError(null);
   };
-  useEffect(() => {
+  const readSheets = useEffectEvent(() => {
     void load();
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [styleId]);
+  });
+  useEffect(() => readSheets(), [styleId]);
 
   const versionId = version ?? defaultVersionId(versions);
   const create = async () => {
     setCreating(true);
-    try {
-      const body: Body = { currency: currency.trim() || "BDT" };
+    const made = await attempt(async () => {
+      const body: { currency: string; version_id?: number } = {
+        currency: currency.trim() || "BDT",
+      };
       if (versionId !== "") body.version_id = Number(versionId);
-      const made = await apiOps.createCostSheet(styleId, withActor(body, actor));
-      await load(made.id);
-    } catch (failure) {
-      setError(messageOf(failure));
-    } finally {
-      setCreating(false);
-    }
+      const sheet = await costingApi.createCostSheet(styleId, withActor(body, actor));
+      await load(sheet.id);
+    });
+    if (!made.ok) setError(made.message);
+    setCreating(false);
   };
   const changed = (sheet: CostSheet) => {
     setSheets((now) => now.map((old) => (old.id === sheet.id ? sheet : old)));
     setRevision((now) => now + 1);
-    void apiOps
-      .styleCostSummary(styleId)
-      .then(setSummary)
-      .catch(() => undefined);
+    // A failed read keeps what the panel shows.
+    void attempt(() => costingApi.styleCostSummary(styleId)).then(
+      (read) => read.ok && setSummary(read.value),
+    );
     // An approval supersedes the style's other approved sheet: the list shows it.
     if (sheet.status === "approved") {
-      void apiOps
-        .costSheets(styleId)
-        .then((list) => setSheets(list?.cost_sheets ?? []))
-        .catch(() => undefined);
+      void attempt(() => costingApi.costSheets(styleId)).then(
+        (read) => read.ok && setSheets(read.value?.cost_sheets ?? []),
+      );
     }
   };
 
@@ -97,7 +95,11 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
         <div className="row cost-new">
           <div className="field">
             <label htmlFor="costing-version">Generate from pack version</label>
-            <select id="costing-version" value={versionId} onChange={(event) => setVersion(event.target.value)}>
+            <select
+              id="costing-version"
+              value={versionId}
+              onChange={(event) => setVersion(event.target.value)}
+            >
               <option value="">No version — manual lines only</option>
               {versions.map((one) => (
                 <option key={one.id} value={String(one.id)}>
@@ -110,7 +112,12 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
             <span>Currency</span>
             <input value={currency} onChange={(event) => setCurrency(event.target.value)} />
           </label>
-          <button type="button" className="btn olive" disabled={creating} onClick={() => void create()}>
+          <button
+            type="button"
+            className="btn olive"
+            disabled={creating}
+            onClick={() => void create()}
+          >
             {creating ? "Creating…" : "New cost sheet"}
           </button>
         </div>
@@ -125,16 +132,26 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
               onClick={() => setChosen(one.id)}
             >
               Sheet #{one.sheet_no} · {one.status}
-              {one.stale ? " · ⚠ stale" : ""} · {formatMoney(one.total_cost_per_pc_minor, one.currency)}/pc
+              {one.stale ? " · ⚠ stale" : ""} ·{" "}
+              {formatMoney(one.total_cost_per_pc_minor, one.currency)}/pc
             </button>
           ))}
         </div>
       )}
       {sheet ? (
-        <CostSheetEditor key={sheet.id} sheet={sheet} revision={revision} actor={actor} canEdit={canEdit} canApprove={canApprove} onChanged={changed} />
+        <CostSheetEditor
+          key={sheet.id}
+          sheet={sheet}
+          revision={revision}
+          actor={actor}
+          canEdit={canEdit}
+          canApprove={canApprove}
+          onChanged={changed}
+        />
       ) : (
         <p className="hint">
-          No cost sheet yet — generate one from a pack version&apos;s BOM and the core prices every material line from its consumption, wastage and unit cost.
+          No cost sheet yet — generate one from a pack version&apos;s BOM and the core prices every
+          material line from its consumption, wastage and unit cost.
         </p>
       )}
     </section>

@@ -1,12 +1,13 @@
 // Costing outside the Tech Pack Lab: a season and a style picked, the style's
 // pack versions found, the acting user's costing rights asked, and the
 // costing panel given all of it. The screen itself sends no write.
+import * as labApi from "../../api/lab";
 import { useEffect, useState } from "react";
 import { ActingUserPanel, useActingUser, usePermissions, useUsers } from "../../shell/acting";
-import { apiOps } from "../../shell/apiOps";
-import { messageOf } from "../../shell/files";
-import type { PackVersion, Style } from "../../shell/replies";
-import { listOf, type SeasonRecord } from "../../shell/seasons";
+import { useSeasons, useStyles } from "../../shell/lists";
+import type { PackVersion } from "../../shell/replies";
+import { orElse } from "../../shell/request";
+import { listOf } from "../../shell/seasons";
 import { useSession } from "../../shell/session";
 import { settleActor } from "../lab/labModel";
 import { CostingPanel } from "./CostingPanel";
@@ -14,7 +15,10 @@ import { CostingPanel } from "./CostingPanel";
 const PROBES = { edit: ["costing", "edit"], approve: ["costing", "approve"] } as const;
 
 // The choice stays while listed, else the first listed, else none.
-function settleChoice<T extends { id: number | string }>(list: T[], chosen: T["id"] | null): T["id"] | null {
+function settleChoice<T extends { id: number | string }>(
+  list: T[],
+  chosen: T["id"] | null,
+): T["id"] | null {
   if (chosen !== null && list.some((item) => item.id === chosen)) return chosen;
   return list[0]?.id ?? null;
 }
@@ -22,61 +26,37 @@ function settleChoice<T extends { id: number | string }>(list: T[], chosen: T["i
 export function CostingScreen() {
   const { state: session } = useSession();
   const [actor, setActor] = useActingUser();
-  const [users] = useUsers((list) => setActor((now) => (session?.user ? now : settleActor(now, list))));
+  const [users] = useUsers((list) =>
+    setActor((now) => (session?.user ? now : settleActor(now, list))),
+  );
   const probed = usePermissions(actor, PROBES);
   const rights = users.length === 0 ? { edit: true, approve: false } : probed.allowed;
   const actingUser = users.find((user) => user.id === actor) ?? null;
 
-  const [seasons, setSeasons] = useState<SeasonRecord[]>([]);
+  const seasonsRead = useSeasons();
+  const seasons = seasonsRead.list;
   const [seasonId, setSeasonId] = useState<number | string | null>(null);
-  const [styles, setStyles] = useState<Style[]>([]);
+  const stylesRead = useStyles(seasonId);
+  const styles = stylesRead.list;
   const [styleId, setStyleId] = useState<number | null>(null);
   const [versions, setVersions] = useState<PackVersion[]>([]);
-  const [error, setError] = useState<string | null>(null);
+  const error = seasonsRead.error ?? stylesRead.error;
 
-  useEffect(() => {
-    apiOps
-      .seasons()
-      .then((reply) => {
-        const list = listOf(reply, "seasons");
-        setSeasons(list);
-        setSeasonId((now) => settleChoice(list, now));
-      })
-      .catch((failure) => setError(messageOf(failure)));
-  }, []);
-
-  useEffect(() => {
-    if (seasonId === null) return;
-    let live = true;
-    apiOps
-      .styles(seasonId)
-      .then((reply) => {
-        if (!live) return;
-        const list = listOf(reply, "styles");
-        setStyles(list);
-        setStyleId((now) => settleChoice(list, now));
-        setError(null);
-      })
-      .catch((failure) => live && setError(messageOf(failure)));
-    return () => {
-      live = false;
-    };
-  }, [seasonId]);
+  // The chosen season and style stay while listed, else the first listed.
+  useEffect(() => setSeasonId((now) => settleChoice(seasons, now)), [seasons]);
+  useEffect(() => setStyleId((now) => settleChoice(styles, now)), [styles]);
 
   useEffect(() => {
     setVersions([]);
     if (styleId === null) return;
     let live = true;
-    (async () => {
-      try {
-        const pack = (await apiOps.styleTechPack(styleId)) as { id?: number } | null;
-        if (typeof pack?.id !== "number") return;
-        const list = listOf(await apiOps.techPackVersions(pack.id), "versions");
-        if (live) setVersions(list);
-      } catch {
-        // A style without a pack is costed with manual lines only.
-      }
-    })();
+    // A style without a pack is costed with manual lines only.
+    void orElse(async () => {
+      const pack = await labApi.styleTechPack(styleId);
+      if (typeof pack?.id !== "number") return;
+      const list = listOf(await labApi.techPackVersions(pack.id), "versions");
+      if (live) setVersions(list);
+    }, undefined);
     return () => {
       live = false;
     };
@@ -88,8 +68,8 @@ export function CostingScreen() {
         <div>
           <h2>Costing</h2>
           <p className="hint">
-            Per-style cost sheets from the pack&apos;s BOM — materials priced by the core, overhead rescaled to your volume, and a suggested price only an approval can write to
-            the Style.
+            Per-style cost sheets from the pack&apos;s BOM — materials priced by the core, overhead
+            rescaled to your volume, and a suggested price only an approval can write to the Style.
           </p>
         </div>
         <ActingUserPanel
@@ -102,7 +82,8 @@ export function CostingScreen() {
         >
           {actingUser && (
             <div className="hint" data-testid="costing-rights">
-              {rights.edit ? "Can edit cost sheets" : "Cannot edit cost sheets"} · {rights.approve ? "Can approve" : "Approvals are CEO / Project Manager work"}
+              {rights.edit ? "Can edit cost sheets" : "Cannot edit cost sheets"} ·{" "}
+              {rights.approve ? "Can approve" : "Approvals are CEO / Project Manager work"}
             </div>
           )}
         </ActingUserPanel>
@@ -114,7 +95,11 @@ export function CostingScreen() {
           <select
             id="costing-season"
             value={seasonId === null ? "" : String(seasonId)}
-            onChange={(event) => setSeasonId(seasons.find((season) => String(season.id) === event.target.value)?.id ?? null)}
+            onChange={(event) =>
+              setSeasonId(
+                seasons.find((season) => String(season.id) === event.target.value)?.id ?? null,
+              )
+            }
           >
             {seasons.map((season) => (
               <option key={season.id} value={String(season.id)}>
@@ -125,7 +110,11 @@ export function CostingScreen() {
         </div>
         <div className="field">
           <label htmlFor="costing-style">Style</label>
-          <select id="costing-style" value={styleId === null ? "" : String(styleId)} onChange={(event) => setStyleId(Number(event.target.value))}>
+          <select
+            id="costing-style"
+            value={styleId === null ? "" : String(styleId)}
+            onChange={(event) => setStyleId(Number(event.target.value))}
+          >
             {styles.map((style) => (
               <option key={style.id} value={String(style.id)}>
                 {style.code} — {style.name}
@@ -137,7 +126,14 @@ export function CostingScreen() {
       {styleId === null ? (
         <p className="hint">No styles in this season yet — create one in Seasons first.</p>
       ) : (
-        <CostingPanel key={styleId} styleId={styleId} versions={versions} actor={actor} canEdit={rights.edit} canApprove={rights.approve} />
+        <CostingPanel
+          key={styleId}
+          styleId={styleId}
+          versions={versions}
+          actor={actor}
+          canEdit={rights.edit}
+          canApprove={rights.approve}
+        />
       )}
     </div>
   );

@@ -4,64 +4,11 @@ import {
   approvalMessage,
   defaultVersionId,
   manualLine,
-  readAmount,
-  readScaled,
   saveBody,
   settleSheet,
   sheetCopy,
-  unscaledText,
   versionOption,
 } from "./costingModel";
-
-describe("money entry", () => {
-  it.each([
-    ["12", 1200],
-    ["12.5", 1250],
-    ["12.50", 1250],
-    ["1,234.56", 123456],
-    ["", null],
-    ["   ", null],
-    ["-1", -100],
-    ["abc", "invalid"],
-    [" 7 ", 700],
-    [".5", 50],
-    ["12.345", 1235],
-    ["12.344", 1234],
-    ["-12.345", -1235],
-    ["1.005", 101],
-    ["0.004", 0],
-    ["1,5", "invalid"],
-    ["12,34.5", "invalid"],
-    ["1e3", "invalid"],
-    ["0x10", "invalid"],
-    ["Infinity", "invalid"],
-    ["12.3.4", "invalid"],
-    ["-", "invalid"],
-  ] as const)("%j reads as %j minor units", (typed, expected) => {
-    const reading = readAmount(typed);
-    expect(reading.ok ? reading.value : "invalid").toBe(expected);
-  });
-
-  it("scales factors and percentages by their places", () => {
-    expect(readScaled("1.5", 4)).toEqual({ ok: true, value: 15000 });
-    expect(readScaled("1.0005", 4)).toEqual({ ok: true, value: 10005 });
-    expect(readScaled("72.5", 2)).toEqual({ ok: true, value: 7250 });
-  });
-
-  it.each([
-    [1250, 2, "12.5"],
-    [123456, 2, "1234.56"],
-    [1200, 2, "12"],
-    [5, 2, "0.05"],
-    [-5, 2, "-0.05"],
-    [0, 2, "0"],
-    [15000, 4, "1.5"],
-    [null, 2, ""],
-  ] as const)("%j with %d places shows %j, and reads back", (stored, places, shown) => {
-    expect(unscaledText(stored, places)).toBe(shown);
-    if (stored !== null) expect(readScaled(shown, places)).toEqual({ ok: true, value: stored });
-  });
-});
 
 const sheet: CostSheet = {
   id: 4,
@@ -175,8 +122,14 @@ describe("the save body", () => {
   it.each([
     [{ overhead_per_pc: "12,5" }, "Overhead / pc (direct) is not a number: 12,5"],
     [{ price_factor: "x1.5" }, "Price factor (×) is not a number: x1.5"],
-    [{ lines: [{ ...manualLine(0), unit_cost: "abc" }] }, "Unit cost on line 1 is not a number: abc"],
-    [{ lines: [manualLine(0), { ...manualLine(1), wastage_pct: "five" }] }, "Wastage % on line 2 is not a number: five"],
+    [
+      { lines: [{ ...manualLine(0), unit_cost: "abc" }] },
+      "Unit cost on line 1 is not a number: abc",
+    ],
+    [
+      { lines: [manualLine(0), { ...manualLine(1), wastage_pct: "five" }] },
+      "Wastage % on line 2 is not a number: five",
+    ],
   ])("refuses text that is no number instead of clearing the value (%j)", (change, problem) => {
     expect(saveBody({ ...sheetCopy(sheet), ...change })).toEqual({ problem });
   });
@@ -193,20 +146,32 @@ describe("panel choices", () => {
     expect(defaultVersionId(versions)).toBe("2");
     expect(defaultVersionId([versions[2]])).toBe("3");
     expect(defaultVersionId([])).toBe("");
-    expect(versions.map(versionOption)).toEqual(["v1 — frozen", "v2 — frozen", "v3 — working draft"]);
+    expect(versions.map(versionOption)).toEqual([
+      "v1 — frozen",
+      "v2 — frozen",
+      "v3 — working draft",
+    ]);
   });
 
   it("keeps the chosen sheet while listed, else the last one", () => {
-    const sheets = [{ ...sheet, id: 1 }, { ...sheet, id: 2 }];
+    const sheets = [
+      { ...sheet, id: 1 },
+      { ...sheet, id: 2 },
+    ];
     expect(settleSheet(sheets, 1)).toBe(1);
     expect(settleSheet(sheets, 7)).toBe(2);
     expect(settleSheet([], 7)).toBeNull();
   });
 
   it("says a target price the core left uncopied instead of claiming it", () => {
-    expect(approvalMessage(sheet, true)).toBe("Sheet approved ✓ — the Style target price now holds the suggested price.");
-    expect(approvalMessage(sheet, false)).toBe("Sheet approved ✓ — the Style target price was left unchanged.");
-    const note = "the style's target price is kept in BDT and this sheet is in USD — the suggested price was not written to the style";
+    expect(approvalMessage(sheet, true)).toBe(
+      "Sheet approved ✓ — the Style target price now holds the suggested price.",
+    );
+    expect(approvalMessage(sheet, false)).toBe(
+      "Sheet approved ✓ — the Style target price was left unchanged.",
+    );
+    const note =
+      "the style's target price is kept in BDT and this sheet is in USD — the suggested price was not written to the style";
     expect(approvalMessage({ ...sheet, target_price_note: note }, true)).toBe(
       "Sheet approved ✓ — the style's target price is kept in BDT and this sheet is in USD — the suggested price was not written to the style.",
     );

@@ -1,35 +1,27 @@
 // The costing panel's rules that need no page: reading typed numbers and
 // amounts, the editor's copies of a sheet, the body a save sends, and the
 // texts of money, margins and versions.
-import type { Body } from "../../shell/api";
-import { formatMoney } from "../../shell/format";
+import {
+  formatMoney,
+  readAmount,
+  readDecimalText,
+  readScaled,
+  unscaledText,
+  amountText,
+  type Reading,
+} from "../../shell/money";
 import type { CostLine, CostSheet, PackVersion } from "../../shell/replies";
 
-export const LINE_TYPES = ["fabric", "trim", "embroidery/print", "CM", "finishing", "packaging", "transport", "other"] as const;
-
-// What a typed number reads as: nothing typed (null), a value, or text that is
-// no number, which a save refuses rather than clearing the stored value.
-export type Reading = { ok: true; value: number | null } | { ok: false };
-
-interface Decimal {
-  negative: boolean;
-  whole: string;
-  fraction: string;
-}
-
-// A plain decimal: an optional sign, digits (grouped by commas in threes or
-// not grouped at all), an optional fraction; blanks around it ignored.
-// "1,234.56" and ".5" read; "1,5", "1e3", "0x10" and "Infinity" do not.
-function readDecimalText(text: string): Decimal | null | "invalid" {
-  const trimmed = text.trim();
-  if (trimmed === "") return null;
-  const match = /^([+-]?)(\d{1,3}(?:,\d{3})+|\d+)?(?:\.(\d*))?$/.exec(trimmed);
-  if (!match) return "invalid";
-  const whole = (match[2] ?? "").replace(/,/g, "");
-  const fraction = match[3] ?? "";
-  if (whole === "" && fraction === "") return "invalid";
-  return { negative: match[1] === "-", whole: whole || "0", fraction };
-}
+export const LINE_TYPES = [
+  "fabric",
+  "trim",
+  "embroidery/print",
+  "CM",
+  "finishing",
+  "packaging",
+  "transport",
+  "other",
+] as const;
 
 // The typed number as a value.
 export function readNumber(text: string): Reading {
@@ -38,33 +30,6 @@ export function readNumber(text: string): Reading {
   if (decimal === "invalid") return { ok: false };
   const value = Number(`${decimal.negative ? "-" : ""}${decimal.whole}.${decimal.fraction || "0"}`);
   return Number.isFinite(value) ? { ok: true, value } : { ok: false };
-}
-
-// The typed number times 10^places, rounded half away from zero. Worked on the
-// digits, so 12.345 gives 1235 and 1.005 gives 101 (binary fractions would not).
-export function readScaled(text: string, places: number): Reading {
-  const decimal = readDecimalText(text);
-  if (decimal === null) return { ok: true, value: null };
-  if (decimal === "invalid") return { ok: false };
-  const kept = decimal.fraction.slice(0, places).padEnd(places, "0");
-  const roundUp = (decimal.fraction[places] ?? "0") >= "5";
-  const magnitude = BigInt(decimal.whole + kept) + (roundUp ? 1n : 0n);
-  return { ok: true, value: Number(decimal.negative ? -magnitude : magnitude) };
-}
-
-// An amount typed in whole currency units, as minor units.
-export function readAmount(text: string): Reading {
-  return readScaled(text, 2);
-}
-
-// A stored integer divided by 10^places as plain text ("12.5", "0.05", "-3");
-// empty when there is none.
-export function unscaledText(value: number | null | undefined, places: number): string {
-  if (typeof value !== "number" || !Number.isFinite(value)) return "";
-  const digits = BigInt(Math.abs(Math.trunc(value))).toString().padStart(places + 1, "0");
-  const whole = digits.slice(0, digits.length - places);
-  const fraction = digits.slice(digits.length - places).replace(/0+$/, "");
-  return `${value < 0 ? "-" : ""}${whole}${fraction ? `.${fraction}` : ""}`;
 }
 
 function numberText(value: number | null | undefined): string {
@@ -110,8 +75,8 @@ function lineCopy(line: CostLine): LineCopy {
     consumption: numberText(line.consumption),
     unit: line.unit ?? "",
     wastage_pct: numberText(line.wastage_pct) || "0",
-    unit_cost: unscaledText(line.unit_cost_minor, 2),
-    amount: unscaledText(line.amount_minor, 2),
+    unit_cost: amountText(line.unit_cost_minor),
+    amount: amountText(line.amount_minor),
     supplier_name: line.supplier_name ?? "",
     sort_order: line.sort_order,
   };
@@ -124,10 +89,10 @@ export function sheetCopy(sheet: CostSheet): SheetCopy {
     quantity_basis: numberText(sheet.quantity_basis),
     overhead_base_volume: numberText(sheet.overhead_base_volume),
     user_volume: numberText(sheet.user_volume),
-    overhead_per_pc: unscaledText(sheet.overhead_per_pc_minor, 2),
-    overhead_base: unscaledText(sheet.overhead_base_per_pc_minor, 2),
+    overhead_per_pc: amountText(sheet.overhead_per_pc_minor),
+    overhead_base: amountText(sheet.overhead_base_per_pc_minor),
     price_factor: unscaledText(nonZero(sheet.price_factor_bps), 4),
-    sell_through: unscaledText(nonZero(sheet.sell_through_bps), 2),
+    sell_through: amountText(nonZero(sheet.sell_through_bps)),
     lines: (sheet.lines ?? []).map(lineCopy),
   };
 }
@@ -149,7 +114,21 @@ export function manualLine(count: number): LineCopy {
   };
 }
 
-export type SaveBody = { body: Body } | { problem: string };
+// What "Save sheet" sends: the sheet's figures and its lines.
+export interface SheetBody {
+  quantity_basis: number | null;
+  overhead_base_volume: number | null;
+  user_volume: number | null;
+  overhead_per_pc_minor: number | null;
+  overhead_base_per_pc_minor: number | null;
+  price_factor_bps: number | null;
+  sell_through_bps: number | null;
+  // A line as stored, less its id; a blank wastage is sent as 0.
+  lines: (Omit<CostLine, "id" | "wastage_pct"> & { wastage_pct: number })[];
+  currency?: string;
+}
+
+export type SaveBody = { body: SheetBody } | { problem: string };
 
 class NotANumber extends Error {}
 
@@ -164,14 +143,30 @@ export function saveBody(copy: SheetCopy): SaveBody {
     return value === null ? null : Math.trunc(value);
   };
   try {
-    const body: Body = {
+    const body: SheetBody = {
       quantity_basis: whole(copy.quantity_basis, "Planned quantity (pcs)"),
       overhead_base_volume: whole(copy.overhead_base_volume, "Base annual volume"),
       user_volume: whole(copy.user_volume, "Your annual volume"),
-      overhead_per_pc_minor: take(readAmount(copy.overhead_per_pc), "Overhead / pc (direct)", copy.overhead_per_pc),
-      overhead_base_per_pc_minor: take(readAmount(copy.overhead_base), "Overhead base / pc", copy.overhead_base),
-      price_factor_bps: take(readScaled(copy.price_factor, 4), "Price factor (×)", copy.price_factor),
-      sell_through_bps: take(readScaled(copy.sell_through, 2), "Planned sell-through %", copy.sell_through),
+      overhead_per_pc_minor: take(
+        readAmount(copy.overhead_per_pc),
+        "Overhead / pc (direct)",
+        copy.overhead_per_pc,
+      ),
+      overhead_base_per_pc_minor: take(
+        readAmount(copy.overhead_base),
+        "Overhead base / pc",
+        copy.overhead_base,
+      ),
+      price_factor_bps: take(
+        readScaled(copy.price_factor, 4),
+        "Price factor (×)",
+        copy.price_factor,
+      ),
+      sell_through_bps: take(
+        readScaled(copy.sell_through, 2),
+        "Planned sell-through %",
+        copy.sell_through,
+      ),
       lines: copy.lines.map((line, i) => {
         const on = (label: string) => `${label} on line ${i + 1}`;
         return {

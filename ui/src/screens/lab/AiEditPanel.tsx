@@ -2,14 +2,22 @@
 // pack's design on the Varodi Vezi; the panel follows the pack's AI edits
 // every 3 s while one is waiting or running, and makes the newest delivered
 // image the pack's cover.
-import { useEffect, useRef, useState } from "react";
+import * as aiApi from "../../api/ai";
+import * as labApi from "../../api/lab";
+import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { withActor } from "../../shell/acting";
-import { apiOps } from "../../shell/apiOps";
-import { messageOf } from "../../shell/files";
 import { useLive } from "../../shell/polling";
 import type { Job, PackView } from "../../shell/replies";
 import { JobFailure } from "../studio/GenerationRow";
-import { aiEditJobs, aiEditStatusWord, coverLinkBody, editToLink, isActive, payloadOf } from "./labAi";
+import {
+  aiEditJobs,
+  aiEditStatusWord,
+  coverLinkBody,
+  editToLink,
+  isActive,
+  payloadOf,
+} from "./labAi";
+import { attempt, orElse } from "../../shell/request";
 
 const POLL_MS = 3000;
 
@@ -32,37 +40,32 @@ export function AiEditPanel({ doc, actor, onRefresh }: Props) {
   latest.current = { doc, actor, onRefresh };
 
   const readJobs = async () => {
-    try {
-      const kept = aiEditJobs(await apiOps.jobs(), latest.current.doc.id);
+    const read = await attempt(() => aiApi.jobs());
+    if (!read.ok || !live()) return; // a failed read keeps what the panel shows
+    const kept = aiEditJobs(read.value, latest.current.doc.id);
+    setJobs(kept);
+    const { doc: now, actor: who, onRefresh: refresh } = latest.current;
+    const delivered = editToLink(kept, now, linked.current);
+    if (!delivered) return;
+    linked.current.add(delivered.id);
+    // A failed link is left for the next delivered edit to try again.
+    await orElse(async () => {
+      await labApi.linkPackAsset(now.id, coverLinkBody(delivered, now, who));
       if (!live()) return;
-      setJobs(kept);
-      const { doc: now, actor: who, onRefresh: refresh } = latest.current;
-      const delivered = editToLink(kept, now, linked.current);
-      if (!delivered) return;
-      linked.current.add(delivered.id);
-      try {
-        await apiOps.linkPackAsset(now.id, coverLinkBody(delivered, now, who));
-        if (!live()) return;
-        setMessage("AI edit delivered — it is now this pack's cover ✓");
-        await refresh();
-      } catch {
-        // the next delivered edit tries again
-      }
-    } catch {
-      // a failed read keeps what the panel shows
-    }
+      setMessage("AI edit delivered — it is now this pack's cover ✓");
+      await refresh();
+    }, undefined);
   };
 
   // The refresh callback is read through `latest`: the screen makes a new one
   // each render, which would read the jobs on every render.
-  useEffect(() => {
-    void readJobs();
-  }, [doc.id, doc.assets, actor]);
+  const readJobsNow = useEffectEvent(() => void readJobs());
+  useEffect(() => readJobsNow(), [doc.id, doc.assets, actor]);
 
   const waiting = jobs.some(isActive);
   useEffect(() => {
     if (!waiting) return;
-    const timer = window.setInterval(() => void readJobs(), POLL_MS);
+    const timer = window.setInterval(() => readJobsNow(), POLL_MS);
     return () => window.clearInterval(timer);
   }, [waiting]);
 
@@ -71,25 +74,22 @@ export function AiEditPanel({ doc, actor, onRefresh }: Props) {
     if (!text) return;
     setMessage(null);
     setStarting(true);
-    try {
-      const reply = (await apiOps.aiEditTechPack(doc.id, withActor({ instruction: text }, actor))) as { note?: unknown };
+    const started = await attempt(async () => {
+      const reply = await labApi.aiEditTechPack(doc.id, withActor({ instruction: text }, actor));
       setInstruction("");
       setMessage(typeof reply?.note === "string" ? reply.note : "Regenerating with LMR·D1…");
       await readJobs();
-    } catch (failure) {
-      setMessage(`⚠ ${messageOf(failure)}`);
-    } finally {
-      setStarting(false);
-    }
+    });
+    if (!started.ok) setMessage(`⚠ ${started.message}`);
+    setStarting(false);
   };
   const stop = async (job: Job) => {
-    try {
-      await apiOps.cancelJob(job.id);
+    const stopped = await attempt(async () => {
+      await aiApi.cancelJob(job.id);
       setMessage("Stopped — no image delivered");
       await readJobs();
-    } catch (failure) {
-      setMessage(`⚠ ${messageOf(failure)}`);
-    }
+    });
+    if (!stopped.ok) setMessage(`⚠ ${stopped.message}`);
   };
 
   const shown = jobs.slice(-5);
@@ -97,7 +97,8 @@ export function AiEditPanel({ doc, actor, onRefresh }: Props) {
     <div className="card ai-edit" data-testid="ai-edit">
       <h3>✦ AI edit</h3>
       <p className="hint">
-        Tell the AI what to change — LMR·D1 regenerates the design with your instruction applied to the prompt. Measurements are not edited automatically.
+        Tell the AI what to change — LMR·D1 regenerates the design with your instruction applied to
+        the prompt. Measurements are not edited automatically.
       </p>
       <div className="ai-edit-row">
         <input
@@ -106,7 +107,12 @@ export function AiEditPanel({ doc, actor, onRefresh }: Props) {
           value={instruction}
           onChange={(e) => setInstruction(e.target.value)}
         />
-        <button type="button" className="btn small olive" disabled={starting || instruction.trim() === ""} onClick={() => void regenerate()}>
+        <button
+          type="button"
+          className="btn small olive"
+          disabled={starting || instruction.trim() === ""}
+          onClick={() => void regenerate()}
+        >
           {starting ? "Starting…" : "Regenerate"}
         </button>
       </div>

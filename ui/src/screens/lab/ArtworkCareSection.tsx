@@ -2,12 +2,35 @@
 // and the care, labelling and packing details saved into the details.
 import type { ReactNode } from "react";
 import type { ArtworkPlacement, PackView } from "../../shell/replies";
-import type { EditorProps } from "./AdvancedSections";
+import type { EditorProps } from "./sectionEditor";
 import { text } from "./labModel";
-import { artworkBody, careFields, careForm, newPlacement, ratioWarning, type CareForm } from "./sectionBodies";
-import { FormSave, LabSectionCard, quietly, RowButton, useSaveStatus, useSyncedCopy } from "./shared";
+import {
+  artworkBody,
+  careFields,
+  careForm,
+  newPlacement,
+  ratioWarning,
+  type CareForm,
+} from "./sectionBodies";
+import {
+  FormSave,
+  LabSectionCard,
+  quietly,
+  RowButton,
+  useSaveStatus,
+  useSyncedCopy,
+} from "./shared";
 
-const TECHNIQUES = ["Machine embroidery", "Hand embroidery", "Screen print", "Digital print", "Block print", "Heat transfer", "Appliqué", "None"];
+const TECHNIQUES = [
+  "Machine embroidery",
+  "Hand embroidery",
+  "Screen print",
+  "Digital print",
+  "Block print",
+  "Heat transfer",
+  "Appliqué",
+  "None",
+];
 const SIZE_UNITS = ["in", "cm", "mm"];
 const WEIGHT_UNITS = ["kg", "g", "lb"];
 
@@ -21,21 +44,44 @@ function placements(doc: PackView): ArtworkPlacement[] {
 
 export function ArtworkCareSection({ doc, readOnly, syncKey, onSave, onSaveDetails }: Props) {
   const [rows, setRows] = useSyncedCopy(syncKey, () => placements(doc));
-  const [form, setForm] = useSyncedCopy<CareForm>(syncKey, () => careForm(doc.details, doc.size_set ?? []));
+  const [form, setForm] = useSyncedCopy<CareForm>(syncKey, () =>
+    careForm(doc.details, doc.size_set ?? []),
+  );
   const save = useSaveStatus();
   const careSave = useSaveStatus();
-  const patch = (index: number, change: Partial<ArtworkPlacement>) => setRows((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
-  const submit = () => quietly(save.run(() => onSave("artwork", artworkBody(rows))).then((reply) => setRows(placements(reply))));
+  const patch = (index: number, change: Partial<ArtworkPlacement>) =>
+    setRows((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
+  const submit = () =>
+    quietly(
+      save
+        .run(() => onSave("artwork", artworkBody(rows)))
+        .then((reply) => setRows(placements(reply))),
+    );
   const submitCare = () => quietly(careSave.run(() => onSaveDetails(careFields(form))));
 
-  const field = (index: number, key: keyof ArtworkPlacement, label: string, extra: Record<string, unknown> = {}) => (
+  const field = (
+    index: number,
+    key: keyof ArtworkPlacement,
+    label: string,
+    extra: Record<string, unknown> = {},
+  ) => (
     <label className="field">
       <span>{label}</span>
-      <input value={text(rows[index][key])} disabled={readOnly} onChange={(e) => patch(index, { [key]: e.target.value })} {...extra} />
+      <input
+        value={text(rows[index][key])}
+        disabled={readOnly}
+        onChange={(e) => patch(index, { [key]: e.target.value })}
+        {...extra}
+      />
     </label>
   );
-  const set = (key: keyof CareForm) => (e: { target: { value: string } }) => setForm((now) => ({ ...now, [key]: e.target.value }));
-  const input = (key: keyof CareForm, label: string, extra: Record<string, unknown> = {}): ReactNode => (
+  const set = (key: keyof CareForm) => (e: { target: { value: string } }) =>
+    setForm((now) => ({ ...now, [key]: e.target.value }));
+  const input = (
+    key: keyof CareForm,
+    label: string,
+    extra: Record<string, unknown> = {},
+  ): ReactNode => (
     <label className="field">
       <span>{label}</span>
       <input value={String(form[key])} disabled={readOnly} onChange={set(key)} {...extra} />
@@ -50,7 +96,14 @@ export function ArtworkCareSection({ doc, readOnly, syncKey, onSave, onSaveDetai
   const warning = ratioWarning(form.production_ratio, form.pcs_per_carton);
 
   return (
-    <LabSectionCard id="lab-s7" title="7 · Artwork, Care & Packaging" status={save.status} onSave={submit} saveLabel="Save artwork" readOnly={readOnly}>
+    <LabSectionCard
+      id="lab-s7"
+      title="7 · Artwork, Care & Packaging"
+      status={save.status}
+      onSave={submit}
+      saveLabel="Save artwork"
+      readOnly={readOnly}
+    >
       <datalist id="artwork-techniques">
         {TECHNIQUES.map((technique) => (
           <option key={technique} value={technique} />
@@ -58,7 +111,8 @@ export function ArtworkCareSection({ doc, readOnly, syncKey, onSave, onSaveDetai
       </datalist>
       {rows.length === 0 && (
         <p className="hint">
-          No artwork placements. If the garment carries no artwork, confirm it in the care block below so the pack prints “No artwork” instead of leaving the factory to guess.
+          No artwork placements. If the garment carries no artwork, confirm it in the care block
+          below so the pack prints “No artwork” instead of leaving the factory to guess.
         </p>
       )}
       {rows.map((row, index) => (
@@ -69,9 +123,28 @@ export function ArtworkCareSection({ doc, readOnly, syncKey, onSave, onSaveDetai
           <div className="field">
             <span>Size W × H</span>
             <div className="chart-row">
-              <input aria-label="Width" type="number" step={0.01} value={text(row.width_value)} disabled={readOnly} onChange={(e) => patch(index, { width_value: e.target.value })} />
-              <input aria-label="Height" type="number" step={0.01} value={text(row.height_value)} disabled={readOnly} onChange={(e) => patch(index, { height_value: e.target.value })} />
-              <select aria-label="Size unit" value={text(row.size_unit) || "in"} disabled={readOnly} onChange={(e) => patch(index, { size_unit: e.target.value })}>
+              <input
+                aria-label="Width"
+                type="number"
+                step={0.01}
+                value={text(row.width_value)}
+                disabled={readOnly}
+                onChange={(e) => patch(index, { width_value: e.target.value })}
+              />
+              <input
+                aria-label="Height"
+                type="number"
+                step={0.01}
+                value={text(row.height_value)}
+                disabled={readOnly}
+                onChange={(e) => patch(index, { height_value: e.target.value })}
+              />
+              <select
+                aria-label="Size unit"
+                value={text(row.size_unit) || "in"}
+                disabled={readOnly}
+                onChange={(e) => patch(index, { size_unit: e.target.value })}
+              >
                 {SIZE_UNITS.map((unit) => (
                   <option key={unit}>{unit}</option>
                 ))}
@@ -79,9 +152,17 @@ export function ArtworkCareSection({ doc, readOnly, syncKey, onSave, onSaveDetai
             </div>
           </div>
           {field(index, "placement_text", "Placement", { placeholder: "e.g. centre chest" })}
-          {field(index, "anchor_landmark", "Anchor landmark", { placeholder: "e.g. HPS, centre front" })}
-          {field(index, "distance_from_landmark", "Distance from anchor", { type: "number", step: 0.01 })}
-          {field(index, "placement_tolerance", "Placement tolerance", { type: "number", step: 0.01 })}
+          {field(index, "anchor_landmark", "Anchor landmark", {
+            placeholder: "e.g. HPS, centre front",
+          })}
+          {field(index, "distance_from_landmark", "Distance from anchor", {
+            type: "number",
+            step: 0.01,
+          })}
+          {field(index, "placement_tolerance", "Placement tolerance", {
+            type: "number",
+            step: 0.01,
+          })}
           {field(index, "size_tolerance_pct", "Size tolerance %", { type: "number", step: 0.1 })}
           {field(index, "colour_count", "Colour count", { type: "number" })}
           {field(index, "colour_refs", "Colour references", { placeholder: "standard codes" })}
@@ -89,13 +170,28 @@ export function ArtworkCareSection({ doc, readOnly, syncKey, onSave, onSaveDetai
           {field(index, "backing", "Backing")}
           {field(index, "durability", "Durability note")}
           <label className="field check">
-            <input type="checkbox" checked={Boolean(row.same_all_sizes)} disabled={readOnly} onChange={(e) => patch(index, { same_all_sizes: e.target.checked })} />
+            <input
+              type="checkbox"
+              checked={Boolean(row.same_all_sizes)}
+              disabled={readOnly}
+              onChange={(e) => patch(index, { same_all_sizes: e.target.checked })}
+            />
             Same for all sizes
           </label>
-          {!readOnly && <RowButton label="Remove" onClick={() => setRows((list) => list.filter((_, i) => i !== index))} />}
+          {!readOnly && (
+            <RowButton
+              label="Remove"
+              onClick={() => setRows((list) => list.filter((_, i) => i !== index))}
+            />
+          )}
         </div>
       ))}
-      {!readOnly && <RowButton label="+ Add artwork placement" onClick={() => setRows((list) => [...list, newPlacement()])} />}
+      {!readOnly && (
+        <RowButton
+          label="+ Add artwork placement"
+          onClick={() => setRows((list) => [...list, newPlacement()])}
+        />
+      )}
 
       <h4>Care &amp; packaging</h4>
       <div className="two-col" data-testid="care-form">
@@ -105,21 +201,33 @@ export function ArtworkCareSection({ doc, readOnly, syncKey, onSave, onSaveDetai
               type="checkbox"
               checked={form.artwork_none_confirmed}
               disabled={readOnly}
-              onChange={(e) => setForm((now) => ({ ...now, artwork_none_confirmed: e.target.checked }))}
+              onChange={(e) =>
+                setForm((now) => ({ ...now, artwork_none_confirmed: e.target.checked }))
+              }
             />
             Confirmed: this garment has no artwork
           </label>
           {input("care_library_id", "Care library entry")}
           {area("care_text_en", "Care text (English)")}
           {area("care_text_bn", "Care text (Bangla)")}
-          {input("care_symbols", "Care symbols (comma-separated)", { placeholder: "wash_30, do_not_bleach, tumble_low" })}
+          {input("care_symbols", "Care symbols (comma-separated)", {
+            placeholder: "wash_30, do_not_bleach, tumble_low",
+          })}
           {input("shrinkage_max_pct", "Max shrinkage %", { type: "number", step: 0.1 })}
           {input("fibre_content", "Fibre content", { placeholder: "e.g. 100% Cotton" })}
           {input("origin_country", "Origin country")}
-          {input("main_label_spec", "Main label spec", { placeholder: "material, fold, dimensions, content" })}
-          {input("care_label_spec", "Care/content label spec", { placeholder: "material, dimensions, symbols, origin" })}
-          {input("hangtag_spec", "Hangtag spec", { placeholder: "board, dimensions, attachment, content" })}
-          {input("measurements_basis", "Measurements basis", { placeholder: "after wash / before wash" })}
+          {input("main_label_spec", "Main label spec", {
+            placeholder: "material, fold, dimensions, content",
+          })}
+          {input("care_label_spec", "Care/content label spec", {
+            placeholder: "material, dimensions, symbols, origin",
+          })}
+          {input("hangtag_spec", "Hangtag spec", {
+            placeholder: "board, dimensions, attachment, content",
+          })}
+          {input("measurements_basis", "Measurements basis", {
+            placeholder: "after wash / before wash",
+          })}
         </div>
         <div>
           {input("fold_method", "Fold method")}
@@ -131,22 +239,50 @@ export function ArtworkCareSection({ doc, readOnly, syncKey, onSave, onSaveDetai
           <div className="field">
             <span>Net / gross weight</span>
             <div className="chart-row">
-              <input aria-label="Net weight" type="number" step={0.01} value={form.net_weight_value} disabled={readOnly} onChange={set("net_weight_value")} />
-              <input aria-label="Gross weight" type="number" step={0.01} value={form.gross_weight_value} disabled={readOnly} onChange={set("gross_weight_value")} />
-              <select aria-label="Weight unit" value={form.weight_unit} disabled={readOnly} onChange={set("weight_unit")}>
+              <input
+                aria-label="Net weight"
+                type="number"
+                step={0.01}
+                value={form.net_weight_value}
+                disabled={readOnly}
+                onChange={set("net_weight_value")}
+              />
+              <input
+                aria-label="Gross weight"
+                type="number"
+                step={0.01}
+                value={form.gross_weight_value}
+                disabled={readOnly}
+                onChange={set("gross_weight_value")}
+              />
+              <select
+                aria-label="Weight unit"
+                value={form.weight_unit}
+                disabled={readOnly}
+                onChange={set("weight_unit")}
+              >
                 {WEIGHT_UNITS.map((unit) => (
                   <option key={unit}>{unit}</option>
                 ))}
               </select>
             </div>
           </div>
-          {input("carton_marks", "Carton marks", { placeholder: "style / colour / ratio / qty / PO" })}
+          {input("carton_marks", "Carton marks", {
+            placeholder: "style / colour / ratio / qty / PO",
+          })}
           {input("barcode_spec", "Barcode spec", { placeholder: "symbology + placement" })}
-          {input("production_ratio", "Production ratio (size:qty, comma-separated)", { placeholder: "S:2, M:3, L:3, XL:2, XXL:1" })}
+          {input("production_ratio", "Production ratio (size:qty, comma-separated)", {
+            placeholder: "S:2, M:3, L:3, XL:2, XXL:1",
+          })}
           {warning && <p className="error">{warning}</p>}
         </div>
       </div>
-      <FormSave status={careSave.status} label="Save care & packaging" onSave={submitCare} readOnly={readOnly} />
+      <FormSave
+        status={careSave.status}
+        label="Save care & packaging"
+        onSave={submitCare}
+        readOnly={readOnly}
+      />
     </LabSectionCard>
   );
 }

@@ -17,7 +17,7 @@ import {
   text,
 } from "./labModel";
 import { LabSectionCard, quietly, useSaveStatus, useSyncedCopy } from "./shared";
-import type { SectionSave } from "./AdvancedSections";
+import type { SectionSave } from "./sectionEditor";
 
 interface Row extends PlacedRow {
   view: string;
@@ -75,7 +75,8 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave }: Props) {
   const counter = useRef(0);
   const save = useSaveStatus();
   const drawable = hasDrawableFlats(doc.flat_geometry);
-  const linked = (side: string) => (side === "front" || side === "back" ? firstAsset(doc, `flat_${side}`) : null);
+  const linked = (side: string) =>
+    side === "front" || side === "back" ? firstAsset(doc, `flat_${side}`) : null;
 
   const focusFeature = (key: string) =>
     window.setTimeout(() => {
@@ -119,7 +120,10 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave }: Props) {
         feature: row.feature,
         construction_op_id: integerOrNull(row.construction_op_id),
         bom_line_ids: row.bom_line_ids.map(Number),
-        asset_id: row.view !== "detail" && linked(row.view) ? linked(row.view)!.asset_id : integerOrNull(row.asset_id),
+        asset_id:
+          row.view !== "detail" && linked(row.view)
+            ? linked(row.view)!.asset_id
+            : integerOrNull(row.asset_id),
         x: numberOrNull(row.x),
         y: numberOrNull(row.y),
         note: blankToNull(row.note),
@@ -127,11 +131,13 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave }: Props) {
       })),
     };
     quietly(
-      save.run(() => onSave("callouts", body)).then((reply) => {
-        const fresh = rowsOf(reply.callouts ?? []);
-        setRows(fresh);
-        setSelected(fresh.find((row) => code !== null && row.callout_code === code)?.key ?? null);
-      }),
+      save
+        .run(() => onSave("callouts", body))
+        .then((reply) => {
+          const fresh = rowsOf(reply.callouts ?? []);
+          setRows(fresh);
+          setSelected(fresh.find((row) => code !== null && row.callout_code === code)?.key ?? null);
+        }),
     );
   };
 
@@ -139,11 +145,26 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave }: Props) {
   const unplaced = rows.filter((row) => row.x === null || row.y === null).length;
   const showsFlats = drawable || Boolean(linked("front") || linked("back"));
   return (
-    <LabSectionCard id="lab-s3" title="3 · Flats & Callouts" status={save.status} onSave={submit} readOnly={readOnly}>
+    <LabSectionCard
+      id="lab-s3"
+      title="3 · Flats & Callouts"
+      status={save.status}
+      onSave={submit}
+      readOnly={readOnly}
+    >
       <p className="hint">
         {drawable
-          ? "The front and back flats are auto-generated technical drawings from this pack's garment category — category templates drawn by the core, not AI-generated sketches. A slot below can reuse your Studio design image instead of the drawing for that view — that image is a render, not a technical flat, and there is no flat-image upload here yet. Detail-view generation (LMR·V1) and sketch drawing (LMR·S1) are still planned, engines not available yet."
-          : "Honest limit: no auto-generated flat drawing is available for this pack yet, and there is no sketch drawing, detail-view generation or flat upload here — a slot can only reuse the Studio design image, which is a render, not a technical flat. Sketch Core (LMR·S1) and Detail Core (LMR·V1) are planned, engines not available yet."}
+          ? "The front and back flats are auto-generated technical drawings from this pack's" +
+            " garment category — category templates drawn by the core, not AI-generated" +
+            " sketches. A slot below can reuse your Studio design image instead of the drawing" +
+            " for that view — that image is a render, not a technical flat, and there is no" +
+            " flat-image upload here yet. Detail-view generation (LMR·V1) and sketch drawing" +
+            " (LMR·S1) are still planned, engines not available yet."
+          : "Honest limit: no auto-generated flat drawing is available for this pack yet, and" +
+            " there is no sketch drawing, detail-view generation or flat upload here — a slot" +
+            " can only reuse the Studio design image, which is a render, not a technical" +
+            " flat. Sketch Core (LMR·S1) and Detail Core (LMR·V1) are planned, engines not" +
+            " available yet."}
       </p>
       {showsFlats && (
         <>
@@ -158,24 +179,31 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave }: Props) {
               if (focus && key) focusFeature(key);
             }}
             onAdd={(side, x, y) => add(side, x, y)}
-            onMove={(index, x, y) => patch(index, { x, y, xText: percentText(x), yText: percentText(y) })}
+            onMove={(index, x, y) =>
+              patch(index, { x, y, xText: percentText(x), yText: percentText(y) })
+            }
           />
           {!readOnly && (
             <p className="hint">
-              Click a flat to add a callout there; drag a numbered badge to move it; click a badge to jump to its row. Numbers are unique across front and back — never repeated. Save the section to keep changes.
+              Click a flat to add a callout there; drag a numbered badge to move it; click a badge
+              to jump to its row. Numbers are unique across front and back — never repeated. Save
+              the section to keep changes.
             </p>
           )}
         </>
       )}
       {repeated.length > 0 && (
         <p className="error">
-          ⚠ Callout {repeated.length > 1 ? "numbers" : "number"} {repeated.join(", ")} used more than once — numbers must be unique across front and back, and the core will refuse the save.
+          ⚠ Callout {repeated.length > 1 ? "numbers" : "number"} {repeated.join(", ")} used more
+          than once — numbers must be unique across front and back, and the core will refuse the
+          save.
         </p>
       )}
       {showsFlats && unplaced > 0 && (
         <p className="hint">
           {unplaced === 1
-            ? "1 callout has no position, so no badge shows on the flat — type x / y % in the row to place it."
+            ? "1 callout has no position, so no badge shows on the flat — type x / y " +
+              "% in the row to place it."
             : `${unplaced} callouts have no position, so no badge shows on the flat — type x / y % in the row to place them.`}
         </p>
       )}
@@ -191,7 +219,12 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave }: Props) {
           >
             <label className="field">
               <span>No. (unique across views) *</span>
-              <input value={row.callout_code} placeholder="1" disabled={readOnly} onChange={(e) => patch(index, { callout_code: e.target.value })} />
+              <input
+                value={row.callout_code}
+                placeholder="1"
+                disabled={readOnly}
+                onChange={(e) => patch(index, { callout_code: e.target.value })}
+              />
             </label>
             <label className="field">
               <span>View</span>
@@ -200,7 +233,10 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave }: Props) {
                 disabled={readOnly}
                 onChange={(e) => {
                   const view = e.target.value;
-                  patch(index, { view, asset_id: view === "detail" ? null : linked(view)?.asset_id ?? null });
+                  patch(index, {
+                    view,
+                    asset_id: view === "detail" ? null : (linked(view)?.asset_id ?? null),
+                  });
                 }}
               >
                 <option value="front">Front</option>
@@ -210,11 +246,20 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave }: Props) {
             </label>
             <label className="field">
               <span>Feature *</span>
-              <input id={`callout-feature-${row.key}`} value={row.feature} disabled={readOnly} onChange={(e) => patch(index, { feature: e.target.value })} />
+              <input
+                id={`callout-feature-${row.key}`}
+                value={row.feature}
+                disabled={readOnly}
+                onChange={(e) => patch(index, { feature: e.target.value })}
+              />
             </label>
             <label className="field">
               <span>Construction op</span>
-              <select value={row.construction_op_id} disabled={readOnly} onChange={(e) => patch(index, { construction_op_id: e.target.value })}>
+              <select
+                value={row.construction_op_id}
+                disabled={readOnly}
+                onChange={(e) => patch(index, { construction_op_id: e.target.value })}
+              >
                 <option value="">—</option>
                 {(doc.construction ?? []).map((op) => (
                   <option key={op.id} value={String(op.id)}>
@@ -236,14 +281,23 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave }: Props) {
                     aria-label={`Position ${axis} (%)`}
                     value={row[`${axis}Text`]}
                     disabled={readOnly}
-                    onChange={(e) => patch(index, { [`${axis}Text`]: e.target.value, [axis]: typedPosition(e.target.value) })}
+                    onChange={(e) =>
+                      patch(index, {
+                        [`${axis}Text`]: e.target.value,
+                        [axis]: typedPosition(e.target.value),
+                      })
+                    }
                   />
                 ))}
               </div>
             </div>
             <label className="field">
               <span>Note</span>
-              <input value={row.note} disabled={readOnly} onChange={(e) => patch(index, { note: e.target.value })} />
+              <input
+                value={row.note}
+                disabled={readOnly}
+                onChange={(e) => patch(index, { note: e.target.value })}
+              />
             </label>
             <div className="field wide">
               <span>BOM lines this callout points at</span>
@@ -292,7 +346,10 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave }: Props) {
           + Add callout
         </button>
       )}
-      <p className="hint">A callout with no construction or BOM reference is a freeze blocker — every number on the flat must land somewhere checkable.</p>
+      <p className="hint">
+        A callout with no construction or BOM reference is a freeze blocker — every number on the
+        flat must land somewhere checkable.
+      </p>
     </LabSectionCard>
   );
 }

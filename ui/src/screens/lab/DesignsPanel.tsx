@@ -1,19 +1,24 @@
 // The designs sent from the AI Studio that wait to become tech packs, and the
 // form that imports one as a new style with its pack.
-import { useEffect, useState } from "react";
-import { apiOps } from "../../shell/apiOps";
-import { messageOf } from "../../shell/files";
-import type { Category, SizeChart } from "../../shell/replies";
+import * as labApi from "../../api/lab";
+import * as seasonsApi from "../../api/seasons";
+import { useEffect, useEffectEvent, useState } from "react";
+import type { Category, ImportReply, SizeChart } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import type { SeasonRecord } from "../../shell/seasons";
 import { AssetImage } from "./AssetImage";
-import { defaultCategoryId, defaultSeasonId, designLine, importBody, removeLabDesign, settleChart, type LabDesign } from "./labAi";
+import {
+  defaultCategoryId,
+  defaultSeasonId,
+  designLine,
+  importBody,
+  removeLabDesign,
+  settleChart,
+  type LabDesign,
+} from "./labAi";
+import { attempt, orElse } from "../../shell/request";
 
-export interface ImportReply {
-  already_imported?: boolean;
-  reused_pack?: boolean;
-  tech_pack?: { id?: number } | null;
-}
+export type { ImportReply } from "../../shell/replies";
 
 interface PanelProps {
   designs: LabDesign[];
@@ -30,19 +35,28 @@ export function DesignsPanel({ designs, activeSeason, actor, onImportDone }: Pan
     <div className="card designs-panel" data-testid="designs-panel">
       <h3>Designs from AI Studio</h3>
       <p className="hint">
-        Sent from the Studio, waiting to become tech packs. Importing moves a design into the Lab for good — afterwards it is edited here, from the core record.
+        Sent from the Studio, waiting to become tech packs. Importing moves a design into the Lab
+        for good — afterwards it is edited here, from the core record.
       </p>
       {designs.map((design) => (
         <div className="design-row" key={design.jobId} data-design={design.jobId}>
           <div className="design-main">
-            <AssetImage path={design.path} className="design-thumb" fallback={<div className="design-thumb" />} />
+            <AssetImage
+              path={design.path}
+              className="design-thumb"
+              fallback={<div className="design-thumb" />}
+            />
             <div className="design-text">
               <b>{design.title}</b>
               <div className="hint">{designLine(design)}</div>
             </div>
             {openJob !== design.jobId && (
               <div className="design-actions">
-                <button type="button" className="btn small olive" onClick={() => setOpenJob(design.jobId)}>
+                <button
+                  type="button"
+                  className="btn small olive"
+                  onClick={() => setOpenJob(design.jobId)}
+                >
                   Create tech pack
                 </button>
                 <button
@@ -98,58 +112,61 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
   const [error, setError] = useState<string | null>(null);
   const [importing, setImporting] = useState(false);
 
-  useEffect(() => {
+  const readChoices = useEffectEvent(() => {
     let live = true;
-    Promise.all([apiOps.seasons(), apiOps.categories()])
-      .then(([seasonReply, categoryReply]) => {
+    void attempt(() => Promise.all([seasonsApi.seasons(), seasonsApi.categories()])).then(
+      (read) => {
         if (!live) return;
-        const seasonList = listOf(seasonReply, "seasons");
-        const categoryList = listOf(categoryReply, "categories");
+        if (!read.ok) return setError(read.message);
+        const seasonList = listOf(read.value[0], "seasons");
+        const categoryList = listOf(read.value[1], "categories");
         setSeasons(seasonList);
         setCategories(categoryList);
         setSeasonId(defaultSeasonId(seasonList, activeSeason));
         setCategoryId(defaultCategoryId(categoryList, design.garmentName));
-      })
-      .catch((failure) => live && setError(messageOf(failure)));
+      },
+    );
     return () => {
       live = false;
     };
-  }, []);
+  });
+  useEffect(() => readChoices(), []);
 
   useEffect(() => {
     let live = true;
-    apiOps
-      .sizeCharts(categoryId === null ? {} : { category: categoryId })
-      .then((reply) => {
-        if (!live) return;
-        const list = listOf(reply, "size_charts");
-        setCharts(list);
-        setChartId((now) => settleChart(list, now));
-      })
-      .catch(() => {
-        if (!live) return;
-        setCharts([]);
-        setChartId(null);
-      });
+    // Without the category's charts the import starts from none.
+    void orElse(
+      () => seasonsApi.sizeCharts(categoryId === null ? {} : { category: categoryId }),
+      null,
+    ).then((reply) => {
+      if (!live) return;
+      const list = listOf(reply, "size_charts");
+      setCharts(list);
+      setChartId((now) => settleChart(list, now));
+    });
     return () => {
       live = false;
     };
   }, [categoryId]);
 
   const chart = charts.find((entry) => entry.id === chartId) ?? null;
-  const sizes = chart ? (chart.sizes.length > 0 ? chart.sizes.join(" · ") : "Chart has no sizes yet") : "Pick a chart to start from its sizes and POMs.";
+  const sizes = chart
+    ? chart.sizes.length > 0
+      ? chart.sizes.join(" · ")
+      : "Chart has no sizes yet"
+    : "Pick a chart to start from its sizes and POMs.";
   const create = async () => {
     if (seasonId === null) return;
     setImporting(true);
     setError(null);
-    try {
-      const reply = (await apiOps.importLabDesign(importBody(design.jobId, { seasonId, categoryId, chartId, styleName, styleCode }, actor))) as ImportReply;
+    const imported = await attempt(async () => {
+      const reply = await labApi.importLabDesign(
+        importBody(design.jobId, { seasonId, categoryId, chartId, styleName, styleCode }, actor),
+      );
       onImported(reply);
-    } catch (failure) {
-      setError(messageOf(failure));
-    } finally {
-      setImporting(false);
-    }
+    });
+    if (!imported.ok) setError(imported.message);
+    setImporting(false);
   };
   const idOf = (value: string) => (value === "" ? null : Number(value));
 
@@ -158,7 +175,10 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
       <div className="row2">
         <label className="field">
           <span>Season</span>
-          <select value={seasonId === null ? "" : String(seasonId)} onChange={(e) => setSeasonId(idOf(e.target.value))}>
+          <select
+            value={seasonId === null ? "" : String(seasonId)}
+            onChange={(e) => setSeasonId(idOf(e.target.value))}
+          >
             <option value="">Choose a season…</option>
             {seasons.map((season) => (
               <option key={String(season.id)} value={String(season.id)}>
@@ -170,7 +190,10 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
         </label>
         <label className="field">
           <span>Category</span>
-          <select value={categoryId === null ? "" : String(categoryId)} onChange={(e) => setCategoryId(idOf(e.target.value))}>
+          <select
+            value={categoryId === null ? "" : String(categoryId)}
+            onChange={(e) => setCategoryId(idOf(e.target.value))}
+          >
             <option value="">No category</option>
             {categories.map((category) => (
               <option key={category.id} value={String(category.id)}>
@@ -193,7 +216,10 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
       <div className="row2">
         <label className="field">
           <span>Size chart (seeds the POM table)</span>
-          <select value={chartId === null ? "" : String(chartId)} onChange={(e) => setChartId(idOf(e.target.value))}>
+          <select
+            value={chartId === null ? "" : String(chartId)}
+            onChange={(e) => setChartId(idOf(e.target.value))}
+          >
             <option value="">No chart — empty POM table</option>
             {charts.map((entry) => (
               <option key={entry.id} value={String(entry.id)}>
@@ -209,14 +235,21 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
       </div>
       {error && <p className="error">⚠ {error}</p>}
       <div className="actions">
-        <button type="button" className="btn small olive" disabled={importing || seasonId === null} onClick={() => void create()}>
+        <button
+          type="button"
+          className="btn small olive"
+          disabled={importing || seasonId === null}
+          onClick={() => void create()}
+        >
           {importing ? "Importing…" : "Create tech pack"}
         </button>{" "}
         <button type="button" className="btn small ghost" disabled={importing} onClick={onClose}>
           Cancel
         </button>
       </div>
-      <p className="hint">Importing the same design again is safe — the core returns the existing pack</p>
+      <p className="hint">
+        Importing the same design again is safe — the core returns the existing pack
+      </p>
     </div>
   );
 }

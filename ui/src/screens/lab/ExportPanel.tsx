@@ -1,12 +1,13 @@
 // The PDF exports of one frozen version: a watermarked or a commercial copy
 // made from its sealed snapshot, and the files already made from it.
-import { useEffect, useRef, useState } from "react";
+import * as exportsApi from "../../api/exports";
+import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { withActor } from "../../shell/acting";
-import { apiOps } from "../../shell/apiOps";
-import { messageOf, openInViewer, saveCopy } from "../../shell/files";
-import type { PackExport, PackExportReply, PackExportsReply } from "../../shell/replies";
+import { openInViewer, saveCopy } from "../../shell/files";
+import type { PackExport } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import { text } from "./labModel";
+import { attempt } from "../../shell/request";
 
 interface Props {
   packId: number;
@@ -37,28 +38,29 @@ export function ExportPanel({ packId, versionId, actor, reloadKey }: Props) {
   const shownRef = useRef(versionId);
   shownRef.current = versionId;
   const loadList = async () => {
-    try {
-      const all = listOf((await apiOps.techPackExports(packId)) as PackExportsReply, "exports");
-      if (shownRef.current === versionId) setEntries(all.filter((entry) => entry.version_id === versionId));
-    } catch {
-      // keep what is shown
-    }
+    const read = await attempt(() => exportsApi.techPackExports(packId));
+    if (!read.ok) return; // keep what is shown
+    const all = listOf(read.value, "exports");
+    if (shownRef.current === versionId)
+      setEntries(all.filter((entry) => entry.version_id === versionId));
   };
   useEffect(() => {
     setEntries([]);
     setSuccess("");
     setError("");
   }, [packId, versionId]);
-  useEffect(() => {
-    void loadList();
-  }, [packId, versionId, reloadKey]);
+  const loadListNow = useEffectEvent(() => void loadList());
+  useEffect(() => loadListNow(), [packId, versionId, reloadKey]);
 
   const runExport = async (commercial: boolean) => {
     setRunning(commercial ? "commercial" : "watermarked");
     setSuccess("");
     setError("");
-    try {
-      const reply = (await apiOps.exportTechPackPdf(packId, withActor({ version_id: versionId, commercial }, actor))) as PackExportReply;
+    const exported = await attempt(async () => {
+      const reply = await exportsApi.exportTechPackPdf(
+        packId,
+        withActor({ version_id: versionId, commercial }, actor),
+      );
       let done = commercial
         ? "Commercial PDF created ✓ — clean copy, no watermark."
         : "Watermarked PDF created ✓ — the watermark is printed on every page.";
@@ -68,45 +70,53 @@ export function ExportPanel({ packId, versionId, actor, reloadKey }: Props) {
       if (path) {
         const saved = await saveCopy(path, text(reply.export.file_name) || "TechPack.pdf");
         if ("savedPath" in saved) done += ` Saved to ${saved.savedPath} ✓`;
-        else if ("cancelled" in saved) done += " Save cancelled — use Save a copy… below when ready.";
+        else if ("cancelled" in saved)
+          done += " Save cancelled — use Save a copy… below when ready.";
         setSuccess(done);
       }
-    } catch (failure) {
-      setError(messageOf(failure) || "The export failed.");
-    } finally {
-      setRunning(null);
-    }
+    });
+    if (!exported.ok) setError(exported.message || "The export failed.");
+    setRunning(null);
   };
 
   const open = async (entry: PackExport) => {
-    try {
-      const opened = await openInViewer(text(entry.path));
-      if ("unavailable" in opened) setSuccess(`PDF is in the workspace at ${text(entry.path)}`);
-    } catch (failure) {
-      setError(messageOf(failure));
-    }
+    const opened = await attempt(() => openInViewer(text(entry.path)));
+    if (!opened.ok) setError(opened.message);
+    else if ("unavailable" in opened.value)
+      setSuccess(`PDF is in the workspace at ${text(entry.path)}`);
   };
   const save = async (entry: PackExport) => {
-    try {
-      const saved = await saveCopy(text(entry.path), text(entry.file_name) || "TechPack.pdf");
-      if ("savedPath" in saved) setSuccess(`PDF saved to ${saved.savedPath} ✓`);
-      else if ("unavailable" in saved) setSuccess(`PDF is in the workspace at ${text(entry.path)}`);
-    } catch (failure) {
-      setError(messageOf(failure));
-    }
+    const copied = await attempt(() =>
+      saveCopy(text(entry.path), text(entry.file_name) || "TechPack.pdf"),
+    );
+    if (!copied.ok) return setError(copied.message);
+    const saved = copied.value;
+    if ("savedPath" in saved) setSuccess(`PDF saved to ${saved.savedPath} ✓`);
+    else if ("unavailable" in saved) setSuccess(`PDF is in the workspace at ${text(entry.path)}`);
   };
 
   return (
     <div className="card export-panel" data-testid="export-panel">
       <h4>📄 Export PDF</h4>
       <p className="hint">
-        The PDF is rendered from this frozen version exactly as sealed — later edits to the working draft never change it. Every page carries the style code, version and snapshot fingerprint.
+        The PDF is rendered from this frozen version exactly as sealed — later edits to the working
+        draft never change it. Every page carries the style code, version and snapshot fingerprint.
       </p>
       <div className="chart-row">
-        <button type="button" className="btn small" disabled={running !== null} onClick={() => void runExport(false)}>
+        <button
+          type="button"
+          className="btn small"
+          disabled={running !== null}
+          onClick={() => void runExport(false)}
+        >
           {running === "watermarked" ? "Rendering…" : "Export watermarked PDF"}
         </button>
-        <button type="button" className="btn ghost small" disabled={running !== null} onClick={() => void runExport(true)}>
+        <button
+          type="button"
+          className="btn ghost small"
+          disabled={running !== null}
+          onClick={() => void runExport(true)}
+        >
           {running === "commercial" ? "Rendering…" : "Export commercial PDF"}
         </button>
       </div>

@@ -29,10 +29,22 @@ export const FLAT_LABELS: Record<FlatSide, string> = {
 
 export function FlatDrawing({ view }: { view: FlatView | undefined }) {
   return (
-    <svg viewBox={`0 0 ${FRAME_W} ${FRAME_H}`} className="flat-svg" role="img" aria-label="Flat drawing">
+    <svg
+      viewBox={`0 0 ${FRAME_W} ${FRAME_H}`}
+      className="flat-svg"
+      role="img"
+      aria-label="Flat drawing"
+    >
       <rect x="0" y="0" width={FRAME_W} height={FRAME_H} fill="#f7f4ec" />
       {outlinePolygons(view).map((poly, i) => (
-        <polygon key={`o${i}`} points={pointsText(poly)} fill="#ffffff" stroke="#2a2a26" strokeWidth={2.5} strokeLinejoin="round" />
+        <polygon
+          key={`o${i}`}
+          points={pointsText(poly)}
+          fill="#ffffff"
+          stroke="#2a2a26"
+          strokeWidth={2.5}
+          strokeLinejoin="round"
+        />
       ))}
       {detailPaths(view).map((detail, i) => {
         // A closed detail is an unfilled polygon, an open one a line with round ends.
@@ -51,7 +63,15 @@ export function FlatDrawing({ view }: { view: FlatView | undefined }) {
         );
       })}
       {circlesOf(view).map(([x, y, r], i) => (
-        <circle key={`c${i}`} cx={(x * FRAME_W).toFixed(1)} cy={(y * FRAME_H).toFixed(1)} r={r.toFixed(1)} fill="none" stroke="#55534a" strokeWidth={1.6} />
+        <circle
+          key={`c${i}`}
+          cx={(x * FRAME_W).toFixed(1)}
+          cy={(y * FRAME_H).toFixed(1)}
+          r={r.toFixed(1)}
+          fill="none"
+          stroke="#55534a"
+          strokeWidth={1.6}
+        />
       ))}
     </svg>
   );
@@ -94,10 +114,25 @@ interface PanelProps {
 
 function fractionsIn(element: HTMLElement, clientX: number, clientY: number): [number, number] {
   const box = element.getBoundingClientRect();
-  return [clampRound((clientX - box.left) / Math.max(1, box.width)), clampRound((clientY - box.top) / Math.max(1, box.height))];
+  return [
+    clampRound((clientX - box.left) / Math.max(1, box.width)),
+    clampRound((clientY - box.top) / Math.max(1, box.height)),
+  ];
 }
 
-export function FlatPanel({ doc, side, rows, editable, selected, compact, onSelect, onAdd, onMove, footer, linkedImage }: PanelProps) {
+export function FlatPanel({
+  doc,
+  side,
+  rows,
+  editable,
+  selected,
+  compact,
+  onSelect,
+  onAdd,
+  onMove,
+  footer,
+  linkedImage,
+}: PanelProps) {
   const surface = useRef<HTMLDivElement>(null);
   const press = useRef<{ x: number; y: number } | null>(null);
   const drag = useRef<{ index: number; x: number; y: number; moved: boolean } | null>(null);
@@ -130,7 +165,8 @@ export function FlatPanel({ doc, side, rows, editable, selected, compact, onSele
   const onBadgeMove = (event: ReactPointerEvent<HTMLButtonElement>) => {
     const current = drag.current;
     if (!current || !surface.current || (event.buttons & 1) === 0) return;
-    if (!current.moved && Math.hypot(event.clientX - current.x, event.clientY - current.y) <= 3) return;
+    if (!current.moved && Math.hypot(event.clientX - current.x, event.clientY - current.y) <= 3)
+      return;
     current.moved = true;
     const [x, y] = fractionsIn(surface.current, event.clientX, event.clientY);
     onMove?.(current.index, x, y);
@@ -191,7 +227,12 @@ export function FlatPanel({ doc, side, rows, editable, selected, compact, onSele
       ) : (
         <div className="flat-missing hint">
           {linkedImage ? (
-            <AssetImage path={linkedImage.path} className="flat-linked" alt={`${FLAT_LABELS[side]} — linked image`} fallback="The linked flat image can't be displayed here." />
+            <AssetImage
+              path={linkedImage.path}
+              className="flat-linked"
+              alt={`${FLAT_LABELS[side]} — linked image`}
+              fallback="The linked flat image can't be displayed here."
+            />
           ) : (
             `No ${side} flat yet.`
           )}
@@ -214,7 +255,17 @@ interface PairProps {
   footers?: Partial<Record<FlatSide, ReactNode>>;
 }
 
-export function FlatsPair({ doc, rows, editable = false, selected = null, compact = false, onSelect, onAdd, onMove, footers }: PairProps) {
+export function FlatsPair({
+  doc,
+  rows,
+  editable = false,
+  selected = null,
+  compact = false,
+  onSelect,
+  onAdd,
+  onMove,
+  footers,
+}: PairProps) {
   const placed = rows ?? placedFromCallouts(doc.callouts ?? []);
   return (
     <div className="flats-pair">

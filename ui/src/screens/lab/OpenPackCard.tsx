@@ -22,7 +22,7 @@ import {
   versionLabel,
 } from "./labModel";
 import { PomValuesTable, quietly, useSaveStatus, useSyncedCopy } from "./shared";
-import type { SectionSave } from "./AdvancedSections";
+import type { SectionSave } from "./sectionEditor";
 
 interface Props {
   doc: PackView;
@@ -38,19 +38,38 @@ interface Props {
 }
 
 function Status({ text: status }: { text: string }) {
-  return status ? <span className={status.startsWith("⚠") ? "error inline" : "hint"}>{status}</span> : null;
+  return status ? (
+    <span className={status.startsWith("⚠") ? "error inline" : "hint"}>{status}</span>
+  ) : null;
 }
 
-export function OpenPackCard({ doc, revisions, rights, actorRole, syncKey, busy, onSave, onSaveDetails, onApprove, onUnlock }: Props) {
+export function OpenPackCard({
+  doc,
+  revisions,
+  rights,
+  actorRole,
+  syncKey,
+  busy,
+  onSave,
+  onSaveDetails,
+  onApprove,
+  onUnlock,
+}: Props) {
   const readOnly = !rights.edit || Boolean(doc.locked);
   const patternMaster = actorRole === "Pattern Master";
   const sizes = doc.size_set ?? [];
   const unit = unitOf(doc);
   const chest = (doc.poms ?? []).find(isChest) ?? null;
-  const [chestInputs, setChestInputs] = useSyncedCopy(syncKey, () => Object.fromEntries(sizes.map((size) => [size, pomCell(chest, size)])));
+  const [chestInputs, setChestInputs] = useSyncedCopy(syncKey, () =>
+    Object.fromEntries(sizes.map((size) => [size, pomCell(chest, size)])),
+  );
   const [fabric, setFabric] = useSyncedCopy(syncKey, () => {
     const line = mainFabricLine(doc);
-    return { component: text(line?.component), gsm: text(line?.gsm), composition: text(line?.composition) };
+    return {
+      component: text(line?.component),
+      gsm: text(line?.gsm),
+      composition: text(line?.composition),
+    };
   });
   const measureStatus = useSaveStatus();
   const fabricStatus = useSaveStatus();
@@ -58,14 +77,23 @@ export function OpenPackCard({ doc, revisions, rights, actorRole, syncKey, busy,
 
   const chestValues = sizes.map((size) => pomCell(chest, size));
   const fabricText = mainFabricText(doc);
-  const chestText = sizes.length > 0 && chestValues.some((v) => v !== "") ? `Chest (${sizes.join("/")}): ${chestValues.map((v) => v || "—").join(" / ")}` : "";
-  const summary = [fabricText, chestText].filter((part) => part !== "").join(" · ") || "No fabric or measurements recorded on this pack yet.";
+  const chestText =
+    sizes.length > 0 && chestValues.some((v) => v !== "")
+      ? `Chest (${sizes.join("/")}): ${chestValues.map((v) => v || "—").join(" / ")}`
+      : "";
+  const summary =
+    [fabricText, chestText].filter((part) => part !== "").join(" · ") ||
+    "No fabric or measurements recorded on this pack yet.";
   const cover = firstAsset(doc, "cover_render");
   const calloutCount = (doc.callouts ?? []).length;
-  const hasFlat = hasDrawableFlats(doc.flat_geometry) || Boolean(firstAsset(doc, "flat_front") || firstAsset(doc, "flat_back"));
+  const hasFlat =
+    hasDrawableFlats(doc.flat_geometry) ||
+    Boolean(firstAsset(doc, "flat_front") || firstAsset(doc, "flat_back"));
   const ratio = productionRatio(doc);
   const label = versionLabel(doc);
-  const bulkApproval = (doc.approvals ?? []).find((a) => a.stage === "Approved for Bulk" && a.decision === "approved");
+  const bulkApproval = (doc.approvals ?? []).find(
+    (a) => a.stage === "Approved for Bulk" && a.decision === "approved",
+  );
   const care = text(doc.details?.care_text_en);
   const careChoices = care && !CARE_TEXTS.includes(care) ? [care, ...CARE_TEXTS] : CARE_TEXTS;
   const poms = doc.poms ?? [];
@@ -80,17 +108,24 @@ export function OpenPackCard({ doc, revisions, rights, actorRole, syncKey, busy,
         </span>
         <span className="tag">{sourceLabel(doc.source)}</span>
       </div>
-      <p className="hint">The pack open for final check — opened from My Tech Packs above. Its approval, AI edits, wash care and pattern-house send all happen in this one place.</p>
+      <p className="hint">
+        The pack open for final check — opened from My Tech Packs above. Its approval, AI edits,
+        wash care and pattern-house send all happen in this one place.
+      </p>
       <p data-testid="pack-summary">{summary}</p>
       {cover && <AssetImage path={cover.path} className="cover-image" alt="Cover render" />}
-      {cover && <p className="hint">Cover render — {text(cover.original_name) || text(cover.path)}</p>}
+      {cover && (
+        <p className="hint">Cover render — {text(cover.original_name) || text(cover.path)}</p>
+      )}
       {(hasFlat || calloutCount > 0) && (
         <div className="pack-flats">
           <div className="field-label">Technical flats &amp; callouts</div>
           {hasFlat && <FlatsPair doc={doc} compact />}
           <p className="hint">
             {calloutCount} {calloutCount === 1 ? "callout" : "callouts"} on this pack.{" "}
-            {readOnly || doc.locked ? "Read-only — this pack is locked." : "Edit callouts in Advanced — Flats & Callouts."}
+            {readOnly || doc.locked
+              ? "Read-only — this pack is locked."
+              : "Edit callouts in Advanced — Flats & Callouts."}
           </p>
         </div>
       )}
@@ -98,25 +133,37 @@ export function OpenPackCard({ doc, revisions, rights, actorRole, syncKey, busy,
         {doc.status === "Approved for Bulk" ? (
           <>
             <span className="tag ok">
-              ✓ CEO Approved{bulkApproval?.created_at ? ` · ${bulkApproval.created_at.slice(0, 10)}` : ""} — locked for production
+              ✓ CEO Approved
+              {bulkApproval?.created_at ? ` · ${bulkApproval.created_at.slice(0, 10)}` : ""} —
+              locked for production
             </span>
             {rights.approve && onUnlock && (
               <button type="button" className="btn ghost small" disabled={busy} onClick={onUnlock}>
                 Unlock to edit
               </button>
             )}
-            <span className="hint">Unlocking reopens editing; the approved version stays on record and sendable.</span>
+            <span className="hint">
+              Unlocking reopens editing; the approved version stays on record and sendable.
+            </span>
           </>
         ) : rights.approve && onApprove ? (
           <>
             <button type="button" className="btn olive small" disabled={busy} onClick={onApprove}>
               ✓ Approve — final check passed
             </button>
-            <span className="hint">Approving locks this pack for production and lists it under CEO Approved Techpack below.</span>
+            <span className="hint">
+              Approving locks this pack for production and lists it under CEO Approved Techpack
+              below.
+            </span>
           </>
         ) : (
           <>
-            <button type="button" className="btn small" disabled title="Only the CEO or Project Manager can approve a tech pack">
+            <button
+              type="button"
+              className="btn small"
+              disabled
+              title="Only the CEO or Project Manager can approve a tech pack"
+            >
               ✓ Approve — CEO/PM only
             </button>
             <span className="hint">
@@ -128,7 +175,8 @@ export function OpenPackCard({ doc, revisions, rights, actorRole, syncKey, busy,
         )}
         {ratio.sizes.length > 0 && (
           <span className="ratio">
-            Production ratio: {ratio.text} ({ratio.sizes.map((size) => `${size} ${text(ratio.values[size])}`).join(" · ")})
+            Production ratio: {ratio.text} (
+            {ratio.sizes.map((size) => `${size} ${text(ratio.values[size])}`).join(" · ")})
           </span>
         )}
       </div>
@@ -148,20 +196,35 @@ export function OpenPackCard({ doc, revisions, rights, actorRole, syncKey, busy,
         ))}
         {!readOnly && !patternMaster && (
           <>
-            <button type="button" className="btn small" onClick={() => quietly(measureStatus.run(() => onSave("poms", chestSaveBody(doc, chestInputs))))}>
+            <button
+              type="button"
+              className="btn small"
+              onClick={() =>
+                quietly(measureStatus.run(() => onSave("poms", chestSaveBody(doc, chestInputs))))
+              }
+            >
               Save measurements
             </button>
             <Status text={measureStatus.status} />
           </>
         )}
       </div>
-      {patternMaster && <p className="hint">Pattern Masters can see the size guide but not edit it.</p>}
+      {patternMaster && (
+        <p className="hint">Pattern Masters can see the size guide but not edit it.</p>
+      )}
 
       {poms.length > 1 && (
         <>
           <div className="field-label">Measurements — all points of measure ({unit})</div>
-          <PomValuesTable poms={poms} sizes={sizes} lead={[["POM", (pom) => `${text(pom.code)} ${text(pom.name)}`]]} />
-          <p className="hint">Category defaults prefilled this pack — confirm against the approved sample before bulk. Edit any value in Advanced.</p>
+          <PomValuesTable
+            poms={poms}
+            sizes={sizes}
+            lead={[["POM", (pom) => `${text(pom.code)} ${text(pom.name)}`]]}
+          />
+          <p className="hint">
+            Category defaults prefilled this pack — confirm against the approved sample before bulk.
+            Edit any value in Advanced.
+          </p>
         </>
       )}
 
@@ -175,12 +238,22 @@ export function OpenPackCard({ doc, revisions, rights, actorRole, syncKey, busy,
         ).map(([key, name]) => (
           <label key={key} className="field">
             <span>{name}</span>
-            <input value={fabric[key]} disabled={readOnly} onChange={(e) => setFabric((now) => ({ ...now, [key]: e.target.value }))} />
+            <input
+              value={fabric[key]}
+              disabled={readOnly}
+              onChange={(e) => setFabric((now) => ({ ...now, [key]: e.target.value }))}
+            />
           </label>
         ))}
         {!readOnly && (
           <>
-            <button type="button" className="btn small" onClick={() => quietly(fabricStatus.run(() => onSave("bom", fabricSaveBody(doc, fabric))))}>
+            <button
+              type="button"
+              className="btn small"
+              onClick={() =>
+                quietly(fabricStatus.run(() => onSave("bom", fabricSaveBody(doc, fabric))))
+              }
+            >
               Save fabric
             </button>
             <Status text={fabricStatus.status} />
@@ -194,7 +267,15 @@ export function OpenPackCard({ doc, revisions, rights, actorRole, syncKey, busy,
           aria-label="Wash care"
           value={care}
           disabled={readOnly}
-          onChange={(e) => quietly(careStatus.run(() => onSaveDetails({ care_text_en: e.target.value === "" ? null : e.target.value }), "Wash care saved ✓"))}
+          onChange={(e) =>
+            quietly(
+              careStatus.run(
+                () =>
+                  onSaveDetails({ care_text_en: e.target.value === "" ? null : e.target.value }),
+                "Wash care saved ✓",
+              ),
+            )
+          }
         >
           <option value="">— Select wash care —</option>
           {careChoices.map((choice) => (

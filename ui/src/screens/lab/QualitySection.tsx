@@ -1,10 +1,21 @@
 // "8 · Quality & Compliance": QC checkpoints and lab tests saved together as
 // one section, and the AQL and measurement-audit details saved on their own.
 import type { LabTest, PackView, QcCheckpoint } from "../../shell/replies";
-import type { EditorProps } from "./AdvancedSections";
+import type { EditorProps } from "./sectionEditor";
 import { text } from "./labModel";
 import { aqlFields, aqlForm, qcBody, type AqlForm } from "./sectionBodies";
-import { closedOptions, FormSave, LabSectionCard, quietly, RowButton, rowInputs, TableHead, useSaveStatus, useSyncedCopy } from "./shared";
+import {
+  closedOptions,
+  FormSave,
+  LabSectionCard,
+  quietly,
+  RemoveCell,
+  RowButton,
+  rowInputs,
+  TableHead,
+  useSaveStatus,
+  useSyncedCopy,
+} from "./shared";
 
 const STAGES = ["proto", "pp", "inline", "mid-line", "final", "shipment"] as const;
 const RESULTS = ["not_tested", "pass", "fail", "not_required"] as const;
@@ -16,27 +27,45 @@ interface Props extends EditorProps {
 const copies = <T,>(rows: T[] | undefined): T[] => (rows ?? []).map((row) => ({ ...row }));
 
 export function QualitySection({ doc, readOnly, syncKey, onSave, onSaveDetails }: Props) {
-  const [checkpoints, setCheckpoints] = useSyncedCopy(syncKey, () => copies<QcCheckpoint>(doc.qc_checkpoints));
+  const [checkpoints, setCheckpoints] = useSyncedCopy(syncKey, () =>
+    copies<QcCheckpoint>(doc.qc_checkpoints),
+  );
   const [tests, setTests] = useSyncedCopy(syncKey, () => copies<LabTest>(doc.lab_tests));
   const [aql, setAql] = useSyncedCopy<AqlForm>(syncKey, () => aqlForm(doc.details));
   const save = useSaveStatus();
   const aqlSave = useSaveStatus();
-  const patchCheckpoint = (index: number, change: Partial<QcCheckpoint>) => setCheckpoints((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
-  const patchTest = (index: number, change: Partial<LabTest>) => setTests((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
+  const patchCheckpoint = (index: number, change: Partial<QcCheckpoint>) =>
+    setCheckpoints((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
+  const patchTest = (index: number, change: Partial<LabTest>) =>
+    setTests((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
   const submit = () =>
     quietly(
-      save.run(() => onSave("qc", qcBody(checkpoints, tests))).then((reply) => {
-        setCheckpoints(copies(reply.qc_checkpoints));
-        setTests(copies(reply.lab_tests));
-      }),
+      save
+        .run(() => onSave("qc", qcBody(checkpoints, tests)))
+        .then((reply) => {
+          setCheckpoints(copies(reply.qc_checkpoints));
+          setTests(copies(reply.lab_tests));
+        }),
     );
   const submitAql = () => quietly(aqlSave.run(() => onSaveDetails(aqlFields(aql))));
   const aqlInput = (key: keyof AqlForm, extra: Record<string, unknown> = {}) => (
-    <input value={aql[key]} disabled={readOnly} onChange={(e) => setAql((now) => ({ ...now, [key]: e.target.value }))} {...extra} />
+    <input
+      value={aql[key]}
+      disabled={readOnly}
+      onChange={(e) => setAql((now) => ({ ...now, [key]: e.target.value }))}
+      {...extra}
+    />
   );
 
   return (
-    <LabSectionCard id="lab-s8" title="8 · Quality & Compliance" status={save.status} onSave={submit} saveLabel="Save checkpoints & tests" readOnly={readOnly}>
+    <LabSectionCard
+      id="lab-s8"
+      title="8 · Quality & Compliance"
+      status={save.status}
+      onSave={submit}
+      saveLabel="Save checkpoints & tests"
+      readOnly={readOnly}
+    >
       <h4>QC checkpoints</h4>
       {checkpoints.length === 0 ? (
         <p className="hint">No checkpoints yet.</p>
@@ -47,61 +76,106 @@ export function QualitySection({ doc, readOnly, syncKey, onSave, onSaveDetails }
             {checkpoints.map((row, index) => (
               <tr key={row.id ?? `n${index}`}>
                 <td>
-                  <select aria-label="Stage" value={text(row.stage) || "final"} disabled={readOnly} onChange={(e) => patchCheckpoint(index, { stage: e.target.value })}>
+                  <select
+                    aria-label="Stage"
+                    value={text(row.stage) || "final"}
+                    disabled={readOnly}
+                    onChange={(e) => patchCheckpoint(index, { stage: e.target.value })}
+                  >
                     {STAGES.map((stage) => (
                       <option key={stage}>{stage}</option>
                     ))}
                   </select>
                 </td>
-                <td style={{ minWidth: 260 }}>{rowInputs(row, (change) => patchCheckpoint(index, change), readOnly)("checkpoint", { "aria-label": "Checkpoint" })}</td>
-                <td>
-                  <input type="checkbox" aria-label="Critical" checked={Boolean(row.critical)} disabled={readOnly} onChange={(e) => patchCheckpoint(index, { critical: e.target.checked })} />
+                <td style={{ minWidth: 260 }}>
+                  {rowInputs(
+                    row,
+                    (change) => patchCheckpoint(index, change),
+                    readOnly,
+                  )("checkpoint", { "aria-label": "Checkpoint" })}
                 </td>
-                {!readOnly && (
-                  <td>
-                    <RowButton label="Remove" onClick={() => setCheckpoints((list) => list.filter((_, i) => i !== index))} />
-                  </td>
-                )}
+                <td>
+                  <input
+                    type="checkbox"
+                    aria-label="Critical"
+                    checked={Boolean(row.critical)}
+                    disabled={readOnly}
+                    onChange={(e) => patchCheckpoint(index, { critical: e.target.checked })}
+                  />
+                </td>
+                <RemoveCell
+                  readOnly={readOnly}
+                  onRemove={() => setCheckpoints((list) => list.filter((_, i) => i !== index))}
+                />
               </tr>
             ))}
           </tbody>
         </table>
       )}
-      {!readOnly && <RowButton label="+ Add checkpoint" onClick={() => setCheckpoints((list) => [...list, { stage: "final", checkpoint: "", critical: false }])} />}
+      {!readOnly && (
+        <RowButton
+          label="+ Add checkpoint"
+          onClick={() =>
+            setCheckpoints((list) => [...list, { stage: "final", checkpoint: "", critical: false }])
+          }
+        />
+      )}
 
       <h4>Lab tests</h4>
       {tests.length === 0 ? (
         <p className="hint">No lab tests yet.</p>
       ) : (
         <table className="lab-table" data-testid="lab-tests">
-          <TableHead columns={["Test *", "Method / standard", "Requirement", "Applies to", "Result"]} readOnly={readOnly} />
+          <TableHead
+            columns={["Test *", "Method / standard", "Requirement", "Applies to", "Result"]}
+            readOnly={readOnly}
+          />
           <tbody>
             {tests.map((row, index) => {
               const input = rowInputs(row, (change) => patchTest(index, change), readOnly);
               return (
                 <tr key={row.id ?? `n${index}`}>
-                  <td>{input("test_name", { "aria-label": "Test", placeholder: "Colourfastness to washing" })}</td>
+                  <td>
+                    {input("test_name", {
+                      "aria-label": "Test",
+                      placeholder: "Colourfastness to washing",
+                    })}
+                  </td>
                   <td>{input("method_standard", { placeholder: "ISO 105-C06" })}</td>
-                  <td>{input("requirement", { "aria-label": "Requirement", placeholder: "Grade 4 min" })}</td>
+                  <td>
+                    {input("requirement", {
+                      "aria-label": "Requirement",
+                      placeholder: "Grade 4 min",
+                    })}
+                  </td>
                   <td>{input("applies_to", { placeholder: "Main fabric, all colourways" })}</td>
                   <td>
-                    <select aria-label="Result" value={text(row.result_status) || "not_tested"} disabled={readOnly} onChange={(e) => patchTest(index, { result_status: e.target.value })}>
+                    <select
+                      aria-label="Result"
+                      value={text(row.result_status) || "not_tested"}
+                      disabled={readOnly}
+                      onChange={(e) => patchTest(index, { result_status: e.target.value })}
+                    >
                       {closedOptions(RESULTS)}
                     </select>
                     {input("result_value", { placeholder: "result value" })}
                   </td>
-                  {!readOnly && (
-                    <td>
-                      <RowButton label="Remove" onClick={() => setTests((list) => list.filter((_, i) => i !== index))} />
-                    </td>
-                  )}
+                  <RemoveCell
+                    readOnly={readOnly}
+                    onRemove={() => setTests((list) => list.filter((_, i) => i !== index))}
+                  />
                 </tr>
               );
             })}
           </tbody>
         </table>
       )}
-      {!readOnly && <RowButton label="+ Add lab test" onClick={() => setTests((list) => [...list, { result_status: "not_tested" }])} />}
+      {!readOnly && (
+        <RowButton
+          label="+ Add lab test"
+          onClick={() => setTests((list) => [...list, { result_status: "not_tested" }])}
+        />
+      )}
 
       <h4>AQL &amp; measurement audit</h4>
       <div className="lab-grid" data-testid="aql-form">
@@ -112,9 +186,24 @@ export function QualitySection({ doc, readOnly, syncKey, onSave, onSaveDetails }
         <div className="field">
           <span>Critical / Major / Minor</span>
           <div className="chart-row">
-            {aqlInput("aql_critical", { type: "number", step: 0.1, placeholder: "0", "aria-label": "AQL critical" })}
-            {aqlInput("aql_major", { type: "number", step: 0.1, placeholder: "2.5", "aria-label": "AQL major" })}
-            {aqlInput("aql_minor", { type: "number", step: 0.1, placeholder: "4.0", "aria-label": "AQL minor" })}
+            {aqlInput("aql_critical", {
+              type: "number",
+              step: 0.1,
+              placeholder: "0",
+              "aria-label": "AQL critical",
+            })}
+            {aqlInput("aql_major", {
+              type: "number",
+              step: 0.1,
+              placeholder: "2.5",
+              "aria-label": "AQL major",
+            })}
+            {aqlInput("aql_minor", {
+              type: "number",
+              step: 0.1,
+              placeholder: "4.0",
+              "aria-label": "AQL minor",
+            })}
           </div>
         </div>
         <label className="field">
@@ -128,16 +217,26 @@ export function QualitySection({ doc, readOnly, syncKey, onSave, onSaveDetails }
         <div className="field">
           <span>Inspection level / sampling type</span>
           <div className="chart-row">
-            {aqlInput("inspection_level", { placeholder: "General II", "aria-label": "Inspection level" })}
+            {aqlInput("inspection_level", {
+              placeholder: "General II",
+              "aria-label": "Inspection level",
+            })}
             {aqlInput("sampling_type", { placeholder: "Single", "aria-label": "Sampling type" })}
           </div>
         </div>
         <label className="field">
           <span>Deviation rule</span>
-          {aqlInput("deviation_rule", { placeholder: "e.g. 2 of 5 pieces beyond tolerance = lot fail" })}
+          {aqlInput("deviation_rule", {
+            placeholder: "e.g. 2 of 5 pieces beyond tolerance = lot fail",
+          })}
         </label>
       </div>
-      <FormSave status={aqlSave.status} label="Save AQL & audit" onSave={submitAql} readOnly={readOnly} />
+      <FormSave
+        status={aqlSave.status}
+        label="Save AQL & audit"
+        onSave={submitAql}
+        readOnly={readOnly}
+      />
     </LabSectionCard>
   );
 }

@@ -1,6 +1,7 @@
 // "Open PDF" and "Save a copy…" after a pack row's download.
-import { messageOf, openInViewer, saveCopy } from "../../shell/files";
+import { openInViewer, saveCopy } from "../../shell/files";
 import type { RowExport } from "./packDownload";
+import { attempt } from "../../shell/request";
 
 interface Props {
   exported: RowExport;
@@ -11,24 +12,19 @@ interface Props {
 export function RowExportButtons({ exported, onMessage, onSaved }: Props) {
   const path = exported.entry.path ?? "";
   const open = async () => {
-    try {
-      // The saved copy when there is one, else the file in the workspace.
-      await openInViewer(exported.savedPath ?? path);
-    } catch (failure) {
-      onMessage(`⚠ ${messageOf(failure)}`);
-    }
+    // The saved copy when there is one, else the file in the workspace.
+    const opened = await attempt(() => openInViewer(exported.savedPath ?? path));
+    if (!opened.ok) onMessage(`⚠ ${opened.message}`);
   };
   const save = async () => {
-    try {
-      const saved = await saveCopy(path, exported.name);
-      if ("savedPath" in saved) {
-        onSaved(saved.savedPath);
-        onMessage(`Tech pack PDF saved to ${saved.savedPath} ✓`);
-      } else if ("unavailable" in saved) {
-        onMessage(`Tech pack PDF created ✓ — saved in the workspace at ${path}`);
-      }
-    } catch (failure) {
-      onMessage(`⚠ ${messageOf(failure)}`);
+    const copied = await attempt(() => saveCopy(path, exported.name));
+    if (!copied.ok) return onMessage(`⚠ ${copied.message}`);
+    const saved = copied.value;
+    if ("savedPath" in saved) {
+      onSaved(saved.savedPath);
+      onMessage(`Tech pack PDF saved to ${saved.savedPath} ✓`);
+    } else if ("unavailable" in saved) {
+      onMessage(`Tech pack PDF created ✓ — saved in the workspace at ${path}`);
     }
   };
   return (

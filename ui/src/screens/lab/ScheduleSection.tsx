@@ -1,13 +1,35 @@
 // "Approvals, Schedule & Versions": the approvals on record, the sample
 // schedule saved as a section, the version history and the revision trail.
 import type { PackVersion, Revision, ScheduleMilestone } from "../../shell/replies";
-import type { EditorProps } from "./AdvancedSections";
+import type { EditorProps } from "./sectionEditor";
 import { text } from "./labModel";
 import { scheduleBody, scheduleRows } from "./sectionBodies";
-import { closedOptions, LabSectionCard, quietly, RowButton, rowInputs, TableHead, useSaveStatus, useSyncedCopy } from "./shared";
+import {
+  closedOptions,
+  LabSectionCard,
+  quietly,
+  RemoveCell,
+  RowButton,
+  rowInputs,
+  TableHead,
+  useSaveStatus,
+  useSyncedCopy,
+} from "./shared";
 
 const STATUSES = ["planned", "in_progress", "done", "delayed", "cancelled"] as const;
-const MILESTONES = ["Lab dips / fabric", "Proto sample", "Fit sample", "PP sample", "TOP sample", "Size set", "Strike-off", "Bulk start", "Inline inspection", "Final inspection", "Ex-factory"];
+const MILESTONES = [
+  "Lab dips / fabric",
+  "Proto sample",
+  "Fit sample",
+  "PP sample",
+  "TOP sample",
+  "Size set",
+  "Strike-off",
+  "Bulk start",
+  "Inline inspection",
+  "Final inspection",
+  "Ex-factory",
+];
 
 interface Props extends EditorProps {
   versions: PackVersion[];
@@ -24,22 +46,48 @@ export function versionLine(version: PackVersion): string {
   return line;
 }
 
-export function ScheduleSection({ doc, readOnly, syncKey, onSave, versions, revisions, onViewVersion }: Props) {
+export function ScheduleSection({
+  doc,
+  readOnly,
+  syncKey,
+  onSave,
+  versions,
+  revisions,
+  onViewVersion,
+}: Props) {
   const [rows, setRows] = useSyncedCopy(syncKey, () => scheduleRows(doc.schedule));
   const save = useSaveStatus();
-  const patch = (index: number, change: Partial<ScheduleMilestone>) => setRows((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
-  const submit = () => quietly(save.run(() => onSave("schedule", scheduleBody(rows))).then((reply) => setRows(scheduleRows(reply.schedule))));
+  const patch = (index: number, change: Partial<ScheduleMilestone>) =>
+    setRows((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
+  const submit = () =>
+    quietly(
+      save
+        .run(() => onSave("schedule", scheduleBody(rows)))
+        .then((reply) => setRows(scheduleRows(reply.schedule))),
+    );
   const approvals = doc.approvals ?? [];
 
   return (
-    <LabSectionCard id="lab-s8b" title="Approvals, Schedule & Versions" status={save.status} onSave={submit} saveLabel="Save schedule" readOnly={readOnly}>
+    <LabSectionCard
+      id="lab-s8b"
+      title="Approvals, Schedule & Versions"
+      status={save.status}
+      onSave={submit}
+      saveLabel="Save schedule"
+      readOnly={readOnly}
+    >
       <h4>Approvals</h4>
       {approvals.length === 0 ? (
-        <p className="hint">No approvals recorded yet. When a CEO or Project Manager moves the lifecycle above, the approval lands here with their name and role.</p>
+        <p className="hint">
+          No approvals recorded yet. When a CEO or Project Manager moves the lifecycle above, the
+          approval lands here with their name and role.
+        </p>
       ) : (
         approvals.map((approval) => (
           <div key={approval.id} data-testid="approval-line">
-            ✓ <b>{text(approval.stage)}</b> — {text(approval.decision)} by {text(approval.actor_name_snapshot)} ({text(approval.actor_role)}) · {text(approval.created_at)}
+            ✓ <b>{text(approval.stage)}</b> — {text(approval.decision)} by{" "}
+            {text(approval.actor_name_snapshot)} ({text(approval.actor_role)}) ·{" "}
+            {text(approval.created_at)}
             {approval.note ? ` · ${approval.note}` : ""}
           </div>
         ))
@@ -56,28 +104,50 @@ export function ScheduleSection({ doc, readOnly, syncKey, onSave, versions, revi
       ) : (
         <div className="wide-table">
           <table className="lab-table" data-testid="schedule-rows">
-            <TableHead columns={["Milestone *", "Planned", "Actual", "Status", "Deliverables", "Owner", "Note"]} readOnly={readOnly} />
+            <TableHead
+              columns={[
+                "Milestone *",
+                "Planned",
+                "Actual",
+                "Status",
+                "Deliverables",
+                "Owner",
+                "Note",
+              ]}
+              readOnly={readOnly}
+            />
             <tbody>
               {rows.map((row, index) => {
                 const input = rowInputs(row, (change) => patch(index, change), readOnly);
                 return (
                   <tr key={row.id ?? `n${index}`}>
-                    <td style={{ minWidth: 180 }}>{input("milestone", { list: "schedule-milestones", "aria-label": "Milestone" })}</td>
+                    <td style={{ minWidth: 180 }}>
+                      {input("milestone", {
+                        list: "schedule-milestones",
+                        "aria-label": "Milestone",
+                      })}
+                    </td>
                     <td>{input("planned_date", { type: "date", "aria-label": "Planned" })}</td>
                     <td>{input("actual_date", { type: "date", "aria-label": "Actual" })}</td>
                     <td>
-                      <select aria-label="Status" value={text(row.status) || "planned"} disabled={readOnly} onChange={(e) => patch(index, { status: e.target.value })}>
+                      <select
+                        aria-label="Status"
+                        value={text(row.status) || "planned"}
+                        disabled={readOnly}
+                        onChange={(e) => patch(index, { status: e.target.value })}
+                      >
                         {closedOptions(STATUSES)}
                       </select>
                     </td>
-                    <td style={{ minWidth: 220 }}>{input("deliverables", { placeholder: "reports / approvals due" })}</td>
+                    <td style={{ minWidth: 220 }}>
+                      {input("deliverables", { placeholder: "reports / approvals due" })}
+                    </td>
                     <td>{input("owner", { "aria-label": "Owner" })}</td>
                     <td>{input("note", { "aria-label": "Note" })}</td>
-                    {!readOnly && (
-                      <td>
-                        <RowButton label="Remove" onClick={() => setRows((list) => list.filter((_, i) => i !== index))} />
-                      </td>
-                    )}
+                    <RemoveCell
+                      readOnly={readOnly}
+                      onRemove={() => setRows((list) => list.filter((_, i) => i !== index))}
+                    />
                   </tr>
                 );
               })}
@@ -85,7 +155,12 @@ export function ScheduleSection({ doc, readOnly, syncKey, onSave, versions, revi
           </table>
         </div>
       )}
-      {!readOnly && <RowButton label="+ Add milestone" onClick={() => setRows((list) => [...list, { milestone: "", status: "planned" }])} />}
+      {!readOnly && (
+        <RowButton
+          label="+ Add milestone"
+          onClick={() => setRows((list) => [...list, { milestone: "", status: "planned" }])}
+        />
+      )}
 
       <h4>Version history</h4>
       {versions.length === 0 ? (
@@ -93,9 +168,13 @@ export function ScheduleSection({ doc, readOnly, syncKey, onSave, versions, revi
       ) : (
         versions.map((version) => (
           <div className="version-line" key={version.id} data-testid="version-line">
-            <b>{text(version.version_label)}</b> {version.is_working && <span className="tag">Working draft</span>} {version.is_frozen && <span className="tag">📌 Frozen</span>}
+            <b>{text(version.version_label)}</b>{" "}
+            {version.is_working && <span className="tag">Working draft</span>}{" "}
+            {version.is_frozen && <span className="tag">📌 Frozen</span>}
             <div className="hint">{versionLine(version)}</div>
-            {version.is_frozen && <RowButton label="View frozen" onClick={() => onViewVersion(version.id)} />}
+            {version.is_frozen && (
+              <RowButton label="View frozen" onClick={() => onViewVersion(version.id)} />
+            )}
           </div>
         ))
       )}
@@ -106,7 +185,8 @@ export function ScheduleSection({ doc, readOnly, syncKey, onSave, versions, revi
       ) : (
         revisions.map((revision, index) => (
           <div key={revision.id ?? index} data-testid="revision-line">
-            <b>{text(revision.version)}</b> — {text(revision.event_type)} · {text(revision.created_at)}
+            <b>{text(revision.version)}</b> — {text(revision.event_type)} ·{" "}
+            {text(revision.created_at)}
             {revision.note ? ` · ${revision.note}` : ""}
           </div>
         ))

@@ -1,6 +1,12 @@
 // The sealed version's artwork, care and packaging, quality, approvals and
 // schedule, as its snapshot holds them.
-import type { ArtworkPlacement, LabTest, PackApproval, QcCheckpoint, ScheduleMilestone } from "../../shell/replies";
+import type {
+  ArtworkPlacement,
+  LabTest,
+  PackApproval,
+  QcCheckpoint,
+  ScheduleMilestone,
+} from "../../shell/replies";
 import { text } from "./labModel";
 import type { Snapshot } from "./SealedVersionView";
 import { LabelLine } from "./shared";
@@ -30,7 +36,10 @@ export function labTestResult(test: LabTest): string {
 export function SealedDetailsCard({ snapshot }: { snapshot: Snapshot }) {
   const sections = snapshot as Snapshot & SealedSections;
   const details = snapshot.details ?? {};
-  const sampling = [details.sampling_standard, details.inspection_level, details.sampling_type].filter(isSet).map(text).join(" · ");
+  const sampling = [details.sampling_standard, details.inspection_level, details.sampling_type]
+    .filter(isSet)
+    .map(text)
+    .join(" · ");
   return (
     <div className="card" data-testid="sealed-details">
       <h4>Artwork, Care &amp; Packaging</h4>
@@ -69,14 +78,16 @@ export function SealedDetailsCard({ snapshot }: { snapshot: Snapshot }) {
       <h4>Approvals &amp; schedule</h4>
       {(sections.approvals ?? []).map((approval, i) => (
         <div key={approval.id ?? i}>
-          ✓ {text(approval.stage)} — {text(approval.decision)} by {text(approval.actor_name_snapshot)} ({text(approval.actor_role)})
+          ✓ {text(approval.stage)} — {text(approval.decision)} by{" "}
+          {text(approval.actor_name_snapshot)} ({text(approval.actor_role)})
         </div>
       ))}
       {(sections.schedule ?? []).map((milestone, i) => (
         <div key={milestone.id ?? i}>
           {text(milestone.milestone)} — planned {text(milestone.planned_date) || "—"}
           {milestone.deliverables ? ` · ${milestone.deliverables}` : ""}
-          {milestone.actual_date ? ` · done ${milestone.actual_date}` : ""} ({text(milestone.status)})
+          {milestone.actual_date ? ` · done ${milestone.actual_date}` : ""} (
+          {text(milestone.status)})
         </div>
       ))}
     </div>

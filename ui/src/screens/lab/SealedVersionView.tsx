@@ -1,6 +1,14 @@
 // A frozen version read back from its sealed snapshot, in place of the
 // working draft: what the pack said when it was sealed.
-import type { BomLine, Callout, Colourway, ConstructionOp, PackVersion, Pom } from "../../shell/replies";
+import type {
+  BomLine,
+  Callout,
+  Colourway,
+  ConstructionOp,
+  PackVersion,
+  Pom,
+} from "../../shell/replies";
+import { formatMoney } from "../../shell/money";
 import { text } from "./labModel";
 import { SealedDetailsCard } from "./SealedDetailsCard";
 import { LabelLine as Line, PomValuesTable } from "./shared";
@@ -25,18 +33,23 @@ export interface SealedVersion {
 
 // The route carries the snapshot as its canonical text.
 export function sealedFromReply(reply: { version: PackVersion; snapshot: unknown }): SealedVersion {
-  const snapshot = typeof reply.snapshot === "string" ? (JSON.parse(reply.snapshot) as Snapshot) : ((reply.snapshot ?? {}) as Snapshot);
+  const snapshot =
+    typeof reply.snapshot === "string"
+      ? (JSON.parse(reply.snapshot) as Snapshot)
+      : ((reply.snapshot ?? {}) as Snapshot);
   return { version: reply.version, snapshot };
 }
 
 const money = (minor: unknown, currency: unknown) =>
-  typeof minor === "number" ? `${(minor / 100).toFixed(2)} ${text(currency)}`.trim() : "—";
+  formatMoney(typeof minor === "number" ? minor : null, text(currency));
 
 export function SealedVersionView({ sealed }: { sealed: SealedVersion }) {
   const { version, snapshot } = sealed;
   const sizes = snapshot.size_set ?? [];
   const details = snapshot.details ?? {};
-  const features = Array.isArray(details.key_features) ? (details.key_features as unknown[]).map(text).join(" · ") : "";
+  const features = Array.isArray(details.key_features)
+    ? (details.key_features as unknown[]).map(text).join(" · ")
+    : "";
   return (
     <div data-testid="sealed-version">
       <div className="card">
@@ -46,7 +59,12 @@ export function SealedVersionView({ sealed }: { sealed: SealedVersion }) {
         <Line label="Lifecycle at freeze" value={text(version.lifecycle_status)} />
         <Line label="Change summary" value={text(version.change_summary)} />
         <Line label="Snapshot hash" value={text(version.snapshot_hash)} />
-        <Line label="Style" value={snapshot.style ? `${text(snapshot.style.name)} (${text(snapshot.style.code)})` : ""} />
+        <Line
+          label="Style"
+          value={
+            snapshot.style ? `${text(snapshot.style.name)} (${text(snapshot.style.code)})` : ""
+          }
+        />
         <Line label="Base size" value={text(snapshot.base_size)} />
         <Line label="Size set" value={sizes.join(" · ")} />
       </div>
@@ -93,7 +111,9 @@ export function SealedVersionView({ sealed }: { sealed: SealedVersion }) {
               "POM",
               (pom) =>
                 `${text(pom.name)}${pom.half_measure ? " (1/2, flat)" : ""}${
-                  pom.tolerance_value !== null && pom.tolerance_value !== undefined ? ` · tol ±${pom.tolerance_value} ${text(pom.tolerance_unit)}` : ""
+                  pom.tolerance_value !== null && pom.tolerance_value !== undefined
+                    ? ` · tol ±${pom.tolerance_value} ${text(pom.tolerance_unit)}`
+                    : ""
                 }`,
             ],
           ]}
@@ -104,9 +124,11 @@ export function SealedVersionView({ sealed }: { sealed: SealedVersion }) {
         <table className="lab-table">
           <thead>
             <tr>
-              {["Code", "Group", "Component", "Consumption", "Unit cost", "Line total"].map((name) => (
-                <th key={name}>{name}</th>
-              ))}
+              {["Code", "Group", "Component", "Consumption", "Unit cost", "Line total"].map(
+                (name) => (
+                  <th key={name}>{name}</th>
+                ),
+              )}
             </tr>
           </thead>
           <tbody>
@@ -115,7 +137,11 @@ export function SealedVersionView({ sealed }: { sealed: SealedVersion }) {
                 <td>{text(line.line_code)}</td>
                 <td>{text(line.group_name)}</td>
                 <td>{text(line.component)}</td>
-                <td>{line.consumption_per_pc !== null && line.consumption_per_pc !== undefined ? `${line.consumption_per_pc} ${text(line.unit)}` : "—"}</td>
+                <td>
+                  {line.consumption_per_pc !== null && line.consumption_per_pc !== undefined
+                    ? `${line.consumption_per_pc} ${text(line.unit)}`
+                    : "—"}
+                </td>
                 <td>{money(line.unit_cost_minor, line.currency)}</td>
                 <td>{money(line.line_total_minor, line.currency)}</td>
               </tr>

@@ -1,19 +1,35 @@
 // The Tech Pack Lab: every pack of the workspace listed, one opened for its
 // final check, its sections edited whole, frozen, approved and unlocked.
+import * as labApi from "../../api/lab";
+import * as rfqApi from "../../api/rfq";
 import { useEffect, useState } from "react";
-import { ActingUserPanel, useActingUser, usePermissions, useUsers, withActor } from "../../shell/acting";
-import { apiOps } from "../../shell/apiOps";
+import {
+  ActingUserPanel,
+  useActingUser,
+  usePermissions,
+  useUsers,
+  withActor,
+} from "../../shell/acting";
 import type { Body } from "../../shell/api";
-import { messageOf } from "../../shell/files";
-import type { PackRow, PackVersion, PackView, Revision, ValidationReport, Vendor } from "../../shell/replies";
+import type {
+  PackRow,
+  PackVersion,
+  PackView,
+  Revision,
+  ValidationReport,
+  Vendor,
+} from "../../shell/replies";
+import { attempt, orElse } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
+import { useVendors } from "../../shell/lists";
 import { useSession } from "../../shell/session";
 import { readText, writeText } from "../../shell/storage";
 import { CostingPanel } from "../costing/CostingPanel";
 import { RfqPacketsPanel } from "../rfq/RfqPacketsPanel";
-import { PackRowSends, VendorTrackingPanels, useLabVendors } from "../rfq/VendorSends";
+import { PackRowSends, VendorTrackingPanels } from "../rfq/VendorSends";
 import { PATTERN_HOUSE_TYPES, trackedRows } from "../rfq/vendorSends";
 import { AdvancedSections } from "./AdvancedSections";
+import type { SectionSave } from "./sectionEditor";
 import { ExportPanel } from "./ExportPanel";
 import { downloadFromRow, type RowExport } from "./packDownload";
 import { RowExportButtons } from "./RowExportButtons";
@@ -21,7 +37,14 @@ import { sectionTitle } from "./sectionTitles";
 import { AiEditPanel } from "./AiEditPanel";
 import { DesignsPanel, type ImportReply } from "./DesignsPanel";
 import { importMessage, readLabDesigns } from "./labAi";
-import { packSummary, settleActor, sourceLabel, text, versionLabel, type PacketLike } from "./labModel";
+import {
+  packSummary,
+  settleActor,
+  sourceLabel,
+  text,
+  versionLabel,
+  type PacketLike,
+} from "./labModel";
 import { OpenPackCard } from "./OpenPackCard";
 import { SealedVersionView, sealedFromReply, type SealedVersion } from "./SealedVersionView";
 
@@ -46,29 +69,46 @@ const PROBES = { edit: ["tech_packs", "edit"], approve: ["tech_packs", "approve"
 
 async function loadExtras(packs: PackRow[]): Promise<Record<number, Extras>> {
   const entries = await Promise.all(
-    packs.map(async (pack) => {
-      try {
+    // A pack that cannot be read is left out.
+    packs.map((pack) =>
+      orElse(async () => {
         const [doc, versions, packets] = await Promise.all([
-          apiOps.techPack(pack.id),
-          apiOps.techPackVersions(pack.id),
+          labApi.techPack(pack.id),
+          labApi.techPackVersions(pack.id),
           // Quotation packets are not served yet: a pack without them has sent nothing.
-          apiOps.rfqPackets(pack.id).catch(() => ({ rfq_packets: [] })),
+          rfqApi.rfqPackets(pack.id).catch(() => ({ rfq_packets: [] })),
         ]);
-        return [pack.id, { doc, versions: listOf(versions, "versions"), packets: listOf(packets as { rfq_packets?: PacketLike[] }, "rfq_packets") }] as const;
-      } catch {
-        return null;
-      }
-    }),
+        return [
+          pack.id,
+          {
+            doc,
+            versions: listOf(versions, "versions"),
+            packets: listOf<"rfq_packets", PacketLike>(packets, "rfq_packets"),
+          },
+        ] as const;
+      }, null),
+    ),
   );
   return Object.fromEntries(entries.filter((entry) => entry !== null));
 }
 
-export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => void; activeSeason?: number | string | null }) {
+export function TechPackLabScreen({
+  go,
+  activeSeason,
+}: {
+  go?: (id: string) => void;
+  activeSeason?: number | string | null;
+}) {
   const { state: session } = useSession();
   const [actor, setActor] = useActingUser();
-  const [users, usersLoaded] = useUsers((list) => setActor((now) => (session?.user ? now : settleActor(now, list))));
+  const [users, usersLoaded] = useUsers((list) =>
+    setActor((now) => (session?.user ? now : settleActor(now, list))),
+  );
   const probed = usePermissions(actor, PROBES);
-  const rights = users.length === 0 ? { edit: true, approve: false } : { edit: probed.allowed.edit, approve: probed.allowed.approve };
+  const rights =
+    users.length === 0
+      ? { edit: true, approve: false }
+      : { edit: probed.allowed.edit, approve: probed.allowed.approve };
   const actingUser = users.find((user) => user.id === actor) ?? null;
 
   const [packs, setPacks] = useState<PackRow[]>([]);
@@ -84,44 +124,51 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
   const [freezeNote, setFreezeNote] = useState("");
   const [sealed, setSealed] = useState<SealedVersion | null>(null);
   const [designs, setDesigns] = useState(readLabDesigns);
-  const vendors = useLabVendors();
+  // The vendor list the Lab's sends choose from; empty when it cannot be read.
+  const vendors = useVendors().list;
 
   const loadList = async () => {
-    try {
-      const list = listOf(await apiOps.techPacks(), "tech_packs");
-      setListError(null);
-      setPacks(list);
-      setExtras(await loadExtras(list));
-    } catch (failure) {
-      setListError(messageOf(failure));
-    }
+    const read = await attempt(() => labApi.techPacks());
+    if (!read.ok) return setListError(read.message);
+    const list = listOf(read.value, "tech_packs");
+    setListError(null);
+    setPacks(list);
+    setExtras(await loadExtras(list));
   };
   useEffect(() => {
     void loadList();
   }, []);
 
   const readPack = async (id: number): Promise<OpenPack> => {
-    const [doc, versions, revisions] = await Promise.all([apiOps.techPack(id), apiOps.techPackVersions(id), apiOps.techPackRevisions(id)]);
-    return { doc, versions: listOf(versions, "versions"), revisions: listOf(revisions, "revisions") };
+    const [doc, versions, revisions] = await Promise.all([
+      labApi.techPack(id),
+      labApi.techPackVersions(id),
+      labApi.techPackRevisions(id),
+    ]);
+    return {
+      doc,
+      versions: listOf(versions, "versions"),
+      revisions: listOf(revisions, "revisions"),
+    };
   };
   const openPack = async (id: number) => {
     setError(null);
     setSealed(null);
     setMessage(null);
-    try {
-      setOpen(await readPack(id));
-      window.setTimeout(() => document.getElementById("tpEditor")?.scrollIntoView({ behavior: "smooth", block: "start" }), 60);
-    } catch (failure) {
-      setError(messageOf(failure));
-    }
+    const read = await attempt(() => readPack(id));
+    if (!read.ok) return setError(read.message);
+    setOpen(read.value);
+    window.setTimeout(
+      () =>
+        document.getElementById("tpEditor")?.scrollIntoView({ behavior: "smooth", block: "start" }),
+      60,
+    );
   };
   const reload = async () => {
     if (!open) return;
-    try {
-      setOpen(await readPack(open.doc.id));
-    } catch (failure) {
-      setError(messageOf(failure));
-    }
+    const read = await attempt(() => readPack(open.doc.id));
+    if (read.ok) setOpen(read.value);
+    else setError(read.message);
   };
   const refresh = async () => {
     await loadList();
@@ -144,24 +191,31 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
       advanced: origin === "advanced" ? now.advanced : now.advanced + 1,
       links: section === "bom" || section === "construction" ? now.links + 1 : now.links,
     }));
-    if (open) void apiOps.techPackRevisions(open.doc.id).then((r) => setOpen((now) => (now ? { ...now, revisions: listOf(r, "revisions") } : now))).catch(() => undefined);
+    if (open)
+      void attempt(() => labApi.techPackRevisions(open.doc.id)).then((read) => {
+        if (!read.ok) return;
+        const revisions = listOf(read.value, "revisions");
+        setOpen((now) => (now ? { ...now, revisions } : now));
+      });
   };
-  const saveSection = (origin: Origin) => async (section: string, body: Body) => {
-    if (!open) throw new Error("no pack is open");
-    const doc = await apiOps.updatePackSection(open.doc.id, section, withActor(body, actor));
-    changed(origin, doc, section);
-    return doc;
-  };
+  const saveSection =
+    (origin: Origin): SectionSave =>
+    async (section, body) => {
+      if (!open) throw new Error("no pack is open");
+      const doc = await labApi.updatePackSection(open.doc.id, section, withActor(body, actor));
+      changed(origin, doc, section);
+      return doc;
+    };
   const saveDetails = (origin: Origin) => (fields: Body) =>
     saveSection(origin)("details", { ...(open?.doc.details ?? {}), ...fields });
-  const saveHeader = async (body: Body) => {
+  const saveHeader = async (body: labApi.PackHeaderBody) => {
     if (!open) return;
-    const record = await apiOps.updateTechPack(open.doc.id, withActor(body, actor));
+    const record = await labApi.updateTechPack(open.doc.id, withActor(body, actor));
     setOpen((now) => (now ? { ...now, doc: { ...now.doc, ...record } } : now));
   };
-  const applyChart = async (body: Body) => {
+  const applyChart = async (body: labApi.ApplyChartBody) => {
     if (!open) return;
-    await apiOps.applySizeChart(open.doc.id, withActor(body, actor));
+    await labApi.applySizeChart(open.doc.id, withActor(body, actor));
     const fresh = await readPack(open.doc.id);
     setOpen(fresh);
     changed("outside", fresh.doc, "poms");
@@ -170,31 +224,31 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
   const lifecycle = async (work: () => Promise<string>) => {
     setBusy(true);
     setMessage(null);
-    try {
-      setMessage(await work());
-    } catch (failure) {
-      setError(messageOf(failure));
-    } finally {
-      setBusy(false);
-    }
+    const done = await attempt(work);
+    if (done.ok) setMessage(done.value);
+    else setError(done.message);
+    setBusy(false);
   };
   const approve = () =>
     lifecycle(async () => {
       const id = open!.doc.id;
-      await apiOps.approveTechPack(id, withActor({ for: "bulk" }, actor));
+      await labApi.approveTechPack(id, withActor({ for: "bulk" }, actor));
       await refresh();
       return "Tech pack approved — locked for production ✓";
     });
   const unlock = () =>
     lifecycle(async () => {
-      await apiOps.unlockTechPack(open!.doc.id, withActor({}, actor));
+      await labApi.unlockTechPack(open!.doc.id, withActor({}, actor));
       await refresh();
       return "Pack unlocked — edit it, then approve again to freeze a new version.";
     });
   const freeze = () =>
     lifecycle(async () => {
       const note = freezeNote.trim();
-      await apiOps.freezeTechPackVersion(open!.doc.id, withActor(note ? { change_summary: note } : {}, actor));
+      await labApi.freezeTechPackVersion(
+        open!.doc.id,
+        withActor(note ? { change_summary: note } : {}, actor),
+      );
       setFreezeNote("");
       await refresh();
       return "Version frozen — the sealed copy is immutable and a fresh working draft is open ✓";
@@ -202,18 +256,16 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
 
   const viewSealed = async (versionId: number) => {
     if (!open) return;
-    try {
-      setSealed(sealedFromReply(await apiOps.techPackVersion(open.doc.id, versionId)));
-    } catch (failure) {
-      setError(messageOf(failure));
-    }
+    const read = await attempt(() => labApi.techPackVersion(open.doc.id, versionId));
+    if (read.ok) setSealed(sealedFromReply(read.value));
+    else setError(read.message);
   };
   // A row action: its own busy label and message line, then everything refreshed.
   const rowAction = async (id: number, work: "approve" | "unlock") => {
     if (work === "approve") {
-      await apiOps.approveTechPack(id, withActor({ for: "bulk" }, actor));
+      await labApi.approveTechPack(id, withActor({ for: "bulk" }, actor));
     } else {
-      await apiOps.unlockTechPack(id, withActor({}, actor));
+      await labApi.unlockTechPack(id, withActor({}, actor));
     }
     await refresh();
     return work === "approve"
@@ -231,7 +283,10 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
       <div className="page-head">
         <div>
           <h2>Tech Pack Lab</h2>
-          <p className="hint">Any change bumps the Tech Pack version — automatically, so a sample can never be sewn from a stale pack.</p>
+          <p className="hint">
+            Any change bumps the Tech Pack version — automatically, so a sample can never be sewn
+            from a stale pack.
+          </p>
         </div>
         <ActingUserPanel
           users={users}
@@ -243,17 +298,22 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
         >
           {actingUser && (
             <div className="hint">
-              {rights.edit ? "Can edit packs" : "Cannot edit packs"} · {rights.approve ? "Can approve & lock" : "Approvals are CEO / Project Manager work"}
+              {rights.edit ? "Can edit packs" : "Cannot edit packs"} ·{" "}
+              {rights.approve ? "Can approve & lock" : "Approvals are CEO / Project Manager work"}
             </div>
           )}
           {usersLoaded && users.length === 0 && (
-            <div className="hint">Editing is open in this mode; lifecycle approvals unlock once a CEO or Project Manager account exists (Team &amp; Hiring).</div>
+            <div className="hint">
+              Editing is open in this mode; lifecycle approvals unlock once a CEO or Project Manager
+              account exists (Team &amp; Hiring).
+            </div>
           )}
         </ActingUserPanel>
       </div>
       {onlyUser && (
         <div className="card notice">
-          Only the CEO account exists. Add your team in Team &amp; Hiring so approvals can be shared.{" "}
+          Only the CEO account exists. Add your team in Team &amp; Hiring so approvals can be
+          shared.{" "}
           {go && (
             <button type="button" className="btn ghost small" onClick={() => go("team-hiring")}>
               Open Team &amp; Hiring
@@ -272,7 +332,12 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
         </div>
       )}
       {message && <p className="message">{message}</p>}
-      <DesignsPanel designs={designs} activeSeason={activeSeason} actor={actor} onImportDone={(reply) => void importDone(reply)} />
+      <DesignsPanel
+        designs={designs}
+        activeSeason={activeSeason}
+        actor={actor}
+        onImportDone={(reply) => void importDone(reply)}
+      />
       {listError ? (
         <div className="card error">⚠ {listError}</div>
       ) : (
@@ -298,7 +363,12 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
             ← Back to the working draft
           </button>
           <SealedVersionView sealed={sealed} />
-          <ExportPanel packId={doc.id} versionId={sealed.version.id} actor={actor} reloadKey={open.revisions.length} />
+          <ExportPanel
+            packId={doc.id}
+            versionId={sealed.version.id}
+            actor={actor}
+            reloadKey={open.revisions.length}
+          />
         </div>
       )}
       {doc && open && !sealed && (
@@ -319,7 +389,11 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
           <div className="card">
             <div className="lab-section-head">
               <h3>Advanced — checks, versions &amp; exports</h3>
-              <button type="button" className="btn ghost small" onClick={() => setChecksShown((now) => !now)}>
+              <button
+                type="button"
+                className="btn ghost small"
+                onClick={() => setChecksShown((now) => !now)}
+              >
                 {checksShown ? "Hide" : "Show"}
               </button>
             </div>
@@ -341,9 +415,24 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
               </>
             )}
           </div>
-          <RfqPacketsPanel key={doc.id} packId={doc.id} styleId={doc.style_id ?? null} versions={open.versions} actor={actor} canEdit={rights.edit} canApprove={rights.approve} />
+          <RfqPacketsPanel
+            key={doc.id}
+            packId={doc.id}
+            styleId={doc.style_id ?? null}
+            versions={open.versions}
+            actor={actor}
+            canEdit={rights.edit}
+            canApprove={rights.approve}
+          />
           {doc.style_id !== undefined && (
-            <CostingPanel key={doc.style_id} styleId={doc.style_id} versions={open.versions} actor={actor} canEdit={rights.edit} canApprove={rights.approve} />
+            <CostingPanel
+              key={doc.style_id}
+              styleId={doc.style_id}
+              versions={open.versions}
+              actor={actor}
+              canEdit={rights.edit}
+              canApprove={rights.approve}
+            />
           )}
           <AdvancedSections
             doc={doc}
@@ -354,14 +443,21 @@ export function TechPackLabScreen({ go, activeSeason }: { go?: (id: string) => v
             onSaveDetails={saveDetails("advanced")}
             onSaveHeader={saveHeader}
             onApplyChart={applyChart}
-            onRegrade={(body) => apiOps.regradePackPoms(doc.id, withActor(body, actor))}
+            onRegrade={(body) => labApi.regradePackPoms(doc.id, withActor(body, actor))}
             versions={open.versions}
             revisions={open.revisions}
             onViewVersion={(id) => void viewSealed(id)}
           />
         </>
       )}
-      <VendorTrackingPanels packs={packs} extras={extras} vendors={vendors} actor={actor} canApprove={rights.approve} onRefresh={refresh} />
+      <VendorTrackingPanels
+        packs={packs}
+        extras={extras}
+        vendors={vendors}
+        actor={actor}
+        canApprove={rights.approve}
+        onRefresh={refresh}
+      />
     </div>
   );
 }
@@ -377,36 +473,49 @@ interface ListProps {
   sends: { vendors: Vendor[]; actor: number | null; refresh: () => Promise<void> };
 }
 
-function PackList({ packs, extras, openId, canApprove, onOpen, onAction, onDownload, sends }: ListProps) {
+function PackList({
+  packs,
+  extras,
+  openId,
+  canApprove,
+  onOpen,
+  onAction,
+  onDownload,
+  sends,
+}: ListProps) {
   const [running, setRunning] = useState<{ id: number; action: string } | null>(null);
   const [messages, setMessages] = useState<Record<number, string>>({});
   const [exported, setExported] = useState<Record<number, RowExport>>({});
-  const setMessage = (id: number) => (message: string) => setMessages((now) => ({ ...now, [id]: message }));
+  const setMessage = (id: number) => (message: string) =>
+    setMessages((now) => ({ ...now, [id]: message }));
   const run = async (id: number, action: string, work?: () => Promise<string>) => {
     setRunning({ id, action });
     setMessages((now) => ({ ...now, [id]: "" }));
-    try {
-      const pack = packs.find((p) => p.id === id)!;
-      const done = work
-        ? await work()
+    const pack = packs.find((p) => p.id === id)!;
+    const done = await attempt(() =>
+      work
+        ? work()
         : action === "download"
-          ? await onDownload(pack, (entry) => setExported((now) => ({ ...now, [id]: entry })))
-          : await onAction(id, action as "approve" | "unlock");
-      setMessages((now) => ({ ...now, [id]: done || "Done ✓" }));
-    } catch (failure) {
-      setMessages((now) => ({ ...now, [id]: `⚠ ${messageOf(failure)}` }));
-    } finally {
-      setRunning(null);
-    }
+          ? onDownload(pack, (entry) => setExported((now) => ({ ...now, [id]: entry })))
+          : onAction(id, action as "approve" | "unlock"),
+    );
+    const line = done.ok ? done.value || "Done ✓" : `⚠ ${done.message}`;
+    setMessages((now) => ({ ...now, [id]: line }));
+    setRunning(null);
   };
   return (
     <div className="card" data-testid="pack-list">
       <h3>📦 My Tech Packs — all created packs ({packs.length})</h3>
       <p className="hint">
-        Every tech pack in your workspace, in one list. <b>Download</b> any pack, <b>send it to a Pattern House</b> for a sample, or <b>send it to a Factory</b> as a
-        bulk order — every send is recorded and tracked by status below.
+        Every tech pack in your workspace, in one list. <b>Download</b> any pack,{" "}
+        <b>send it to a Pattern House</b> for a sample, or <b>send it to a Factory</b> as a bulk
+        order — every send is recorded and tracked by status below.
       </p>
-      {packs.length === 0 && <p className="hint">No tech packs yet — import a design from the Studio inbox above and its pack appears here.</p>}
+      {packs.length === 0 && (
+        <p className="hint">
+          No tech packs yet — import a design from the Studio inbox above and its pack appears here.
+        </p>
+      )}
       {packs.map((pack) => {
         const extra = extras[pack.id];
         return (
@@ -420,18 +529,25 @@ function PackList({ packs, extras, openId, canApprove, onOpen, onAction, onDownl
                   {pack.locked ? " 🔒" : ""}
                 </span>{" "}
                 <span className="tag">{sourceLabel(pack.source)}</span>
-                {pack.status === "Approved for Bulk" && <span className="tag ok"> ✓ CEO Approved</span>}
-                {trackedRows([pack], () => extra?.packets ?? [], PATTERN_HOUSE_TYPES).length > 0 && (
-                  <span className="tag"> Sent to Pattern House</span>
+                {pack.status === "Approved for Bulk" && (
+                  <span className="tag ok"> ✓ CEO Approved</span>
                 )}
+                {trackedRows([pack], () => extra?.packets ?? [], PATTERN_HOUSE_TYPES).length >
+                  0 && <span className="tag"> Sent to Pattern House</span>}
               </div>
               <div className="hint">{extra ? packSummary(extra.doc, extra.packets) : "—"}</div>
-              {messages[pack.id] && <div className={messages[pack.id].startsWith("⚠") ? "error" : "hint"}>{messages[pack.id]}</div>}
+              {messages[pack.id] && (
+                <div className={messages[pack.id].startsWith("⚠") ? "error" : "hint"}>
+                  {messages[pack.id]}
+                </div>
+              )}
               {exported[pack.id] && (
                 <RowExportButtons
                   exported={exported[pack.id]}
                   onMessage={setMessage(pack.id)}
-                  onSaved={(savedPath) => setExported((now) => ({ ...now, [pack.id]: { ...now[pack.id], savedPath } }))}
+                  onSaved={(savedPath) =>
+                    setExported((now) => ({ ...now, [pack.id]: { ...now[pack.id], savedPath } }))
+                  }
                 />
               )}
               <PackRowSends
@@ -449,20 +565,46 @@ function PackList({ packs, extras, openId, canApprove, onOpen, onAction, onDownl
                 }
               />
             </div>
-            <button type="button" className="btn small" disabled={running?.id === pack.id} onClick={() => onOpen(pack.id)}>
+            <button
+              type="button"
+              className="btn small"
+              disabled={running?.id === pack.id}
+              onClick={() => onOpen(pack.id)}
+            >
               {openId === pack.id ? "Open now ↓" : "Open in editor"}
             </button>
-            <button type="button" className="btn ghost small" disabled={running?.id === pack.id} onClick={() => void run(pack.id, "download")}>
-              {running?.id === pack.id && running.action === "download" ? "Creating…" : "⬇ Download"}
+            <button
+              type="button"
+              className="btn ghost small"
+              disabled={running?.id === pack.id}
+              onClick={() => void run(pack.id, "download")}
+            >
+              {running?.id === pack.id && running.action === "download"
+                ? "Creating…"
+                : "⬇ Download"}
             </button>
             {pack.status !== "Approved for Bulk" && canApprove && (
-              <button type="button" className="btn olive small" disabled={running?.id === pack.id} onClick={() => void run(pack.id, "approve")}>
-                {running?.id === pack.id && running.action === "approve" ? "Approving…" : "✓ Approve"}
+              <button
+                type="button"
+                className="btn olive small"
+                disabled={running?.id === pack.id}
+                onClick={() => void run(pack.id, "approve")}
+              >
+                {running?.id === pack.id && running.action === "approve"
+                  ? "Approving…"
+                  : "✓ Approve"}
               </button>
             )}
             {pack.locked && canApprove && (
-              <button type="button" className="btn ghost small" disabled={running?.id === pack.id} onClick={() => void run(pack.id, "unlock")}>
-                {running?.id === pack.id && running.action === "unlock" ? "Unlocking…" : "Unlock to edit"}
+              <button
+                type="button"
+                className="btn ghost small"
+                disabled={running?.id === pack.id}
+                onClick={() => void run(pack.id, "unlock")}
+              >
+                {running?.id === pack.id && running.action === "unlock"
+                  ? "Unlocking…"
+                  : "Unlock to edit"}
               </button>
             )}
           </div>
@@ -486,9 +628,13 @@ function ReadinessPanel({ report }: { report?: ValidationReport }) {
     <div className="readiness" data-testid="readiness">
       <h4>
         Validation{" "}
-        <span className="tag">{report.ready ? "✓ Ready to freeze" : `⛔ ${blockers.length} blocker(s) stop a freeze`}</span>
+        <span className="tag">
+          {report.ready ? "✓ Ready to freeze" : `⛔ ${blockers.length} blocker(s) stop a freeze`}
+        </span>
       </h4>
-      {blockers.length === 0 && warnings.length === 0 && <p className="hint">No blockers and no warnings on this draft.</p>}
+      {blockers.length === 0 && warnings.length === 0 && (
+        <p className="hint">No blockers and no warnings on this draft.</p>
+      )}
       {blockers.map((issue, i) => (
         <p key={`b${i}`} className="error">
           ⛔ <b>{sectionTitle(issue.section)}</b> — {text(issue.message)}
@@ -516,12 +662,25 @@ interface VersionsProps {
   reloadKey: number;
 }
 
-function VersionsPanel({ doc, versions, canFreeze, busy, note, onNote, onFreeze, onView, actor, reloadKey }: VersionsProps) {
+function VersionsPanel({
+  doc,
+  versions,
+  canFreeze,
+  busy,
+  note,
+  onNote,
+  onFreeze,
+  onView,
+  actor,
+  reloadKey,
+}: VersionsProps) {
   const frozen = versions.filter((version) => version.is_frozen || version.issued_at);
   const working = versionLabel(doc);
   const [chosen, setChosen] = useState<number | null>(null);
   // The choice stays while it is listed; otherwise the latest frozen version.
-  const shown = frozen.some((version) => version.id === chosen) ? chosen : (frozen[frozen.length - 1]?.id ?? null);
+  const shown = frozen.some((version) => version.id === chosen)
+    ? chosen
+    : (frozen[frozen.length - 1]?.id ?? null);
   if (frozen.length > 0) {
     return (
       <div className="versions" data-testid="versions">
@@ -539,11 +698,19 @@ function VersionsPanel({ doc, versions, canFreeze, busy, note, onNote, onFreeze,
           View sealed copy
         </button>{" "}
         {canFreeze && (
-          <button type="button" className="btn small" title="Seal the current working draft as the next version" disabled={busy} onClick={onFreeze}>
+          <button
+            type="button"
+            className="btn small"
+            title="Seal the current working draft as the next version"
+            disabled={busy}
+            onClick={onFreeze}
+          >
             Freeze {working} too
           </button>
         )}
-        {shown !== null && <ExportPanel packId={doc.id} versionId={shown} actor={actor} reloadKey={reloadKey} />}
+        {shown !== null && (
+          <ExportPanel packId={doc.id} versionId={shown} actor={actor} reloadKey={reloadKey} />
+        )}
       </div>
     );
   }
@@ -551,20 +718,29 @@ function VersionsPanel({ doc, versions, canFreeze, busy, note, onNote, onFreeze,
     <div className="card" data-testid="versions">
       <h4>📄 Export PDF</h4>
       <p className="hint">
-        This pack has no frozen version yet. The PDF is made from a frozen version, so the file can never change after it leaves — freeze the working draft ({working}) when it is ready.
+        This pack has no frozen version yet. The PDF is made from a frozen version, so the file can
+        never change after it leaves — freeze the working draft ({working}) when it is ready.
       </p>
       {canFreeze ? (
         <div className="chart-row">
           <label className="field">
             <span>Freeze note (optional)</span>
-            <input value={note} placeholder="e.g. Proto issue" onChange={(e) => onNote(e.target.value)} />
+            <input
+              value={note}
+              placeholder="e.g. Proto issue"
+              onChange={(e) => onNote(e.target.value)}
+            />
           </label>
           <button type="button" className="btn small" disabled={busy} onClick={onFreeze}>
             Freeze as {working}
           </button>
         </div>
       ) : (
-        <p className="hint">{doc.locked ? "This pack is locked — unlock it to freeze a version." : "Your role cannot freeze versions."}</p>
+        <p className="hint">
+          {doc.locked
+            ? "This pack is locked — unlock it to freeze a version."
+            : "Your role cannot freeze versions."}
+        </p>
       )}
     </div>
   );

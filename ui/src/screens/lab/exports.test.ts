@@ -3,7 +3,16 @@ import type { PackExport, PackVersion, PackView, Revision } from "../../shell/re
 import { exportFacts } from "./ExportPanel";
 import { aqlLine, labTestResult } from "./SealedDetailsCard";
 import { blockerRefusal, downloadName, latestFrozen, unchangedSince } from "./packDownload";
-import { careFields, careForm, qcBody, ratioText, ratioWarning, readRatio, scheduleBody, scheduleRows } from "./sectionBodies";
+import {
+  careFields,
+  careForm,
+  qcBody,
+  ratioText,
+  ratioWarning,
+  readRatio,
+  scheduleBody,
+  scheduleRows,
+} from "./sectionBodies";
 import { sectionTitle } from "./sectionTitles";
 import type { Snapshot } from "./SealedVersionView";
 
@@ -38,7 +47,12 @@ describe("the production ratio of the care form", () => {
 
 describe("the care and packaging details", () => {
   it("sends the typed symbols, the unticked confirmation and an empty ratio as they mean", () => {
-    const form = { ...careForm({ artwork_none_confirmed: true, pcs_per_carton: 12 }), care_symbols: "wash_30, , do_not_bleach ", production_ratio: "XL:", artwork_none_confirmed: false };
+    const form = {
+      ...careForm({ artwork_none_confirmed: true, pcs_per_carton: 12 }),
+      care_symbols: "wash_30, , do_not_bleach ",
+      production_ratio: "XL:",
+      artwork_none_confirmed: false,
+    };
     const fields = careFields(form);
     expect(fields.care_symbols).toEqual(["wash_30", "do_not_bleach"]);
     expect(fields.artwork_none_confirmed).toBe(false);
@@ -48,22 +62,54 @@ describe("the care and packaging details", () => {
   });
 
   it("reads a stored form with its numbers as text and kg by default", () => {
-    const form = careForm({ shrinkage_max_pct: 0, care_symbols: ["wash_30", "tumble_low"], production_ratio: { S: 1, M: 2 } });
-    expect([form.shrinkage_max_pct, form.net_weight_value, form.weight_unit, form.care_symbols, form.production_ratio]).toEqual(["0", "", "kg", "wash_30, tumble_low", "S:1, M:2"]);
+    const form = careForm({
+      shrinkage_max_pct: 0,
+      care_symbols: ["wash_30", "tumble_low"],
+      production_ratio: { S: 1, M: 2 },
+    });
+    expect([
+      form.shrinkage_max_pct,
+      form.net_weight_value,
+      form.weight_unit,
+      form.care_symbols,
+      form.production_ratio,
+    ]).toEqual(["0", "", "kg", "wash_30, tumble_low", "S:1, M:2"]);
   });
 });
 
 describe("quality and schedule bodies", () => {
   it("sends an empty checkpoint as it is, for the core to refuse, and defaults a test's result", () => {
-    const body = qcBody([{ stage: "final", checkpoint: "", critical: false }], [{ test_name: "Pilling", requirement: null, result_status: "" }]);
-    expect(body.checkpoints).toEqual([{ stage: "final", checkpoint: "", critical: false, sort_order: 0 }]);
-    expect(body.lab_tests[0]).toMatchObject({ requirement: "", result_status: "not_tested", method_standard: null, sort_order: 0 });
+    const body = qcBody(
+      [{ stage: "final", checkpoint: "", critical: false }],
+      [{ test_name: "Pilling", requirement: null, result_status: "" }],
+    );
+    expect(body.checkpoints).toEqual([
+      { stage: "final", checkpoint: "", critical: false, sort_order: 0 },
+    ]);
+    expect(body.lab_tests[0]).toMatchObject({
+      requirement: "",
+      result_status: "not_tested",
+      method_standard: null,
+      sort_order: 0,
+    });
   });
 
   it("keeps a stored date's date part and sends it back so", () => {
-    const rows = scheduleRows([{ milestone: "Proto sample", planned_date: "2027-01-10 09:30:00", actual_date: null, status: "" }]);
+    const rows = scheduleRows([
+      {
+        milestone: "Proto sample",
+        planned_date: "2027-01-10 09:30:00",
+        actual_date: null,
+        status: "",
+      },
+    ]);
     expect(rows[0].planned_date).toBe("2027-01-10");
-    expect(scheduleBody(rows).schedule[0]).toMatchObject({ planned_date: "2027-01-10", actual_date: null, status: "planned", owner: null });
+    expect(scheduleBody(rows).schedule[0]).toMatchObject({
+      planned_date: "2027-01-10",
+      actual_date: null,
+      status: "planned",
+      owner: null,
+    });
   });
 });
 
@@ -85,7 +131,12 @@ describe("readiness section titles", () => {
 });
 
 describe("the row download's choice of version", () => {
-  const frozen: PackVersion = { id: 7, version_label: "v2", is_frozen: true, issued_at: "2027-01-01 10:00:00" };
+  const frozen: PackVersion = {
+    id: 7,
+    version_label: "v2",
+    is_frozen: true,
+    issued_at: "2027-01-01 10:00:00",
+  };
   const working: PackVersion = { id: 8, version_label: "v3", is_working: true };
   const snapshot = {
     base_size: "M",
@@ -110,7 +161,12 @@ describe("the row download's choice of version", () => {
     assets: [{ asset_id: 4, role: "cover_render", caption: null }],
     ...fields,
   });
-  const freeze: Revision = { id: 20, event_type: "frozen", version_id: 7, field_summary: { new_working_version_id: 8 } };
+  const freeze: Revision = {
+    id: 20,
+    event_type: "frozen",
+    version_id: 7,
+    field_summary: { new_working_version_id: 8 },
+  };
   const later = (event_type: string): Revision => ({ id: 21, event_type, version_id: 8 });
 
   it.each([
@@ -134,22 +190,38 @@ describe("the row download's choice of version", () => {
   });
 
   it("words the refusal of a draft with blockers as the export does", () => {
-    expect(blockerRefusal({ blockers: [{ message: "POM A (Chest) has no value for size L." }, {}], ready: false }, "v3")).toBe(
-      "2 blocker(s) stop v3 from exporting — first: POM A (Chest) has no value for size L.",
-    );
+    expect(
+      blockerRefusal(
+        { blockers: [{ message: "POM A (Chest) has no value for size L." }, {}], ready: false },
+        "v3",
+      ),
+    ).toBe("2 blocker(s) stop v3 from exporting — first: POM A (Chest) has no value for size L.");
     expect(blockerRefusal({ blockers: [], warnings: [{}], ready: true }, "v3")).toBeNull();
   });
 
   it("names the file after the style and the exported version", () => {
     const entry: PackExport = { asset_id: 1, version_label: "v2" };
-    expect(downloadName({ id: 1, style_id: 3, style_name: "Kids Eid / Panjabi" }, doc(), entry)).toBe("TechPack-Kids-Eid-Panjabi-v2.pdf");
-    expect(downloadName({ id: 1, style_id: 3, version_label: "v5" }, null, { asset_id: 1 })).toBe("TechPack-style-v5.pdf");
+    expect(
+      downloadName({ id: 1, style_id: 3, style_name: "Kids Eid / Panjabi" }, doc(), entry),
+    ).toBe("TechPack-Kids-Eid-Panjabi-v2.pdf");
+    expect(downloadName({ id: 1, style_id: 3, version_label: "v5" }, null, { asset_id: 1 })).toBe(
+      "TechPack-style-v5.pdf",
+    );
   });
 });
 
 describe("an export entry's facts", () => {
   it.each([
-    [{ asset_id: 1, commercial: false, bytes: 2560, created_at: "2027-01-02 03:04:05", superseded: true }, "Watermarked · 3 KB · 2027-01-02 · Superseded"],
+    [
+      {
+        asset_id: 1,
+        commercial: false,
+        bytes: 2560,
+        created_at: "2027-01-02 03:04:05",
+        superseded: true,
+      },
+      "Watermarked · 3 KB · 2027-01-02 · Superseded",
+    ],
     [{ asset_id: 1, commercial: true, bytes: null }, "Commercial (clean)"],
   ])("%j", (entry, facts) => {
     expect(exportFacts(entry as PackExport)).toBe(facts);

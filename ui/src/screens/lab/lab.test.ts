@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { PackView } from "../../shell/replies";
-import { bomSaveBody, costMinor, costText, dualBase, pomSaveBody } from "./AdvancedSections";
+import { bomSaveBody } from "./BomSection";
+import { dualBase, pomSaveBody } from "./MeasurementsSection";
 import {
   chestSaveBody,
   fabricSaveBody,
@@ -15,7 +16,11 @@ import {
   viewDrawable,
 } from "./labModel";
 
-const pack = (fields: Partial<PackView>): PackView => ({ id: 1, size_set: ["S", "M", "L"], ...fields });
+const pack = (fields: Partial<PackView>): PackView => ({
+  id: 1,
+  size_set: ["S", "M", "L"],
+  ...fields,
+});
 
 describe("callout numbers and positions", () => {
   it.each([
@@ -46,7 +51,14 @@ describe("callout numbers and positions", () => {
   });
 
   it("draws a view only with usable points", () => {
-    expect(viewDrawable({ outline: [[0.1, 0.1], [0.2, 0.2]] })).toBe(true);
+    expect(
+      viewDrawable({
+        outline: [
+          [0.1, 0.1],
+          [0.2, 0.2],
+        ],
+      }),
+    ).toBe(true);
     expect(viewDrawable({ outline: [[[0.1, 0.1]]] })).toBe(true);
     expect(viewDrawable({ outline: [[Number.NaN, 0]], circles: [[0.5, 0.5, 0]] })).toBe(false);
     expect(viewDrawable({ details: [{ pts: [[0.1, 0.2]], dash: true }] })).toBe(true);
@@ -76,49 +88,108 @@ describe("the chest quick edit", () => {
 
   it("adds POM A first with the second size as base when there is no chest", () => {
     const body = chestSaveBody(pack({ poms: [{ code: "B", name: "Length" }] }), { S: "36" });
-    expect(body.poms[0]).toMatchObject({ code: "A", name: "Chest", base_size: "M", half_measure: true, values: { S: 36 } });
+    expect(body.poms[0]).toMatchObject({
+      code: "A",
+      name: "Chest",
+      base_size: "M",
+      half_measure: true,
+      values: { S: 36 },
+    });
     expect(body.poms[1]).toMatchObject({ code: "B", sort_order: 1 });
     expect(chestSaveBody(pack({ poms: [] }), { S: "" }).poms).toEqual([]);
   });
 });
 
 describe("the fabric quick edit", () => {
-  const trim = { id: 4, line_code: "T1", group_name: "Button", component: "Horn", wastage_pct: null, approval_status: "" };
+  const trim = {
+    id: 4,
+    line_code: "T1",
+    group_name: "Button",
+    component: "Horn",
+    wastage_pct: null,
+    approval_status: "",
+  };
   it("leaves the BOM as read when there is no main fabric and no component", () => {
-    const body = fabricSaveBody(pack({ bom: [trim] }), { component: " ", gsm: "", composition: "" });
+    const body = fabricSaveBody(pack({ bom: [trim] }), {
+      component: " ",
+      gsm: "",
+      composition: "",
+    });
     expect(body.bom).toHaveLength(1);
-    expect(body.bom[0]).toMatchObject({ line_code: "T1", wastage_pct: 0, approval_status: "pending" });
+    expect(body.bom[0]).toMatchObject({
+      line_code: "T1",
+      wastage_pct: 0,
+      approval_status: "pending",
+    });
   });
 
   it("puts F1 first when a fabric is named", () => {
-    const body = fabricSaveBody(pack({ bom: [trim] }), { component: "Twill", gsm: "180", composition: "" });
+    const body = fabricSaveBody(pack({ bom: [trim] }), {
+      component: "Twill",
+      gsm: "180",
+      composition: "",
+    });
     expect(body.bom.map((line) => [line.line_code, line.sort_order])).toEqual([
       ["F1", 0],
       ["T1", 1],
     ]);
-    expect(body.bom[0]).toMatchObject({ component: "Twill", gsm: 180, composition: null, placement: "Body", currency: "BDT" });
+    expect(body.bom[0]).toMatchObject({
+      component: "Twill",
+      gsm: 180,
+      composition: null,
+      placement: "Body",
+      currency: "BDT",
+    });
   });
 
   it("overwrites the first main fabric line and keeps its code", () => {
     const main = { id: 2, line_code: "F9", group_name: "MAIN FABRIC", component: "Old", gsm: 150 };
-    const body = fabricSaveBody(pack({ bom: [trim, main] }), { component: "New", gsm: "x", composition: "100% cotton" });
-    expect(body.bom[1]).toMatchObject({ line_code: "F9", component: "New", gsm: null, composition: "100% cotton" });
+    const body = fabricSaveBody(pack({ bom: [trim, main] }), {
+      component: "New",
+      gsm: "x",
+      composition: "100% cotton",
+    });
+    expect(body.bom[1]).toMatchObject({
+      line_code: "F9",
+      component: "New",
+      gsm: null,
+      composition: "100% cotton",
+    });
   });
 });
 
 describe("section bodies", () => {
-  it("sends unit costs as minor units, halves upward, and shows them back", () => {
-    expect(costMinor("12.5")).toBe(1250);
-    expect(costMinor("0.125")).toBe(13);
-    expect(costMinor("")).toBeNull();
-    expect(costText(1250)).toBe("12.5");
-    const body = bomSaveBody([{ line_code: "F1", group_name: "Main Fabric", component: "Twill", unit_cost: "", wastage_pct: "" }]);
-    expect(body.bom[0]).toMatchObject({ unit_cost_minor: null, wastage_pct: 0, specification: "", approval_status: "pending" });
+  it("sends a blank unit cost as none", () => {
+    const body = bomSaveBody([
+      {
+        line_code: "F1",
+        group_name: "Main Fabric",
+        component: "Twill",
+        unit_cost: "",
+        wastage_pct: "",
+      },
+    ]);
+    expect(body.bom[0]).toMatchObject({
+      unit_cost_minor: null,
+      wastage_pct: 0,
+      specification: "",
+      approval_status: "pending",
+    });
   });
 
   it("sends only the size set's numeric cells, a display text beside its number", () => {
     const doc = pack({});
-    const body = pomSaveBody([{ code: "A", name: "Chest", values: { S: "38", M: "", XL: 50, L: 40 }, display_values: { L: "40 1/2" } }], doc);
+    const body = pomSaveBody(
+      [
+        {
+          code: "A",
+          name: "Chest",
+          values: { S: "38", M: "", XL: 50, L: 40 },
+          display_values: { L: "40 1/2" },
+        },
+      ],
+      doc,
+    );
     expect(body.poms[0].values).toEqual({ S: 38, L: { value: 40, display_value: "40 1/2" } });
     expect(body.poms[0].unit).toBe("in");
   });
@@ -142,23 +213,24 @@ describe("the pack row and the frame", () => {
       { packet_type: "bulk", recipients: [{ status: "accepted" }] },
       { packet_type: "rfq", recipients: [{ status: "completed" }] },
     ];
-    expect(packSummary(doc, packets)).toBe("Twill, 180 GSM · 1 file(s) on record · Ratio 1:2:1 · Sent for sample × 2 · Bulk orders × 2");
+    expect(packSummary(doc, packets)).toBe(
+      "Twill, 180 GSM · 1 file(s) on record · Ratio 1:2:1 · Sent for sample × 2 · Bulk orders × 2",
+    );
     expect(productionRatio(doc).sizes).toEqual(["S", "M", "XL"]);
     expect(packSummary(pack({ details: { production_ratio: [1, 2] } }), [])).toBe("—");
   });
 
   it("shows a vendor's sample cost as money", () => {
-    expect(vendorOption({ name: "Dhaka Patterns", city: "Dhaka", source: "service", sample_cost: 250000 }, true)).toBe(
-      "Dhaka Patterns — Dhaka (live programme) · sample ৳ 2,500",
-    );
+    expect(
+      vendorOption(
+        { name: "Dhaka Patterns", city: "Dhaka", source: "service", sample_cost: 250000 },
+        true,
+      ),
+    ).toBe("Dhaka Patterns — Dhaka (live programme) · sample ৳ 2,500");
   });
 
   it("settles the acting user on a live one, the CEO first", () => {
-    const users = [
-      { id: 1, disabled: true, is_ceo: true },
-      { id: 2 },
-      { id: 3, is_ceo: true },
-    ];
+    const users = [{ id: 1, disabled: true, is_ceo: true }, { id: 2 }, { id: 3, is_ceo: true }];
     expect(settleActor(2, users)).toBe(2);
     expect(settleActor(1, users)).toBe(3);
     expect(settleActor(null, [{ id: 5 }])).toBe(5);
@@ -166,6 +238,8 @@ describe("the pack row and the frame", () => {
   });
 
   it("reads numbers for request bodies", () => {
-    expect([numberOrNull(""), numberOrNull(" 2.5 "), numberOrNull("abc"), numberOrNull(0)]).toEqual([null, 2.5, null, 0]);
+    expect([numberOrNull(""), numberOrNull(" 2.5 "), numberOrNull("abc"), numberOrNull(0)]).toEqual(
+      [null, 2.5, null, 0],
+    );
   });
 });

@@ -1,6 +1,7 @@
 // The Lab's side of the Varodi Vezi, apart from its views: the designs sent
 // from the AI Studio that wait for their import, the import form's choices,
 // and the AI edits of a pack with the rule that makes a delivered one the cover.
+import type { AssetLinkBody, ImportBody } from "../../api/lab";
 import type { Category, Job, PackAsset, PackView, SizeChart } from "../../shell/replies";
 import type { SeasonRecord } from "../../shell/seasons";
 import { readStored, writeStored } from "../../shell/storage";
@@ -34,14 +35,20 @@ export function designLine(design: LabDesign): string {
 
 // The frame's active season, else the first active one, else the first.
 // Only the core's seasons count: a demo season's text id is none.
-export function defaultSeasonId(seasons: SeasonRecord[], active: number | string | null | undefined): number | null {
+export function defaultSeasonId(
+  seasons: SeasonRecord[],
+  active: number | string | null | undefined,
+): number | null {
   if (typeof active === "number") return active;
   const first = seasons.find((season) => season.status === "active") ?? seasons[0];
   return typeof first?.id === "number" ? first.id : null;
 }
 
 // The first category whose name holds the design's garment name (any case).
-export function defaultCategoryId(categories: Category[], garmentName: string | null): number | null {
+export function defaultCategoryId(
+  categories: Category[],
+  garmentName: string | null,
+): number | null {
   if (!garmentName) return null;
   const wanted = garmentName.toLowerCase();
   return categories.find((category) => category.name.toLowerCase().includes(wanted))?.id ?? null;
@@ -61,8 +68,8 @@ export interface ImportChoice {
   styleCode: string;
 }
 
-export function importBody(jobId: number, choice: ImportChoice, actor: number | null): Record<string, unknown> {
-  const body: Record<string, unknown> = { job_id: jobId, season_id: choice.seasonId };
+export function importBody(jobId: number, choice: ImportChoice, actor: number | null): ImportBody {
+  const body: ImportBody = { job_id: jobId, season_id: choice.seasonId };
   const name = choice.styleName.trim();
   const code = choice.styleCode.trim();
   if (name) body.style_name = name;
@@ -75,7 +82,9 @@ export function importBody(jobId: number, choice: ImportChoice, actor: number | 
 
 // The import reply's line for the Lab's message.
 export function importMessage(reply: { already_imported?: boolean } | null | undefined): string {
-  return reply?.already_imported ? "That design was already imported — opened its existing pack." : "Design imported — the pack now lives in the Lab ✓";
+  return reply?.already_imported
+    ? "That design was already imported — opened its existing pack."
+    : "Design imported — the pack now lives in the Lab ✓";
 }
 
 // A job's payload as an object: a JSON text is parsed; anything else is empty.
@@ -84,12 +93,16 @@ export function payloadOf(job: Job): Record<string, unknown> {
   if (typeof payload === "string") {
     try {
       const parsed: unknown = JSON.parse(payload);
-      return parsed && typeof parsed === "object" && !Array.isArray(parsed) ? (parsed as Record<string, unknown>) : {};
+      return parsed && typeof parsed === "object" && !Array.isArray(parsed)
+        ? (parsed as Record<string, unknown>)
+        : {};
     } catch {
       return {};
     }
   }
-  return payload && typeof payload === "object" && !Array.isArray(payload) ? (payload as Record<string, unknown>) : {};
+  return payload && typeof payload === "object" && !Array.isArray(payload)
+    ? (payload as Record<string, unknown>)
+    : {};
 }
 
 // The AI edits of the pack in a jobs reply, by job id.
@@ -106,15 +119,25 @@ export function aiEditJobs(reply: unknown, packId: number): Job[] {
 
 export const isActive = (job: Job) => job.status === "queued" || job.status === "running";
 
-const statusWords: Record<string, string> = { done: "Delivered ✓", cancelled: "Stopped", failed: "Failed", running: "Generating on this PC…" };
+const statusWords: Record<string, string> = {
+  done: "Delivered ✓",
+  cancelled: "Stopped",
+  failed: "Failed",
+  running: "Generating on this PC…",
+};
 export const aiEditStatusWord = (status: string) => statusWords[status] ?? "Queued";
 
-const coverLinks = (doc: PackView) => (doc.assets ?? []).filter((asset: PackAsset) => asset.role === "cover_render");
+const coverLinks = (doc: PackView) =>
+  (doc.assets ?? []).filter((asset: PackAsset) => asset.role === "cover_render");
 
 // The newest delivered edit, when the pack does not show it as a cover yet
 // and it was not linked before: an older delivery never takes the cover back
 // from a newer one, and each job is linked at most once.
-export function editToLink(jobs: Job[], doc: PackView, linkedBefore: ReadonlySet<number>): Job | null {
+export function editToLink(
+  jobs: Job[],
+  doc: PackView,
+  linkedBefore: ReadonlySet<number>,
+): Job | null {
   const done = jobs.filter((job) => job.status === "done");
   const newest = done[done.length - 1];
   if (!newest || linkedBefore.has(newest.id)) return null;
@@ -123,9 +146,15 @@ export function editToLink(jobs: Job[], doc: PackView, linkedBefore: ReadonlySet
 
 // The new cover comes first among the cover links (the pack card and the PDF
 // show the first), so it sorts before every one the pack has.
-export function coverLinkBody(job: Job, doc: PackView, actor: number | null): Record<string, unknown> {
-  const orders = coverLinks(doc).map((asset) => (typeof asset.sort_order === "number" ? asset.sort_order : 0));
-  const body: Record<string, unknown> = { job_id: job.id, role: "cover_render", sort_order: orders.length ? Math.min(...orders) - 1 : 0 };
+export function coverLinkBody(job: Job, doc: PackView, actor: number | null): AssetLinkBody {
+  const orders = coverLinks(doc).map((asset) =>
+    typeof asset.sort_order === "number" ? asset.sort_order : 0,
+  );
+  const body: AssetLinkBody = {
+    job_id: job.id,
+    role: "cover_render",
+    sort_order: orders.length ? Math.min(...orders) - 1 : 0,
+  };
   if (actor !== null) body.actor_id = actor;
   return body;
 }

@@ -1,7 +1,17 @@
 // The Tech Pack Lab's rules that need no page: value converters for request
 // bodies, the row summary, positions on the flats, callout numbering and the
 // bodies of the open pack card's quick edits.
-import type { BomLine, Callout, FlatGeometry, FlatView, PackAsset, PackView, Pom, Point } from "../../shell/replies";
+import type {
+  BomLine,
+  Callout,
+  FlatGeometry,
+  FlatView,
+  PackAsset,
+  PackView,
+  Pom,
+  Point,
+} from "../../shell/replies";
+import { formatMoney } from "../../shell/money";
 
 // An empty or missing text gives null.
 export function blankToNull(value: unknown): string | null {
@@ -41,22 +51,34 @@ export function sourceLabel(source: unknown): string {
 }
 
 export function mainFabricLine(doc: PackView | null | undefined): BomLine | null {
-  return (doc?.bom ?? []).find((line) => text(line.group_name).toLowerCase() === "main fabric") ?? null;
+  return (
+    (doc?.bom ?? []).find((line) => text(line.group_name).toLowerCase() === "main fabric") ?? null
+  );
 }
 
 export function mainFabricText(doc: PackView | null | undefined): string {
   const line = mainFabricLine(doc);
   if (!line || !text(line.component)) return "";
-  return line.gsm !== undefined && line.gsm !== null ? `${line.component}, ${line.gsm} GSM` : text(line.component);
+  return line.gsm !== undefined && line.gsm !== null
+    ? `${line.component}, ${line.gsm} GSM`
+    : text(line.component);
 }
 
 // The sizes of the production ratio: the size set's first, then the ratio's others.
-export function productionRatio(doc: PackView | null | undefined): { sizes: string[]; values: Record<string, unknown>; text: string } {
+export function productionRatio(doc: PackView | null | undefined): {
+  sizes: string[];
+  values: Record<string, unknown>;
+  text: string;
+} {
   const ratio = doc?.details?.production_ratio;
-  if (!ratio || typeof ratio !== "object" || Array.isArray(ratio)) return { sizes: [], values: {}, text: "" };
+  if (!ratio || typeof ratio !== "object" || Array.isArray(ratio))
+    return { sizes: [], values: {}, text: "" };
   const values = ratio as Record<string, unknown>;
   const set = doc?.size_set ?? [];
-  const sizes = [...set.filter((size) => size in values), ...Object.keys(values).filter((size) => !set.includes(size))];
+  const sizes = [
+    ...set.filter((size) => size in values),
+    ...Object.keys(values).filter((size) => !set.includes(size)),
+  ];
   return { sizes, values, text: sizes.map((size) => text(values[size])).join(":") };
 }
 
@@ -93,12 +115,21 @@ export function packSummary(doc: PackView | null | undefined, packets: PacketLik
 }
 
 // A vendor's sample cost is minor units, shown as money like every other amount.
-export function vendorOption(vendor: { name?: string; city?: string; country?: string; source?: string; sample_cost?: number | null }, withCost: boolean): string {
+export function vendorOption(
+  vendor: {
+    name?: string;
+    city?: string;
+    country?: string;
+    source?: string;
+    sample_cost?: number | null;
+  },
+  withCost: boolean,
+): string {
   const place = text(vendor.city) || text(vendor.country);
   const source = vendor.source === "service" ? "live programme" : "local, this PC only";
   let label = `${text(vendor.name)} — ${place} (${source})`;
   if (withCost && typeof vendor.sample_cost === "number" && Number.isFinite(vendor.sample_cost)) {
-    label += ` · sample ৳ ${(vendor.sample_cost / 100).toLocaleString("en-US", { maximumFractionDigits: 2 })}`;
+    label += ` · sample ৳ ${formatMoney(vendor.sample_cost, null, "when-any")}`;
   }
   return label;
 }
@@ -139,19 +170,26 @@ export function detailPaths(view: FlatView | undefined): DetailPath[] {
     .map((detail) =>
       Array.isArray(detail)
         ? { pts: usablePoints(detail), dash: false, closed: false }
-        : { pts: usablePoints(detail?.pts), dash: Boolean(detail?.dash), closed: Boolean(detail?.closed) },
+        : {
+            pts: usablePoints(detail?.pts),
+            dash: Boolean(detail?.dash),
+            closed: Boolean(detail?.closed),
+          },
     )
     .filter((detail) => detail.pts.length > 0);
 }
 
 export function circlesOf(view: FlatView | undefined): [number, number, number][] {
   return (view?.circles ?? []).filter(
-    (c): c is [number, number, number] => Array.isArray(c) && usable(c) && Number.isFinite(c[2]) && c[2] > 0,
+    (c): c is [number, number, number] =>
+      Array.isArray(c) && usable(c) && Number.isFinite(c[2]) && c[2] > 0,
   );
 }
 
 export function viewDrawable(view: FlatView | undefined): boolean {
-  return outlinePolygons(view).length > 0 || detailPaths(view).length > 0 || circlesOf(view).length > 0;
+  return (
+    outlinePolygons(view).length > 0 || detailPaths(view).length > 0 || circlesOf(view).length > 0
+  );
 }
 
 export function hasDrawableFlats(geometry: FlatGeometry | null | undefined): boolean {
@@ -159,7 +197,9 @@ export function hasDrawableFlats(geometry: FlatGeometry | null | undefined): boo
 }
 
 export function pointsText(points: Point[]): string {
-  return points.map(([x, y]) => `${(x * FRAME_W).toFixed(1)},${(y * FRAME_H).toFixed(1)}`).join(" ");
+  return points
+    .map(([x, y]) => `${(x * FRAME_W).toFixed(1)},${(y * FRAME_H).toFixed(1)}`)
+    .join(" ");
 }
 
 // A stored position: above 1 is a percentage; clamped to 0..1; none when empty.
@@ -192,7 +232,8 @@ export function nextCalloutCode(codes: unknown[]): string {
 
 export function duplicateCodes(codes: unknown[]): string[] {
   const seen = new Map<string, number>();
-  for (const code of codes.map((c) => text(c).trim()).filter((c) => c !== "")) seen.set(code, (seen.get(code) ?? 0) + 1);
+  for (const code of codes.map((c) => text(c).trim()).filter((c) => c !== ""))
+    seen.set(code, (seen.get(code) ?? 0) + 1);
   return [...seen.entries()].filter(([, n]) => n > 1).map(([code]) => code);
 }
 
@@ -217,7 +258,10 @@ function pomValues(pom: Pom): Record<string, unknown> {
   const values: Record<string, unknown> = {};
   for (const [size, value] of Object.entries(pom.values ?? {})) {
     const display = pom.display_values?.[size];
-    values[size] = display !== undefined && display !== null && display !== "" ? { value, display_value: display } : value;
+    values[size] =
+      display !== undefined && display !== null && display !== ""
+        ? { value, display_value: display }
+        : value;
   }
   return values;
 }
@@ -250,7 +294,10 @@ export function pomAsRead(pom: Pom, doc: PackView): Record<string, unknown> {
 
 // The body of "Save measurements": only the first chest POM is replaced; every
 // other POM, a second "chest" among them, goes back as read.
-export function chestSaveBody(doc: PackView, inputs: Record<string, string>): { poms: Record<string, unknown>[] } {
+export function chestSaveBody(
+  doc: PackView,
+  inputs: Record<string, string>,
+): { poms: Record<string, unknown>[] } {
   const sizes = doc.size_set ?? [];
   const poms = doc.poms ?? [];
   const chestIndex = poms.findIndex(isChest);
@@ -265,14 +312,16 @@ export function chestSaveBody(doc: PackView, inputs: Record<string, string>): { 
       values[size] = { value: chest.values[size], display_value: typed };
     }
   }
-  const list = poms.map((pom, index) => (index === chestIndex ? { ...pomAsRead(pom, doc), values } : pomAsRead(pom, doc)));
+  const list = poms.map((pom, index) =>
+    index === chestIndex ? { ...pomAsRead(pom, doc), values } : pomAsRead(pom, doc),
+  );
   if (chestIndex < 0 && Object.keys(values).length > 0) {
     list.unshift({
       code: "A",
       name: "Chest",
       method: "1/2 chest, 1in below armhole",
       unit: text(doc.measurement_unit) || "in",
-      base_size: text(doc.base_size) || (sizes.length > 1 ? sizes[1] : sizes[0] ?? null),
+      base_size: text(doc.base_size) || (sizes.length > 1 ? sizes[1] : (sizes[0] ?? null)),
       tolerance_value: null,
       tolerance_unit: null,
       grade_value: null,
@@ -330,10 +379,19 @@ export interface FabricInputs {
   composition: string;
 }
 
-export function fabricSaveBody(doc: PackView, inputs: FabricInputs): { bom: Record<string, unknown>[] } {
+export function fabricSaveBody(
+  doc: PackView,
+  inputs: FabricInputs,
+): { bom: Record<string, unknown>[] } {
   const lines = (doc.bom ?? []).map(bomLineAsRead);
-  const typed = { component: inputs.component.trim(), gsm: numberOrNull(inputs.gsm), composition: blankToNull(inputs.composition) };
-  const index = (doc.bom ?? []).findIndex((line) => text(line.group_name).toLowerCase() === "main fabric");
+  const typed = {
+    component: inputs.component.trim(),
+    gsm: numberOrNull(inputs.gsm),
+    composition: blankToNull(inputs.composition),
+  };
+  const index = (doc.bom ?? []).findIndex(
+    (line) => text(line.group_name).toLowerCase() === "main fabric",
+  );
   if (index >= 0) {
     lines[index] = { ...lines[index], ...typed };
     return { bom: lines };
@@ -364,7 +422,10 @@ export const CARE_TEXTS = [
 ];
 
 // The acting user settled against the users list.
-export function settleActor(stored: number | null, users: { id: number; is_ceo?: boolean; disabled?: boolean }[]): number | null {
+export function settleActor(
+  stored: number | null,
+  users: { id: number; is_ceo?: boolean; disabled?: boolean }[],
+): number | null {
   const live = users.filter((user) => !user.disabled);
   if (stored !== null && live.some((user) => user.id === stored)) return stored;
   return (live.find((user) => user.is_ceo) ?? live[0])?.id ?? null;

@@ -2,10 +2,18 @@
 // an unlocked pack's working draft before it exports it; the row asks for
 // that copy only when the draft can export and differs from the latest frozen
 // version. An unchanged draft is exported from that version as it stands.
+import * as exportsApi from "../../api/exports";
+import * as labApi from "../../api/lab";
 import { withActor } from "../../shell/acting";
-import { apiOps } from "../../shell/apiOps";
 import { safeFileName, saveCopy } from "../../shell/files";
-import type { PackExport, PackExportReply, PackRow, PackVersion, PackView, Revision, ValidationReport } from "../../shell/replies";
+import type {
+  PackExport,
+  PackRow,
+  PackVersion,
+  PackView,
+  Revision,
+  ValidationReport,
+} from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import { text, versionLabel } from "./labModel";
 import { sealedFromReply, type Snapshot } from "./SealedVersionView";
@@ -31,7 +39,11 @@ function same(a: unknown, b: unknown): boolean {
 
 function assetLinks(assets: unknown): unknown[] {
   if (!Array.isArray(assets)) return [];
-  return assets.map((a: { asset_id?: unknown; role?: unknown; caption?: unknown }) => [a?.asset_id ?? null, a?.role ?? null, a?.caption ?? null]);
+  return assets.map((a: { asset_id?: unknown; role?: unknown; caption?: unknown }) => [
+    a?.asset_id ?? null,
+    a?.role ?? null,
+    a?.caption ?? null,
+  ]);
 }
 
 export function latestFrozen(versions: PackVersion[]): PackVersion | null {
@@ -44,7 +56,12 @@ export function latestFrozen(versions: PackVersion[]): PackVersion | null {
 // (section saves log theirs), and the pack's own fields, which edits change
 // without a log entry, and the linked files equal the sealed ones. Any doubt
 // answers false: a needless copy is better than a stale PDF.
-export function unchangedSince(doc: PackView, frozen: PackVersion, snapshot: Snapshot, revisions: Revision[]): boolean {
+export function unchangedSince(
+  doc: PackView,
+  frozen: PackVersion,
+  snapshot: Snapshot,
+  revisions: Revision[],
+): boolean {
   let freezeAt = -1;
   revisions.forEach((revision, index) => {
     if (revision.event_type === "frozen" && revision.version_id === frozen.id) freezeAt = index;
@@ -52,10 +69,16 @@ export function unchangedSince(doc: PackView, frozen: PackVersion, snapshot: Sna
   if (freezeAt < 0) return false;
   const opened = revisions[freezeAt].field_summary?.new_working_version_id;
   if (opened === undefined || opened !== doc.version?.id) return false;
-  if (revisions.slice(freezeAt + 1).some((revision) => !CONTENT_KEEPING_EVENTS.includes(text(revision.event_type)))) return false;
+  if (
+    revisions
+      .slice(freezeAt + 1)
+      .some((revision) => !CONTENT_KEEPING_EVENTS.includes(text(revision.event_type)))
+  )
+    return false;
   const sealed = snapshot as Record<string, unknown>;
   const view = doc as unknown as Record<string, unknown>;
-  if (!HEADER_FIELDS.every(([sealedKey, viewKey]) => same(sealed[sealedKey], view[viewKey]))) return false;
+  if (!HEADER_FIELDS.every(([sealedKey, viewKey]) => same(sealed[sealedKey], view[viewKey])))
+    return false;
   return same(assetLinks(sealed.assets), assetLinks(doc.assets));
 }
 
@@ -72,7 +95,11 @@ export function blockerRefusal(report: ValidationReport, label: string): string 
   return `${blockers.length} blocker(s) stop ${label} from exporting — first: ${text(blockers[0].message)}`;
 }
 
-export function downloadName(pack: PackRow, doc: PackView | null | undefined, entry: PackExport): string {
+export function downloadName(
+  pack: PackRow,
+  doc: PackView | null | undefined,
+  entry: PackExport,
+): string {
   const style = safeFileName(text(pack.style_name) || "style");
   // The label of the version the file was drawn from; the working draft's
   // label is the one a fresh download copy takes.
@@ -93,11 +120,14 @@ export interface RowDownload {
 
 // The row's download, as far as the file in the workspace: which version is
 // exported, or why nothing is.
-async function exportForRow(pack: PackRow, actor: number | null): Promise<{ entry: PackExport; doc: PackView }> {
+async function exportForRow(
+  pack: PackRow,
+  actor: number | null,
+): Promise<{ entry: PackExport; doc: PackView }> {
   const [doc, versionsReply, revisionsReply] = await Promise.all([
-    apiOps.techPack(pack.id),
-    apiOps.techPackVersions(pack.id),
-    apiOps.techPackRevisions(pack.id),
+    labApi.techPack(pack.id),
+    labApi.techPackVersions(pack.id),
+    labApi.techPackRevisions(pack.id),
   ]);
   const frozen = latestFrozen(listOf(versionsReply, "versions"));
   const body = withActor({ commercial: false }, actor);
@@ -105,22 +135,32 @@ async function exportForRow(pack: PackRow, actor: number | null): Promise<{ entr
   // core seals the draft, which must pass the readiness check.
   if (!(doc.locked && frozen)) {
     if (frozen && !doc.locked) {
-      const sealed = sealedFromReply(await apiOps.techPackVersion(pack.id, frozen.id));
+      const sealed = sealedFromReply(await labApi.techPackVersion(pack.id, frozen.id));
       if (unchangedSince(doc, frozen, sealed.snapshot, listOf(revisionsReply, "revisions"))) {
-        const reply = (await apiOps.exportTechPackPdf(pack.id, { ...body, version_id: frozen.id })) as PackExportReply;
+        const reply = await exportsApi.exportTechPackPdf(pack.id, {
+          ...body,
+          version_id: frozen.id,
+        });
         return { entry: reply.export, doc };
       }
     }
-    const readiness = (await apiOps.validateTechPack(pack.id)) as { validation?: ValidationReport };
-    const refusal = blockerRefusal(readiness.validation ?? {}, versionLabel(doc, pack.version_label));
+    const readiness = await labApi.validateTechPack(pack.id);
+    const refusal = blockerRefusal(
+      readiness.validation ?? {},
+      versionLabel(doc, pack.version_label),
+    );
     if (refusal) throw new Error(refusal);
   }
-  const reply = (await apiOps.downloadTechPack(pack.id, body)) as PackExportReply;
+  const reply = await exportsApi.downloadTechPack(pack.id, body);
   return { entry: reply.export, doc };
 }
 
 // Exports the pack and offers to save a copy; the text is the row's message.
-export async function downloadFromRow(pack: PackRow, actor: number | null, onExported: (exported: RowExport) => void): Promise<string> {
+export async function downloadFromRow(
+  pack: PackRow,
+  actor: number | null,
+  onExported: (exported: RowExport) => void,
+): Promise<string> {
   const { entry, doc } = await exportForRow(pack, actor);
   const exported: RowExport = { entry, name: downloadName(pack, doc, entry) };
   onExported(exported);
@@ -130,6 +170,7 @@ export async function downloadFromRow(pack: PackRow, actor: number | null, onExp
     onExported({ ...exported, savedPath: saved.savedPath });
     return `Tech pack PDF saved to ${saved.savedPath} ✓`;
   }
-  if ("cancelled" in saved) return "Tech pack PDF created ✓ — save cancelled; use Save a copy… when ready.";
+  if ("cancelled" in saved)
+    return "Tech pack PDF created ✓ — save cancelled; use Save a copy… when ready.";
   return `Tech pack PDF created ✓ — saved in the workspace at ${entry.path}`;
 }

@@ -1,6 +1,11 @@
 // The request bodies of the artwork, care, quality and schedule editors, and
 // the few readings of typed text they need; no page involved.
-import type { ArtworkPlacement, LabTest, QcCheckpoint, ScheduleMilestone } from "../../shell/replies";
+import type {
+  ArtworkPlacement,
+  LabTest,
+  QcCheckpoint,
+  ScheduleMilestone,
+} from "../../shell/replies";
 import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
 
 // The production ratio typed as "S:2, M:3": pieces whose size is empty or
@@ -23,7 +28,10 @@ export function readRatio(typed: string): Record<string, number> {
 export function ratioText(stored: unknown, sizeSet: string[] = []): string {
   if (!stored || typeof stored !== "object" || Array.isArray(stored)) return "";
   const ratio = stored as Record<string, unknown>;
-  const sizes = [...sizeSet.filter((size) => size in ratio), ...Object.keys(ratio).filter((size) => !sizeSet.includes(size))];
+  const sizes = [
+    ...sizeSet.filter((size) => size in ratio),
+    ...Object.keys(ratio).filter((size) => !sizeSet.includes(size)),
+  ];
   return sizes.map((size) => `${size}:${text(ratio[size])}`).join(", ");
 }
 
@@ -65,18 +73,35 @@ export const CARE_TEXT_FIELDS = [
   "carton_marks",
   "barcode_spec",
 ] as const;
-const CARE_NUMBER_FIELDS = ["shrinkage_max_pct", "pcs_per_carton", "net_weight_value", "gross_weight_value"] as const;
+const CARE_NUMBER_FIELDS = [
+  "shrinkage_max_pct",
+  "pcs_per_carton",
+  "net_weight_value",
+  "gross_weight_value",
+] as const;
 
-export type CareForm = Record<(typeof CARE_TEXT_FIELDS)[number] | (typeof CARE_NUMBER_FIELDS)[number] | "care_symbols" | "weight_unit" | "production_ratio", string> & {
+export type CareForm = Record<
+  | (typeof CARE_TEXT_FIELDS)[number]
+  | (typeof CARE_NUMBER_FIELDS)[number]
+  | "care_symbols"
+  | "weight_unit"
+  | "production_ratio",
+  string
+> & {
   artwork_none_confirmed: boolean;
 };
 
-export function careForm(details: Record<string, unknown> | null | undefined, sizeSet: string[] = []): CareForm {
+export function careForm(
+  details: Record<string, unknown> | null | undefined,
+  sizeSet: string[] = [],
+): CareForm {
   const d = details ?? {};
   const form = {} as CareForm;
   for (const key of CARE_TEXT_FIELDS) form[key] = text(d[key]);
   for (const key of CARE_NUMBER_FIELDS) form[key] = numberText(d[key]);
-  form.care_symbols = Array.isArray(d.care_symbols) ? (d.care_symbols as unknown[]).map(text).join(", ") : "";
+  form.care_symbols = Array.isArray(d.care_symbols)
+    ? (d.care_symbols as unknown[]).map(text).join(", ")
+    : "";
   form.weight_unit = text(d.weight_unit) || "kg";
   form.production_ratio = ratioText(d.production_ratio, sizeSet);
   form.artwork_none_confirmed = Boolean(d.artwork_none_confirmed);
@@ -99,9 +124,23 @@ export function careFields(form: CareForm): Record<string, unknown> {
   };
 }
 
-export const AQL_TEXT_FIELDS = ["aql_level", "deviation_rule", "sampling_standard", "inspection_level", "sampling_type"] as const;
-const AQL_NUMBER_FIELDS = ["aql_critical", "aql_major", "aql_minor", "measurement_audit_min_pcs"] as const;
-export type AqlForm = Record<(typeof AQL_TEXT_FIELDS)[number] | (typeof AQL_NUMBER_FIELDS)[number], string>;
+export const AQL_TEXT_FIELDS = [
+  "aql_level",
+  "deviation_rule",
+  "sampling_standard",
+  "inspection_level",
+  "sampling_type",
+] as const;
+const AQL_NUMBER_FIELDS = [
+  "aql_critical",
+  "aql_major",
+  "aql_minor",
+  "measurement_audit_min_pcs",
+] as const;
+export type AqlForm = Record<
+  (typeof AQL_TEXT_FIELDS)[number] | (typeof AQL_NUMBER_FIELDS)[number],
+  string
+>;
 
 export function aqlForm(details: Record<string, unknown> | null | undefined): AqlForm {
   const d = details ?? {};
@@ -174,7 +213,11 @@ export function qcBody(checkpoints: QcCheckpoint[], tests: LabTest[]) {
 
 // Dates are kept as their date part.
 export function scheduleRows(rows: ScheduleMilestone[] | undefined): ScheduleMilestone[] {
-  return (rows ?? []).map((row) => ({ ...row, planned_date: text(row.planned_date).slice(0, 10), actual_date: text(row.actual_date).slice(0, 10) }));
+  return (rows ?? []).map((row) => ({
+    ...row,
+    planned_date: text(row.planned_date).slice(0, 10),
+    actual_date: text(row.actual_date).slice(0, 10),
+  }));
 }
 
 export function scheduleBody(rows: ScheduleMilestone[]) {

@@ -1,9 +1,9 @@
 // The pieces every Tech Pack Lab editor shares: a local copy that follows the
 // sync key, a save status, and the section card.
 import { useState, type Dispatch, type ReactNode, type SetStateAction } from "react";
-import { messageOf } from "../../shell/files";
 import type { Pom } from "../../shell/replies";
 import { pomCell } from "./labModel";
+import { attempt } from "../../shell/request";
 
 // An editable copy of `make()`, made again only when `syncKey` changes.
 export function useSyncedCopy<T>(syncKey: string, make: () => T): [T, Dispatch<SetStateAction<T>>] {
@@ -22,14 +22,13 @@ export function useSaveStatus() {
   const [status, setStatus] = useState("");
   const run = async <T,>(work: () => Promise<T>, success = "Saved ✓"): Promise<T> => {
     setStatus("Saving…");
-    try {
-      const reply = await work();
-      setStatus(success);
-      return reply;
-    } catch (failure) {
-      setStatus(`⚠ ${messageOf(failure)}`);
-      throw failure;
+    const saved = await attempt(work);
+    if (!saved.ok) {
+      setStatus(`⚠ ${saved.message}`);
+      throw saved.failure;
     }
+    setStatus(success);
+    return saved.value;
   };
   return { status, setStatus, run };
 }
@@ -49,7 +48,15 @@ interface CardProps {
   children: ReactNode;
 }
 
-export function LabSectionCard({ id, title, status, onSave, saveLabel = "Save section", readOnly, children }: CardProps) {
+export function LabSectionCard({
+  id,
+  title,
+  status,
+  onSave,
+  saveLabel = "Save section",
+  readOnly,
+  children,
+}: CardProps) {
   return (
     <section className="card lab-section" id={id}>
       <div className="lab-section-head">
@@ -67,7 +74,17 @@ export function LabSectionCard({ id, title, status, onSave, saveLabel = "Save se
 }
 
 // The save button of a form inside a section card, with the form's own status.
-export function FormSave({ status, label, onSave, readOnly }: { status: string; label: string; onSave: () => void; readOnly: boolean }) {
+export function FormSave({
+  status,
+  label,
+  onSave,
+  readOnly,
+}: {
+  status: string;
+  label: string;
+  onSave: () => void;
+  readOnly: boolean;
+}) {
   if (readOnly) return null;
   return (
     <div className="chart-row">
@@ -99,11 +116,29 @@ export function closedOptions(values: readonly string[]) {
 }
 
 // The small ghost button of a row or a list ("Remove", "+ Add …").
-export function RowButton({ label, onClick, title }: { label: string; onClick: () => void; title?: string }) {
+export function RowButton({
+  label,
+  onClick,
+  title,
+}: {
+  label: string;
+  onClick: () => void;
+  title?: string;
+}) {
   return (
     <button type="button" className="btn ghost small" title={title} onClick={onClick}>
       {label}
     </button>
+  );
+}
+
+// The last cell of an editable row, its Remove button; none when read-only.
+export function RemoveCell({ readOnly, onRemove }: { readOnly: boolean; onRemove: () => void }) {
+  if (readOnly) return null;
+  return (
+    <td>
+      <RowButton label="Remove" onClick={onRemove} />
+    </td>
   );
 }
 
@@ -135,7 +170,15 @@ export function rowInputs<T>(row: T, onChange: (change: Partial<T>) => void, rea
 
 // A read-only table of POM values: the leading columns given, then one per size
 // (the display value, else the value, else "—").
-export function PomValuesTable({ poms, sizes, lead }: { poms: Pom[]; sizes: string[]; lead: [string, (pom: Pom) => ReactNode][] }) {
+export function PomValuesTable({
+  poms,
+  sizes,
+  lead,
+}: {
+  poms: Pom[];
+  sizes: string[];
+  lead: [string, (pom: Pom) => ReactNode][];
+}) {
   return (
     <table className="lab-table" data-testid="pom-table">
       <thead>

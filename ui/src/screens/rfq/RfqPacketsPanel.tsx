@@ -2,55 +2,45 @@
 // version, its quantity grid and terms, its PDF, its recipients with their
 // outcomes and quotes side by side, the send and the dispatches that follow
 // it, and the job chat with a service vendor. The core computes every figure.
-import { useEffect, useState } from "react";
+import * as costingApi from "../../api/costing";
+import * as dispatchApi from "../../api/dispatch";
+import * as productionApi from "../../api/production";
+import * as rfqApi from "../../api/rfq";
+import { useVendors } from "../../shell/lists";
+import { useEffect, useEffectEvent, useState } from "react";
 import { withActor } from "../../shell/acting";
-import { apiOps } from "../../shell/apiOps";
-import type { Body } from "../../shell/api";
-import { messageOf } from "../../shell/files";
-import { formatMoney } from "../../shell/format";
-import type { CostSheet, PackVersion } from "../../shell/replies";
+import { formatMoney } from "../../shell/money";
+import type { PackVersion } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import {
-  ORDER_KINDS,
-  OUTCOMES,
   PACKET_TYPES,
   blankCompose,
   blankQuote,
-  compareQuotes,
   composeBody,
-  dispatchActions,
-  dispatchLine,
   eligibleRecipients,
   frozenVersionOption,
   isEditablePacket,
   isServiceRecipient,
   lastFrozenId,
-  messageSender,
-  mismatchText,
   outboxIdFor,
   packetVersionFacts,
   quantitiesBody,
   quoteBody,
-  quoteLine,
   sendMessage,
   syncMessage,
   termsBody,
   type Built,
   type ComposeForm,
-  type PacketRow,
-  type PacketView,
   type QuoteForm,
   type Recipient,
-  type OutboxRow,
-  type SendSummary,
-  type SyncSummary,
   type Thread,
   type VendorChoice,
 } from "./rfqModel";
-
-// Production orders are not served by the core yet: the accepted quote's
-// order button stays hidden until they are.
-export const RFQ_PRODUCTION_ORDERS = false;
+import { attempt, useAction, useRead } from "../../shell/request";
+import { usePerRecipient } from "./perRecipient";
+import { useOpenPacket } from "./openPacket";
+import { QuoteComparison } from "./QuoteComparison";
+import { RecipientBlock } from "./RecipientBlock";
 
 interface Props {
   packId: number;
@@ -61,111 +51,60 @@ interface Props {
   canApprove: boolean;
 }
 
-interface GridCopy {
-  colourway_id: number | null;
-  colourway_name: string;
-  size_label: string;
-  ratio: string;
-  quantity: string;
-}
-
-const cell = (value: number | null | undefined) => (typeof value === "number" ? String(value) : "");
-
-function gridOf(view: PacketView): GridCopy[] {
-  return (view.quantities ?? []).map((row) => ({
-    colourway_id: row.colourway_id,
-    colourway_name: row.colourway_name || `Colourway ${row.colourway_id ?? ""}`,
-    size_label: row.size_label,
-    ratio: cell(row.ratio),
-    quantity: cell(row.quantity),
-  }));
-}
-
 // A body that was built, else its problem as the failure the wrapper shows.
-function bodyOf(built: Built): Body {
+function bodyOf<T>(built: Built<T>): T {
   if ("problem" in built) throw new Error(built.problem);
   return built.body;
 }
 
 export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, canApprove }: Props) {
-  const [packets, setPackets] = useState<PacketRow[]>([]);
-  const [selected, setSelected] = useState<number | null>(null);
-  const [view, setView] = useState<PacketView | null>(null);
-  const [vendors, setVendors] = useState<VendorChoice[]>([]);
-  const [sheets, setSheets] = useState<CostSheet[]>([]);
+  const {
+    packets,
+    selected,
+    setSelected,
+    view,
+    grid,
+    setGrid,
+    terms,
+    setTerms,
+    readPacket,
+    reload,
+  } = useOpenPacket(packId);
+  const vendors: VendorChoice[] = useVendors().list;
+  const sheets =
+    useRead(async () => (styleId === null ? null : costingApi.costSheets(styleId)), [styleId]).data
+      ?.cost_sheets ?? [];
   const [compose, setCompose] = useState<ComposeForm>(blankCompose);
-  const [grid, setGrid] = useState<GridCopy[]>([]);
-  const [terms, setTerms] = useState({ terms: "", notes: "", due: "" });
-  const [outcomes, setOutcomes] = useState<Record<number, string>>({});
-  const [quotes, setQuotes] = useState<Record<number, QuoteForm>>({});
-  const [threads, setThreads] = useState<Record<number, Thread>>({});
-  const [drafts, setDrafts] = useState<Record<number, string>>({});
-  const [orderKinds, setOrderKinds] = useState<Record<number, string>>({});
+  const outcomes = usePerRecipient("accepted");
+  const quotes = usePerRecipient<QuoteForm>(blankQuote);
+  const threads = usePerRecipient<Thread | null>(null);
+  const drafts = usePerRecipient("");
+  const orderKinds = usePerRecipient("sample");
   const [vendorToAdd, setVendorToAdd] = useState("");
-  const [busy, setBusy] = useState(false);
   const [composing, setComposing] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { busy, error, setError, run: act } = useAction();
   const [message, setMessage] = useState<string | null>(null);
-
-  const readList = async (choose?: number | null) => {
-    const list = listOf((await apiOps.rfqPackets(packId)) as { rfq_packets?: PacketRow[] }, "rfq_packets");
-    setPackets(list);
-    const want = choose ?? selected;
-    const next = list.some((packet) => packet.id === want) ? want : (list[list.length - 1]?.id ?? null);
-    setSelected(next);
-    return next;
-  };
-  const readPacket = async (id: number | null) => {
-    if (id === null) {
-      setView(null);
-      return;
-    }
-    const fresh = (await apiOps.rfqPacket(id)) as PacketView;
-    setView(fresh);
-    setGrid(gridOf(fresh));
-    setTerms({ terms: fresh.terms ?? "", notes: fresh.notes ?? "", due: fresh.response_due_date ?? "" });
-  };
-  const reload = async (choose?: number | null) => readPacket(await readList(choose));
 
   // Read again when the Lab reloads the pack: a send from its rows or panels
   // may have composed or sent a packet of this pack.
-  useEffect(() => {
-    reload().catch((failure) => setError(messageOf(failure)));
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [packId, versions]);
-  useEffect(() => {
-    apiOps
-      .vendors()
-      .then((reply) => setVendors(listOf(reply, "vendors")))
-      .catch(() => setVendors([]));
-  }, []);
-  useEffect(() => {
-    if (styleId === null) return;
-    apiOps
-      .costSheets(styleId)
-      .then((reply) => setSheets(reply?.cost_sheets ?? []))
-      .catch(() => setSheets([]));
-  }, [styleId]);
+  const readPackets = useEffectEvent(() => {
+    void attempt(reload).then((read) => !read.ok && setError(read.message));
+  });
+  useEffect(() => readPackets(), [packId, versions]);
 
   const choose = (id: number) => {
     setSelected(id);
-    readPacket(id).catch((failure) => setError(messageOf(failure)));
+    void attempt(() => readPacket(id)).then((read) => !read.ok && setError(read.message));
   };
 
   // Every action: busy meanwhile, lines cleared, then the list and the packet read again.
   const run = async (work: () => Promise<string | null | void>, choice?: () => number | null) => {
-    setBusy(true);
-    setError(null);
     setMessage(null);
-    try {
+    await act(async () => {
       const done = await work();
       if (done) setMessage(done);
       await reload(choice?.());
-    } catch (failure) {
-      setError(messageOf(failure));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   const versionId = compose.version || lastFrozenId(versions);
@@ -180,7 +119,10 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
     setComposing(true);
     await run(
       async () => {
-        const made = (await apiOps.createRfqPacket(packId, withActor(bodyOf(composeBody({ ...compose, version: versionId })), actor))) as { id: number };
+        const made = await rfqApi.createRfqPacket(
+          packId,
+          withActor(bodyOf(composeBody({ ...compose, version: versionId })), actor),
+        );
         composed = made.id;
         return "Packet composed — quantities were generated and totalled by the core.";
       },
@@ -190,93 +132,114 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
   };
   const saveQuantities = () =>
     run(async () => {
-      await apiOps.updateRfqPacket(view!.id, withActor(bodyOf(quantitiesBody(grid)), actor));
+      await rfqApi.updateRfqPacket(view!.id, withActor(bodyOf(quantitiesBody(grid)), actor));
       return "Quantities saved — the core re-totalled the packet.";
     });
   const saveTerms = () =>
     run(async () => {
-      await apiOps.updateRfqPacket(view!.id, withActor(termsBody(terms.terms, terms.notes, terms.due), actor));
+      await rfqApi.updateRfqPacket(
+        view!.id,
+        withActor(termsBody(terms.terms, terms.notes, terms.due), actor),
+      );
       return "Terms saved — the packet fingerprint now covers the new terms.";
     });
   const addRecipient = () =>
     run(async () => {
-      await apiOps.addRfqRecipients(view!.id, withActor({ vendor_ids: [Number(vendorToAdd)] }, actor));
+      await rfqApi.addRfqRecipients(
+        view!.id,
+        withActor({ vendor_ids: [Number(vendorToAdd)] }, actor),
+      );
       setVendorToAdd("");
       return "Recipient added — the fee freezes from the vendor record when you record the send.";
     });
   const exportPdf = (commercial: boolean) =>
     run(async () => {
-      const reply = (await apiOps.exportRfqPdf(view!.id, withActor({ commercial }, actor))) as { export?: { watermarked?: boolean; path?: string } };
+      const reply = await rfqApi.exportRfqPdf(view!.id, withActor({ commercial }, actor));
       if (!reply?.export) return null;
       return `Packet PDF exported (${reply.export.watermarked ? "watermarked" : "commercial"}) — ${reply.export.path ?? ""}`;
     });
   const send = () =>
     run(async () => {
-      const reply = (await apiOps.sendRfq(view!.id, withActor({ recipient_ids: eligible.map((r) => r.id) }, actor))) as { dispatch?: SendSummary | null };
+      const reply = await rfqApi.sendRfq(
+        view!.id,
+        withActor({ recipient_ids: eligible.map((r) => r.id) }, actor),
+      );
       return reply?.dispatch ? sendMessage(reply.dispatch) : null;
     });
   const recordOutcome = (recipient: Recipient) =>
     run(async () => {
-      await apiOps.setRfqRecipientStatus(recipient.id, withActor({ status: outcomes[recipient.id] ?? "accepted" }, actor));
+      await rfqApi.setRfqRecipientStatus(
+        recipient.id,
+        withActor({ status: outcomes.of(recipient.id) }, actor),
+      );
     });
   const recordQuote = (recipient: Recipient) =>
     run(async () => {
-      await apiOps.addRfqQuote(recipient.id, withActor(bodyOf(quoteBody(quotes[recipient.id] ?? blankQuote)), actor));
+      await rfqApi.addRfqQuote(
+        recipient.id,
+        withActor(bodyOf(quoteBody(quotes.of(recipient.id))), actor),
+      );
     });
   const sync = () =>
     run(async () => {
-      const reply = (await apiOps.syncDispatch()) as { dispatch?: SyncSummary | null };
+      const reply = await dispatchApi.syncDispatch();
       return syncMessage(reply?.dispatch);
     });
   const retry = (recipient: Recipient) =>
     run(async () => {
-      await apiOps.sendRfq(view!.id, withActor({ recipient_ids: [recipient.id] }, actor));
+      await rfqApi.sendRfq(view!.id, withActor({ recipient_ids: [recipient.id] }, actor));
       return "Retry queued — the dispatch uses the same service reference, so no duplicate job is created.";
     });
   const abandon = (recipient: Recipient) =>
     run(async () => {
-      const rows = listOf((await apiOps.dispatchOutbox()) as { outbox?: OutboxRow[] }, "outbox");
+      const rows = listOf(await dispatchApi.dispatchOutbox(), "outbox");
       const outboxId = outboxIdFor(recipient, rows);
-      if (outboxId === null) throw new Error(`No dispatch of ${recipient.vendor_name_snapshot} is in the outbox.`);
-      await apiOps.abandonDispatch(outboxId, withActor({}, actor));
+      if (outboxId === null)
+        throw new Error(`No dispatch of ${recipient.vendor_name_snapshot} is in the outbox.`);
+      await dispatchApi.abandonDispatch(outboxId, withActor({}, actor));
       return "Dispatch abandoned — the recipient is back to draft.";
     });
   const placeOrder = (recipient: Recipient) =>
     run(async () => {
-      const body: Body = { rfq_recipient_id: recipient.id };
-      if (view!.packet_type === "sample_and_bulk") body.kind = orderKinds[recipient.id] ?? "sample";
-      await apiOps.createProductionOrder(withActor(body, actor));
+      const body: { rfq_recipient_id: number; kind?: string } = {
+        rfq_recipient_id: recipient.id,
+      };
+      if (view!.packet_type === "sample_and_bulk") body.kind = orderKinds.of(recipient.id);
+      await productionApi.createProductionOrder(withActor(body, actor));
       return `Production order placed for ${recipient.vendor_name_snapshot} ✓ — the accepted quote is frozen as its agreed figure. See it in the Production module.`;
     });
   // Opening reads the thread, then the packet (the read mirrors the vendor's status and quotes).
   const toggleThread = async (recipient: Recipient) => {
-    if (threads[recipient.id]) {
-      setThreads(({ [recipient.id]: _closed, ...rest }) => rest);
+    if (threads.of(recipient.id)) {
+      threads.drop(recipient.id);
       return;
     }
     setError(null);
-    try {
-      const thread = (await apiOps.rfqThread(view!.id, recipient.id)) as Thread;
-      setThreads((now) => ({ ...now, [recipient.id]: thread }));
+    const opened = await attempt(async () => {
+      const thread = await rfqApi.rfqThread(view!.id, recipient.id);
+      threads.set(recipient.id, thread);
       await readPacket(view!.id);
-    } catch (failure) {
-      setError(messageOf(failure));
-    }
+    });
+    if (!opened.ok) setError(opened.message);
   };
   const postMessage = (recipient: Recipient) =>
     run(async () => {
-      await apiOps.postRfqThread(view!.id, recipient.id, withActor({ body: drafts[recipient.id] ?? "" }, actor));
-      setDrafts((now) => ({ ...now, [recipient.id]: "" }));
-      const thread = (await apiOps.rfqThread(view!.id, recipient.id)) as Thread;
-      setThreads((now) => ({ ...now, [recipient.id]: thread }));
+      await rfqApi.postRfqThread(
+        view!.id,
+        recipient.id,
+        withActor({ body: drafts.of(recipient.id) }, actor),
+      );
+      drafts.set(recipient.id, "");
+      const thread = await rfqApi.rfqThread(view!.id, recipient.id);
+      threads.set(recipient.id, thread);
     });
 
   const setCell = (index: number, key: "ratio" | "quantity", value: string) =>
     setGrid((now) => now.map((row, i) => (i === index ? { ...row, [key]: value } : row)));
-  const setQuote = (id: number, change: Partial<QuoteForm>) => setQuotes((now) => ({ ...now, [id]: { ...(now[id] ?? blankQuote), ...change } }));
   const composeField = (key: keyof ComposeForm) => ({
     value: key === "version" ? versionId : compose[key],
-    onChange: (event: { target: { value: string } }) => setCompose((now) => ({ ...now, [key]: event.target.value })),
+    onChange: (event: { target: { value: string } }) =>
+      setCompose((now) => ({ ...now, [key]: event.target.value })),
   });
 
   return (
@@ -285,9 +248,11 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
       {error && <p className="error">⚠ {error}</p>}
       {message && <p className="message">{message}</p>}
       <p className="hint">
-        A packet is composed from a frozen pack version — sample packets need Issued for Proto or later, bulk packets need Approved for Bulk. Quantities follow the production
-        ratio (S–XXL 2/3/3/2/1, kids 1 each) unless you edit them; the core always computes the totals. Sending dispatches service vendors live through the licence service
-        and records the handoff for local vendors; vendor answers mirror back here.
+        A packet is composed from a frozen pack version — sample packets need Issued for Proto or
+        later, bulk packets need Approved for Bulk. Quantities follow the production ratio (S–XXL
+        2/3/3/2/1, kids 1 each) unless you edit them; the core always computes the totals. Sending
+        dispatches service vendors live through the licence service and records the handoff for
+        local vendors; vendor answers mirror back here.
       </p>
       {canEdit && (
         <div className="rfq-compose">
@@ -322,7 +287,8 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
               <option value="">None</option>
               {approvedSheets.map((sheet) => (
                 <option key={sheet.id} value={String(sheet.id)}>
-                  Sheet #{sheet.sheet_no} · {formatMoney(sheet.total_cost_per_pc_minor, sheet.currency)}/pc
+                  Sheet #{sheet.sheet_no} ·{" "}
+                  {formatMoney(sheet.total_cost_per_pc_minor, sheet.currency)}/pc
                 </option>
               ))}
             </select>
@@ -343,7 +309,12 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
             <span>Response due</span>
             <input type="date" {...composeField("due")} />
           </label>
-          <button type="button" className="btn olive" disabled={busy || versionId === ""} onClick={() => void composePacket()}>
+          <button
+            type="button"
+            className="btn olive"
+            disabled={busy || versionId === ""}
+            onClick={() => void composePacket()}
+          >
             {composing ? "Composing…" : "Compose packet"}
           </button>
         </div>
@@ -351,29 +322,38 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
       {packets.length > 1 && (
         <div className="row cost-switch">
           {packets.map((packet) => (
-            <button type="button" key={packet.id} className={`btn ghost small${packet.id === selected ? " selected" : ""}`} onClick={() => choose(packet.id)}>
-              {packet.packet_no} · {packet.packet_type} · {packet.status} · {packet.quantity_total ?? 0} pcs
+            <button
+              type="button"
+              key={packet.id}
+              className={`btn ghost small${packet.id === selected ? " selected" : ""}`}
+              onClick={() => choose(packet.id)}
+            >
+              {packet.packet_no} · {packet.packet_type} · {packet.status} ·{" "}
+              {packet.quantity_total ?? 0} pcs
             </button>
           ))}
         </div>
       )}
       {!view ? (
-        <p className="hint">No RFQ packet yet — freeze a pack version at the right lifecycle stage, then compose the packet a vendor will price against.</p>
+        <p className="hint">
+          No RFQ packet yet — freeze a pack version at the right lifecycle stage, then compose the
+          packet a vendor will price against.
+        </p>
       ) : (
         <div className="rfq-packet" data-testid="rfq-packet">
           <p>
             <b>{view.packet_no}</b> · {view.packet_type} · from {view.version_label}
-            {facts.lifecycle ? ` (${facts.lifecycle})` : ""} · status <b>{view.status}</b> · total <b>{view.quantity_total ?? 0}</b> pcs ·{" "}
-            {view.currency}
+            {facts.lifecycle ? ` (${facts.lifecycle})` : ""} · status <b>{view.status}</b> · total{" "}
+            <b>{view.quantity_total ?? 0}</b> pcs · {view.currency}
             {view.cost_sheet
               ? ` · cost sheet #${view.cost_sheet.sheet_no} (${view.cost_sheet.status}, ` +
                 `${formatMoney(view.cost_sheet.total_cost_per_pc_minor, view.cost_sheet.currency ?? view.currency)}/pc)`
               : ""}
           </p>
           <p className="hint">
-            Packet fingerprint {(view.snapshot_hash ?? "").slice(0, 12)}…{facts.seal ? ` · pack snapshot ${facts.seal.slice(0, 12)}…` : ""}
+            Packet fingerprint {(view.snapshot_hash ?? "").slice(0, 12)}…
+            {facts.seal ? ` · pack snapshot ${facts.seal.slice(0, 12)}…` : ""}
           </p>
-
           <h4>Quantities</h4>
           <table className="lab-table rfq-grid">
             <thead>
@@ -420,27 +400,49 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
             </tbody>
           </table>
           {editable && (
-            <button type="button" className="btn small" disabled={busy} onClick={() => void saveQuantities()}>
+            <button
+              type="button"
+              className="btn small"
+              disabled={busy}
+              onClick={() => void saveQuantities()}
+            >
               Save quantities
             </button>
           )}
-
           <h4>Terms</h4>
           {editable ? (
             <div className="row3">
               <label className="field">
                 <span>Terms</span>
-                <input aria-label="Packet terms" value={terms.terms} onChange={(e) => setTerms((now) => ({ ...now, terms: e.target.value }))} />
+                <input
+                  aria-label="Packet terms"
+                  value={terms.terms}
+                  onChange={(e) => setTerms((now) => ({ ...now, terms: e.target.value }))}
+                />
               </label>
               <label className="field">
                 <span>Notes</span>
-                <input aria-label="Packet notes" value={terms.notes} onChange={(e) => setTerms((now) => ({ ...now, notes: e.target.value }))} />
+                <input
+                  aria-label="Packet notes"
+                  value={terms.notes}
+                  onChange={(e) => setTerms((now) => ({ ...now, notes: e.target.value }))}
+                />
               </label>
               <label className="field">
                 <span>Response due</span>
-                <input type="date" aria-label="Packet response due" value={terms.due} onChange={(e) => setTerms((now) => ({ ...now, due: e.target.value }))} />
+                <input
+                  type="date"
+                  aria-label="Packet response due"
+                  value={terms.due}
+                  onChange={(e) => setTerms((now) => ({ ...now, due: e.target.value }))}
+                />
               </label>
-              <button type="button" className="btn small" disabled={busy} onClick={() => void saveTerms()}>
+              <button
+                type="button"
+                className="btn small"
+                disabled={busy}
+                onClick={() => void saveTerms()}
+              >
                 Save terms
               </button>
             </div>
@@ -450,24 +452,40 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
               {view.response_due_date ? ` · Response due ${view.response_due_date}` : ""}
             </p>
           )}
-
           <h4>Packet PDF</h4>
           <div className="row">
-            <button type="button" className="btn ghost small" disabled={busy} onClick={() => void exportPdf(false)}>
+            <button
+              type="button"
+              className="btn ghost small"
+              disabled={busy}
+              onClick={() => void exportPdf(false)}
+            >
               Export watermarked PDF
             </button>
-            <button type="button" className="btn ghost small" disabled={busy} onClick={() => void exportPdf(true)}>
+            <button
+              type="button"
+              className="btn ghost small"
+              disabled={busy}
+              onClick={() => void exportPdf(true)}
+            >
               Export commercial PDF
             </button>
           </div>
-          <p className="hint">{view.pdf_asset_id ? "A packet PDF has been exported — sending is unlocked." : "Export the packet PDF before recording a send."}</p>
-
+          <p className="hint">
+            {view.pdf_asset_id
+              ? "A packet PDF has been exported — sending is unlocked."
+              : "Export the packet PDF before recording a send."}
+          </p>
           <h4>Recipients</h4>
           {canEdit && view.status !== "sent" && (
             <div className="row">
               <div className="field">
                 <label htmlFor="rfq-vendor">Vendor</label>
-                <select id="rfq-vendor" value={vendorToAdd} onChange={(e) => setVendorToAdd(e.target.value)}>
+                <select
+                  id="rfq-vendor"
+                  value={vendorToAdd}
+                  onChange={(e) => setVendorToAdd(e.target.value)}
+                >
                   <option value="">Choose a vendor…</option>
                   {vendors.map((vendor) => (
                     <option key={vendor.id} value={String(vendor.id)}>
@@ -477,7 +495,12 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
                   ))}
                 </select>
               </div>
-              <button type="button" className="btn small" disabled={busy || vendorToAdd === ""} onClick={() => void addRecipient()}>
+              <button
+                type="button"
+                className="btn small"
+                disabled={busy || vendorToAdd === ""}
+                onClick={() => void addRecipient()}
+              >
                 Add recipient
               </button>
             </div>
@@ -490,45 +513,58 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
               currency={view.currency ?? null}
               service={isServiceRecipient(recipient, vendors)}
               busy={busy}
-              outcome={outcomes[recipient.id] ?? "accepted"}
-              onOutcome={(status) => setOutcomes((now) => ({ ...now, [recipient.id]: status }))}
+              outcome={outcomes.of(recipient.id)}
+              onOutcome={(status) => outcomes.set(recipient.id, status)}
               onRecord={() => void recordOutcome(recipient)}
-              quote={quotes[recipient.id] ?? blankQuote}
-              onQuote={(change) => setQuote(recipient.id, change)}
+              quote={quotes.of(recipient.id)}
+              onQuote={(change) => quotes.update(recipient.id, (now) => ({ ...now, ...change }))}
               onRecordQuote={() => void recordQuote(recipient)}
               canApprove={canApprove}
               onRetry={() => void retry(recipient)}
               onAbandon={() => void abandon(recipient)}
               packetType={view.packet_type}
-              orderKind={orderKinds[recipient.id] ?? "sample"}
-              onOrderKind={(kind) => setOrderKinds((now) => ({ ...now, [recipient.id]: kind }))}
+              orderKind={orderKinds.of(recipient.id)}
+              onOrderKind={(kind) => orderKinds.set(recipient.id, kind)}
               onOrder={() => void placeOrder(recipient)}
-              thread={threads[recipient.id] ?? null}
+              thread={threads.of(recipient.id)}
               onThread={() => void toggleThread(recipient)}
-              draft={drafts[recipient.id] ?? ""}
-              onDraft={(text) => setDrafts((now) => ({ ...now, [recipient.id]: text }))}
+              draft={drafts.of(recipient.id)}
+              onDraft={(text) => drafts.set(recipient.id, text)}
               onPost={() => void postMessage(recipient)}
             />
           ))}
           <QuoteComparison view={view} />
-
           <h4>Send</h4>
           {canApprove ? (
-            <button type="button" className="btn olive" disabled={busy || !view.pdf_asset_id || eligible.length === 0} onClick={() => void send()}>
+            <button
+              type="button"
+              className="btn olive"
+              disabled={busy || !view.pdf_asset_id || eligible.length === 0}
+              onClick={() => void send()}
+            >
               Send to {eligible.length} recipient(s)
             </button>
           ) : (
-            <p className="hint">Sending a packet is CEO / Project Manager work — your role can compose and export, but not send.</p>
+            <p className="hint">
+              Sending a packet is CEO / Project Manager work — your role can compose and export, but
+              not send.
+            </p>
           )}{" "}
-          <button type="button" className="btn ghost small" disabled={busy} onClick={() => void sync()}>
+          <button
+            type="button"
+            className="btn ghost small"
+            disabled={busy}
+            onClick={() => void sync()}
+          >
             Sync now
           </button>
           <p className="hint">
-            Service vendors are dispatched live: the job and the exported packet PDF go to the vendor&apos;s workspace on the licence service, and the recipient is only marked
-            sent once the service confirms both. Offline, the send stays queued — never marked sent. Local vendors: the send records that you handed them the exported packet
-            PDF. Fees freeze from the vendor record at send time.
+            Service vendors are dispatched live: the job and the exported packet PDF go to the
+            vendor&apos;s workspace on the licence service, and the recipient is only marked sent
+            once the service confirms both. Offline, the send stays queued — never marked sent.
+            Local vendors: the send records that you handed them the exported packet PDF. Fees
+            freeze from the vendor record at send time.
           </p>
-
           {(view.events ?? []).length > 0 && (
             <>
               <h4>Record</h4>
@@ -542,205 +578,5 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
         </div>
       )}
     </section>
-  );
-}
-
-interface BlockProps {
-  recipient: Recipient;
-  currency: string | null;
-  service: boolean;
-  busy: boolean;
-  outcome: string;
-  onOutcome: (status: string) => void;
-  onRecord: () => void;
-  quote: QuoteForm;
-  onQuote: (change: Partial<QuoteForm>) => void;
-  onRecordQuote: () => void;
-  canApprove: boolean;
-  onRetry: () => void;
-  onAbandon: () => void;
-  packetType: string;
-  orderKind: string;
-  onOrderKind: (kind: string) => void;
-  onOrder: () => void;
-  thread: Thread | null;
-  onThread: () => void;
-  draft: string;
-  onDraft: (text: string) => void;
-  onPost: () => void;
-}
-
-function RecipientBlock(props: BlockProps) {
-  const { recipient, currency, service, busy, outcome, onOutcome, onRecord, quote, onQuote, onRecordQuote } = props;
-  const line = dispatchLine(recipient.dispatch);
-  const actions = dispatchActions(recipient.dispatch);
-  const name = recipient.vendor_name_snapshot;
-  return (
-    <div className="rfq-recipient" data-testid="rfq-recipient">
-      <div>
-        <b>{name}</b>
-        {recipient.vendor_kind_snapshot ? ` · ${recipient.vendor_kind_snapshot}` : ""} · status <b>{recipient.status}</b> · fee {formatMoney(recipient.fee_minor, currency)}
-        {recipient.sent_at ? ` · sent ${recipient.sent_at}` : ""}
-        {recipient.error ? ` · ⚠ ${recipient.error}` : ""}
-      </div>
-      <div className="hint">
-        {service
-          ? "Service vendor — this send dispatches live to the vendor's workspace on the licence service."
-          : "Local vendor — this send records that you handed them the exported packet PDF."}
-      </div>
-      {line && <div className="hint">{line}</div>}
-      {props.canApprove && (actions.retry || actions.abandon) && (
-        <div className="row">
-          {actions.retry && (
-            <button type="button" className="btn small" disabled={busy} onClick={props.onRetry}>
-              Retry dispatch
-            </button>
-          )}
-          <button type="button" className="btn ghost small" disabled={busy} onClick={props.onAbandon}>
-            Abandon dispatch
-          </button>
-        </div>
-      )}
-      {!recipient.external_job_id && recipient.status !== "draft" && (
-        <div className="row">
-          <div className="field">
-            <label htmlFor={`rfq-outcome-${recipient.id}`}>Record outcome</label>
-            <select id={`rfq-outcome-${recipient.id}`} value={outcome} onChange={(e) => onOutcome(e.target.value)}>
-              {OUTCOMES.map((value) => (
-                <option key={value} value={value}>
-                  {value}
-                </option>
-              ))}
-            </select>
-          </div>
-          <button type="button" className="btn small" disabled={busy} onClick={onRecord}>
-            Record
-          </button>
-        </div>
-      )}
-      {(recipient.quotes ?? []).map((q) => {
-        const mismatch = mismatchText(q, currency);
-        return (
-          <div key={q.id} data-testid="rfq-quote">
-            {quoteLine(q, currency)}
-            {mismatch && <span className="error inline">{mismatch}</span>}
-          </div>
-        );
-      })}
-      {RFQ_PRODUCTION_ORDERS && recipient.status === "accepted" && (
-        <div className="row">
-          {props.packetType === "sample_and_bulk" && (
-            <div className="field">
-              <label htmlFor={`rfq-order-kind-${recipient.id}`}>Order kind</label>
-              <select id={`rfq-order-kind-${recipient.id}`} value={props.orderKind} onChange={(e) => props.onOrderKind(e.target.value)}>
-                {ORDER_KINDS.map(([value, label]) => (
-                  <option key={value} value={value}>
-                    {label}
-                  </option>
-                ))}
-              </select>
-            </div>
-          )}
-          <button type="button" className="btn olive small" disabled={busy} onClick={props.onOrder}>
-            Create production order
-          </button>
-          <span className="hint">Places the order in the Production module with the accepted quote frozen as the agreed figure.</span>
-        </div>
-      )}
-      {!recipient.external_job_id && (
-        <div className="row rfq-quote">
-          <label className="field">
-            <span>Quote /pc</span>
-            <input aria-label={`Quote /pc for ${name}`} type="number" min={0} step={0.01} value={quote.unit_cost} onChange={(e) => onQuote({ unit_cost: e.target.value })} />
-          </label>
-          <label className="field">
-            <span>Lead days</span>
-            <input aria-label={`Lead days for ${name}`} type="number" min={0} value={quote.lead_days} onChange={(e) => onQuote({ lead_days: e.target.value })} />
-          </label>
-          <label className="field">
-            <span>MOQ</span>
-            <input aria-label={`MOQ for ${name}`} type="number" min={0} value={quote.moq} onChange={(e) => onQuote({ moq: e.target.value })} />
-          </label>
-          <label className="field">
-            <span>Quote note</span>
-            <input aria-label={`Quote note for ${name}`} value={quote.note} onChange={(e) => onQuote({ note: e.target.value })} />
-          </label>
-          <button type="button" className="btn small" disabled={busy} onClick={onRecordQuote}>
-            Record quote
-          </button>
-        </div>
-      )}
-      {recipient.external_job_id && <JobChat {...props} />}
-    </div>
-  );
-}
-
-function JobChat({ recipient, busy, thread, onThread, draft, onDraft, onPost }: BlockProps) {
-  const messages = thread?.messages ?? [];
-  return (
-    <div className="rfq-chat" data-testid="rfq-chat">
-      <button type="button" className="btn ghost small" onClick={onThread}>
-        {thread ? "Hide job chat" : "Job chat with the vendor"}
-      </button>
-      {thread && (
-        <>
-          {messages.length === 0 ? (
-            <p className="hint">No messages yet on service job {thread.service_job_id ?? recipient.external_job_id}.</p>
-          ) : (
-            messages.map((message) => (
-              <div key={message.id} data-testid="rfq-chat-message">
-                <b>{messageSender(message, recipient.vendor_name_snapshot)}</b> · {message.created_at} · {message.body}
-              </div>
-            ))
-          )}
-          <div className="row">
-            <input aria-label="Message the vendor" placeholder="Message the vendor" value={draft} onChange={(e) => onDraft(e.target.value)} />
-            <button type="button" className="btn small" disabled={busy || draft.trim() === ""} onClick={onPost}>
-              Send message
-            </button>
-          </div>
-        </>
-      )}
-    </div>
-  );
-}
-
-// Each recipient's latest quote side by side, cheapest first; shown once
-// there are two to compare.
-function QuoteComparison({ view }: { view: PacketView }) {
-  const rows = compareQuotes(view);
-  if (rows.length < 2) return null;
-  const currency = view.currency ?? null;
-  return (
-    <>
-      <h4>Quotes compared</h4>
-      <table className="lab-table rfq-compare" data-testid="rfq-compare">
-        <thead>
-          <tr>
-            <th>Vendor</th>
-            <th>Quote /pc</th>
-            <th>Total</th>
-            <th>Lead days</th>
-            <th>MOQ</th>
-            <th />
-          </tr>
-        </thead>
-        <tbody>
-          {rows.map((row) => (
-            <tr key={row.recipientId}>
-              <td>{row.vendor}</td>
-              <td>{formatMoney(row.quote.unit_cost_minor, row.quote.currency || currency)}</td>
-              <td>{formatMoney(row.quote.total_cost_minor, currency)}</td>
-              <td>{row.quote.lead_days ?? "—"}</td>
-              <td>{row.quote.moq ?? "—"}</td>
-              <td>
-                {row.lowest && <span className="tag ok">Lowest</span>}
-                {row.quote.currency_mismatch && <span className="error inline">⚠ {row.quote.currency} — not compared</span>}
-              </td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
-    </>
   );
 }

@@ -1,11 +1,8 @@
 // The Lab's sends to vendors: the send controls of a pack row, and the panels
 // at the foot of the screen that list the approved packs and track every
 // pack sent to a pattern house or a factory.
-import { useEffect, useState } from "react";
-import { apiOps } from "../../shell/apiOps";
-import { messageOf } from "../../shell/files";
+import { useState } from "react";
 import type { PackRow, PackView, Vendor } from "../../shell/replies";
-import { listOf } from "../../shell/seasons";
 import { readNumber } from "../costing/costingModel";
 import { productionRatio, vendorOption, versionLabel } from "../lab/labModel";
 import {
@@ -19,24 +16,16 @@ import {
   type SendKind,
   type TrackedPacket,
 } from "./vendorSends";
+import { attempt } from "../../shell/request";
 
 // A pack row's vendor option: its place, where it comes from, its sample fee.
 const rowOption = (vendor: Vendor, withCost: boolean) =>
-  vendorOption({ ...vendor, city: vendor.city ?? undefined, country: vendor.country ?? undefined }, withCost);
+  vendorOption(
+    { ...vendor, city: vendor.city ?? undefined, country: vendor.country ?? undefined },
+    withCost,
+  );
 
 const SEND_TOOLTIP = "Only the CEO or Project Manager can send a pack to a vendor";
-
-// The vendor list the Lab's sends choose from; empty when it cannot be read.
-export function useLabVendors(): Vendor[] {
-  const [vendors, setVendors] = useState<Vendor[]>([]);
-  useEffect(() => {
-    apiOps
-      .vendors()
-      .then((reply) => setVendors(listOf(reply, "vendors")))
-      .catch(() => setVendors([]));
-  }, []);
-  return vendors;
-}
 
 // The pieces typed for a bulk order: none when empty.
 function quantityOf(text: string): number | null {
@@ -56,7 +45,11 @@ interface SelectProps {
 // The vendor a send goes to: the chosen one, the first until one is chosen.
 function VendorSelect({ label, vendors, chosen, onChoose, option }: SelectProps) {
   return (
-    <select aria-label={label} value={chosenVendor(vendors, chosen)?.id ?? ""} onChange={(e) => onChoose(e.target.value)}>
+    <select
+      aria-label={label}
+      value={chosenVendor(vendors, chosen)?.id ?? ""}
+      onChange={(e) => onChoose(e.target.value)}
+    >
       {vendors.map((vendor) => (
         <option key={vendor.id} value={vendor.id}>
           {option(vendor)}
@@ -86,15 +79,33 @@ export function PackRowSends({ packId, vendors, actor, canApprove, running, onSe
   const send = (kind: SendKind, vendor: Vendor | null) =>
     vendor &&
     onSend(kind, () =>
-      sendPackToVendor({ packId, vendorId: vendor.id, kind, quantity: kind === "bulk" ? quantityOf(quantity) : null, actor }),
+      sendPackToVendor({
+        packId,
+        vendorId: vendor.id,
+        kind,
+        quantity: kind === "bulk" ? quantityOf(quantity) : null,
+        actor,
+      }),
     );
   const disabled = !canApprove || running !== null;
   return (
     <div className="pack-sends" data-testid="pack-sends">
       {houses.length > 0 ? (
         <div className="row">
-          <VendorSelect label="Pattern house" vendors={houses} chosen={house} onChoose={setHouse} option={(vendor) => rowOption(vendor, true)} />
-          <button type="button" className="btn olive small" disabled={disabled} title={canApprove ? undefined : SEND_TOOLTIP} onClick={() => send("sample", chosenVendor(houses, house))}>
+          <VendorSelect
+            label="Pattern house"
+            vendors={houses}
+            chosen={house}
+            onChoose={setHouse}
+            option={(vendor) => rowOption(vendor, true)}
+          />
+          <button
+            type="button"
+            className="btn olive small"
+            disabled={disabled}
+            title={canApprove ? undefined : SEND_TOOLTIP}
+            onClick={() => send("sample", chosenVendor(houses, house))}
+          >
             {running === "sample" ? "Sending…" : "Send to Pattern House"}
           </button>
         </div>
@@ -103,9 +114,28 @@ export function PackRowSends({ packId, vendors, actor, canApprove, running, onSe
       )}
       {factories.length > 0 ? (
         <div className="row">
-          <VendorSelect label="Factory" vendors={factories} chosen={factory} onChoose={setFactory} option={(vendor) => rowOption(vendor, false)} />
-          <input type="number" min={1} className="pack-qty" aria-label="Quantity in pcs" value={quantity} onChange={(e) => setQuantity(e.target.value)} />
-          <button type="button" className="btn small" disabled={disabled} title={canApprove ? undefined : SEND_TOOLTIP} onClick={() => send("bulk", chosenVendor(factories, factory))}>
+          <VendorSelect
+            label="Factory"
+            vendors={factories}
+            chosen={factory}
+            onChoose={setFactory}
+            option={(vendor) => rowOption(vendor, false)}
+          />
+          <input
+            type="number"
+            min={1}
+            className="pack-qty"
+            aria-label="Quantity in pcs"
+            value={quantity}
+            onChange={(e) => setQuantity(e.target.value)}
+          />
+          <button
+            type="button"
+            className="btn small"
+            disabled={disabled}
+            title={canApprove ? undefined : SEND_TOOLTIP}
+            onClick={() => send("bulk", chosenVendor(factories, factory))}
+          >
             {running === "bulk" ? "Sending…" : "Send to Factory — bulk order"}
           </button>
         </div>
@@ -131,7 +161,14 @@ interface PanelProps {
 }
 
 // The three panels at the foot of the Lab, whatever pack is open.
-export function VendorTrackingPanels({ packs, extras, vendors, actor, canApprove, onRefresh }: PanelProps) {
+export function VendorTrackingPanels({
+  packs,
+  extras,
+  vendors,
+  actor,
+  canApprove,
+  onRefresh,
+}: PanelProps) {
   const approved = packs.filter((pack) => pack.status === "Approved for Bulk");
   const houses = vendorsOfKind(vendors, "Pattern House");
   const packetsOf = (id: number) => extras[id]?.packets ?? [];
@@ -146,25 +183,33 @@ export function VendorTrackingPanels({ packs, extras, vendors, actor, canApprove
     if (!vendor) return;
     setSending(pack.id);
     setMessages((now) => ({ ...now, [pack.id]: "" }));
-    try {
-      const done = await sendPackToVendor({ packId: pack.id, vendorId: vendor.id, kind: "sample", quantity: null, actor });
+    const sent = await attempt(async () => {
+      const done = await sendPackToVendor({
+        packId: pack.id,
+        vendorId: vendor.id,
+        kind: "sample",
+        quantity: null,
+        actor,
+      });
       setMessages((now) => ({ ...now, [pack.id]: done }));
       await onRefresh();
-    } catch (failure) {
-      setMessages((now) => ({ ...now, [pack.id]: `⚠ ${messageOf(failure)}` }));
-    } finally {
-      setSending(null);
-    }
+    });
+    if (!sent.ok) setMessages((now) => ({ ...now, [pack.id]: `⚠ ${sent.message}` }));
+    setSending(null);
   };
 
   return (
     <>
       <div className="card" data-testid="approved-packs">
         <h3>✓ CEO Approved Techpack ({approved.length})</h3>
-        <p className="hint">Packs the CEO has approved after the final check — locked for production. From here, send an approved pack to a pattern house for its sample.</p>
+        <p className="hint">
+          Packs the CEO has approved after the final check — locked for production. From here, send
+          an approved pack to a pattern house for its sample.
+        </p>
         {approved.length === 0 && (
           <p className="hint">
-            Nothing approved yet — open a pack in My Tech Packs above, run the final check, and press <b>Approve</b>.
+            Nothing approved yet — open a pack in My Tech Packs above, run the final check, and
+            press <b>Approve</b>.
           </p>
         )}
         {approved.map((pack) => {
@@ -175,12 +220,17 @@ export function VendorTrackingPanels({ packs, extras, vendors, actor, canApprove
             <div className="pack-row approved-pack" key={pack.id} data-testid="approved-pack">
               <div className="pack-main">
                 <div>
-                  <b>{pack.style_name || "Untitled style"}</b> <span className="tag ok">Tech Pack {versionLabel(doc, pack.version_label)} · Approved</span>
+                  <b>{pack.style_name || "Untitled style"}</b>{" "}
+                  <span className="tag ok">
+                    Tech Pack {versionLabel(doc, pack.version_label)} · Approved
+                  </span>
                 </div>
                 <div className="hint">
                   {ratio ? `Ratio ${ratio} · ` : ""}Approved — ready to send for sampling.
                 </div>
-                {message && <div className={message.startsWith("⚠") ? "error" : "hint"}>{message}</div>}
+                {message && (
+                  <div className={message.startsWith("⚠") ? "error" : "hint"}>{message}</div>
+                )}
               </div>
               {houses.length > 0 ? (
                 <>
@@ -211,8 +261,16 @@ export function VendorTrackingPanels({ packs, extras, vendors, actor, canApprove
 
       <div className="card" data-testid="pattern-house-track">
         <h3>Techpack in Pattern House ({inPatternHouse.length})</h3>
-        <p className="hint">Every pack sent to a pattern house, tracked by status — the same vendor-programme records the Pattern House page shows.</p>
-        {inPatternHouse.length === 0 && <p className="hint">No pack has been sent yet — approve a pack above, then send it to a pattern house and it will be tracked here.</p>}
+        <p className="hint">
+          Every pack sent to a pattern house, tracked by status — the same vendor-programme records
+          the Pattern House page shows.
+        </p>
+        {inPatternHouse.length === 0 && (
+          <p className="hint">
+            No pack has been sent yet — approve a pack above, then send it to a pattern house and it
+            will be tracked here.
+          </p>
+        )}
         {inPatternHouse.map((row) => (
           <div className="track-row" key={row.key} data-testid="track-row">
             <div>
@@ -231,8 +289,16 @@ export function VendorTrackingPanels({ packs, extras, vendors, actor, canApprove
 
       <div className="card" data-testid="factory-track">
         <h3>Techpack &amp; Order for Factory ({forFactory.length})</h3>
-        <p className="hint">Every pack sent to a factory as a bulk order, tracked by status — the same vendor-programme records the Factory page shows.</p>
-        {forFactory.length === 0 && <p className="hint">No order has been sent yet — send a pack to a factory from My Tech Packs above and it will be tracked here.</p>}
+        <p className="hint">
+          Every pack sent to a factory as a bulk order, tracked by status — the same
+          vendor-programme records the Factory page shows.
+        </p>
+        {forFactory.length === 0 && (
+          <p className="hint">
+            No order has been sent yet — send a pack to a factory from My Tech Packs above and it
+            will be tracked here.
+          </p>
+        )}
         {forFactory.map((row) => (
           <div className="track-row" key={row.key} data-testid="track-row">
             <div>

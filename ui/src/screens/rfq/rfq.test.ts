@@ -31,10 +31,29 @@ const recipient = (id: number, status: string, extra: Partial<Recipient> = {}): 
 
 describe("request bodies", () => {
   it("composes with only what was entered, a typed 0 total included", () => {
-    expect(composeBody({ ...blankCompose, version: "7" })).toEqual({ body: { version_id: 7, packet_type: "sample" } });
-    const full = composeBody({ version: "7", type: "bulk", total: "0", sheet: "3", currency: "BDT", terms: "FOB", notes: "", due: "2027-02-01" });
+    expect(composeBody({ ...blankCompose, version: "7" })).toEqual({
+      body: { version_id: 7, packet_type: "sample" },
+    });
+    const full = composeBody({
+      version: "7",
+      type: "bulk",
+      total: "0",
+      sheet: "3",
+      currency: "BDT",
+      terms: "FOB",
+      notes: "",
+      due: "2027-02-01",
+    });
     expect(full).toEqual({
-      body: { version_id: 7, packet_type: "bulk", quantity_total: 0, cost_sheet_id: 3, currency: "BDT", terms: "FOB", response_due_date: "2027-02-01" },
+      body: {
+        version_id: 7,
+        packet_type: "bulk",
+        quantity_total: 0,
+        cost_sheet_id: 3,
+        currency: "BDT",
+        terms: "FOB",
+        response_due_date: "2027-02-01",
+      },
     });
   });
 
@@ -55,12 +74,19 @@ describe("request bodies", () => {
   });
 
   it("sends terms as typed and an empty due date as null", () => {
-    expect(termsBody("", "Rush", "")).toEqual({ terms: "", notes: "Rush", response_due_date: null });
+    expect(termsBody("", "Rush", "")).toEqual({
+      terms: "",
+      notes: "Rush",
+      response_due_date: null,
+    });
   });
 
   it.each([
     [{ note: "call first" }, { note: "call first" }],
-    [{ unit_cost: "450.5", lead_days: "21", moq: "300" }, { unit_cost_minor: 45050, lead_days: 21, moq: 300 }],
+    [
+      { unit_cost: "450.5", lead_days: "21", moq: "300" },
+      { unit_cost_minor: 45050, lead_days: 21, moq: 300 },
+    ],
     [{}, {}],
   ])("a quote sends only its entered fields (%j)", (typed, body) => {
     expect(quoteBody({ ...blankQuote, ...typed })).toEqual({ body });
@@ -78,28 +104,43 @@ describe("recipients and packets", () => {
   });
 
   it("counts draft, queued and exported recipients for a send", () => {
-    const packet = view("ready", [recipient(1, "draft"), recipient(2, "failed"), recipient(3, "queued"), recipient(4, "sent")]);
+    const packet = view("ready", [
+      recipient(1, "draft"),
+      recipient(2, "failed"),
+      recipient(3, "queued"),
+      recipient(4, "sent"),
+    ]);
     expect(eligibleRecipients(packet).map((r) => r.id)).toEqual([1, 3]);
   });
 
   it("edits a packet only before it is sent, closed or cancelled, and only with the right", () => {
     expect(isEditablePacket(view("partially sent"), true)).toBe(true);
-    expect(["sent", "closed", "cancelled"].map((status) => isEditablePacket(view(status), true))).toEqual([false, false, false]);
+    expect(
+      ["sent", "closed", "cancelled"].map((status) => isEditablePacket(view(status), true)),
+    ).toEqual([false, false, false]);
     expect(isEditablePacket(view("draft"), false)).toBe(false);
     expect(isEditablePacket(null, true)).toBe(false);
   });
 
   it("labels a recipient a service vendor by its job or its vendor's source", () => {
-    const vendors = [{ id: 1, name: "A", source: "service" }, { id: 2, name: "B", source: "local" }];
+    const vendors = [
+      { id: 1, name: "A", source: "service" },
+      { id: 2, name: "B", source: "local" },
+    ];
     expect(isServiceRecipient(recipient(1, "draft"), vendors)).toBe(true);
     expect(isServiceRecipient(recipient(2, "draft"), vendors)).toBe(false);
-    expect(isServiceRecipient(recipient(2, "sent", { external_job_id: "J-9" }), vendors)).toBe(true);
+    expect(isServiceRecipient(recipient(2, "sent", { external_job_id: "J-9" }), vendors)).toBe(
+      true,
+    );
   });
 
   it.each([
     [{ outbox: { state: "queued" } }, "Queued — will send when this PC is online."],
     [
-      { outbox: { state: "confirmed", service_job_id: "J-9" }, sync: { last_synced_at: "2027-01-02 10:00" } },
+      {
+        outbox: { state: "confirmed", service_job_id: "J-9" },
+        sync: { last_synced_at: "2027-01-02 10:00" },
+      },
       "Dispatched live · service job J-9 · Vendor status as of 2027-01-02 10:00",
     ],
     [{ state: "failed", last_error: "offline" }, "Dispatch failed — offline"],
@@ -110,14 +151,20 @@ describe("recipients and packets", () => {
   });
 
   it("says what a send did, part by part", () => {
-    expect(sendMessage({ confirmed: 1, still_queued: 1, failed: 0 })).toBe("Send: 1 dispatched live · 1 queued — will send when this PC is online");
+    expect(sendMessage({ confirmed: 1, still_queued: 1, failed: 0 })).toBe(
+      "Send: 1 dispatched live · 1 queued — will send when this PC is online",
+    );
     expect(sendMessage({ confirmed: 0, still_queued: 0, failed: 0 })).toBe("Send recorded.");
   });
 });
 
 describe("dispatches, syncs and quotes", () => {
   it("offers retry for a failed dispatch and abandon for a failed or queued one", () => {
-    expect(["queued", "sending", "confirmed", "failed", "abandoned"].map((state) => dispatchActions({ outbox: { state } }))).toEqual([
+    expect(
+      ["queued", "sending", "confirmed", "failed", "abandoned"].map((state) =>
+        dispatchActions({ outbox: { state } }),
+      ),
+    ).toEqual([
       { retry: false, abandon: true },
       { retry: false, abandon: false },
       { retry: false, abandon: false },
@@ -139,17 +186,38 @@ describe("dispatches, syncs and quotes", () => {
   });
 
   it("says what a sync did, part by part", () => {
-    expect(syncMessage({ confirmed: 1, status_synced: 2, quotes_synced: 1, still_queued: 0, note: null })).toBe(
-      "Sync: 1 confirmed · 2 status update(s) · 1 quote(s)",
-    );
-    expect(syncMessage({ confirmed: 0, still_queued: 1, note: "The licence service is offline" })).toBe("Sync: 1 still queued · The licence service is offline");
+    expect(
+      syncMessage({
+        confirmed: 1,
+        status_synced: 2,
+        quotes_synced: 1,
+        still_queued: 0,
+        note: null,
+      }),
+    ).toBe("Sync: 1 confirmed · 2 status update(s) · 1 quote(s)");
+    expect(
+      syncMessage({ confirmed: 0, still_queued: 1, note: "The licence service is offline" }),
+    ).toBe("Sync: 1 still queued · The licence service is offline");
     expect(syncMessage({ confirmed: 0 })).toBe("Sync: up to date.");
   });
 
   it("writes a quote in its own currency and flags one that is not the packet's", () => {
-    const quote = { id: 1, unit_cost_minor: 45050, currency: "USD", currency_mismatch: true, total_cost_minor: 900000, lead_days: 21, moq: 300, note: "FOB" };
-    expect(quoteLine(quote, "BDT")).toBe("Quote: 450.50 USD/pc · total 9,000.00 BDT · lead 21 days · MOQ 300 · FOB");
-    expect(mismatchText(quote, "BDT")).toBe("⚠ Quoted in USD, not the packet's BDT — not compared.");
+    const quote = {
+      id: 1,
+      unit_cost_minor: 45050,
+      currency: "USD",
+      currency_mismatch: true,
+      total_cost_minor: 900000,
+      lead_days: 21,
+      moq: 300,
+      note: "FOB",
+    };
+    expect(quoteLine(quote, "BDT")).toBe(
+      "Quote: 450.50 USD/pc · total 9,000.00 BDT · lead 21 days · MOQ 300 · FOB",
+    );
+    expect(mismatchText(quote, "BDT")).toBe(
+      "⚠ Quoted in USD, not the packet's BDT — not compared.",
+    );
     expect(mismatchText({ ...quote, currency: "BDT", currency_mismatch: false }, "BDT")).toBeNull();
   });
 
@@ -162,20 +230,33 @@ describe("dispatches, syncs and quotes", () => {
       quantity_total: 8,
       currency: "BDT",
       recipients: [
-        recipient(1, "sent", { quotes: [{ id: 1, unit_cost_minor: 30000 }, { id: 4, unit_cost_minor: 52000 }] }),
-        recipient(2, "sent", { quotes: [{ id: 2, unit_cost_minor: 100, currency: "USD", currency_mismatch: true }] }),
+        recipient(1, "sent", {
+          quotes: [
+            { id: 1, unit_cost_minor: 30000 },
+            { id: 4, unit_cost_minor: 52000 },
+          ],
+        }),
+        recipient(2, "sent", {
+          quotes: [{ id: 2, unit_cost_minor: 100, currency: "USD", currency_mismatch: true }],
+        }),
         recipient(3, "sent", { quotes: [{ id: 3, unit_cost_minor: 41000 }] }),
         recipient(4, "sent"),
         recipient(5, "sent", { quotes: [{ id: 5, unit_cost_minor: null, note: "call us" }] }),
       ],
     };
-    expect(compareQuotes(packet).map((row) => [row.recipientId, row.quote.id, row.lowest])).toEqual([
-      [3, 3, true],
-      [1, 4, false],
-      [2, 2, false],
-      [5, 5, false],
-    ]);
+    expect(compareQuotes(packet).map((row) => [row.recipientId, row.quote.id, row.lowest])).toEqual(
+      [
+        [3, 3, true],
+        [1, 4, false],
+        [2, 2, false],
+        [5, 5, false],
+      ],
+    );
     // One priced quote alone is not "lowest" of anything.
-    expect(compareQuotes({ ...packet, recipients: packet.recipients!.slice(0, 2) }).some((row) => row.lowest)).toBe(false);
+    expect(
+      compareQuotes({ ...packet, recipients: packet.recipients!.slice(0, 2) }).some(
+        (row) => row.lowest,
+      ),
+    ).toBe(false);
   });
 });

@@ -1,16 +1,46 @@
 // The RFQ packets panel's rules that need no page: the packet view as the
 // core answers it, the bodies of composing, the grid, the terms and a quote,
 // and the texts of recipients, dispatches and sends.
-import type { Body } from "../../shell/api";
-import type { PackVersion } from "../../shell/replies";
-import { formatMoney } from "../../shell/format";
-import { readAmount, readNumber } from "../costing/costingModel";
+import type {
+  Dispatch,
+  OutboxRow,
+  PackVersion,
+  PacketView,
+  Quote,
+  Recipient,
+  SendSummary,
+  SyncSummary,
+  ThreadMessage,
+} from "../../shell/replies";
+
+// The packet records as the core answers them live with the other replies.
+export type {
+  Dispatch,
+  OutboxRow,
+  PacketEvent,
+  PacketExport,
+  PacketRow,
+  PacketView,
+  QuantityRow,
+  Quote,
+  Recipient,
+  SendSummary,
+  SyncSummary,
+  Thread,
+  ThreadMessage,
+} from "../../shell/replies";
+import { formatMoney, readAmount } from "../../shell/money";
+import { readNumber } from "../costing/costingModel";
 
 export const PACKET_TYPES = [
   ["sample", "Sample"],
   ["bulk", "Bulk"],
   ["sample_and_bulk", "Sample + bulk"],
 ] as const;
+
+// Production orders are not served by the core yet: the accepted quote's
+// order button stays hidden until they are.
+export const RFQ_PRODUCTION_ORDERS = false;
 
 // A production order's kind, asked only for a "sample_and_bulk" packet.
 export const ORDER_KINDS = [
@@ -19,77 +49,15 @@ export const ORDER_KINDS = [
 ] as const;
 
 // The outcomes a user may record; "sent" comes only from a send.
-export const OUTCOMES = ["queued", "exported", "failed", "accepted", "declined", "in production", "completed"] as const;
-
-export interface PacketRow {
-  id: number;
-  packet_no: string;
-  packet_type: string;
-  status: string;
-  quantity_total: number | null;
-}
-
-export interface QuantityRow {
-  colourway_id: number | null;
-  colourway_name?: string | null;
-  size_label: string;
-  ratio: number | null;
-  quantity: number | null;
-}
-
-export interface Quote {
-  id: number;
-  unit_cost_minor: number | null;
-  currency?: string | null;
-  // Set by the core when the quote's currency is not the packet's.
-  currency_mismatch?: boolean;
-  total_cost_minor?: number | null;
-  lead_days?: number | null;
-  moq?: number | null;
-  note?: string | null;
-}
-
-// The core writes a dispatch as {outbox, sync}; older forms put the outbox's
-// members on the dispatch itself. Both read the same here.
-export interface Dispatch {
-  outbox_id?: number | null;
-  state?: string | null;
-  service_job_id?: string | null;
-  last_error?: string | null;
-  outbox?: { state?: string | null; service_job_id?: string | null; last_error?: string | null } | null;
-  sync?: { last_synced_at?: string | null } | null;
-}
-
-export interface Recipient {
-  id: number;
-  vendor_id: number;
-  vendor_name_snapshot: string;
-  vendor_kind_snapshot?: string | null;
-  status: string;
-  fee_minor?: number | null;
-  sent_at?: string | null;
-  error?: string | null;
-  external_job_id?: string | null;
-  quotes?: Quote[];
-  dispatch?: Dispatch | null;
-}
-
-export interface PacketView extends PacketRow {
-  version_id?: number | null;
-  version_label?: string | null;
-  version_lifecycle_status?: string | null;
-  currency?: string | null;
-  cost_sheet?: { sheet_no: number; status: string; total_cost_per_pc_minor: number | null; currency?: string | null } | null;
-  snapshot_hash?: string | null;
-  pack_snapshot_hash?: string | null;
-  quantities?: QuantityRow[];
-  terms?: string | null;
-  notes?: string | null;
-  response_due_date?: string | null;
-  pdf_asset_id?: number | null;
-  recipients?: Recipient[];
-  events?: { id: number; created_at: string; event_type: string; status?: string | null }[];
-}
+export const OUTCOMES = [
+  "queued",
+  "exported",
+  "failed",
+  "accepted",
+  "declined",
+  "in production",
+  "completed",
+] as const;
 
 export interface VendorChoice {
   id: number;
@@ -109,7 +77,16 @@ export interface ComposeForm {
   due: string;
 }
 
-export const blankCompose: ComposeForm = { version: "", type: "sample", total: "", sheet: "", currency: "", terms: "", notes: "", due: "" };
+export const blankCompose: ComposeForm = {
+  version: "",
+  type: "sample",
+  total: "",
+  sheet: "",
+  currency: "",
+  terms: "",
+  notes: "",
+  due: "",
+};
 
 export interface QuoteForm {
   unit_cost: string;
@@ -136,7 +113,10 @@ export function lastFrozenId(versions: PackVersion[]): string {
 }
 
 // The frozen version's lifecycle and seal: from the view, else from the pack's versions.
-export function packetVersionFacts(view: PacketView, versions: PackVersion[]): { lifecycle: string; seal: string } {
+export function packetVersionFacts(
+  view: PacketView,
+  versions: PackVersion[],
+): { lifecycle: string; seal: string } {
   const version = versions.find((one) => one.id === view.version_id);
   return {
     lifecycle: view.version_lifecycle_status ?? version?.lifecycle_status ?? "",
@@ -158,7 +138,41 @@ export function isServiceRecipient(recipient: Recipient, vendors: VendorChoice[]
 }
 
 // A body or the first entry that is no number.
-export type Built = { body: Body } | { problem: string };
+// A body that was built from the form, or the first entry that is no number.
+export type Built<T> = { body: T } | { problem: string };
+
+export interface ComposeBody {
+  version_id: number;
+  packet_type: string;
+  quantity_total?: number;
+  cost_sheet_id?: number;
+  currency?: string;
+  terms?: string;
+  notes?: string;
+  response_due_date?: string;
+}
+
+export interface QuantitiesBody {
+  quantities: {
+    colourway_id: number | null;
+    size_label: string;
+    ratio: number;
+    quantity: number;
+  }[];
+}
+
+export interface TermsBody {
+  terms: string;
+  notes: string;
+  response_due_date: string | null;
+}
+
+export interface QuoteBody {
+  unit_cost_minor?: number | null;
+  lead_days?: number;
+  moq?: number;
+  note?: string;
+}
 
 // The typed number, none when empty, or the problem to show; the core
 // refuses a number it cannot take (a fraction of a piece) in its own words.
@@ -167,37 +181,50 @@ function numberField(text: string, label: string): number | null | string {
   return reading.ok ? reading.value : `${label} is not a number: ${text.trim()}`;
 }
 
-export function composeBody(form: ComposeForm): Built {
-  const body: Body = { version_id: Number(form.version), packet_type: form.type };
+export function composeBody(form: ComposeForm): Built<ComposeBody> {
+  const body: ComposeBody = { version_id: Number(form.version), packet_type: form.type };
   const total = numberField(form.total, "Total quantity");
   if (typeof total === "string") return { problem: total };
   if (total !== null) body.quantity_total = total;
   if (form.sheet !== "") body.cost_sheet_id = Number(form.sheet);
-  const texts = { currency: form.currency, terms: form.terms, notes: form.notes, response_due_date: form.due };
-  for (const [key, value] of Object.entries(texts)) if (value !== "") body[key] = value;
+  const texts = {
+    currency: form.currency,
+    terms: form.terms,
+    notes: form.notes,
+    response_due_date: form.due,
+  };
+  for (const [key, value] of Object.entries(texts) as [keyof typeof texts, string][])
+    if (value !== "") body[key] = value;
   return { body };
 }
 
 // The grid as sent: an emptied cell, or a ratio the row came without, is 0.
-export function quantitiesBody(grid: { colourway_id: number | null; size_label: string; ratio: string; quantity: string }[]): Built {
-  const quantities = [];
+export function quantitiesBody(
+  grid: { colourway_id: number | null; size_label: string; ratio: string; quantity: string }[],
+): Built<QuantitiesBody> {
+  const quantities: QuantitiesBody["quantities"] = [];
   for (const row of grid) {
     const ratio = numberField(row.ratio, `Ratio of ${row.size_label}`);
     const quantity = numberField(row.quantity, `Quantity of ${row.size_label}`);
     if (typeof ratio === "string") return { problem: ratio };
     if (typeof quantity === "string") return { problem: quantity };
-    quantities.push({ colourway_id: row.colourway_id, size_label: row.size_label, ratio: ratio ?? 0, quantity: quantity ?? 0 });
+    quantities.push({
+      colourway_id: row.colourway_id,
+      size_label: row.size_label,
+      ratio: ratio ?? 0,
+      quantity: quantity ?? 0,
+    });
   }
   return { body: { quantities } };
 }
 
-export function termsBody(terms: string, notes: string, due: string): Body {
+export function termsBody(terms: string, notes: string, due: string): TermsBody {
   return { terms, notes, response_due_date: due === "" ? null : due };
 }
 
 // Only the entered fields; the unit cost typed in major units.
-export function quoteBody(form: QuoteForm): Built {
-  const body: Body = {};
+export function quoteBody(form: QuoteForm): Built<QuoteBody> {
+  const body: QuoteBody = {};
   if (form.unit_cost.trim() !== "") {
     const cost = readAmount(form.unit_cost);
     if (!cost.ok) return { problem: `Quote /pc is not a number: ${form.unit_cost.trim()}` };
@@ -233,37 +260,25 @@ export function dispatchLine(dispatch: Dispatch | null | undefined): string | nu
   const { state, job, error } = dispatchState(dispatch);
   let line: string;
   if (state === "queued") line = "Queued — will send when this PC is online.";
-  else if (state === "sending") line = `Sending — service job ${job} created, pack file on its way.`;
+  else if (state === "sending")
+    line = `Sending — service job ${job} created, pack file on its way.`;
   else if (state === "confirmed") line = `Dispatched live · service job ${job}`;
-  else if (state === "failed") line = error ? `Dispatch failed — ${error}` : "Dispatch failed — see the send record below";
+  else if (state === "failed")
+    line = error ? `Dispatch failed — ${error}` : "Dispatch failed — see the send record below";
   else if (state === "abandoned") line = "Dispatch abandoned.";
   else return null;
   const synced = dispatch?.sync?.last_synced_at;
   return synced ? `${line} · Vendor status as of ${synced}` : line;
 }
 
-export interface SendSummary {
-  confirmed?: number;
-  still_queued?: number;
-  failed?: number;
-  note?: string | null;
-}
-
 export function sendMessage(summary: SendSummary): string {
   const parts: string[] = [];
   if (summary.confirmed) parts.push(`${summary.confirmed} dispatched live`);
-  if (summary.still_queued) parts.push(`${summary.still_queued} queued — will send when this PC is online`);
+  if (summary.still_queued)
+    parts.push(`${summary.still_queued} queued — will send when this PC is online`);
   if (summary.failed) parts.push(`${summary.failed} failed (see the recipient rows)`);
   if (summary.note) parts.push(summary.note);
   return parts.length ? `Send: ${parts.join(" · ")}` : "Send recorded.";
-}
-
-export interface SyncSummary {
-  confirmed?: number;
-  status_synced?: number;
-  quotes_synced?: number;
-  still_queued?: number;
-  note?: string | null;
 }
 
 export function syncMessage(summary: SyncSummary | null | undefined): string {
@@ -277,14 +292,12 @@ export function syncMessage(summary: SyncSummary | null | undefined): string {
 }
 
 // Retry and abandon belong to a dispatch that is waiting or has failed.
-export function dispatchActions(dispatch: Dispatch | null | undefined): { retry: boolean; abandon: boolean } {
+export function dispatchActions(dispatch: Dispatch | null | undefined): {
+  retry: boolean;
+  abandon: boolean;
+} {
   const state = dispatchStateOf(dispatch);
   return { retry: state === "failed", abandon: state === "failed" || state === "queued" };
-}
-
-export interface OutboxRow {
-  id: number;
-  recipient_id: number | null;
 }
 
 // The view names a recipient's newest dispatch but not its row id: the outbox
@@ -292,14 +305,16 @@ export interface OutboxRow {
 export function outboxIdFor(recipient: Recipient, rows: OutboxRow[]): number | null {
   if (typeof recipient.dispatch?.outbox_id === "number") return recipient.dispatch.outbox_id;
   let newest: number | null = null;
-  for (const row of rows) if (row.recipient_id === recipient.id && (newest === null || row.id > newest)) newest = row.id;
+  for (const row of rows)
+    if (row.recipient_id === recipient.id && (newest === null || row.id > newest)) newest = row.id;
   return newest;
 }
 
 // One quote as a line; the unit cost in the quote's own currency.
 export function quoteLine(quote: Quote, packetCurrency: string | null): string {
   let line = `Quote: ${formatMoney(quote.unit_cost_minor, quote.currency || packetCurrency)}/pc`;
-  if (typeof quote.total_cost_minor === "number") line += ` · total ${formatMoney(quote.total_cost_minor, packetCurrency)}`;
+  if (typeof quote.total_cost_minor === "number")
+    line += ` · total ${formatMoney(quote.total_cost_minor, packetCurrency)}`;
   if (typeof quote.lead_days === "number") line += ` · lead ${quote.lead_days} days`;
   if (typeof quote.moq === "number") line += ` · MOQ ${quote.moq}`;
   if (quote.note) line += ` · ${quote.note}`;
@@ -326,28 +341,24 @@ export function compareQuotes(view: PacketView | null): ComparedQuote[] {
     const quotes = recipient.quotes ?? [];
     if (quotes.length === 0) continue;
     const latest = quotes.reduce((a, b) => (b.id > a.id ? b : a));
-    rows.push({ recipientId: recipient.id, vendor: recipient.vendor_name_snapshot, quote: latest, lowest: false });
+    rows.push({
+      recipientId: recipient.id,
+      vendor: recipient.vendor_name_snapshot,
+      quote: latest,
+      lowest: false,
+    });
   }
-  const comparable = (row: ComparedQuote) => typeof row.quote.unit_cost_minor === "number" && !row.quote.currency_mismatch;
+  const comparable = (row: ComparedQuote) =>
+    typeof row.quote.unit_cost_minor === "number" && !row.quote.currency_mismatch;
   rows.sort((a, b) => {
     if (comparable(a) !== comparable(b)) return comparable(a) ? -1 : 1;
     return comparable(a) ? a.quote.unit_cost_minor! - b.quote.unit_cost_minor! : 0;
   });
   const cheapest = rows.filter(comparable).map((row) => row.quote.unit_cost_minor!);
-  if (cheapest.length > 1) for (const row of rows) row.lowest = comparable(row) && row.quote.unit_cost_minor === cheapest[0];
+  if (cheapest.length > 1)
+    for (const row of rows)
+      row.lowest = comparable(row) && row.quote.unit_cost_minor === cheapest[0];
   return rows;
-}
-
-export interface ThreadMessage {
-  id: number;
-  sender: string;
-  created_at: string;
-  body: string;
-}
-
-export interface Thread {
-  service_job_id?: string | null;
-  messages?: ThreadMessage[];
 }
 
 export function messageSender(message: ThreadMessage, vendorName: string): string {

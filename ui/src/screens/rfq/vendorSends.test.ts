@@ -1,10 +1,28 @@
 import { describe, expect, it } from "vitest";
 import type { PackVersion } from "../../shell/replies";
 import type { PacketView, Recipient } from "./rfqModel";
-import { lifecycleLevel, resumablePacket, sendPackToVendor, sendSequenceText, trackedRows, type SendOps, type TrackedPacket } from "./vendorSends";
+import {
+  lifecycleLevel,
+  resumablePacket,
+  sendPackToVendor,
+  sendSequenceText,
+  trackedRows,
+  type SendOps,
+  type TrackedPacket,
+} from "./vendorSends";
 
-const frozen = (id: number, lifecycle: string): PackVersion => ({ id, version_label: `v${id}`, is_frozen: true, lifecycle_status: lifecycle });
-const recipient = (id: number, vendor: number, status: string, extra: Partial<Recipient> = {}): Recipient => ({
+const frozen = (id: number, lifecycle: string): PackVersion => ({
+  id,
+  version_label: `v${id}`,
+  is_frozen: true,
+  lifecycle_status: lifecycle,
+});
+const recipient = (
+  id: number,
+  vendor: number,
+  status: string,
+  extra: Partial<Recipient> = {},
+): Recipient => ({
   id,
   vendor_id: vendor,
   vendor_name_snapshot: `Vendor ${vendor}`,
@@ -14,7 +32,10 @@ const recipient = (id: number, vendor: number, status: string, extra: Partial<Re
 
 // The core as far as the send sequence sees it: packets in memory, and a
 // list of the calls made. `refuse` names a call to fail once.
-function fakeCore(latest: PackVersion, refuse: { call: keyof SendOps; message: string } | null = null) {
+function fakeCore(
+  latest: PackVersion,
+  refuse: { call: keyof SendOps; message: string } | null = null,
+) {
   const packets: PacketView[] = [];
   const versions = [latest];
   const calls: string[] = [];
@@ -35,7 +56,12 @@ function fakeCore(latest: PackVersion, refuse: { call: keyof SendOps; message: s
     },
     approveTechPack: async (_id, body) => {
       once("approveTechPack");
-      versions.push(frozen(versions.length + 8, body?.for === "bulk" ? "Approved for Bulk" : "Issued for Proto"));
+      versions.push(
+        frozen(
+          versions.length + 8,
+          body?.for === "bulk" ? "Approved for Bulk" : "Issued for Proto",
+        ),
+      );
       return { frozen_version: versions.at(-1) };
     },
     rfqPackets: async () => {
@@ -58,7 +84,8 @@ function fakeCore(latest: PackVersion, refuse: { call: keyof SendOps; message: s
     },
     addRfqRecipients: async (id, body) => {
       once("addRfqRecipients");
-      for (const vendor of body!.vendor_ids as number[]) find(id).recipients!.push(recipient(nextRecipient++, vendor, "draft"));
+      for (const vendor of body!.vendor_ids as number[])
+        find(id).recipients!.push(recipient(nextRecipient++, vendor, "draft"));
     },
     rfqPacket: async (id) => {
       once("rfqPacket");
@@ -72,7 +99,8 @@ function fakeCore(latest: PackVersion, refuse: { call: keyof SendOps; message: s
     sendRfq: async (id, body) => {
       once("sendRfq");
       const packet = find(id);
-      for (const r of packet.recipients!) if ((body!.recipient_ids as number[]).includes(r.id)) r.status = "sent";
+      for (const r of packet.recipients!)
+        if ((body!.recipient_ids as number[]).includes(r.id)) r.status = "sent";
       packet.status = "sent";
       return { ...structuredClone(packet), dispatch: null };
     },
@@ -90,48 +118,95 @@ describe("the send sequence", () => {
     expect(lifecycleLevel(title)).toBe(level);
   });
 
-  const request = (kind: "sample" | "bulk", quantity: number | null = null) => ({ packId: 1, vendorId: 5, kind, quantity, actor: 2 });
+  const request = (kind: "sample" | "bulk", quantity: number | null = null) => ({
+    packId: 1,
+    vendorId: 5,
+    kind,
+    quantity,
+    actor: 2,
+  });
 
   it("sends a sample without approving a pack already issued for proto", async () => {
     const core = fakeCore(frozen(3, "PP Approved"));
     const said = await sendPackToVendor(request("sample", 500), core.ops);
     expect(said).toBe("Send recorded.");
-    expect(core.calls).toEqual(["techPackVersions", "rfqPackets", "createRfqPacket", "addRfqRecipients", "rfqPacket", "exportRfqPdf", "sendRfq"]);
+    expect(core.calls).toEqual([
+      "techPackVersions",
+      "rfqPackets",
+      "createRfqPacket",
+      "addRfqRecipients",
+      "rfqPacket",
+      "exportRfqPdf",
+      "sendRfq",
+    ]);
     // A sample send carries no quantity: the core builds one ratio set.
-    expect(core.packets[0]).toMatchObject({ version_id: 3, packet_type: "sample", quantity_total: 11 });
+    expect(core.packets[0]).toMatchObject({
+      version_id: 3,
+      packet_type: "sample",
+      quantity_total: 11,
+    });
   });
 
   it("approves for bulk first, then says so", async () => {
     const core = fakeCore(frozen(3, "PP Approved"));
     const said = await sendPackToVendor(request("bulk", 600), core.ops);
     expect(said).toBe("Approved, then sent. Send recorded.");
-    expect(core.packets[0]).toMatchObject({ version_id: 9, packet_type: "bulk", quantity_total: 600 });
+    expect(core.packets[0]).toMatchObject({
+      version_id: 9,
+      packet_type: "bulk",
+      quantity_total: 600,
+    });
   });
 
   it.each([
-    ["addRfqRecipients", ["techPackVersions", "rfqPackets", "addRfqRecipients", "rfqPacket", "exportRfqPdf", "sendRfq"]],
+    [
+      "addRfqRecipients",
+      [
+        "techPackVersions",
+        "rfqPackets",
+        "addRfqRecipients",
+        "rfqPacket",
+        "exportRfqPdf",
+        "sendRfq",
+      ],
+    ],
     ["exportRfqPdf", ["techPackVersions", "rfqPackets", "rfqPacket", "exportRfqPdf", "sendRfq"]],
     ["sendRfq", ["techPackVersions", "rfqPackets", "rfqPacket", "sendRfq"]],
-  ] as const)("a send refused at %s resumes there on the next try, on the same packet", async (call, resumed) => {
-    const core = fakeCore(frozen(3, "Issued for Proto"), { call, message: "refused once" });
-    await expect(sendPackToVendor(request("sample"), core.ops)).rejects.toMatchObject({ message: "refused once" });
-    core.calls.length = 0;
-    await sendPackToVendor(request("sample"), core.ops);
-    expect(core.calls).toEqual(resumed);
-    expect(core.packets).toHaveLength(1);
-    expect(core.packets[0].recipients!.map((r) => [r.vendor_id, r.status])).toEqual([[5, "sent"]]);
-  });
+  ] as const)(
+    "a send refused at %s resumes there on the next try, on the same packet",
+    async (call, resumed) => {
+      const core = fakeCore(frozen(3, "Issued for Proto"), { call, message: "refused once" });
+      await expect(sendPackToVendor(request("sample"), core.ops)).rejects.toMatchObject({
+        message: "refused once",
+      });
+      core.calls.length = 0;
+      await sendPackToVendor(request("sample"), core.ops);
+      expect(core.calls).toEqual(resumed);
+      expect(core.packets).toHaveLength(1);
+      expect(core.packets[0].recipients!.map((r) => [r.vendor_id, r.status])).toEqual([
+        [5, "sent"],
+      ]);
+    },
+  );
 
   it("does not approve again when a bulk send failed after its approval", async () => {
-    const core = fakeCore(frozen(3, "Issued for Proto"), { call: "addRfqRecipients", message: "blacklisted" });
-    await expect(sendPackToVendor(request("bulk", 1200), core.ops)).rejects.toMatchObject({ message: "blacklisted" });
+    const core = fakeCore(frozen(3, "Issued for Proto"), {
+      call: "addRfqRecipients",
+      message: "blacklisted",
+    });
+    await expect(sendPackToVendor(request("bulk", 1200), core.ops)).rejects.toMatchObject({
+      message: "blacklisted",
+    });
     expect(await sendPackToVendor(request("bulk", 1200), core.ops)).toBe("Send recorded.");
     expect(core.calls.filter((call) => call === "approveTechPack")).toHaveLength(1);
     expect(core.packets.map((p) => [p.version_id, p.quantity_total])).toEqual([[9, 1200]]);
   });
 
   it("composes anew once the earlier packet was sent, or for another total", async () => {
-    const core = fakeCore(frozen(3, "Approved for Bulk"), { call: "sendRfq", message: "refused once" });
+    const core = fakeCore(frozen(3, "Approved for Bulk"), {
+      call: "sendRfq",
+      message: "refused once",
+    });
     await expect(sendPackToVendor(request("bulk", 500), core.ops)).rejects.toBeTruthy();
     await sendPackToVendor(request("bulk", 800), core.ops);
     await sendPackToVendor(request("bulk", 800), core.ops);
@@ -158,14 +233,34 @@ describe("which packet a send picks up", () => {
   it.each([
     ["an empty draft of the version and type", [packet(1, {})], 1],
     ["the newest of two", [packet(1, {}), packet(4, { status: "ready" }), packet(2, {})], 4],
-    ["one already addressed to this vendor", [packet(1, { recipients: [recipient(8, 5, "draft")] })], 1],
-    ["a failed service dispatch to this vendor", [packet(1, { recipients: [recipient(8, 5, "failed", { dispatch: { outbox: { state: "failed" } } })] })], 1],
+    [
+      "one already addressed to this vendor",
+      [packet(1, { recipients: [recipient(8, 5, "draft")] })],
+      1,
+    ],
+    [
+      "a failed service dispatch to this vendor",
+      [
+        packet(1, {
+          recipients: [recipient(8, 5, "failed", { dispatch: { outbox: { state: "failed" } } })],
+        }),
+      ],
+      1,
+    ],
     ["not another version", [packet(1, { version_id: 2 })], null],
     ["not another type", [packet(1, { packet_type: "sample_and_bulk" })], null],
     ["not another total", [packet(1, { quantity_total: 400 })], null],
     ["not a partly sent packet", [packet(1, { status: "partially sent" })], null],
-    ["not one addressed to another vendor too", [packet(1, { recipients: [recipient(8, 5, "draft"), recipient(9, 6, "draft")] })], null],
-    ["not a local recipient marked failed by hand", [packet(1, { recipients: [recipient(8, 5, "failed")] })], null],
+    [
+      "not one addressed to another vendor too",
+      [packet(1, { recipients: [recipient(8, 5, "draft"), recipient(9, 6, "draft")] })],
+      null,
+    ],
+    [
+      "not a local recipient marked failed by hand",
+      [packet(1, { recipients: [recipient(8, 5, "failed")] })],
+      null,
+    ],
   ])("%s", (_what, packets, id) => {
     expect(resumablePacket(packets, 3, "sample", 5, 500)?.id ?? null).toBe(id);
   });
@@ -173,22 +268,59 @@ describe("which packet a send picks up", () => {
 
 describe("texts and tracked rows", () => {
   it("joins the dispatch parts, and names the approval first", () => {
-    expect(sendSequenceText(false, { confirmed: 1, still_queued: 1, failed: 0 })).toBe("1 dispatched live · 1 queued — will send when this PC is online");
-    expect(sendSequenceText(true, { confirmed: 0, still_queued: 0, failed: 2 })).toBe("Approved, then sent. 2 failed — see the pack's Send section for details");
+    expect(sendSequenceText(false, { confirmed: 1, still_queued: 1, failed: 0 })).toBe(
+      "1 dispatched live · 1 queued — will send when this PC is online",
+    );
+    expect(sendSequenceText(true, { confirmed: 0, still_queued: 0, failed: 2 })).toBe(
+      "Approved, then sent. 2 failed — see the pack's Send section for details",
+    );
     expect(sendSequenceText(false, null)).toBe("Send recorded.");
   });
 
   it("tracks every recipient past draft, by the panel's packet types", () => {
-    const packs = [{ id: 1, style_name: "Panjabi" }, { id: 2, style_name: null }];
+    const packs = [
+      { id: 1, style_name: "Panjabi" },
+      { id: 2, style_name: null },
+    ];
     const packets = {
       1: [
-        { id: 10, packet_type: "sample", version_label: "v2", quantity_total: 11, recipients: [{ status: "sent", vendor_name_snapshot: "A", sent_at: "2027-01-05 10:00:00", fee_minor: 150050 }, { status: "draft" }] },
-        { id: 11, packet_type: "bulk", version_label: "v3", quantity_total: 1200, recipients: [{ status: "accepted", vendor_name_snapshot: "F", sent_at: null }] },
+        {
+          id: 10,
+          packet_type: "sample",
+          version_label: "v2",
+          quantity_total: 11,
+          recipients: [
+            {
+              status: "sent",
+              vendor_name_snapshot: "A",
+              sent_at: "2027-01-05 10:00:00",
+              fee_minor: 150050,
+            },
+            { status: "draft" },
+          ],
+        },
+        {
+          id: 11,
+          packet_type: "bulk",
+          version_label: "v3",
+          quantity_total: 1200,
+          recipients: [{ status: "accepted", vendor_name_snapshot: "F", sent_at: null }],
+        },
       ],
-      2: [{ id: 12, packet_type: "sample_and_bulk", version_label: "v1", quantity_total: null, recipients: [{ status: "queued", vendor_name_snapshot: "B" }] }],
+      2: [
+        {
+          id: 12,
+          packet_type: "sample_and_bulk",
+          version_label: "v1",
+          quantity_total: null,
+          recipients: [{ status: "queued", vendor_name_snapshot: "B" }],
+        },
+      ],
     } as Record<number, TrackedPacket[]>;
     const houses = trackedRows(packs, (id) => packets[id] ?? [], ["sample", "sample_and_bulk"]);
-    expect(houses.map((r) => [r.style, r.versionLabel, r.vendor, r.sentDate, r.fee, r.status])).toEqual([
+    expect(
+      houses.map((r) => [r.style, r.versionLabel, r.vendor, r.sentDate, r.fee, r.status]),
+    ).toEqual([
       ["Panjabi", "v2", "A", "2027-01-05", "1,500.5", "sent"],
       ["Untitled style", "v1", "B", "", null, "queued"],
     ]);

@@ -5,14 +5,26 @@
 // A send that failed part way leaves its packet behind. Sending again picks
 // that packet up where it stopped instead of composing another: the vendor
 // would otherwise be asked twice, and each service dispatch is its own job.
+import * as labApi from "../../api/lab";
+import * as rfqApi from "../../api/rfq";
 import { withActor } from "../../shell/acting";
-import { apiOps } from "../../shell/apiOps";
-import type { Body } from "../../shell/api";
+import { formatMoney } from "../../shell/money";
 import type { PackVersion, Vendor } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
-import { dispatchStateOf, type PacketView, type Recipient, type SendSummary } from "./rfqModel";
+import {
+  dispatchStateOf,
+  type ComposeBody,
+  type PacketView,
+  type Recipient,
+  type SendSummary,
+} from "./rfqModel";
 
-export const LIFECYCLE_TITLES = ["Draft", "Issued for Proto", "PP Approved", "Approved for Bulk"] as const;
+export const LIFECYCLE_TITLES = [
+  "Draft",
+  "Issued for Proto",
+  "PP Approved",
+  "Approved for Bulk",
+] as const;
 
 // A title outside the list counts as "Draft".
 export function lifecycleLevel(title: string | null | undefined): number {
@@ -31,10 +43,29 @@ export interface SendRequest {
   actor: number | null;
 }
 
-export type SendOps = Pick<
-  typeof apiOps,
-  "techPackVersions" | "approveTechPack" | "rfqPackets" | "createRfqPacket" | "addRfqRecipients" | "rfqPacket" | "exportRfqPdf" | "sendRfq"
->;
+// The routes a send takes; a test passes its own.
+export interface SendOps {
+  techPackVersions: typeof labApi.techPackVersions;
+  approveTechPack: typeof labApi.approveTechPack;
+  rfqPackets: typeof rfqApi.rfqPackets;
+  createRfqPacket: typeof rfqApi.createRfqPacket;
+  // Their replies are not read: the packet is read again after them.
+  addRfqRecipients: (...args: Parameters<typeof rfqApi.addRfqRecipients>) => Promise<unknown>;
+  rfqPacket: typeof rfqApi.rfqPacket;
+  exportRfqPdf: (...args: Parameters<typeof rfqApi.exportRfqPdf>) => Promise<unknown>;
+  sendRfq: typeof rfqApi.sendRfq;
+}
+
+const sendRoutes: SendOps = {
+  techPackVersions: labApi.techPackVersions,
+  approveTechPack: labApi.approveTechPack,
+  rfqPackets: rfqApi.rfqPackets,
+  createRfqPacket: rfqApi.createRfqPacket,
+  addRfqRecipients: rfqApi.addRfqRecipients,
+  rfqPacket: rfqApi.rfqPacket,
+  exportRfqPdf: rfqApi.exportRfqPdf,
+  sendRfq: rfqApi.sendRfq,
+};
 
 const SENDABLE = ["draft", "queued", "exported"];
 
@@ -48,7 +79,13 @@ export function stillSendable(recipient: Recipient): boolean {
 // The newest packet an earlier send to this vendor left unsent: same version,
 // same type, same total when one is asked for, not yet sent, and addressed to
 // nobody else.
-export function resumablePacket(packets: PacketView[], versionId: number, kind: SendKind, vendorId: number, quantity: number | null): PacketView | null {
+export function resumablePacket(
+  packets: PacketView[],
+  versionId: number,
+  kind: SendKind,
+  vendorId: number,
+  quantity: number | null,
+): PacketView | null {
   let found: PacketView | null = null;
   for (const packet of packets) {
     if (packet.version_id !== versionId || packet.packet_type !== kind) continue;
@@ -61,44 +98,63 @@ export function resumablePacket(packets: PacketView[], versionId: number, kind: 
   return found;
 }
 
-export function sendSequenceText(approved: boolean, dispatch: SendSummary | null | undefined): string {
+export function sendSequenceText(
+  approved: boolean,
+  dispatch: SendSummary | null | undefined,
+): string {
   const parts: string[] = [];
   if (dispatch?.confirmed) parts.push(`${dispatch.confirmed} dispatched live`);
-  if (dispatch?.still_queued) parts.push(`${dispatch.still_queued} queued — will send when this PC is online`);
-  if (dispatch?.failed) parts.push(`${dispatch.failed} failed — see the pack's Send section for details`);
-  return (approved ? "Approved, then sent. " : "") + (parts.length ? parts.join(" · ") : "Send recorded.");
+  if (dispatch?.still_queued)
+    parts.push(`${dispatch.still_queued} queued — will send when this PC is online`);
+  if (dispatch?.failed)
+    parts.push(`${dispatch.failed} failed — see the pack's Send section for details`);
+  return (
+    (approved ? "Approved, then sent. " : "") +
+    (parts.length ? parts.join(" · ") : "Send recorded.")
+  );
 }
 
 // The whole send; a failure stops it and what was done stays done. The
 // versions are read afresh: an approval made by a send that failed later
 // must not be made again by the next try.
-export async function sendPackToVendor(request: SendRequest, ops: SendOps = apiOps): Promise<string> {
+export async function sendPackToVendor(
+  request: SendRequest,
+  ops: SendOps = sendRoutes,
+): Promise<string> {
   const { packId, vendorId, kind, quantity, actor } = request;
-  const versions = listOf((await ops.techPackVersions(packId)) as { versions?: PackVersion[] }, "versions");
+  const versions = listOf(await ops.techPackVersions(packId), "versions");
   const frozen = versions.filter((version) => version.is_frozen);
   let version: PackVersion | undefined = frozen[frozen.length - 1];
   let approved = false;
   if (!version || lifecycleLevel(version.lifecycle_status) < (kind === "bulk" ? 3 : 1)) {
-    const reply = (await ops.approveTechPack(packId, withActor({ for: kind }, actor))) as { frozen_version?: PackVersion } | null;
-    if (!reply?.frozen_version) throw new Error("The approval did not report the version it froze.");
+    const reply = await ops.approveTechPack(packId, withActor({ for: kind }, actor));
+    if (!reply?.frozen_version)
+      throw new Error("The approval did not report the version it froze.");
     version = reply.frozen_version;
     approved = true;
   }
 
-  const listed = listOf((await ops.rfqPackets(packId)) as { rfq_packets?: PacketView[] }, "rfq_packets");
-  let packet = resumablePacket(listed, version.id, kind, vendorId, kind === "bulk" ? quantity : null);
+  const listed = listOf(await ops.rfqPackets(packId), "rfq_packets");
+  let packet = resumablePacket(
+    listed,
+    version.id,
+    kind,
+    vendorId,
+    kind === "bulk" ? quantity : null,
+  );
   if (!packet) {
-    const body: Body = { version_id: version.id, packet_type: kind };
+    const body: ComposeBody = { version_id: version.id, packet_type: kind };
     if (kind === "bulk" && quantity !== null) body.quantity_total = quantity;
-    packet = (await ops.createRfqPacket(packId, withActor(body, actor))) as PacketView;
+    packet = await ops.createRfqPacket(packId, withActor(body, actor));
   }
   if (!(packet.recipients ?? []).some((r) => r.vendor_id === vendorId)) {
     await ops.addRfqRecipients(packet.id, withActor({ vendor_ids: [vendorId] }, actor));
   }
-  const view = (await ops.rfqPacket(packet.id)) as PacketView;
-  if (!view.pdf_asset_id) await ops.exportRfqPdf(packet.id, withActor({ commercial: false }, actor));
+  const view = await ops.rfqPacket(packet.id);
+  if (!view.pdf_asset_id)
+    await ops.exportRfqPdf(packet.id, withActor({ commercial: false }, actor));
   const recipientIds = (view.recipients ?? []).filter(stillSendable).map((r) => r.id);
-  const sent = (await ops.sendRfq(packet.id, withActor({ recipient_ids: recipientIds }, actor))) as { dispatch?: SendSummary | null } | null;
+  const sent = await ops.sendRfq(packet.id, withActor({ recipient_ids: recipientIds }, actor));
   return sendSequenceText(approved, sent?.dispatch);
 }
 
@@ -112,14 +168,11 @@ export function chosenVendor(list: Vendor[], chosen: string | undefined): Vendor
   return list.find((vendor) => String(vendor.id) === chosen) ?? list[0] ?? null;
 }
 
-function grouped(amount: number): string {
-  return amount.toLocaleString("en-US", { maximumFractionDigits: 2 });
-}
-
 // A pattern house in the approved packs panel: its place and sample fee.
 export function patternHouseOption(vendor: Vendor): string {
   let label = `${vendor.name} — ${vendor.city || vendor.country || ""}`;
-  if (typeof vendor.sample_cost === "number") label += ` · sample ৳ ${grouped(vendor.sample_cost / 100)}`;
+  if (typeof vendor.sample_cost === "number")
+    label += ` · sample ৳ ${formatMoney(vendor.sample_cost, null, "when-any")}`;
   return label;
 }
 
@@ -158,7 +211,11 @@ export const PATTERN_HOUSE_TYPES = ["sample", "sample_and_bulk"];
 export const FACTORY_TYPES = ["bulk", "sample_and_bulk"];
 
 // One row per recipient past draft, pack by pack in list order.
-export function trackedRows(packs: TrackedPack[], packetsOf: (packId: number) => TrackedPacket[], types: string[]): TrackedRow[] {
+export function trackedRows(
+  packs: TrackedPack[],
+  packetsOf: (packId: number) => TrackedPacket[],
+  types: string[],
+): TrackedRow[] {
   const rows: TrackedRow[] = [];
   for (const pack of packs) {
     packetsOf(pack.id).forEach((packet, p) => {
@@ -171,7 +228,10 @@ export function trackedRows(packs: TrackedPack[], packetsOf: (packId: number) =>
           versionLabel: packet.version_label ?? "",
           vendor: recipient.vendor_name_snapshot ?? "",
           sentDate: (recipient.sent_at ?? "").slice(0, 10),
-          fee: typeof recipient.fee_minor === "number" ? grouped(recipient.fee_minor / 100) : null,
+          fee:
+            typeof recipient.fee_minor === "number"
+              ? formatMoney(recipient.fee_minor, null, "when-any")
+              : null,
           quantity: (packet.quantity_total ?? 0).toLocaleString("en-US"),
           status: recipient.status ?? "",
         });

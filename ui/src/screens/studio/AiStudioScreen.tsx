@@ -1,14 +1,22 @@
 // AI Studio: design images rendered on this computer by the Varodi Vezi. The
 // user picks a silhouette, may add a fabric swatch, writes a brief and queues
 // a design job; the screen follows the queue every 2 s while it is shown.
+import * as aiApi from "../../api/ai";
 import { useEffect, useRef, useState } from "react";
 import { isDesktopShell } from "../../shell/api";
-import { apiOps } from "../../shell/apiOps";
 import { messageOf } from "../../shell/files";
 import { useLive, usePolling } from "../../shell/polling";
 import type { BridgeJob, Job, ModelStatus } from "../../shell/replies";
 import { readText, writeText } from "../../shell/storage";
-import { canvasSizes, garmentTemplates, matchTemplates, recipe, starterSwatches, swatchDot, type Swatch } from "./catalogue";
+import {
+  canvasSizes,
+  garmentTemplates,
+  matchTemplates,
+  recipe,
+  starterSwatches,
+  swatchDot,
+  type Swatch,
+} from "./catalogue";
 import {
   checkDesign,
   DESIGN_CORE,
@@ -24,10 +32,17 @@ import {
   slowerThanRecipe,
   studioPrompt,
 } from "./designJobs";
-import { readCopies, rememberCopy, needsCopy, settleCopies, type FolderCopies } from "./folderCopies";
+import {
+  readCopies,
+  rememberCopy,
+  needsCopy,
+  settleCopies,
+  type FolderCopies,
+} from "./folderCopies";
 import { FullSizeView, GenerationRow } from "./GenerationRow";
 import { StudioBoard } from "./StudioBoard";
 import { readLabDesigns as readDesigns, writeLabDesigns } from "../lab/labAi";
+import { attempt, orElse } from "../../shell/request";
 
 const JOBS_FAILED = "The core isn't answering — generations are unavailable.";
 
@@ -38,23 +53,20 @@ function failureText(failure: unknown, fallback: string): string {
 }
 
 async function joinPath(folder: string, name: string): Promise<string> {
-  try {
-    const path = await import("../../bridge/path");
-    return await path.join(folder, name);
-  } catch {
-    return joinPlain(folder, name);
-  }
+  const joined = await orElse(
+    async () => (await import("../../bridge/path")).join(folder, name),
+    null,
+  );
+  return joined ?? joinPlain(folder, name);
 }
 
 // The workspace's generations folder as the desktop names it; none outside it.
 async function generationsFolder(): Promise<string | null> {
   if (!isDesktopShell()) return null;
-  try {
+  return orElse(async () => {
     const path = await import("../../bridge/path");
-    return await path.join(await path.appDataDir(), "generations");
-  } catch {
-    return null;
-  }
+    return path.join(await path.appDataDir(), "generations");
+  }, null);
 }
 
 function useStoredText(key: string, fallback: string): [string, (value: string) => void] {
@@ -66,7 +78,15 @@ function useStoredText(key: string, fallback: string): [string, (value: string) 
   return [value, set];
 }
 
-function SilhouettePicker({ garment, onPick, faded }: { garment: string; onPick: (slug: string) => void; faded: boolean }) {
+function SilhouettePicker({
+  garment,
+  onPick,
+  faded,
+}: {
+  garment: string;
+  onPick: (slug: string) => void;
+  faded: boolean;
+}) {
   const [search, setSearch] = useState("");
   const groups = matchTemplates(search);
   return (
@@ -84,7 +104,8 @@ function SilhouettePicker({ garment, onPick, faded }: { garment: string; onPick:
       />
       {groups.length === 0 ? (
         <p className="hint">
-          No silhouette matches “{search}” — clear the search to see all {garmentTemplates.length} preloaded silhouettes.
+          No silhouette matches “{search}” — clear the search to see all {garmentTemplates.length}{" "}
+          preloaded silhouettes.
         </p>
       ) : (
         <div className="silhouette-groups">
@@ -116,13 +137,20 @@ function SilhouettePicker({ garment, onPick, faded }: { garment: string; onPick:
   );
 }
 
-function SwatchPicker({ chosen, onChoose }: { chosen: Swatch | null; onChoose: (swatch: Swatch | null) => void }) {
+function SwatchPicker({
+  chosen,
+  onChoose,
+}: {
+  chosen: Swatch | null;
+  onChoose: (swatch: Swatch | null) => void;
+}) {
   const chips = starterSwatches.slice(0, 2);
   const more = starterSwatches.slice(2);
   return (
     <div className="swatches">
       <div className="studio-label">
-        Fabric swatch from Library (adds the fabric to the prompt — and into the Tech Pack BOM on Send to Lab)
+        Fabric swatch from Library (adds the fabric to the prompt — and into the Tech Pack BOM on
+        Send to Lab)
       </div>
       <div className="swatch-row">
         {chips.map((swatch) => (
@@ -139,7 +167,9 @@ function SwatchPicker({ chosen, onChoose }: { chosen: Swatch | null; onChoose: (
         <select
           aria-label="More swatches"
           value={more.some((swatch) => swatch.id === chosen?.id) ? chosen!.id : ""}
-          onChange={(event) => onChoose(more.find((swatch) => swatch.id === event.target.value) ?? null)}
+          onChange={(event) =>
+            onChoose(more.find((swatch) => swatch.id === event.target.value) ?? null)
+          }
         >
           <option value="">More swatches…</option>
           {more.map((swatch) => (
@@ -166,21 +196,24 @@ interface SettingsProps {
 function GenerationSettings({ override, setOverride, settings, change }: SettingsProps) {
   const [width, height] = settings.canvas.split("x").map(Number);
   const chooseOverride = async () => {
-    try {
+    // A failed or cancelled dialog leaves the override as it was.
+    const picked = await orElse(async () => {
       const dialog = await import("../../bridge/dialog");
-      const picked = await dialog.open({
+      return dialog.open({
         title: "Choose a silhouette control PNG (override)",
         filters: [{ name: "PNG image", extensions: ["png"] }],
       });
-      if (typeof picked === "string") setOverride(picked);
-    } catch {
-      // a failed or cancelled dialog leaves the override as it was
-    }
+    }, null);
+    if (typeof picked === "string") setOverride(picked);
   };
   const field = (key: keyof Settings, label: string, hint?: string) => (
     <div className="field">
       <label htmlFor={`studio-${key}`}>{label}</label>
-      <input id={`studio-${key}`} value={settings[key]} onChange={(event) => change(key, event.target.value)} />
+      <input
+        id={`studio-${key}`}
+        value={settings[key]}
+        onChange={(event) => change(key, event.target.value)}
+      />
       {hint && <div className="hint">{hint}</div>}
     </div>
   );
@@ -207,14 +240,15 @@ function GenerationSettings({ override, setOverride, settings, change }: Setting
           )}
         </div>
         <div className="hint">
-          For a custom shape with no library match. The file must exist on this computer and be a PNG — the engine checks
-          before it starts.
+          For a custom shape with no library match. The file must exist on this computer and be a
+          PNG — the engine checks before it starts.
         </div>
       </div>
       {field(
         "negative",
         "Avoid in the image (negative prompt)",
-        "Extra avoid-words only — the garment-only / no-person ban (person, model, face, hands…) is always applied by the engine.",
+        "Extra avoid-words only — the garment-only / no-person ban (person, " +
+          "model, face, hands…) is always applied by the engine.",
       )}
       <div className="row2">
         {field("seed", "Seed", "Same seed + same brief = same design.")}
@@ -222,11 +256,19 @@ function GenerationSettings({ override, setOverride, settings, change }: Setting
       </div>
       <div className="row2">
         {field("guidance", "Guidance (1–15)", "How closely the render follows the brief.")}
-        {field("cnScale", "Control strength (0–2)", "How tightly the render follows the silhouette.")}
+        {field(
+          "cnScale",
+          "Control strength (0–2)",
+          "How tightly the render follows the silhouette.",
+        )}
       </div>
       <div className="field">
         <label htmlFor="studio-canvas">Canvas size</label>
-        <select id="studio-canvas" value={settings.canvas} onChange={(event) => change("canvas", event.target.value)}>
+        <select
+          id="studio-canvas"
+          value={settings.canvas}
+          onChange={(event) => change("canvas", event.target.value)}
+        >
           {canvasSizes.map((size) => (
             <option key={size} value={size}>
               {size.replace("x", "×")}
@@ -234,10 +276,12 @@ function GenerationSettings({ override, setOverride, settings, change }: Setting
           ))}
         </select>
         <div className="hint">
-          Defaults are the locked recipe (15 steps · seed 27 · guidance 7.5 · 768×512). Higher steps or a larger canvas take
-          longer
+          Defaults are the locked recipe (15 steps · seed 27 · guidance 7.5 · 768×512). Higher steps
+          or a larger canvas take longer
         </div>
-        <div className="hint">The garment-only / no-person rule is always applied and cannot be removed.</div>
+        <div className="hint">
+          The garment-only / no-person rule is always applied and cannot be removed.
+        </div>
       </div>
       {slowerThanRecipe(settings.steps, width, height) && (
         <p className="banner">⚠ These settings will take longer than the default recipe.</p>
@@ -251,8 +295,8 @@ function WebJobBanner({ bridge, onStop }: { bridge: BridgeJob; onStop: (id: numb
   const prompt = (bridge.prompt ?? "").split("|")[0].trim();
   return (
     <div className="banner web-job">
-      <span className="pill active">Web job {running ? "generating…" : "queued"}</span> A Web Studio design is{" "}
-      {running ? "generating" : "waiting to generate"} on this computer
+      <span className="pill active">Web job {running ? "generating…" : "queued"}</span> A Web Studio
+      design is {running ? "generating" : "waiting to generate"} on this computer
       {prompt && ` — “${prompt}”`}. It will appear in Recent Generations below, labelled Web Studio.
       {typeof bridge.local_job_id === "number" && (
         <button className="btn small ghost" onClick={() => onStop(bridge.local_job_id as number)}>
@@ -285,33 +329,30 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
   const [viewing, setViewing] = useState<Job | null>(null);
   const [inLab, setInLab] = useState(() => new Set(readDesigns().map((design) => design.jobId)));
 
-  const readJobs = () =>
-    apiOps
-      .jobs()
-      .then((reply) => {
-        if (!live()) return;
-        const list = designJobs(reply);
-        setJobs(list);
-        setJobsError("");
-        // One round of copies at a time: a slow copy must not start twice.
-        if (isDesktopShell() && !copying.current) {
-          copying.current = true;
-          void settleCopies(list, joinPath)
-            .then((settled) => live() && setCopies(settled))
-            .finally(() => (copying.current = false));
-        }
-      })
-      .catch((failure) => live() && setJobsError(messageOf(failure) || JOBS_FAILED));
-  const readModels = () =>
-    apiOps
-      .models()
-      .then((reply) => live() && setModels(reply ?? null))
-      .catch(() => live() && setModels(null));
-  const readBridge = () =>
-    apiOps
-      .bridgeStatus()
-      .then((reply) => live() && setBridge(reply?.active === true ? reply : null))
-      .catch(() => live() && setBridge(null));
+  const readJobs = async () => {
+    const read = await attempt(() => aiApi.jobs());
+    if (!live()) return;
+    if (!read.ok) return setJobsError(read.message || JOBS_FAILED);
+    const list = designJobs(read.value);
+    setJobs(list);
+    setJobsError("");
+    // One round of copies at a time: a slow copy must not start twice.
+    if (isDesktopShell() && !copying.current) {
+      copying.current = true;
+      void settleCopies(list, joinPath)
+        .then((settled) => live() && setCopies(settled))
+        .finally(() => (copying.current = false));
+    }
+  };
+  // Without an answer the studio shows no model status and no bridge job.
+  const readModels = async () => {
+    const status = await orElse(() => aiApi.models(), null);
+    if (live()) setModels(status ?? null);
+  };
+  const readBridge = async () => {
+    const job = await orElse(() => aiApi.bridgeStatus(), null);
+    if (live()) setBridge(job?.active === true ? job : null);
+  };
 
   usePolling(() => {
     void readJobs();
@@ -327,13 +368,12 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
   const saveFolder = chosenFolder || generations || "";
 
   const chooseFolder = async () => {
-    try {
+    // A failed or cancelled dialog keeps the folder.
+    const picked = await orElse(async () => {
       const dialog = await import("../../bridge/dialog");
-      const picked = await dialog.open({ title: "Choose where generated designs are saved", directory: true });
-      if (typeof picked === "string" && picked) setChosenFolder(picked);
-    } catch {
-      // a failed or cancelled dialog keeps the folder
-    }
+      return dialog.open({ title: "Choose where generated designs are saved", directory: true });
+    }, null);
+    if (typeof picked === "string" && picked) setChosenFolder(picked);
   };
 
   const generate = async () => {
@@ -345,7 +385,7 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
     }
     const [width, height] = settings.canvas.split("x").map(Number);
     setQueuing(true);
-    try {
+    const queued = await attempt(async () => {
       const name = freeDesignName(designFileName(new Date()), jobs);
       const payload = designPayload({
         prompt: studioPrompt(brief, swatch),
@@ -357,20 +397,19 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
         override,
         garment,
       });
-      const job = await apiOps.createJob(DESIGN_KIND, DESIGN_CORE, payload);
+      const job = await aiApi.createJob(DESIGN_KIND, DESIGN_CORE, payload);
       if (!live()) return;
       if (needsCopy(chosenFolder, generations)) setCopies(rememberCopy(job.id, chosenFolder));
       setJobs((list) => putFirst(list, job));
       void readJobs();
-    } catch (failure) {
-      if (live()) setError(failureText(failure, "The job could not be created."));
-    } finally {
-      if (live()) setQueuing(false);
-    }
+    });
+    if (!live()) return;
+    if (!queued.ok) setError(failureText(queued.failure, "The job could not be created."));
+    setQueuing(false);
   };
 
   const stop = async (id: number) => {
-    await apiOps.cancelJob(id).catch(() => {});
+    await orElse(() => aiApi.cancelJob(id), null);
     void readJobs();
     void readBridge();
   };
@@ -399,7 +438,8 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
         <SwatchPicker chosen={swatch} onChoose={setSwatch} />
         {override.trim() !== "" && (
           <p className="hint">
-            A silhouette override is set in Generation settings — it wins over the garment library for the next generation.
+            A silhouette override is set in Generation settings — it wins over the garment library
+            for the next generation.
           </p>
         )}
         <div className="field">
@@ -413,10 +453,18 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
           />
         </div>
         <div className="studio-tools">
-          <button className="btn small ghost" title="Choose where generated designs are saved" onClick={() => void chooseFolder()}>
+          <button
+            className="btn small ghost"
+            title="Choose where generated designs are saved"
+            onClick={() => void chooseFolder()}
+          >
             {saveFolder ? `📁 ${saveFolder}` : "Choose where designs are saved"}
           </button>
-          <button className="btn small ghost" aria-expanded={showSettings} onClick={() => setShowSettings(!showSettings)}>
+          <button
+            className="btn small ghost"
+            aria-expanded={showSettings}
+            onClick={() => setShowSettings(!showSettings)}
+          >
             Generation settings {showSettings ? "▴" : "▾"}
           </button>
         </div>
@@ -455,7 +503,9 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
           jobsError ? (
             <p className="error">{jobsError}</p>
           ) : (
-            <p className="hint">No designs yet. Pick a garment, write a prompt and generate your first design.</p>
+            <p className="hint">
+              No designs yet. Pick a garment, write a prompt and generate your first design.
+            </p>
           )
         ) : (
           jobs.map((job, index) => (

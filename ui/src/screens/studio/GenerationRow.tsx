@@ -22,11 +22,19 @@ function Preview({ path, onOpen }: { path: string; onOpen: () => void }) {
   const [broken, setBroken] = useState(false);
   useEffect(() => setBroken(false), [path]);
   if (source.state === "unavailable" || broken) {
-    return <div className="gen-noimage">Preview can't be shown here — the PNG is saved at the path below.</div>;
+    return (
+      <div className="gen-noimage">
+        Preview can't be shown here — the PNG is saved at the path below.
+      </div>
+    );
   }
   return (
     <button className="gen-preview" title="View full size" onClick={onOpen}>
-      {source.state === "ready" ? <img src={source.src} alt="" onError={() => setBroken(true)} /> : "Loading…"}
+      {source.state === "ready" ? (
+        <img src={source.src} alt="" onError={() => setBroken(true)} />
+      ) : (
+        "Loading…"
+      )}
     </button>
   );
 }
@@ -47,7 +55,9 @@ export function JobFailure({ job }: { job: Job }) {
   const attempts = attemptsOf(job);
   return (
     <>
-      <p className="error">{error ? errorText(error) : "The job failed without a recorded reason."}</p>
+      <p className="error">
+        {error ? errorText(error) : "The job failed without a recorded reason."}
+      </p>
       {attempts !== null && <p className="hint">Stopped retrying after {attempts} attempts.</p>}
     </>
   );
@@ -87,7 +97,11 @@ export function GenerationRow({ job, index, copy, inLab, onStop, onView, onSend 
   return (
     <div className="gen-row" data-job={job.id}>
       <div className="gen-image">
-        {done && output ? <Preview path={output} onOpen={onView} /> : <span className="gen-word">{statusWord(job.status)}</span>}
+        {done && output ? (
+          <Preview path={output} onOpen={onView} />
+        ) : (
+          <span className="gen-word">{statusWord(job.status)}</span>
+        )}
       </div>
       <div className="gen-main">
         <div className="gen-title">
@@ -145,7 +159,12 @@ export function FullSizeView({ job, onClose }: { job: Job; onClose: () => void }
   }, [onClose]);
   return (
     <div className="backdrop" onClick={onClose}>
-      <div className="full-view" role="dialog" aria-label="Full-size design" onClick={(event) => event.stopPropagation()}>
+      <div
+        className="full-view"
+        role="dialog"
+        aria-label="Full-size design"
+        onClick={(event) => event.stopPropagation()}
+      >
         <div className="full-head">
           <b>{titleAndFabric(promptOf(job)).title}</b>
           <button className="btn small ghost" onClick={onClose}>
@@ -153,11 +172,18 @@ export function FullSizeView({ job, onClose }: { job: Job; onClose: () => void }
           </button>
         </div>
         {source.state === "unavailable" || broken ? (
-          <p className="hint">The full image can't be shown here — the PNG is saved at the path below.</p>
+          <p className="hint">
+            The full image can't be shown here — the PNG is saved at the path below.
+          </p>
         ) : source.state === "loading" ? (
           <p className="hint">Loading…</p>
         ) : (
-          <img className="full-image" src={source.src} alt={titleAndFabric(promptOf(job)).title} onError={() => setBroken(true)} />
+          <img
+            className="full-image"
+            src={source.src}
+            alt={titleAndFabric(promptOf(job)).title}
+            onError={() => setBroken(true)}
+          />
         )}
         <p className="hint">{renderLine(job, false)}</p>
         <p className="gen-path">{output}</p>

@@ -1,11 +1,11 @@
 // The studio board: reference images and moodboard files kept on this PC in
 // the workspace's board folder. Read when shown and again after each change.
-import { useEffect, useRef, useState, type DragEvent } from "react";
-import { apiOps } from "../../shell/apiOps";
-import { messageOf } from "../../shell/files";
+import * as seasonsApi from "../../api/seasons";
+import { useEffect, useEffectEvent, useRef, useState, type DragEvent } from "react";
 import { listOf } from "../../shell/seasons";
 import { useLive } from "../../shell/polling";
 import type { BoardFile } from "../../shell/replies";
+import { attempt, orElse } from "../../shell/request";
 
 export const BOARD_MAX_BYTES = 20 * 1024 * 1024;
 
@@ -17,14 +17,16 @@ const kinds: { kind: Kind; title: string; icon: string; blurb: string; empty: st
     title: "Upload Reference Image",
     icon: "🖼",
     blurb:
-      "Reference images saved on this PC for your board. They do not steer generation yet. PNG, JPG, WebP or PDF up to 20 MB.",
+      "Reference images saved on this PC for your board. They do not steer " +
+      "generation yet. PNG, JPG, WebP or PDF up to 20 MB.",
     empty: "No reference images yet.",
   },
   {
     kind: "moodboard",
     title: "Moodboard & Swatch Board",
     icon: "🎨",
-    blurb: "Colour palette, texture, mood — saved on this PC for your board. They do not steer generation yet.",
+    blurb:
+      "Colour palette, texture, mood — saved on this PC for your board. They do not steer generation yet.",
     empty: "No moodboard files yet.",
   },
 ];
@@ -107,13 +109,21 @@ function BoardCard({
         <ul className="board-list">
           {files.slice(0, 6).map((file) => (
             <li key={file.id} className="board-file">
-              {file.data_url ? <img src={file.data_url} alt="" /> : <span className="board-thumb">PDF</span>}
+              {file.data_url ? (
+                <img src={file.data_url} alt="" />
+              ) : (
+                <span className="board-thumb">PDF</span>
+              )}
               <span className="board-name">
                 <b>{file.name}</b>
                 {` · ${boardKib(file.bytes)} KB · saved on this PC`}
               </span>
               <span className="pill">{file.kind}</span>
-              <button className="btn small ghost" title="Remove from the board" onClick={() => onRemove(file.id)}>
+              <button
+                className="btn small ghost"
+                title="Remove from the board"
+                onClick={() => onRemove(file.id)}
+              >
                 ✕
               </button>
             </li>
@@ -132,20 +142,20 @@ export function StudioBoard() {
   const read = async () => {
     const [reference, moodboard] = await Promise.all(
       (["reference", "moodboard"] as const).map((kind) =>
-        apiOps
-          .boardFiles(kind)
-          .then((reply) => listOf(reply, "files"))
-          .catch(() => null),
+        orElse(async () => listOf(await seasonsApi.boardFiles(kind), "files"), null),
       ),
     );
     if (!live()) return;
-    setFiles((before) => ({ reference: reference ?? before.reference, moodboard: moodboard ?? before.moodboard }));
+    setFiles((before) => ({
+      reference: reference ?? before.reference,
+      moodboard: moodboard ?? before.moodboard,
+    }));
   };
 
-  useEffect(() => {
+  const readBoard = useEffectEvent(() => {
     void read();
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+  });
+  useEffect(() => readBoard(), []);
 
   // One batch clears the last error once; within it a later failure replaces
   // an earlier one, and the other files still go.
@@ -156,18 +166,17 @@ export function StudioBoard() {
         setError(`⚠ ${file.name} is over 20 MB`);
         continue;
       }
-      try {
+      const added = await attempt(async () => {
         const dataUrl = await readAsDataUrl(file);
-        await apiOps.addBoardFile({ kind, name: file.name, data_base64: base64Of(dataUrl) });
-      } catch (failure) {
-        if (live()) setError(`⚠ ${messageOf(failure)}`);
-      }
+        await seasonsApi.addBoardFile({ kind, name: file.name, data_base64: base64Of(dataUrl) });
+      });
+      if (!added.ok && live()) setError(`⚠ ${added.message}`);
     }
     await read();
   };
 
   const remove = async (id: number) => {
-    await apiOps.deleteBoardFile(id).catch(() => {});
+    await orElse(() => seasonsApi.deleteBoardFile(id), null);
     await read();
   };
 
@@ -185,8 +194,8 @@ export function StudioBoard() {
         ))}
       </div>
       <p className="hint">
-        Board files are stored really on this PC (workspace board folder) and validated on upload. They are reference for
-        you — they do not steer generation yet.
+        Board files are stored really on this PC (workspace board folder) and validated on upload.
+        They are reference for you — they do not steer generation yet.
       </p>
       {error && <p className="error">{error}</p>}
     </>

@@ -25,17 +25,77 @@ export interface GarmentTemplate {
 }
 
 export const garmentTemplates: GarmentTemplate[] = [
-  { slug: "tshirt", name: "T-Shirt", category: "Tops", words: "tee t-shirt round neck crew", image: tshirt },
+  {
+    slug: "tshirt",
+    name: "T-Shirt",
+    category: "Tops",
+    words: "tee t-shirt round neck crew",
+    image: tshirt,
+  },
   { slug: "polo", name: "Polo", category: "Tops", words: "polo collar pique", image: polo },
-  { slug: "shirt-long", name: "Shirt · Long Sleeve", category: "Tops", words: "shirt formal full sleeve", image: shirtLong },
-  { slug: "shirt-short", name: "Shirt · Short Sleeve", category: "Tops", words: "shirt half sleeve summer", image: shirtShort },
-  { slug: "hoodie", name: "Hoodie", category: "Tops", words: "hoodie sweatshirt fleece winter", image: hoodie },
-  { slug: "panjabi", name: "Panjabi / Kurta", category: "Ethnic", words: "panjabi kurta eid punjabi", image: panjabi },
-  { slug: "blazer", name: "Blazer / Jacket", category: "Outerwear", words: "blazer jacket coat suit", image: blazer },
-  { slug: "dress", name: "Dress", category: "Dresses & Skirts", words: "dress gown frock women", image: dress },
-  { slug: "skirt", name: "Skirt", category: "Dresses & Skirts", words: "skirt women", image: skirt },
-  { slug: "trousers", name: "Trousers", category: "Bottoms", words: "trousers pant pants chino", image: trousers },
-  { slug: "shorts", name: "Shorts", category: "Bottoms", words: "shorts short pant summer", image: shorts },
+  {
+    slug: "shirt-long",
+    name: "Shirt · Long Sleeve",
+    category: "Tops",
+    words: "shirt formal full sleeve",
+    image: shirtLong,
+  },
+  {
+    slug: "shirt-short",
+    name: "Shirt · Short Sleeve",
+    category: "Tops",
+    words: "shirt half sleeve summer",
+    image: shirtShort,
+  },
+  {
+    slug: "hoodie",
+    name: "Hoodie",
+    category: "Tops",
+    words: "hoodie sweatshirt fleece winter",
+    image: hoodie,
+  },
+  {
+    slug: "panjabi",
+    name: "Panjabi / Kurta",
+    category: "Ethnic",
+    words: "panjabi kurta eid punjabi",
+    image: panjabi,
+  },
+  {
+    slug: "blazer",
+    name: "Blazer / Jacket",
+    category: "Outerwear",
+    words: "blazer jacket coat suit",
+    image: blazer,
+  },
+  {
+    slug: "dress",
+    name: "Dress",
+    category: "Dresses & Skirts",
+    words: "dress gown frock women",
+    image: dress,
+  },
+  {
+    slug: "skirt",
+    name: "Skirt",
+    category: "Dresses & Skirts",
+    words: "skirt women",
+    image: skirt,
+  },
+  {
+    slug: "trousers",
+    name: "Trousers",
+    category: "Bottoms",
+    words: "trousers pant pants chino",
+    image: trousers,
+  },
+  {
+    slug: "shorts",
+    name: "Shorts",
+    category: "Bottoms",
+    words: "shorts short pant summer",
+    image: shorts,
+  },
 ];
 
 export function templateOf(slug: unknown): GarmentTemplate | undefined {
@@ -43,7 +103,9 @@ export function templateOf(slug: unknown): GarmentTemplate | undefined {
 }
 
 // The templates that match a search, grouped by category in table order.
-export function matchTemplates(search: string): { category: string; templates: GarmentTemplate[] }[] {
+export function matchTemplates(
+  search: string,
+): { category: string; templates: GarmentTemplate[] }[] {
   const text = search.trim().toLowerCase();
   const matches = garmentTemplates.filter(
     (template) =>

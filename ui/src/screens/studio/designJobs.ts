@@ -22,22 +22,30 @@ export interface SettingsValues {
 
 // A typed setting as a number; an empty text reads as 0.
 const numberOf = (text: string) => Number(text.trim() === "" ? "0" : text);
-const wholeIn = (n: number, low: number, high: number) => Number.isInteger(n) && n >= low && n <= high;
-const within = (n: number, low: number, high: number) => Number.isFinite(n) && n >= low && n <= high;
+const wholeIn = (n: number, low: number, high: number) =>
+  Number.isInteger(n) && n >= low && n <= high;
+const within = (n: number, low: number, high: number) =>
+  Number.isFinite(n) && n >= low && n <= high;
 
 // The first refusal of the brief and settings, in the order the user meets them.
-export function checkDesign(brief: string, settings: SettingsText): { error: string } | { values: SettingsValues } {
-  if (brief.trim() === "") return { error: "Describe the design first — the brief is the engine's prompt." };
+export function checkDesign(
+  brief: string,
+  settings: SettingsText,
+): { error: string } | { values: SettingsValues } {
+  if (brief.trim() === "")
+    return { error: "Describe the design first — the brief is the engine's prompt." };
   const values = {
     seed: numberOf(settings.seed),
     steps: numberOf(settings.steps),
     guidance: numberOf(settings.guidance),
     cnScale: numberOf(settings.cnScale),
   };
-  if (!wholeIn(values.seed, 0, 2 ** 31 - 1)) return { error: "Seed must be a whole number in [0, 2^31)." };
+  if (!wholeIn(values.seed, 0, 2 ** 31 - 1))
+    return { error: "Seed must be a whole number in [0, 2^31)." };
   if (!wholeIn(values.steps, 5, 50)) return { error: "Steps must be a whole number in [5, 50]." };
   if (!within(values.guidance, 1, 15)) return { error: "Guidance must be a number in [1, 15]." };
-  if (!within(values.cnScale, 0, 2)) return { error: "Control strength must be a number in [0, 2]." };
+  if (!within(values.cnScale, 0, 2))
+    return { error: "Control strength must be a number in [0, 2]." };
   return { values };
 }
 
@@ -65,7 +73,13 @@ export function designFileName(at: Date): string {
 // render would overwrite the first: a later one gets "-2", "-3" ...
 export function freeDesignName(name: string, jobs: Job[]): string {
   const taken = new Set(
-    jobs.map((job) => String(job.payload?.output_path ?? "").split(/[\\/]/).pop()).filter((base) => base),
+    jobs
+      .map((job) =>
+        String(job.payload?.output_path ?? "")
+          .split(/[\\/]/)
+          .pop(),
+      )
+      .filter((base) => base),
   );
   if (!taken.has(name)) return name;
   const stem = name.replace(/\.png$/, "");
@@ -149,7 +163,8 @@ const statusWords: Record<string, string> = {
 export const statusWord = (status: string) => statusWords[status] ?? status;
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
-const numeric = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? value : null);
+const numeric = (value: unknown) =>
+  typeof value === "number" && Number.isFinite(value) ? value : null;
 
 export function resultError(job: Job): JobError | null {
   const error = job.result?.error;

@@ -2,9 +2,10 @@
 // only. A design queued while the user had chosen another folder is copied
 // there once it is done, through the desktop's copy command; what is still to
 // copy is remembered, so a copy also happens when the Studio is opened later.
-import { invokeCommand, messageOf } from "../../shell/files";
+import { invokeCommand } from "../../shell/files";
 import type { Job } from "../../shell/replies";
 import { readStored, writeStored } from "../../shell/storage";
+import { attempt } from "../../shell/request";
 
 export interface FolderCopy {
   folder: string;
@@ -20,7 +21,9 @@ const KEPT = 60;
 
 export function readCopies(): FolderCopies {
   const stored = readStored<unknown>(COPIES_KEY, {});
-  return stored && typeof stored === "object" && !Array.isArray(stored) ? (stored as FolderCopies) : {};
+  return stored && typeof stored === "object" && !Array.isArray(stored)
+    ? (stored as FolderCopies)
+    : {};
 }
 
 function keepNewest(copies: FolderCopies): FolderCopies {
@@ -41,7 +44,9 @@ const trimSlashes = (folder: string) => folder.replace(/[\\/]+$/, "");
 
 // A chosen folder other than the generations folder itself takes a copy.
 export function needsCopy(chosen: string, generations: string | null): boolean {
-  return chosen !== "" && (generations === null || trimSlashes(chosen) !== trimSlashes(generations));
+  return (
+    chosen !== "" && (generations === null || trimSlashes(chosen) !== trimSlashes(generations))
+  );
 }
 
 export const baseName = (path: string) => path.split(/[\\/]/).pop() ?? path;
@@ -64,12 +69,13 @@ export async function settleCopies(jobs: Job[], join: Join): Promise<FolderCopie
     }
     const output = typeof job.result?.output === "string" ? job.result.output : "";
     if (job.status !== "done" || !output) continue;
-    try {
-      const destPath = await join(copy.folder, baseName(output));
-      copies[key] = { ...copy, saved: await invokeCommand<string>("copy_export_file", { sourcePath: output, destPath }) };
-    } catch (failure) {
-      copies[key] = { ...copy, error: messageOf(failure) };
-    }
+    const copied = await attempt(async () =>
+      invokeCommand<string>("copy_export_file", {
+        sourcePath: output,
+        destPath: await join(copy.folder, baseName(output)),
+      }),
+    );
+    copies[key] = copied.ok ? { ...copy, saved: copied.value } : { ...copy, error: copied.message };
     changed = true;
   }
   if (changed) writeStored(COPIES_KEY, copies);

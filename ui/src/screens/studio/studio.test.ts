@@ -55,7 +55,9 @@ describe("design checks", () => {
     });
   });
   it("hands the checked numbers on", () => {
-    expect(checkDesign("polo", { ...recipe, seed: "" })).toEqual({ values: { seed: 0, steps: 15, guidance: 7.5, cnScale: 1 } });
+    expect(checkDesign("polo", { ...recipe, seed: "" })).toEqual({
+      values: { seed: 0, steps: 15, guidance: 7.5, cnScale: 1 },
+    });
   });
   it("warns past the locked recipe", () => {
     expect(slowerThanRecipe("15", 768, 512)).toBe(false);
@@ -67,7 +69,9 @@ describe("design checks", () => {
 describe("prompt, payload and file name", () => {
   it("adds the swatch's fabric to the brief", () => {
     const olive = starterSwatches.find((swatch) => swatch.name === "Olive Rib Knit")!;
-    expect(studioPrompt(" polo ", olive)).toBe("polo | fabric: Rib Knit, 220 GSM, 95% Cotton · 5% Elastane");
+    expect(studioPrompt(" polo ", olive)).toBe(
+      "polo | fabric: Rib Knit, 220 GSM, 95% Cotton · 5% Elastane",
+    );
     expect(studioPrompt(" polo ", null)).toBe("polo");
   });
   it("carries the override instead of the garment", () => {
@@ -106,7 +110,9 @@ describe("prompt, payload and file name", () => {
       job({ payload: { output_path: "/ws/generations/design-20270105-070309.png" } }),
       job({ id: 2, payload: { output_path: "C:\\ws\\generations\\design-20270105-070309-2.png" } }),
     ];
-    expect(freeDesignName("design-20270105-070309.png", listed)).toBe("design-20270105-070309-3.png");
+    expect(freeDesignName("design-20270105-070309.png", listed)).toBe(
+      "design-20270105-070309-3.png",
+    );
     expect(freeDesignName("design-20270105-070310.png", listed)).toBe("design-20270105-070310.png");
   });
   it.each([
@@ -130,18 +136,29 @@ describe("title and fabric of a prompt", () => {
 
 describe("listed jobs", () => {
   it("keeps the Varodi Vezi's designs, newest first, from either reply form", () => {
-    const list = [job({ id: 1 }), job({ id: 3 }), job({ id: 2, kind: "text" }), job({ id: 4, core: "LMR·L1" })];
+    const list = [
+      job({ id: 1 }),
+      job({ id: 3 }),
+      job({ id: 2, kind: "text" }),
+      job({ id: 4, core: "LMR·L1" }),
+    ];
     expect(designJobs({ jobs: list }).map((entry) => entry.id)).toEqual([3, 1]);
     expect(designJobs(list).map((entry) => entry.id)).toEqual([3, 1]);
     expect(designJobs(null)).toEqual([]);
   });
   it("reads the render line from the engine's report, else the request", () => {
     const payload = { width: 640, height: 512, seed: 3, steps: 20 };
-    expect(renderLine(job({ payload, result: { width: 768, height: 512, seed: 27, steps: 15, seconds: 12.5 } }))).toBe(
-      "768×512 · seed 27 · 15 steps · 12.5s",
+    expect(
+      renderLine(
+        job({ payload, result: { width: 768, height: 512, seed: 27, steps: 15, seconds: 12.5 } }),
+      ),
+    ).toBe("768×512 · seed 27 · 15 steps · 12.5s");
+    expect(renderLine(job({ payload, result: { output: "/x.png" } }))).toBe(
+      "640×512 · seed 3 · 20 steps",
     );
-    expect(renderLine(job({ payload, result: { output: "/x.png" } }))).toBe("640×512 · seed 3 · 20 steps");
-    expect(renderLine(job({ payload, result: { seconds: 4 } }), false)).toBe("640×512 · seed 3 · 20 steps");
+    expect(renderLine(job({ payload, result: { seconds: 4 } }), false)).toBe(
+      "640×512 · seed 3 · 20 steps",
+    );
   });
   it("makes one Lab entry per job", () => {
     const done = job({
@@ -175,9 +192,20 @@ describe("listed jobs", () => {
 describe("catalogue and board", () => {
   it("offers eleven silhouettes, each with its picture", () => {
     expect(garmentTemplates.map((template) => template.slug)).toEqual([
-      "tshirt", "polo", "shirt-long", "shirt-short", "hoodie", "panjabi", "blazer", "dress", "skirt", "trousers", "shorts",
+      "tshirt",
+      "polo",
+      "shirt-long",
+      "shirt-short",
+      "hoodie",
+      "panjabi",
+      "blazer",
+      "dress",
+      "skirt",
+      "trousers",
+      "shorts",
     ]);
-    for (const template of garmentTemplates) expect(template.image).toMatch(new RegExp(`${template.slug}\\.png$`));
+    for (const template of garmentTemplates)
+      expect(template.image).toMatch(new RegExp(`${template.slug}\\.png$`));
   });
   it.each([
     ["", 5],
@@ -186,9 +214,17 @@ describe("catalogue and board", () => {
     ["bottoms", 1],
     ["sleeve", 1],
     ["nothing", 0],
-  ])("search %j finds %i groups", (search, groups) => expect(matchTemplates(search)).toHaveLength(groups));
+  ])("search %j finds %i groups", (search, groups) =>
+    expect(matchTemplates(search)).toHaveLength(groups),
+  );
   it("groups in table order", () => {
-    expect(matchTemplates("").map((group) => group.category)).toEqual(["Tops", "Ethnic", "Outerwear", "Dresses & Skirts", "Bottoms"]);
+    expect(matchTemplates("").map((group) => group.category)).toEqual([
+      "Tops",
+      "Ethnic",
+      "Outerwear",
+      "Dresses & Skirts",
+      "Bottoms",
+    ]);
   });
   it("sizes and encodes board files", () => {
     expect(boardKib(10)).toBe(1);

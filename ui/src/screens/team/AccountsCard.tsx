@@ -1,8 +1,8 @@
 // "Users & Roles": the workspace's accounts, their roles, password resets,
 // disabling and enabling, and the new-account form.
+import * as peopleApi from "../../api/people";
 import { useState } from "react";
-import { useStatusAction } from "../../shell/actions";
-import { apiOps } from "../../shell/apiOps";
+import { useStatusAction } from "../../shell/request";
 import { withActor } from "../../shell/acting";
 import type { UserRecord } from "../../shell/session";
 import { roles } from "./accounts";
@@ -17,7 +17,14 @@ interface AccountsProps {
   reload: () => Promise<void>;
 }
 
-export function AccountsCard({ users, actor, actingUser, canManage, signInOn, reload }: AccountsProps) {
+export function AccountsCard({
+  users,
+  actor,
+  actingUser,
+  canManage,
+  signInOn,
+  reload,
+}: AccountsProps) {
   const [username, setUsername] = useState("");
   const [role, setRole] = useState("Designer");
   const [password, setPassword] = useState("");
@@ -33,7 +40,12 @@ export function AccountsCard({ users, actor, actingUser, canManage, signInOn, re
   const create = () =>
     run(
       () =>
-        apiOps.createUser(withActor({ username: username.trim(), role: newRole, password, must_change: true }, actor)),
+        peopleApi.createUser(
+          withActor(
+            { username: username.trim(), role: newRole, password, must_change: true },
+            actor,
+          ),
+        ),
       "Account created ✓ — its password is temporary and must be changed at first sign-in",
       () => {
         setUsername("");
@@ -49,8 +61,8 @@ export function AccountsCard({ users, actor, actingUser, canManage, signInOn, re
       <h3>Users &amp; Roles</h3>
       {!hasCeo && (
         <p className="hint">
-          This workspace has no accounts yet. Create the <b>CEO</b> account first — it is created once, here, and can
-          never be granted to anyone afterwards.
+          This workspace has no accounts yet. Create the <b>CEO</b> account first — it is created
+          once, here, and can never be granted to anyone afterwards.
         </p>
       )}
       {users.length > 0 && (
@@ -77,7 +89,10 @@ export function AccountsCard({ users, actor, actingUser, canManage, signInOn, re
                   <td>
                     {isCeo ? (
                       <>
-                        CEO <span className="hint">(locked — the CEO account's role cannot change)</span>
+                        CEO{" "}
+                        <span className="hint">
+                          (locked — the CEO account's role cannot change)
+                        </span>
                       </>
                     ) : (
                       <>
@@ -85,7 +100,9 @@ export function AccountsCard({ users, actor, actingUser, canManage, signInOn, re
                           aria-label={`Role of ${user.username}`}
                           value={choice}
                           disabled={!canManage || Boolean(user.disabled)}
-                          onChange={(event) => setRoleChoices({ ...roleChoices, [user.id]: event.target.value })}
+                          onChange={(event) =>
+                            setRoleChoices({ ...roleChoices, [user.id]: event.target.value })
+                          }
                         >
                           {roles
                             .filter((name) => name !== "CEO")
@@ -95,10 +112,16 @@ export function AccountsCard({ users, actor, actingUser, canManage, signInOn, re
                         </select>{" "}
                         <button
                           className="btn small"
-                          disabled={!canManage || Boolean(user.disabled) || busy || choice === user.role}
+                          disabled={
+                            !canManage || Boolean(user.disabled) || busy || choice === user.role
+                          }
                           onClick={() =>
                             void run(
-                              () => apiOps.changeUserRole(user.id, withActor({ role: choice }, actor)),
+                              () =>
+                                peopleApi.changeUserRole(
+                                  user.id,
+                                  withActor({ role: choice }, actor),
+                                ),
                               `${user.username} is now ${choice} ✓`,
                             )
                           }
@@ -106,7 +129,10 @@ export function AccountsCard({ users, actor, actingUser, canManage, signInOn, re
                           Apply
                         </button>
                         {choice === "Project Manager" && user.role !== "Project Manager" && (
-                          <div className="hint">Only the CEO can grant the Project Manager role — the core refuses anyone else.</div>
+                          <div className="hint">
+                            Only the CEO can grant the Project Manager role — the core refuses
+                            anyone else.
+                          </div>
                         )}
                       </>
                     )}
@@ -139,7 +165,7 @@ export function AccountsCard({ users, actor, actingUser, canManage, signInOn, re
                           onClick={() =>
                             void run(
                               () =>
-                                apiOps.resetUserPassword(
+                                peopleApi.resetUserPassword(
                                   user.id,
                                   withActor(
                                     signInOn && actor === user.id
@@ -181,7 +207,10 @@ export function AccountsCard({ users, actor, actingUser, canManage, signInOn, re
                           className="btn small ghost"
                           disabled={!canManage || busy}
                           onClick={() =>
-                            void run(() => apiOps.enableUser(user.id, withActor({}, actor)), `${user.username} re-enabled ✓`)
+                            void run(
+                              () => peopleApi.enableUser(user.id, withActor({}, actor)),
+                              `${user.username} re-enabled ✓`,
+                            )
                           }
                         >
                           Enable
@@ -192,7 +221,7 @@ export function AccountsCard({ users, actor, actingUser, canManage, signInOn, re
                           disabled={!canManage || busy}
                           onClick={() =>
                             void run(
-                              () => apiOps.disableUser(user.id, withActor({}, actor)),
+                              () => peopleApi.disableUser(user.id, withActor({}, actor)),
                               `${user.username} disabled ✓ — the account is kept, never deleted`,
                             )
                           }
@@ -211,11 +240,20 @@ export function AccountsCard({ users, actor, actingUser, canManage, signInOn, re
         <div className="row3">
           <div className="field">
             <label htmlFor="new-username">New username</label>
-            <input id="new-username" value={username} onChange={(event) => setUsername(event.target.value)} />
+            <input
+              id="new-username"
+              value={username}
+              onChange={(event) => setUsername(event.target.value)}
+            />
           </div>
           <div className="field">
             <label htmlFor="new-role">Role</label>
-            <select id="new-role" value={newRole} disabled={noUsers} onChange={(event) => setRole(event.target.value)}>
+            <select
+              id="new-role"
+              value={newRole}
+              disabled={noUsers}
+              onChange={(event) => setRole(event.target.value)}
+            >
               {(noUsers ? ["CEO"] : newRoles).map((name) => (
                 <option key={name}>{name}</option>
               ))}
@@ -223,13 +261,18 @@ export function AccountsCard({ users, actor, actingUser, canManage, signInOn, re
           </div>
           <div className="field">
             <label htmlFor="new-password">Temporary password (8+ characters)</label>
-            <input id="new-password" type="password" value={password} onChange={(event) => setPassword(event.target.value)} />
+            <input
+              id="new-password"
+              type="password"
+              value={password}
+              onChange={(event) => setPassword(event.target.value)}
+            />
           </div>
         </div>
         {newRole === "Project Manager" && actingUser && !actingUser.is_ceo && (
           <p className="hint">
-            Only the CEO can create a Project Manager — acting as {actingUser.username}, the core will refuse this. Switch
-            "Acting as" to the CEO.
+            Only the CEO can create a Project Manager — acting as {actingUser.username}, the core
+            will refuse this. Switch "Acting as" to the CEO.
           </p>
         )}
         <button

@@ -1,11 +1,10 @@
 // "Roster": salary bands, the people on the roster with their probation, and
 // the CEO's pay-visibility grants for Project Managers.
-import { useEffect, useState } from "react";
-import { useStatusAction } from "../../shell/actions";
-import { apiOps } from "../../shell/apiOps";
+import * as peopleApi from "../../api/people";
+import { useEffect, useEffectEvent, useState } from "react";
+import { attempt, useStatusAction } from "../../shell/request";
 import { userLabel, withActor } from "../../shell/acting";
-import { messageOf } from "../../shell/files";
-import { formatMoney, toMinor } from "../../shell/format";
+import { amountOrNull, formatMoney } from "../../shell/money";
 import type { Band, Grant, Member } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import type { UserRecord } from "../../shell/session";
@@ -31,31 +30,38 @@ export function RosterCard({ users, actor, actingUser, canRoster }: RosterProps)
   const { busy, status, setStatus, run } = useStatusAction(() => load());
 
   const load = async () => {
-    try {
-      const [bandReply, memberReply, grantReply] = await Promise.all([
-        apiOps.teamRoleBands(),
-        apiOps.teamMembers(actor),
-        apiOps.teamPayGrants(),
-      ]);
-      setBands(listOf(bandReply, "role_bands"));
-      setMembers(listOf(memberReply, "members"));
-      setPayVisible(memberReply?.pay_visible !== false);
-      setGrants(listOf(grantReply, "grants"));
-    } catch (failure) {
-      setStatus(`⚠ ${messageOf(failure)}`);
-    }
+    const read = await attempt(() =>
+      Promise.all([
+        peopleApi.teamRoleBands(),
+        peopleApi.teamMembers(actor),
+        peopleApi.teamPayGrants(),
+      ]),
+    );
+    if (!read.ok) return setStatus(`⚠ ${read.message}`);
+    const [bandReply, memberReply, grantReply] = read.value;
+    setBands(listOf(bandReply, "role_bands"));
+    setMembers(listOf(memberReply, "members"));
+    setPayVisible(memberReply?.pay_visible !== false);
+    setGrants(listOf(grantReply, "grants"));
   };
 
-  useEffect(() => {
+  const readRoster = useEffectEvent(() => {
     void load();
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [actor]);
+  });
+  useEffect(() => readRoster(), [actor]);
 
   const addBand = () =>
     run(
       () =>
-        apiOps.createTeamRoleBand(
-          withActor({ name: bandName.trim(), salary_minor: toMinor(bandFigure), currency: bandCurrency || null }, actor),
+        peopleApi.createTeamRoleBand(
+          withActor(
+            {
+              name: bandName.trim(),
+              salary_minor: amountOrNull(bandFigure),
+              currency: bandCurrency || null,
+            },
+            actor,
+          ),
         ),
       "Salary band added ✓",
       () => {
@@ -71,8 +77,9 @@ export function RosterCard({ users, actor, actingUser, canRoster }: RosterProps)
       setForm(emptyMember);
       setEditing(null);
     };
-    if (editing !== null) return run(() => apiOps.updateTeamMember(editing, body), "Roster entry saved ✓", reset);
-    return run(() => apiOps.createTeamMember(body), "Added to the roster ✓", reset);
+    if (editing !== null)
+      return run(() => peopleApi.updateTeamMember(editing, body), "Roster entry saved ✓", reset);
+    return run(() => peopleApi.createTeamMember(body), "Added to the roster ✓", reset);
   };
 
   const loginOf = (member: Member) => {
@@ -82,21 +89,22 @@ export function RosterCard({ users, actor, actingUser, canRoster }: RosterProps)
 
   const pmGrants = grants.filter((grant) => grant.role === "Project Manager");
   const showGrants = Boolean(actingUser?.is_ceo) && pmGrants.length > 0;
-  const memberReady = !busy && form.display_name.trim() !== "" && form.designation.trim() !== "" && form.band !== "";
+  const memberReady =
+    !busy && form.display_name.trim() !== "" && form.designation.trim() !== "" && form.band !== "";
 
   return (
     <div className="card">
       <h3>Roster</h3>
       <p className="hint">
-        The HR record — separate from logins above. A designation cannot be saved without a salary band; joining date
-        starts a 90-day probation the core counts for you.
+        The HR record — separate from logins above. A designation cannot be saved without a salary
+        band; joining date starts a 90-day probation the core counts for you.
       </p>
 
       <h4>Salary bands</h4>
       {bands.length === 0 ? (
         <p className="hint">
-          No salary bands yet. Add your first band below — the band table starts empty on purpose: your payroll figures are
-          yours, so the app ships the mechanism, never sample numbers.
+          No salary bands yet. Add your first band below — the band table starts empty on purpose:
+          your payroll figures are yours, so the app ships the mechanism, never sample numbers.
         </p>
       ) : (
         <table className="lab-table">
@@ -120,15 +128,28 @@ export function RosterCard({ users, actor, actingUser, canRoster }: RosterProps)
         <div className="row3">
           <div className="field">
             <label htmlFor="band-name">Band name</label>
-            <input id="band-name" value={bandName} onChange={(event) => setBandName(event.target.value)} />
+            <input
+              id="band-name"
+              value={bandName}
+              onChange={(event) => setBandName(event.target.value)}
+            />
           </div>
           <div className="field">
             <label htmlFor="band-figure">Monthly figure</label>
-            <input id="band-figure" type="number" value={bandFigure} onChange={(event) => setBandFigure(event.target.value)} />
+            <input
+              id="band-figure"
+              type="number"
+              value={bandFigure}
+              onChange={(event) => setBandFigure(event.target.value)}
+            />
           </div>
           <div className="field">
             <label htmlFor="band-currency">Currency</label>
-            <input id="band-currency" value={bandCurrency} onChange={(event) => setBandCurrency(event.target.value)} />
+            <input
+              id="band-currency"
+              value={bandCurrency}
+              onChange={(event) => setBandCurrency(event.target.value)}
+            />
           </div>
           <button
             className="btn"
@@ -143,8 +164,8 @@ export function RosterCard({ users, actor, actingUser, canRoster }: RosterProps)
       <h4>People</h4>
       {!payVisible && (
         <p className="hint">
-          Salaries are hidden for your account. The CEO always sees them; a Project Manager sees them only when the CEO
-          grants it below.
+          Salaries are hidden for your account. The CEO always sees them; a Project Manager sees
+          them only when the CEO grants it below.
         </p>
       )}
       {members.length === 0 ? (
@@ -220,7 +241,11 @@ export function RosterCard({ users, actor, actingUser, canRoster }: RosterProps)
             </div>
             <div className="field">
               <label htmlFor="member-band">Salary band</label>
-              <select id="member-band" value={form.band} onChange={(event) => setForm({ ...form, band: event.target.value })}>
+              <select
+                id="member-band"
+                value={form.band}
+                onChange={(event) => setForm({ ...form, band: event.target.value })}
+              >
                 <option value="">— pick a band —</option>
                 {bands.map((band) => (
                   <option key={band.id} value={band.name}>
@@ -230,7 +255,9 @@ export function RosterCard({ users, actor, actingUser, canRoster }: RosterProps)
               </select>
             </div>
             <div className="field">
-              <label htmlFor="member-salary">Salary / month{payVisible ? "" : " (hidden for you)"}</label>
+              <label htmlFor="member-salary">
+                Salary / month{payVisible ? "" : " (hidden for you)"}
+              </label>
               <input
                 id="member-salary"
                 type="number"
@@ -262,7 +289,12 @@ export function RosterCard({ users, actor, actingUser, canRoster }: RosterProps)
               <select
                 id="member-login"
                 value={form.user_id === null ? "" : String(form.user_id)}
-                onChange={(event) => setForm({ ...form, user_id: event.target.value === "" ? null : Number(event.target.value) })}
+                onChange={(event) =>
+                  setForm({
+                    ...form,
+                    user_id: event.target.value === "" ? null : Number(event.target.value),
+                  })
+                }
               >
                 <option value="">— none —</option>
                 {users.map((user) => (
@@ -284,7 +316,11 @@ export function RosterCard({ users, actor, actingUser, canRoster }: RosterProps)
             {editing !== null && (
               <div className="field">
                 <label htmlFor="member-status">Status</label>
-                <select id="member-status" value={form.status} onChange={(event) => setForm({ ...form, status: event.target.value })}>
+                <select
+                  id="member-status"
+                  value={form.status}
+                  onChange={(event) => setForm({ ...form, status: event.target.value })}
+                >
                   <option value="active">Active</option>
                   <option value="left">Left</option>
                 </select>
@@ -316,7 +352,9 @@ export function RosterCard({ users, actor, actingUser, canRoster }: RosterProps)
             )}
           </div>
           {bands.length === 0 && (
-            <p className="hint">Add a salary band above first — a designation cannot be saved without one.</p>
+            <p className="hint">
+              Add a salary band above first — a designation cannot be saved without one.
+            </p>
           )}
         </div>
       )}
@@ -325,8 +363,8 @@ export function RosterCard({ users, actor, actingUser, canRoster }: RosterProps)
         <div className="grants">
           <h4>Pay visibility</h4>
           <p className="hint">
-            You always see salaries. Grant a Project Manager sight of them only if they run payroll with you — the grant is
-            yours alone to give or take back.
+            You always see salaries. Grant a Project Manager sight of them only if they run payroll
+            with you — the grant is yours alone to give or take back.
           </p>
           {pmGrants.map((grant) => (
             <label key={grant.user_id} className="check">
@@ -337,8 +375,11 @@ export function RosterCard({ users, actor, actingUser, canRoster }: RosterProps)
                 onChange={(event) => {
                   const visible = event.target.checked;
                   void run(
-                    () => apiOps.setTeamPayVisibility(grant.user_id, { actor_id: actor, visible }),
-                    visible ? `${grant.username} can now see salaries ✓` : `${grant.username} can no longer see salaries ✓`,
+                    () =>
+                      peopleApi.setTeamPayVisibility(grant.user_id, { actor_id: actor, visible }),
+                    visible
+                      ? `${grant.username} can now see salaries ✓`
+                      : `${grant.username} can no longer see salaries ✓`,
                   );
                 }}
               />{" "}

@@ -12,7 +12,9 @@ export function TeamHiringScreen() {
   const { state } = useSession();
   const [actor, setChosen] = useActingUser();
   // Every list read settles the actor anew: a disabled or missing one gives way.
-  const [users, , reloadUsers, usersError] = useUsers((list) => setChosen((current) => chooseActor(list, current)));
+  const [users, , reloadUsers, usersError] = useUsers((list) =>
+    setChosen((current) => chooseActor(list, current)),
+  );
   const { allowed: perms } = usePermissions(actor, probes);
 
   // An empty workspace lets the first account be made.
@@ -25,10 +27,10 @@ export function TeamHiringScreen() {
       <div className="page-head">
         <h2>Team &amp; Hiring</h2>
         <p>
-          Who can sign in and what they may do — and the roster behind them: designations on salary bands, probation
-          counted from the joining date. People are disabled, never deleted. The hiring pipeline is planned — it is not in
-          this build yet. This desktop roster is local to this PC; web team sign-ins are a separate service roster and the
-          two do not sync yet.
+          Who can sign in and what they may do — and the roster behind them: designations on salary
+          bands, probation counted from the joining date. People are disabled, never deleted. The
+          hiring pipeline is planned — it is not in this build yet. This desktop roster is local to
+          this PC; web team sign-ins are a separate service roster and the two do not sync yet.
         </p>
       </div>
       {usersError !== null && <div className="error">⚠ {usersError}</div>}

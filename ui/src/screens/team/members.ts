@@ -1,7 +1,9 @@
 // The roster's member form: its empty state, the form of a stored entry, and
 // the body a save sends.
+import type { Acting } from "../../api/client";
+import type { MemberBody } from "../../api/people";
 import { withActor } from "../../shell/acting";
-import { toMinor } from "../../shell/format";
+import { amountOrNull, amountText } from "../../shell/money";
 import type { Member } from "../../shell/replies";
 
 export interface MemberForm {
@@ -30,9 +32,13 @@ export const emptyMember: MemberForm = {
   status: "active",
 };
 
-export function memberBody(form: MemberForm, payVisible: boolean, actor: number | null): Record<string, unknown> {
+export function memberBody(
+  form: MemberForm,
+  payVisible: boolean,
+  actor: number | null,
+): Acting<MemberBody> {
   const designs = Number(form.designs_count);
-  const body: Record<string, unknown> = {
+  const body: MemberBody = {
     display_name: form.display_name.trim(),
     designation: form.designation.trim(),
     band: form.band,
@@ -43,7 +49,7 @@ export function memberBody(form: MemberForm, payVisible: boolean, actor: number 
     status: form.status,
   };
   if (payVisible) {
-    const salary = toMinor(form.salary);
+    const salary = amountOrNull(form.salary);
     body.salary_minor = salary;
     body.currency = salary === null ? null : form.currency || null;
   }
@@ -55,7 +61,7 @@ export function formFromMember(member: Member): MemberForm {
     display_name: member.display_name,
     designation: member.designation,
     band: member.band ?? "",
-    salary: typeof member.salary_minor === "number" ? String(member.salary_minor / 100) : "",
+    salary: amountText(member.salary_minor),
     currency: member.currency || "BDT",
     joined_date: member.joined_date || "",
     designer_assignable: Boolean(member.designer_assignable),

@@ -1,10 +1,12 @@
 // Vendors: local records and the service's approved directory, one vendor's
 // record card with its published fees and QC history, and the QC form. The
 // blacklist is the core's call; this screen only shows it.
+import * as productionApi from "../../api/production";
+import * as vendorsApi from "../../api/vendors";
 import { useEffect, useState } from "react";
-import { apiOps } from "../../shell/apiOps";
-import { messageOf } from "../../shell/files";
-import type { Vendor, VendorQcHistory } from "../../shell/replies";
+import { useVendors } from "../../shell/lists";
+import type { VendorQcHistory } from "../../shell/replies";
+import { orElse, useAction, useRead } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 import {
   VENDOR_KINDS,
@@ -27,88 +29,66 @@ import {
 const noHistory: VendorQcHistory = { events: [], fail_count: 0 };
 
 export function VendorsScreen({ go }: { go?: (id: string) => void }) {
-  const [vendors, setVendors] = useState<Vendor[]>([]);
+  const vendorsRead = useVendors();
+  const vendors = vendorsRead.list;
   const [selected, setSelected] = useState<number | null>(null);
-  const [history, setHistory] = useState<VendorQcHistory>(noHistory);
-  const [orders, setOrders] = useState<VendorOrderRow[]>([]);
   const [name, setName] = useState("");
   const [kind, setKind] = useState<string>(VENDOR_KINDS[0]);
   const [qc, setQc] = useState<QcForm>(emptyQcForm);
   const [status, setStatus] = useState("");
-  const [error, setError] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [syncing, setSyncing] = useState(false);
+  // A failed read keeps the list shown.
+  const error = vendorsRead.error === null ? "" : `⚠ ${vendorsRead.error}`;
+  const { busy, run } = useAction();
+  const { busy: syncing, run: runSync } = useAction();
 
-  // Reads the list; `choose` picks the selection from it (by default the rule
-  // that keeps a still-listed vendor). A failure keeps the list shown.
-  const loadVendors = async (choose: (list: Vendor[]) => number | null = (list) => settleSelection(list, selected)) => {
-    try {
-      const list = listOf(await apiOps.vendors(), "vendors");
-      setVendors(list);
-      setSelected(choose(list));
-      setError("");
-    } catch (failure) {
-      setError(`⚠ ${messageOf(failure)}`);
-    }
-  };
+  // Each list read keeps the selection while it is listed.
+  useEffect(() => setSelected((now) => settleSelection(vendors, now)), [vendors]);
 
-  const loadHistory = async (id: number | null) => {
+  const loadHistory = async (id: number | null): Promise<VendorQcHistory> => {
     if (id === null) return noHistory;
-    try {
-      const reply = await apiOps.vendorQcHistory(id);
-      return { events: listOf(reply, "events"), fail_count: typeof reply?.fail_count === "number" ? reply.fail_count : 0 };
-    } catch {
-      return noHistory;
-    }
+    return orElse(async () => {
+      const reply = await vendorsApi.vendorQcHistory(id);
+      return {
+        events: listOf(reply, "events"),
+        fail_count: typeof reply?.fail_count === "number" ? reply.fail_count : 0,
+      };
+    }, noHistory);
   };
 
-  useEffect(() => {
-    void loadVendors((list) => settleSelection(list, null));
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
-
-  useEffect(() => {
-    let live = true;
-    void loadHistory(selected).then((loaded) => live && setHistory(loaded));
-    if (VENDOR_PRODUCTION_ORDERS) {
-      const orderList = selected === null ? Promise.resolve([]) : apiOps.productionOrders({ vendor_id: selected });
-      orderList
-        .then((reply) => live && setOrders(listOf(reply as { production_orders?: VendorOrderRow[] }, "production_orders")))
-        .catch(() => live && setOrders([]));
-    }
-    return () => {
-      live = false;
-    };
-  }, [selected]);
+  const historyRead = useRead(() => loadHistory(selected), [selected]);
+  const history = historyRead.data ?? noHistory;
+  const orders =
+    useRead(async (): Promise<VendorOrderRow[]> => {
+      if (!VENDOR_PRODUCTION_ORDERS || selected === null) return [];
+      const reply = await orElse(
+        () => productionApi.productionOrders({ vendor_id: selected }),
+        null,
+      );
+      return listOf(reply, "production_orders");
+    }, [selected]).data ?? [];
 
   const sync = async () => {
-    setSyncing(true);
     setStatus("");
-    try {
-      const reply = await apiOps.syncVendors();
-      setVendors(listOf(reply, "vendors"));
-      setStatus(syncMessage(reply ?? {}));
-    } catch (failure) {
-      setStatus(`⚠ Sync failed — ${messageOf(failure)}. The local directory is unchanged.`);
-    } finally {
-      setSyncing(false);
+    const synced = await runSync(() => vendorsApi.syncVendors());
+    if (!synced.ok) {
+      setStatus(`⚠ Sync failed — ${synced.message}. The local directory is unchanged.`);
+      return;
     }
+    await vendorsRead.reload();
+    setStatus(syncMessage(synced.value ?? {}));
   };
 
   const addVendor = async () => {
-    setBusy(true);
     setStatus("");
-    try {
-      const created = await apiOps.createVendor({ name: name.trim(), kind });
+    const added = await run(async () => {
+      const created = await vendorsApi.createVendor({ name: name.trim(), kind });
       setName("");
       setKind(VENDOR_KINDS[0]);
-      await loadVendors(() => created.id);
+      await vendorsRead.reload();
+      setSelected(created.id);
       setStatus(`${created.name} added as a local vendor ✓`);
-    } catch (failure) {
-      setStatus(`⚠ ${messageOf(failure)}`);
-    } finally {
-      setBusy(false);
-    }
+    });
+    if (!added.ok) setStatus(`⚠ ${added.message}`);
   };
 
   const current = vendors.find((vendor) => vendor.id === selected) ?? null;
@@ -117,20 +97,15 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
     if (current === null) return;
     const vendorName = current.name;
     const id = current.id;
-    setBusy(true);
     setStatus("");
-    try {
-      const reply = await apiOps.recordVendorQc(id, qcBody(qc));
+    const recorded = await run(async () => {
+      const reply = await vendorsApi.recordVendorQc(id, qcBody(qc));
       const result = qc.result;
       setQc(emptyQcForm);
-      const [, loaded] = await Promise.all([loadVendors(), loadHistory(id)]);
-      setHistory(loaded);
+      await Promise.all([vendorsRead.reload(), historyRead.reload()]);
       setStatus(qcMessage(result, reply, vendorName));
-    } catch (failure) {
-      setStatus(`⚠ ${messageOf(failure)}`);
-    } finally {
-      setBusy(false);
-    }
+    });
+    if (!recorded.ok) setStatus(`⚠ ${recorded.message}`);
   };
 
   const lastSync = lastSyncedAt(vendors);
@@ -141,8 +116,9 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
         <div>
           <h2>Vendors</h2>
           <p>
-            Factories, pattern houses and freelancers — records kept on this PC, merged with the service's approved vendor
-            directory. Two QC fails blacklist a vendor, in the core, automatically.
+            Factories, pattern houses and freelancers — records kept on this PC, merged with the
+            service's approved vendor directory. Two QC fails blacklist a vendor, in the core,
+            automatically.
           </p>
         </div>
         <div className="vendors-sync">
@@ -150,7 +126,9 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
             {syncing ? "Syncing…" : "Sync service directory"}
           </button>
           <div className="hint">
-            {lastSync !== null ? `Last synced: ${lastSync}` : "Never synced — the service directory has not been fetched yet"}
+            {lastSync !== null
+              ? `Last synced: ${lastSync}`
+              : "Never synced — the service directory has not been fetched yet"}
           </div>
         </div>
       </div>
@@ -162,7 +140,12 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
         <div className="row3">
           <div className="field">
             <label htmlFor="vendor-name">New local vendor</label>
-            <input id="vendor-name" placeholder="e.g. Vendor A" value={name} onChange={(event) => setName(event.target.value)} />
+            <input
+              id="vendor-name"
+              placeholder="e.g. Vendor A"
+              value={name}
+              onChange={(event) => setName(event.target.value)}
+            />
           </div>
           <div className="field">
             <label htmlFor="vendor-kind">Kind</label>
@@ -174,18 +157,24 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
               ))}
             </select>
           </div>
-          <button className="btn" disabled={busy || name.trim() === ""} onClick={() => void addVendor()}>
+          <button
+            className="btn"
+            disabled={busy || name.trim() === ""}
+            onClick={() => void addVendor()}
+          >
             Add local vendor
           </button>
         </div>
         <p className="hint">
-          Local vendors live on this PC only. Vendors on the service programme arrive through the sync above — the desktop
-          never applies or approves on a vendor's behalf.
+          Local vendors live on this PC only. Vendors on the service programme arrive through the
+          sync above — the desktop never applies or approves on a vendor's behalf.
         </p>
       </div>
 
       {vendors.length === 0 ? (
-        <p className="hint">No vendors yet — add a local record above, or sync the service directory.</p>
+        <p className="hint">
+          No vendors yet — add a local record above, or sync the service directory.
+        </p>
       ) : (
         <table className="lab-table vendor-list">
           <thead>
@@ -237,7 +226,9 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
           )}
           <p>
             <strong>Fees, as the vendor published them:</strong> {recordFees(current)}{" "}
-            <span className="hint">— vendor-set fees are the operative prices; the app never recomputes them.</span>
+            <span className="hint">
+              — vendor-set fees are the operative prices; the app never recomputes them.
+            </span>
           </p>
 
           <h4>QC history ({history.fail_count} fail(s) on record)</h4>
@@ -272,7 +263,9 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
               <select
                 id="qc-result"
                 value={qc.result}
-                onChange={(event) => setQc({ ...qc, result: event.target.value === "fail" ? "fail" : "pass" })}
+                onChange={(event) =>
+                  setQc({ ...qc, result: event.target.value === "fail" ? "fail" : "pass" })
+                }
               >
                 <option value="pass">Pass</option>
                 <option value="fail">Fail</option>
@@ -280,18 +273,27 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
             </div>
             <div className="field">
               <label htmlFor="qc-aql">AQL level</label>
-              <input id="qc-aql" value={qc.aql_level} onChange={(event) => setQc({ ...qc, aql_level: event.target.value })} />
+              <input
+                id="qc-aql"
+                value={qc.aql_level}
+                onChange={(event) => setQc({ ...qc, aql_level: event.target.value })}
+              />
             </div>
             <div className="field">
               <label htmlFor="qc-note">Note</label>
-              <input id="qc-note" value={qc.note} onChange={(event) => setQc({ ...qc, note: event.target.value })} />
+              <input
+                id="qc-note"
+                value={qc.note}
+                onChange={(event) => setQc({ ...qc, note: event.target.value })}
+              />
             </div>
           </div>
           <button className="btn" disabled={busy} onClick={() => void recordQc()}>
             Record QC check
           </button>
           <p className="hint">
-            A second recorded fail blacklists the vendor in the core — the flag is the core's call, not this screen's.
+            A second recorded fail blacklists the vendor in the core — the flag is the core's call,
+            not this screen's.
           </p>
 
           {VENDOR_PRODUCTION_ORDERS && (
@@ -299,14 +301,23 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
               <h4>Production orders ({orders.length})</h4>
               {orders.length === 0 ? (
                 <p className="hint">
-                  No production orders with this vendor yet — orders are placed from an accepted quote in the RFQ panel, or
-                  as direct orders in the Production module.
+                  No production orders with this vendor yet — orders are placed from an accepted
+                  quote in the RFQ panel, or as direct orders in the Production module.
                 </p>
               ) : (
                 <table className="lab-table vendor-orders">
                   <thead>
                     <tr>
-                      {["Order", "Style", "Origin", "Kind", "Status", "Pieces", "Produced", "Agreed /pc"].map((title) => (
+                      {[
+                        "Order",
+                        "Style",
+                        "Origin",
+                        "Kind",
+                        "Status",
+                        "Pieces",
+                        "Produced",
+                        "Agreed /pc",
+                      ].map((title) => (
                         <th key={title}>{title}</th>
                       ))}
                     </tr>
@@ -335,7 +346,8 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
             </button>
           </div>
           <p className="hint">
-            Recipients are added from a packet's RFQ panel in the Tech Pack Lab — pick {current.name} there.
+            Recipients are added from a packet's RFQ panel in the Tech Pack Lab — pick{" "}
+            {current.name} there.
           </p>
         </div>
       )}

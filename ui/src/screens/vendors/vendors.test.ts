@@ -80,24 +80,41 @@ describe("vendor record", () => {
 
 describe("vendor messages", () => {
   it.each([
-    [{ synced: 3, unlisted: 1 }, "Directory synced ✓ — 3 approved vendor(s) merged, 1 unlisted (approval withdrawn)"],
+    [
+      { synced: 3, unlisted: 1 },
+      "Directory synced ✓ — 3 approved vendor(s) merged, 1 unlisted (approval withdrawn)",
+    ],
     [{ synced: 3, unlisted: 0 }, "Directory synced ✓ — 3 approved vendor(s) merged"],
     [{}, "Directory synced ✓ — 0 approved vendor(s) merged"],
   ])("sync %j reads %s", (reply, message) => expect(syncMessage(reply)).toBe(message));
 
   it("names the blacklist only on the call that made it", () => {
     const vendorAfter = vendor({ blacklisted: true });
-    expect(qcMessage("fail", { event_id: 2, fail_count: 2, blacklisted_now: true, vendor: vendorAfter }, "Rupa Knit")).toBe(
+    expect(
+      qcMessage(
+        "fail",
+        { event_id: 2, fail_count: 2, blacklisted_now: true, vendor: vendorAfter },
+        "Rupa Knit",
+      ),
+    ).toBe(
       "QC fail recorded — that is fail #2. Rupa Knit is now BLACKLISTED (the core flags a vendor at two QC fails).",
     );
-    expect(qcMessage("pass", { event_id: 3, fail_count: 2, blacklisted_now: false, vendor: vendorAfter }, "Rupa Knit")).toBe(
-      "QC pass recorded ✓ — 2 fail(s) on record for Rupa Knit.",
-    );
+    expect(
+      qcMessage(
+        "pass",
+        { event_id: 3, fail_count: 2, blacklisted_now: false, vendor: vendorAfter },
+        "Rupa Knit",
+      ),
+    ).toBe("QC pass recorded ✓ — 2 fail(s) on record for Rupa Knit.");
   });
 
   it("sends the texts only when they are not empty", () => {
     expect(qcBody({ result: "pass", aql_level: "", note: "" })).toEqual({ result: "pass" });
-    expect(qcBody({ result: "fail", aql_level: "2.5", note: " " })).toEqual({ result: "fail", aql_level: "2.5", note: " " });
+    expect(qcBody({ result: "fail", aql_level: "2.5", note: " " })).toEqual({
+      result: "fail",
+      aql_level: "2.5",
+      note: " ",
+    });
   });
 });
 
@@ -119,14 +136,24 @@ describe("vendor production orders", () => {
         unit_cost_source: "accepted_quote",
         currency: "BDT",
       }),
-    ).toEqual(["PO-0001", "PJ-01 — Panjabi", "RFQ order", "bulk", "in_production", "600", "150 (25%)", "1,250.00 BDT (accepted_quote)"]);
-    expect(orderCells({ id: 2, order_no: "PO-0002", direct: true, order_kind: "sample", status: "placed" }).slice(2)).toEqual([
-      "Direct — no RFQ",
-      "sample",
-      "placed",
-      "0",
-      "0 (0%)",
-      "—",
+    ).toEqual([
+      "PO-0001",
+      "PJ-01 — Panjabi",
+      "RFQ order",
+      "bulk",
+      "in_production",
+      "600",
+      "150 (25%)",
+      "1,250.00 BDT (accepted_quote)",
     ]);
+    expect(
+      orderCells({
+        id: 2,
+        order_no: "PO-0002",
+        direct: true,
+        order_kind: "sample",
+        status: "placed",
+      }).slice(2),
+    ).toEqual(["Direct — no RFQ", "sample", "placed", "0", "0 (0%)", "—"]);
   });
 });

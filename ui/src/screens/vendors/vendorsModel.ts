@@ -1,7 +1,8 @@
 // The Vendors screen's texts and rules, apart from React: fees as the vendor
 // published them, the last directory sync, where the selection goes after a
 // reload, and the sentences after a sync and after a QC record.
-import { formatMoney } from "../../shell/format";
+import type { QcBody } from "../../api/vendors";
+import { formatMoney } from "../../shell/money";
 import type { Vendor, VendorQcRecorded, VendorSyncReply } from "../../shell/replies";
 
 // The vendor's production orders (their section and the way to the Production
@@ -43,20 +44,26 @@ function hasSampleCost(vendor: Vendor): vendor is Vendor & { sample_cost: number
 // The list's "Fees (vendor's own)" column.
 export function listFees(vendor: Vendor): string {
   if (hasSampleCost(vendor)) return `Sample ${formatMoney(vendor.sample_cost)}`;
-  if (given(vendor.rate)) return given(vendor.pay_basis) ? `${vendor.rate} · ${vendor.pay_basis}` : vendor.rate;
+  if (given(vendor.rate))
+    return given(vendor.pay_basis) ? `${vendor.rate} · ${vendor.pay_basis}` : vendor.rate;
   return "—";
 }
 
 // The record card's fees, after "Fees, as the vendor published them:".
 export function recordFees(vendor: Vendor): string {
   if (hasSampleCost(vendor)) return `sample cost ${formatMoney(vendor.sample_cost)}`;
-  if (given(vendor.rate)) return given(vendor.pay_basis) ? `rate ${vendor.rate} (${vendor.pay_basis})` : `rate ${vendor.rate}`;
+  if (given(vendor.rate))
+    return given(vendor.pay_basis)
+      ? `rate ${vendor.rate} (${vendor.pay_basis})`
+      : `rate ${vendor.rate}`;
   return "none published";
 }
 
 // The record card's second line: kind, origin, stage and place.
 export function recordLine(vendor: Vendor): string {
-  const origin = isServiceVendor(vendor) ? "Mirrored from the service's approved directory" : "Local record on this PC";
+  const origin = isServiceVendor(vendor)
+    ? "Mirrored from the service's approved directory"
+    : "Local record on this PC";
   let line = `${given(vendor.kind) ? vendor.kind : "Vendor"} · ${origin} · Stage: ${vendor.stage}`;
   const place = [vendor.city, vendor.country].filter(given);
   if (place.length > 0) line += ` · ${place.join(", ")}`;
@@ -66,7 +73,8 @@ export function recordLine(vendor: Vendor): string {
 export function syncMessage(reply: VendorSyncReply): string {
   const synced = typeof reply.synced === "number" ? reply.synced : 0;
   let message = `Directory synced ✓ — ${synced} approved vendor(s) merged`;
-  if (typeof reply.unlisted === "number" && reply.unlisted > 0) message += `, ${reply.unlisted} unlisted (approval withdrawn)`;
+  if (typeof reply.unlisted === "number" && reply.unlisted > 0)
+    message += `, ${reply.unlisted} unlisted (approval withdrawn)`;
   return message;
 }
 
@@ -87,8 +95,8 @@ export interface QcForm {
 export const emptyQcForm: QcForm = { result: "pass", aql_level: "", note: "" };
 
 // The body sent: the result always, the texts only when not empty.
-export function qcBody(form: QcForm): Record<string, string> {
-  const body: Record<string, string> = { result: form.result };
+export function qcBody(form: QcForm): QcBody {
+  const body: QcBody = { result: form.result };
   if (form.aql_level !== "") body.aql_level = form.aql_level;
   if (form.note !== "") body.note = form.note;
   return body;

@@ -1,0 +1,92 @@
+// Tech packs: the list, one pack and its edits, its versions and revisions,
+// section saves, charts applied, linked assets and the import of a design.
+import type * as R from "../shell/replies";
+import type { bomSaveBody } from "../screens/lab/BomSection";
+import type { constructionSaveBody } from "../screens/lab/ConstructionSection";
+import type { chestSaveBody, fabricSaveBody } from "../screens/lab/labModel";
+import type { pomSaveBody } from "../screens/lab/MeasurementsSection";
+import type { artworkBody, qcBody, scheduleBody } from "../screens/lab/sectionBodies";
+import { buildQuery, get, post, put, seg, type Acting, type Filters, type Id } from "./client";
+
+export const techPacks = (filters: Filters = {}) =>
+  get<R.TechPacksReply>(`/tech-packs${buildQuery(filters)}`);
+export const techPack = (id: Id) => get<R.PackView>(`/tech-packs/${seg(id)}`);
+// A style's pack; null when the style has none.
+export const styleTechPack = (styleId: Id) =>
+  get<R.PackView | null>(`/styles/${seg(styleId)}/tech-pack`);
+
+// The pack's own fields the style overview edits.
+export type PackHeaderBody = Acting<{ base_size: string; measurement_condition: string | null }>;
+export const updateTechPack = (id: Id, body: PackHeaderBody) =>
+  put<Partial<R.PackView>>(`/tech-packs/${seg(id)}`, body);
+export const unlockTechPack = (id: Id, body: Acting) =>
+  post<R.PackView>(`/tech-packs/${seg(id)}/unlock`, body);
+// Approval for a purpose; it freezes a version when the pack has none that fits.
+export const approveTechPack = (id: Id, body: Acting<{ for: string }>) =>
+  post<R.ApproveReply>(`/tech-packs/${seg(id)}/approve`, body);
+export const aiEditTechPack = (id: Id, body: Acting<{ instruction: string }>) =>
+  post<R.AiEditReply>(`/tech-packs/${seg(id)}/ai-edit`, body);
+
+export const techPackRevisions = (id: Id) =>
+  get<R.RevisionsReply>(`/tech-packs/${seg(id)}/revisions`);
+export const validateTechPack = (id: Id) => get<R.ValidateReply>(`/tech-packs/${seg(id)}/validate`);
+export const freezeTechPackVersion = (id: Id, body: Acting<{ change_summary?: string }>) =>
+  post<R.FreezeReply>(`/tech-packs/${seg(id)}/versions`, body);
+export const techPackVersions = (id: Id) => get<R.VersionsReply>(`/tech-packs/${seg(id)}/versions`);
+export const techPackVersion = (id: Id, versionId: Id) =>
+  get<R.VersionReply>(`/tech-packs/${seg(id)}/versions/${seg(versionId)}`);
+
+// Each section's save, by the route's last segment: the rows as its editor
+// builds them (the builders are the editors' own).
+export interface SectionBodies {
+  // The section editors' rows, or the pack card's quick edit of the stored rows.
+  bom: ReturnType<typeof bomSaveBody> | ReturnType<typeof fabricSaveBody>;
+  poms: ReturnType<typeof pomSaveBody> | ReturnType<typeof chestSaveBody>;
+  construction: ReturnType<typeof constructionSaveBody>;
+  artwork: ReturnType<typeof artworkBody>;
+  qc: ReturnType<typeof qcBody>;
+  schedule: ReturnType<typeof scheduleBody>;
+  colourways: { colourways: Omit<R.Colourway, "id">[] };
+  callouts: { callouts: Omit<R.Callout, "id">[] };
+  details: Record<string, unknown>;
+}
+export type Section = keyof SectionBodies;
+export const updatePackSection = <S extends Section>(
+  id: Id,
+  section: S,
+  body: Acting<SectionBodies[S]>,
+) => put<R.PackView>(`/tech-packs/${seg(id)}/${section}`, body);
+// A point of measure graded from its base size, as a preview.
+export interface RegradeBody {
+  code: string;
+  base_size: string;
+  grade_value: number | null;
+  values: Record<string, number | null>;
+}
+export const regradePackPoms = (id: Id, body: Acting<RegradeBody>) =>
+  post<R.RegradeReply>(`/tech-packs/${seg(id)}/poms/regrade`, body);
+export interface ApplyChartBody {
+  chart_id: number;
+  mode: string;
+}
+export const applySizeChart = (id: Id, body: Acting<ApplyChartBody>) =>
+  post<R.PackView>(`/tech-packs/${seg(id)}/apply-chart`, body);
+export interface AssetLinkBody {
+  job_id: number;
+  role: string;
+  sort_order: number;
+  actor_id?: number;
+}
+export const linkPackAsset = (id: Id, body: AssetLinkBody) =>
+  post<R.PackView>(`/tech-packs/${seg(id)}/assets`, body);
+
+export interface ImportBody {
+  job_id: number;
+  season_id: number;
+  style_name?: string;
+  style_code?: string;
+  category_id?: number;
+  chart_id?: number;
+  actor_id?: number;
+}
+export const importLabDesign = (body: ImportBody) => post<R.ImportReply>("/lab/import", body);

@@ -1,0 +1,500 @@
+// The reply types of the client modules, checked against the core itself: a
+// workspace is driven through the request driver (loomaris-api, named by
+// LOOMARIS_API) by calling the client functions, every reply is recorded under
+// its function's name, and the recorded replies are written as object literals
+// assigned to that function's declared reply type. `tsc --noEmit` on that file
+// then fails on a key the type lacks, a key the reply lacks, or a wrong type.
+// Run by the ui-reply-types test (vitest.replies.config.ts), not by ui-vitest.
+import { execFileSync, spawn } from "node:child_process";
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+import { spawnSync } from "node:child_process";
+import { afterAll, beforeAll, expect, it } from "vitest";
+
+import * as aiApi from "./ai";
+import * as costingApi from "./costing";
+import * as dispatchApi from "./dispatch";
+import * as exportsApi from "./exports";
+import * as labApi from "./lab";
+import * as peopleApi from "./people";
+import * as rfqApi from "./rfq";
+import * as seasonsApi from "./seasons";
+import * as vendorsApi from "./vendors";
+import * as workspaceApi from "./workspace";
+import { saveBody, sheetCopy } from "../screens/costing/costingModel";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const uiDir = path.resolve(here, "../..");
+
+// Routes the scenario cannot reach on a workspace of its own, and why.
+const NOT_DRIVEN: Record<string, string> = {
+  "vendors.syncVendors": "asks the maker's online service, which the driver has none of",
+  "dispatch.syncDispatch": "asks the maker's online service, which the driver has none of",
+  "ai.startModelDownload": "downloads the model packs from the maker's service",
+  "workspace.checkUpdates": "asks the maker's online service, which the driver has none of",
+  "workspace.importRestore": "reads a backup file the user picks in a dialog",
+  "production.productionOrders": "the core serves no production routes yet",
+  "production.createProductionOrder": "the core serves no production routes yet",
+  "dispatch.abandonDispatch":
+    "only a send to a vendor of the maker's directory waits in the outbox, which needs the service",
+  "rfq.rfqThread": "a recipient's thread lives on the maker's service once it is dispatched there",
+  "rfq.postRfqThread":
+    "a recipient's thread lives on the maker's service once it is dispatched there",
+};
+
+// One line out, one line back, in order.
+function startDriver(driver: string, workspace: string) {
+  const child = spawn(driver, [workspace], { stdio: ["pipe", "pipe", "inherit"] });
+  const lines = createInterface({ input: child.stdout });
+  const waiting: ((line: string) => void)[] = [];
+  lines.on("line", (line) => waiting.shift()?.(line));
+  const ask = (request: object) =>
+    new Promise<{ status: number; body: unknown }>((resolve) => {
+      waiting.push((line) => resolve(JSON.parse(line)));
+      child.stdin.write(`${JSON.stringify(request)}\n`);
+    });
+  return { ask, stop: () => child.kill("SIGTERM") };
+}
+
+// The clients reach the core through fetch outside the desktop; here fetch
+// is the driver.
+function fetchThrough(ask: ReturnType<typeof startDriver>["ask"]): typeof fetch {
+  return (async (url: string, init: RequestInit) => {
+    const request: Record<string, unknown> = { method: init.method ?? "GET", path: url };
+    if (typeof init.body === "string") request.body = JSON.parse(init.body);
+    const reply = await ask(request);
+    const text = reply.body === null ? "" : JSON.stringify(reply.body);
+    return new Response(text, { status: reply.status });
+  }) as typeof fetch;
+}
+
+interface Recorded {
+  name: string;
+  reply: unknown;
+}
+const recorded: Recorded[] = [];
+
+// The module's functions, each recording its reply under "module.function".
+function recording<M extends Record<string, unknown>>(area: string, module: M): M {
+  const wrapped: Record<string, unknown> = {};
+  for (const [name, value] of Object.entries(module)) {
+    if (typeof value !== "function") continue;
+    wrapped[name] = async (...args: unknown[]) => {
+      const reply = await (value as (...a: unknown[]) => Promise<unknown>)(...args);
+      recorded.push({ name: `${area}.${name}`, reply });
+      return reply;
+    };
+  }
+  return wrapped as M;
+}
+
+const ai = recording("ai", aiApi);
+const costing = recording("costing", costingApi);
+const dispatch = recording("dispatch", dispatchApi);
+const exportsOf = recording("exports", exportsApi);
+const lab = recording("lab", labApi);
+const people = recording("people", peopleApi);
+const rfq = recording("rfq", rfqApi);
+const seasons = recording("seasons", seasonsApi);
+const vendors = recording("vendors", vendorsApi);
+const workspace = recording("workspace", workspaceApi);
+
+// Every exported function of the client modules, as "module.function".
+function clientFunctions(): string[] {
+  const names: string[] = [];
+  for (const file of readdirSync(here)) {
+    if (!file.endsWith(".ts") || file === "client.ts" || file.includes(".check.")) continue;
+    const area = file.replace(/\.ts$/, "");
+    for (const match of readFileSync(path.join(here, file), "utf8").matchAll(
+      /^export const (\w+) = /gm,
+    ))
+      names.push(`${area}.${match[1]}`);
+  }
+  return names.sort();
+}
+
+// A job's outcome written as the engine's worker would (the driver runs no
+// worker): its picture at the output path, the job done in the database.
+function deliver(job: { id: number; payload?: unknown }) {
+  const output = String((job.payload as { output_path?: unknown }).output_path);
+  writeFileSync(output, Buffer.from(PNG_1X1, "base64"));
+  const result = JSON.stringify({ status: "done", output, width: 1, height: 1 });
+  execFileSync("sqlite3", [
+    path.join(root, "ws", "loomaris.db"),
+    `UPDATE jobs SET status = 'done', result_json = '${result}' WHERE id = ${job.id}`,
+  ]);
+}
+
+const PNG_1X1 =
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+
+let root = "";
+let driver: ReturnType<typeof startDriver> | null = null;
+
+beforeAll(() => {
+  const binary = process.env.LOOMARIS_API;
+  if (!binary) throw new Error("LOOMARIS_API names the request driver (build/bin/loomaris-api)");
+  root = mkdtempSync(path.join(tmpdir(), "loomaris-reply-types-"));
+  driver = startDriver(binary, path.join(root, "ws"));
+  globalThis.fetch = fetchThrough(driver.ask);
+});
+
+afterAll(() => {
+  driver?.stop();
+  if (root) rmSync(root, { recursive: true, force: true });
+});
+
+// The scenario: a workspace with users, a season, styles, a pack taken
+// through its sections, freeze, exports, costing, quotation packets and a
+// production order, vendors, the team, the board, jobs and the settings.
+async function drive() {
+  const ceo = await people.createUser({
+    username: "nadia",
+    role: "CEO",
+    password: "ceo-password-1",
+    must_change: false,
+  });
+  const ceoId = (ceo as { id: number }).id;
+  const acting = { actor_id: ceoId };
+  const designer = await people.createUser({
+    username: "dina",
+    role: "Designer",
+    password: "designer-pass-1",
+    must_change: true,
+    ...acting,
+  });
+  const designerId = (designer as { id: number }).id;
+  await people.users();
+  await people.can(ceoId, "tech_packs", "edit");
+  await people.changeUserRole(designerId, { role: "Merchandiser", ...acting });
+  await people.resetUserPassword(designerId, {
+    password: "designer-pass-2",
+    must_change: true,
+    ...acting,
+  });
+  await people.disableUser(designerId, acting);
+  await people.enableUser(designerId, acting);
+  await people.modules();
+  await people.toggleModule("vendor-programme", { off: false, ...acting });
+
+  const season = await seasons.createSeason({
+    name: "Eid 2027",
+    kind: "Eid",
+    showroom_date: "2027-01-10",
+  });
+  await seasons.seasons();
+  await seasons.updateSeason(season.id, {
+    showroom_date: "2027-01-12",
+    target_market: "Dhaka",
+    unit_target: 1200,
+  });
+  const women = await seasons.createCategory({ name: "Women" });
+  await seasons.updateCategory(women.id, { share_pct: 40 });
+  const kids = await seasons.createCategory({ name: "Kids" });
+  await seasons.categories();
+  await seasons.normalizeMix();
+  await seasons.seasonPlan(season.id);
+  await seasons.archiveCategory(kids.id);
+  const winter = await seasons.createSeason({ name: "Winter 2026" });
+  await seasons.closeSeason(winter.id);
+  const style = await seasons.createStyle({
+    season_id: season.id,
+    code: "EP-01",
+    name: "Eid Panjabi",
+    category_id: women.id,
+  });
+  await seasons.styles(season.id);
+
+  const chart = await seasons.createSizeChart({
+    name: "House fit",
+    unit: "cm",
+    sizes: ["S", "M", "L"],
+    poms: [],
+    ratios: {},
+    ...acting,
+  });
+  await seasons.sizeCharts({ include_archived: "1" });
+  await seasons.updateSizeChart(chart.id, { name: "House fit 2", ...acting });
+
+  const file = await seasons.addBoardFile({
+    kind: "reference",
+    name: "dot.png",
+    data_base64: PNG_1X1,
+  });
+  await seasons.boardFiles("reference");
+  await seasons.deleteBoardFile(file.id);
+
+  // The pack: made through the core's own route (the interface makes packs
+  // by importing a design), its starter content completed so it can freeze.
+  const made = await fetch(`/api/v1/styles/${style.id}/tech-pack`, {
+    method: "POST",
+    body: JSON.stringify({ source: "human", size_set: ["S", "M", "L"] }),
+  });
+  const packId = ((await made.json()) as { id: number }).id;
+  await lab.techPacks();
+  await lab.styleTechPack(style.id);
+  const pack = await lab.techPack(packId);
+  const strip = (record: object, keys: string[]) =>
+    Object.fromEntries(Object.entries(record).filter(([key]) => !keys.includes(key)));
+  await lab.updatePackSection(packId, "callouts", {
+    callouts: (pack.callouts ?? [])
+      .filter((c) => c.construction_op_id || (c.bom_line_ids ?? []).length)
+      .map((c) => strip(c, ["id"])),
+    ...acting,
+  });
+  await lab.updatePackSection(packId, "bom", {
+    bom: (pack.bom ?? []).map((line, i) => ({
+      ...strip(line, ["id", "line_total_minor"]),
+      unit_cost_minor: i === 0 ? 35000 : 500,
+      currency: "BDT",
+      supplier_name: "Mills",
+    })),
+    ...acting,
+  });
+  await lab.updatePackSection(packId, "colourways", {
+    colourways: [{ name: "Sand" }, { name: "Ink" }],
+    ...acting,
+  });
+  await lab.updateTechPack(packId, {
+    base_size: pack.base_size ?? "M",
+    measurement_condition: null,
+    ...acting,
+  });
+  const pom = (pack.poms ?? [])[0];
+  await lab.regradePackPoms(packId, {
+    code: pom.code ?? "",
+    base_size: pom.base_size ?? "M",
+    grade_value: 1,
+    values: { M: 40 },
+    ...acting,
+  });
+  await lab.applySizeChart(packId, { chart_id: chart.id, mode: "merge", ...acting });
+  await lab.validateTechPack(packId);
+  await lab.freezeTechPackVersion(packId, { change_summary: "First issue", ...acting });
+  const versions = await lab.techPackVersions(packId);
+  const frozen = versions.versions.find((version) => version.is_frozen)!;
+  await lab.techPackVersion(packId, frozen.id);
+  await lab.techPackRevisions(packId);
+  await exportsOf.exportTechPackPdf(packId, {
+    commercial: false,
+    version_id: frozen.id,
+    ...acting,
+  });
+  await exportsOf.techPackExports(packId);
+
+  const sheet = await costing.createCostSheet(style.id, {
+    currency: "BDT",
+    version_id: frozen.id,
+    ...acting,
+  });
+  await costing.costSheets(style.id);
+  await costing.styleCostSummary(style.id);
+  const edited = saveBody(sheetCopy(sheet));
+  if ("problem" in edited) throw new Error(edited.problem);
+  await costing.updateCostSheet(sheet.id, { ...edited.body, ...acting });
+  await costing.calculateCostSheet(sheet.id, acting);
+  await costing.approveCostSheet(sheet.id, { update_style_target_price: false, ...acting });
+
+  await lab.approveTechPack(packId, { for: "bulk", ...acting });
+  await exportsOf.downloadTechPack(packId, { commercial: false, ...acting });
+  await lab.unlockTechPack(packId, acting);
+  await lab.approveTechPack(packId, { for: "bulk", ...acting });
+
+  const factory = await vendors.createVendor({ name: "Dhaka Stitch", kind: "Factory" });
+  await vendors.vendors();
+  await vendors.recordVendorQc(factory.id, { result: "pass", note: "clean seams" });
+  await vendors.vendorQcHistory(factory.id);
+
+  const latest = (await lab.techPackVersions(packId)).versions.filter((v) => v.is_frozen);
+  const packet = await rfq.createRfqPacket(packId, {
+    version_id: latest[latest.length - 1].id,
+    packet_type: "bulk",
+    quantity_total: 600,
+    ...acting,
+  });
+  await rfq.rfqPackets(packId);
+  await rfq.updateRfqPacket(packet.id, {
+    terms: "FOB Chattogram",
+    notes: "",
+    response_due_date: null,
+    ...acting,
+  });
+  await rfq.addRfqRecipients(packet.id, { vendor_ids: [factory.id], ...acting });
+  await rfq.exportRfqPdf(packet.id, { commercial: false, ...acting });
+  const view = await rfq.rfqPacket(packet.id);
+  const recipient = view.recipients![0];
+  await rfq.sendRfq(packet.id, { recipient_ids: [recipient.id], ...acting });
+  await dispatch.dispatchOutbox();
+  await rfq.setRfqRecipientStatus(recipient.id, { status: "accepted", ...acting });
+  await rfq.addRfqQuote(recipient.id, {
+    unit_cost_minor: 45050,
+    lead_days: 21,
+    moq: 300,
+    ...acting,
+  });
+
+  const band = await people.createTeamRoleBand({
+    name: "Senior designer",
+    salary_minor: 4500000,
+    currency: "BDT",
+    ...acting,
+  });
+  const member = await people.createTeamMember({
+    display_name: "Rima",
+    designation: "Designer",
+    band: band.name,
+    joined_date: "2026-01-05",
+    designer_assignable: true,
+    designs_count: 0,
+    user_id: null,
+    status: "active",
+    salary_minor: 4500000,
+    currency: "BDT",
+    ...acting,
+  });
+  await people.updateTeamMember(member.id, {
+    display_name: "Rima K",
+    designation: "Designer",
+    band: band.name,
+    joined_date: "2026-01-05",
+    designer_assignable: true,
+    designs_count: 2,
+    user_id: null,
+    status: "active",
+    ...acting,
+  });
+  await people.teamMembers(ceoId);
+  await people.teamRoleBands();
+  await people.setTeamPayVisibility(designerId, { visible: true, actor_id: ceoId });
+  await people.teamPayGrants();
+
+  await ai.models();
+  const job = await ai.createJob("design", "LMR·D1", {
+    prompt: "a festive panjabi",
+    width: 512,
+    height: 512,
+  });
+  await ai.jobs();
+  await ai.bridgeStatus();
+  await ai.cancelJob(job.id);
+
+  // A delivered design becomes a pack; a delivered AI edit becomes its cover.
+  const design = await ai.createJob("design", "LMR·D1", {
+    prompt: "a striped polo",
+    width: 512,
+    height: 512,
+  });
+  deliver(design);
+  const imported = await lab.importLabDesign({
+    job_id: Number(design.id),
+    season_id: Number(season.id),
+    ...acting,
+  });
+  const importedId = imported.tech_pack!.id!;
+  await lab.aiEditTechPack(importedId, { instruction: "deeper collar", ...acting });
+  const listed = (await ai.jobs()).jobs;
+  const edit = listed.find((one) => one.id > design.id)!;
+  if (!edit)
+    throw new Error(
+      `no AI edit job among ${JSON.stringify(listed.map((one) => [one.id, one.kind, one.status]))}`,
+    );
+  deliver(edit);
+  await lab.linkPackAsset(importedId, {
+    job_id: Number(edit.id),
+    role: "cover_render",
+    sort_order: -1,
+    ...acting,
+  });
+
+  await workspace.createBackup({ app_version: "1.1.8", ...acting });
+  const [kept] = (await workspace.backups()).backups;
+  await workspace.stageRestore({ file_name: kept.file_name, ...acting });
+  await workspace.pendingRestore();
+  await workspace.cancelRestore(acting);
+  await workspace.createSupportBundle({ app_version: "1.1.8", ...acting });
+  await workspace.updateState("1.1.8");
+
+  await people.session();
+  await people.sessionEnable(acting);
+  // The designer's password was reset to be changed at the next sign-in.
+  await people.sessionLogin({ username: "dina", password: "designer-pass-2" });
+  await people.sessionChangePassword({ new_password: "designer-pass-3" });
+  await people.sessionLogout();
+  await people.sessionLogin({ username: "nadia", password: "ceo-password-1" });
+  await people.sessionDisable(acting);
+}
+
+// The recorded replies as declarations of their functions' reply types.
+function checkSource(): string {
+  const modules = [
+    "ai",
+    "costing",
+    "dispatch",
+    "exports",
+    "lab",
+    "people",
+    "rfq",
+    "seasons",
+    "vendors",
+    "workspace",
+  ];
+  const imports = modules.map(
+    (area) => `import type * as ${area} from ${JSON.stringify(path.join(here, area))};`,
+  );
+  const checks = recorded.map(
+    ({ name, reply }, i) =>
+      `// ${name}\nexport const reply${i}: Awaited<ReturnType<typeof ${name}>> = ${JSON.stringify(reply, null, 2)};`,
+  );
+  return `${imports.join("\n")}\n\n${checks.join("\n\n")}\n`;
+}
+
+// tsc's report with each error on the recorded replies named by its call.
+function namedErrors(report: string, source: string): string {
+  const lines = source.split("\n");
+  return report.replace(/[^\s(]*replies\.ts\((\d+),\d+\)/g, (_all, line: string) => {
+    for (let at = Number(line) - 1; at >= 0; at--) {
+      const call = /^\/\/ (\S+)$/.exec(lines[at]);
+      if (call) return `reply of ${call[1]} (line ${line})`;
+    }
+    return `line ${line}`;
+  });
+}
+
+it("drives every route of the client modules and every reply fits its type", async () => {
+  await drive();
+
+  const driven = new Set(recorded.map((entry) => entry.name));
+  const missed = clientFunctions().filter((name) => !driven.has(name) && !(name in NOT_DRIVEN));
+  expect(missed, "client functions the scenario does not call").toEqual([]);
+
+  const folder = mkdtempSync(path.join(tmpdir(), "loomaris-reply-check-"));
+  try {
+    const source = checkSource();
+    writeFileSync(path.join(folder, "replies.ts"), source);
+    // A copy to read when the check fails: LOOMARIS_REPLY_CHECK_KEEP names it.
+    const keep = process.env.LOOMARIS_REPLY_CHECK_KEEP;
+    if (keep) writeFileSync(keep, JSON.stringify(recorded));
+    writeFileSync(
+      path.join(folder, "tsconfig.json"),
+      JSON.stringify({
+        extends: path.join(uiDir, "tsconfig.json"),
+        compilerOptions: { types: [], noUnusedLocals: false },
+        // The interface's declarations of its asset imports come along.
+        include: [path.join(folder, "replies.ts"), path.join(uiDir, "src/*.d.ts")],
+      }),
+    );
+    const tsc = spawnSync(
+      process.execPath,
+      [path.join(uiDir, "node_modules/typescript/bin/tsc"), "--noEmit", "-p", folder],
+      { encoding: "utf8" },
+    );
+    const report = namedErrors(`${tsc.stdout}${tsc.stderr}`, source);
+    expect(report, "tsc on the recorded replies").toBe("");
+    expect(tsc.status).toBe(0);
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}, 120_000);

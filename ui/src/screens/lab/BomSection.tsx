@@ -1,0 +1,248 @@
+// The bill of materials: its lines, their suppliers, costs and approvals.
+import { useVendors } from "../../shell/lists";
+import type { BomLine } from "../../shell/replies";
+import { amountOrNull, amountText, formatMoney } from "../../shell/money";
+import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
+import {
+  closedOptions,
+  LabSectionCard,
+  quietly,
+  RemoveCell,
+  RowButton,
+  rowInputs,
+  TableHead,
+  useSaveStatus,
+} from "./shared";
+import { useRows, type EditorProps } from "./sectionEditor";
+
+const GROUPS = [
+  "Main Fabric",
+  "Lining",
+  "Interlining",
+  "Thread",
+  "Button",
+  "Zipper",
+  "Elastic",
+  "Label",
+  "Tag",
+  "Packaging",
+  "Other Trim",
+];
+const COLOUR_MODES = ["matched_to_body", "per_colourway", "fixed_shade", "natural_clear"] as const;
+const APPROVALS = ["approved", "pending", "custom"] as const;
+
+interface BomRowCopy extends BomLine {
+  unit_cost: string;
+}
+
+function bomRows(lines: BomLine[]): BomRowCopy[] {
+  return lines.map((line) => ({ ...line, unit_cost: amountText(line.unit_cost_minor) }));
+}
+
+export function bomSaveBody(rows: BomRowCopy[]) {
+  return {
+    bom: rows.map((row, index) => ({
+      line_code: text(row.line_code),
+      group_name: text(row.group_name),
+      component: text(row.component),
+      specification: text(row.specification),
+      composition: blankToNull(row.composition),
+      gsm: numberOrNull(row.gsm),
+      colour: blankToNull(row.colour),
+      colourway_id: integerOrNull(row.colourway_id),
+      supplier_name: blankToNull(row.supplier_name),
+      supplier_ref: blankToNull(row.supplier_ref),
+      vendor_id: integerOrNull(row.vendor_id),
+      placement: text(row.placement),
+      consumption_per_pc: numberOrNull(row.consumption_per_pc),
+      unit: text(row.unit),
+      colour_mode: blankToNull(row.colour_mode),
+      fabric_construction: blankToNull(row.fabric_construction),
+      finish: blankToNull(row.finish),
+      gsm_tolerance: numberOrNull(row.gsm_tolerance),
+      shrinkage_limit_pct: numberOrNull(row.shrinkage_limit_pct),
+      dimension_spec: blankToNull(row.dimension_spec),
+      swatch_ref: blankToNull(row.swatch_ref),
+      wastage_pct: numberOrNull(row.wastage_pct) ?? 0,
+      unit_cost_minor: amountOrNull(row.unit_cost),
+      currency: blankToNull(row.currency),
+      approval_status: text(row.approval_status) || "pending",
+      sort_order: index,
+    })),
+  };
+}
+
+export function BomSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
+  const { rows, setRows, patch, remove } = useRows<BomRowCopy>(syncKey, () =>
+    bomRows(doc.bom ?? []),
+  );
+  const save = useSaveStatus();
+  const vendors = useVendors().list;
+  const submit = () =>
+    quietly(
+      save
+        .run(() => onSave("bom", bomSaveBody(rows)))
+        .then((reply) => setRows(bomRows(reply.bom ?? []))),
+    );
+  const input = (index: number, key: keyof BomRowCopy, extra: Record<string, unknown> = {}) =>
+    rowInputs(rows[index], (change) => patch(index, change), readOnly)(key, extra);
+  return (
+    <LabSectionCard
+      id="lab-s5"
+      title="5 · Bill of Materials"
+      status={save.status}
+      onSave={submit}
+      readOnly={readOnly}
+    >
+      <datalist id="bom-groups">
+        {GROUPS.map((group) => (
+          <option key={group} value={group} />
+        ))}
+      </datalist>
+      {rows.length === 0 ? (
+        <p className="hint">No BOM lines yet.</p>
+      ) : (
+        <div className="wide-table">
+          <table className="lab-table">
+            <TableHead
+              columns={[
+                "Code",
+                "Group",
+                "Component",
+                "Spec / composition",
+                "GSM",
+                "Colour / colourway",
+                "Supplier / vendor",
+                "Placement",
+                "Consumption",
+                "Wastage %",
+                "Unit cost",
+                "Line total",
+                "Status",
+              ]}
+              readOnly={readOnly}
+            />
+            <tbody>
+              {rows.map((row, index) => (
+                <tr key={row.id ?? `n${index}`}>
+                  <td>{input(index, "line_code", { "aria-label": "BOM line code" })}</td>
+                  <td>{input(index, "group_name", { list: "bom-groups" })}</td>
+                  <td>{input(index, "component", { "aria-label": "BOM component" })}</td>
+                  <td>
+                    {input(index, "specification", { placeholder: "Specification" })}
+                    {input(index, "composition", { placeholder: "Composition" })}
+                    {input(index, "fabric_construction", {
+                      placeholder: "Fabric construction / count",
+                    })}
+                    {input(index, "finish", { placeholder: "Finish" })}
+                    {input(index, "dimension_spec", { placeholder: "Dimensions / material std" })}
+                  </td>
+                  <td>
+                    {input(index, "gsm", { type: "number", step: 1 })}
+                    {input(index, "gsm_tolerance", {
+                      type: "number",
+                      step: 1,
+                      placeholder: "± tol",
+                    })}
+                    {input(index, "shrinkage_limit_pct", {
+                      type: "number",
+                      step: 0.1,
+                      placeholder: "max shrink %",
+                    })}
+                  </td>
+                  <td>
+                    {input(index, "colour", { placeholder: "Colour" })}
+                    <select
+                      value={text(row.colour_mode)}
+                      disabled={readOnly}
+                      onChange={(e) => patch(index, { colour_mode: e.target.value })}
+                    >
+                      <option value="">Colour mode…</option>
+                      {closedOptions(COLOUR_MODES)}
+                    </select>
+                    <select
+                      value={text(row.colourway_id)}
+                      disabled={readOnly}
+                      onChange={(e) => patch(index, { colourway_id: e.target.value })}
+                    >
+                      <option value="">All colourways</option>
+                      {(doc.colourways ?? []).map((c) => (
+                        <option key={c.id} value={String(c.id)}>
+                          {text(c.name)}
+                        </option>
+                      ))}
+                    </select>
+                  </td>
+                  <td>
+                    {input(index, "supplier_name", { placeholder: "Supplier" })}
+                    {input(index, "supplier_ref", { placeholder: "Supplier ref" })}
+                    <select
+                      value={text(row.vendor_id)}
+                      disabled={readOnly}
+                      onChange={(e) => patch(index, { vendor_id: e.target.value })}
+                    >
+                      <option value="">No vendor</option>
+                      {vendors.map((v) => (
+                        <option key={v.id} value={String(v.id)}>
+                          {text(v.name) || `Vendor #${v.id}`}
+                        </option>
+                      ))}
+                    </select>
+                  </td>
+                  <td>{input(index, "placement")}</td>
+                  <td>
+                    {input(index, "consumption_per_pc", { type: "number", step: 0.001 })}
+                    {input(index, "unit")}
+                  </td>
+                  <td>{input(index, "wastage_pct", { type: "number", step: 0.1 })}</td>
+                  <td>
+                    {input(index, "unit_cost", {
+                      type: "number",
+                      step: 0.01,
+                      "aria-label": "Unit cost",
+                    })}
+                    {input(index, "currency", { className: "narrow" })}
+                  </td>
+                  <td>{formatMoney(row.line_total_minor, text(row.currency))}</td>
+                  <td>
+                    <select
+                      value={text(row.approval_status) || "pending"}
+                      disabled={readOnly}
+                      onChange={(e) => patch(index, { approval_status: e.target.value })}
+                    >
+                      {closedOptions(APPROVALS)}
+                    </select>
+                  </td>
+                  <RemoveCell readOnly={readOnly} onRemove={() => remove(index)} />
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+      )}
+      {!readOnly && (
+        <RowButton
+          label="+ Add BOM line"
+          onClick={() =>
+            setRows((list) => [
+              ...list,
+              {
+                line_code: "",
+                group_name: "Main Fabric",
+                unit: "m",
+                currency: "BDT",
+                approval_status: "pending",
+                unit_cost: "",
+              },
+            ])
+          }
+        />
+      )}
+      <p className="hint">
+        A BOM line with consumption or a unit cost but not both is a warning — costing (Stage 4)
+        prices from complete lines only. Consumption is per piece at the base size; one row per
+        component (labels, hangtag, polybag, barcode and carton are separate rows).
+      </p>
+    </LabSectionCard>
+  );
+}

@@ -1,0 +1,157 @@
+// Construction: the sewing operations and the BOM lines they use.
+import type { ConstructionOp } from "../../shell/replies";
+import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
+import {
+  LabSectionCard,
+  quietly,
+  RemoveCell,
+  RowButton,
+  rowInputs,
+  TableHead,
+  useSaveStatus,
+} from "./shared";
+import { useRows, type EditorProps } from "./sectionEditor";
+
+export function constructionSaveBody(rows: ConstructionOp[]) {
+  return {
+    construction: rows.map((row, index) => ({
+      op_no: integerOrNull(row.op_no) ?? index + 1,
+      operation: text(row.operation),
+      stitch_type: blankToNull(row.stitch_type),
+      iso_stitch_class: blankToNull(row.iso_stitch_class),
+      spi: numberOrNull(row.spi),
+      spi_tolerance: numberOrNull(row.spi_tolerance),
+      finished_dimension: blankToNull(row.finished_dimension),
+      seam_allowance_value: numberOrNull(row.seam_allowance_value),
+      seam_allowance_unit: blankToNull(row.seam_allowance_unit),
+      thread_bom_line_id: integerOrNull(row.thread_bom_line_id),
+      machine: blankToNull(row.machine),
+      specification: blankToNull(row.specification),
+      critical: Boolean(row.critical),
+      sort_order: index,
+    })),
+  };
+}
+
+export function ConstructionSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
+  const { rows, setRows, patch, remove } = useRows<ConstructionOp>(syncKey, () =>
+    (doc.construction ?? []).map((op) => ({ ...op })),
+  );
+  const save = useSaveStatus();
+  const threads = (doc.bom ?? []).filter((line) =>
+    text(line.group_name).toLowerCase().includes("thread"),
+  );
+  const submit = () =>
+    quietly(
+      save
+        .run(() => onSave("construction", constructionSaveBody(rows)))
+        .then((reply) => setRows((reply.construction ?? []).map((op) => ({ ...op })))),
+    );
+  const input = (index: number, key: keyof ConstructionOp, extra: Record<string, unknown> = {}) =>
+    rowInputs(rows[index], (change) => patch(index, change), readOnly)(key, extra);
+  return (
+    <LabSectionCard
+      id="lab-s6"
+      title="6 · Construction"
+      status={save.status}
+      onSave={submit}
+      readOnly={readOnly}
+    >
+      {rows.length === 0 ? (
+        <p className="hint">No construction operations yet.</p>
+      ) : (
+        <div className="wide-table">
+          <table className="lab-table">
+            <TableHead
+              columns={[
+                "Op",
+                "Operation",
+                "Stitch / ISO class",
+                "SPI ±",
+                "Finished dim.",
+                "Seam allowance",
+                "Thread (BOM)",
+                "Machine",
+                "Specification",
+                "Critical",
+              ]}
+              readOnly={readOnly}
+            />
+            <tbody>
+              {rows.map((row, index) => (
+                <tr key={row.id ?? `n${index}`}>
+                  <td>{input(index, "op_no", { type: "number" })}</td>
+                  <td>{input(index, "operation", { "aria-label": "Operation" })}</td>
+                  <td>
+                    {input(index, "stitch_type", { placeholder: "Single needle lockstitch" })}
+                    {input(index, "iso_stitch_class", { placeholder: "ISO 4915 e.g. 301" })}
+                  </td>
+                  <td>
+                    {input(index, "spi", { type: "number", step: 0.5 })}
+                    {input(index, "spi_tolerance", { type: "number", step: 0.5, placeholder: "±" })}
+                  </td>
+                  <td>
+                    {input(index, "finished_dimension", { placeholder: "e.g. 2 cm finished hem" })}
+                  </td>
+                  <td>
+                    {input(index, "seam_allowance_value", { type: "number", step: 0.01 })}
+                    <select
+                      value={text(row.seam_allowance_unit) || "in"}
+                      disabled={readOnly}
+                      onChange={(e) => patch(index, { seam_allowance_unit: e.target.value })}
+                    >
+                      <option>in</option>
+                      <option>cm</option>
+                      <option>mm</option>
+                    </select>
+                  </td>
+                  <td>
+                    <select
+                      value={text(row.thread_bom_line_id)}
+                      disabled={readOnly}
+                      onChange={(e) => patch(index, { thread_bom_line_id: e.target.value })}
+                    >
+                      <option value="">—</option>
+                      {threads.map((line) => (
+                        <option key={line.id} value={String(line.id)}>
+                          {text(line.line_code)} · {text(line.component)}
+                        </option>
+                      ))}
+                    </select>
+                  </td>
+                  <td>{input(index, "machine")}</td>
+                  <td>{input(index, "specification")}</td>
+                  <td>
+                    <input
+                      type="checkbox"
+                      checked={Boolean(row.critical)}
+                      disabled={readOnly}
+                      onChange={(e) => patch(index, { critical: e.target.checked })}
+                    />
+                  </td>
+                  <RemoveCell readOnly={readOnly} onRemove={() => remove(index)} />
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+      )}
+      {!readOnly && (
+        <RowButton
+          label="+ Add operation"
+          onClick={() =>
+            setRows((list) => [
+              ...list,
+              {
+                op_no: list.length + 1,
+                seam_allowance_unit: "in",
+                thread_bom_line_id: null,
+                critical: false,
+              },
+            ])
+          }
+        />
+      )}
+    </LabSectionCard>
+  );
+}

@@ -1,0 +1,340 @@
+// Points of measure: the size chart applied, rows graded and saved.
+import * as seasonsApi from "../../api/seasons";
+import { useState } from "react";
+import type { PackView, Pom, RegradeReply } from "../../shell/replies";
+import type { ApplyChartBody, RegradeBody } from "../../api/lab";
+import { listOf } from "../../shell/seasons";
+import { blankToNull, numberOrNull, text } from "./labModel";
+import { LabSectionCard, quietly, RowButton, rowInputs, useSaveStatus } from "./shared";
+import { useRows, type EditorProps } from "./sectionEditor";
+import { orElse, useRead } from "../../shell/request";
+
+interface PomRowCopy extends Pom {
+  values: Record<string, number | string | null>;
+  display_values: Record<string, string | null>;
+}
+
+function pomRows(poms: Pom[]): PomRowCopy[] {
+  return poms.map((pom) => ({
+    ...pom,
+    values: { ...(pom.values ?? {}) },
+    display_values: { ...(pom.display_values ?? {}) },
+  }));
+}
+
+export function dualBase(row: Pom, doc: PackView): string {
+  const base = numberOrNull(row.values?.[text(row.base_size)]);
+  if (base === null) return "—";
+  const unit = text(row.unit) || text(doc.measurement_unit) || "in";
+  return unit === "cm" ? `${(base / 2.54).toFixed(1)} in` : `${(base * 2.54).toFixed(1)} cm`;
+}
+
+export function pomSaveBody(rows: Pom[], doc: PackView) {
+  const sizes = doc.size_set ?? [];
+  return {
+    poms: rows.map((row, index) => {
+      const values: Record<string, unknown> = {};
+      for (const size of sizes) {
+        const value = numberOrNull(row.values?.[size]);
+        if (value === null) continue;
+        const display = text(row.display_values?.[size]);
+        values[size] = display !== "" ? { value, display_value: display } : value;
+      }
+      return {
+        code: text(row.code),
+        name: text(row.name),
+        method: text(row.method),
+        unit: text(row.unit) || text(doc.measurement_unit) || "in",
+        base_size: text(row.base_size),
+        tolerance_value: numberOrNull(row.tolerance_value),
+        tolerance_unit: blankToNull(row.tolerance_unit),
+        grade_value: numberOrNull(row.grade_value),
+        grade_rule: blankToNull(row.grade_rule),
+        graded: Boolean(row.graded),
+        half_measure: Boolean(row.half_measure),
+        pom_kind: text(row.pom_kind),
+        measurement_condition: blankToNull(row.measurement_condition),
+        values,
+        diagram_view: blankToNull(row.diagram_view),
+        diagram_x: numberOrNull(row.diagram_x),
+        diagram_y: numberOrNull(row.diagram_y),
+        diagram_x2: numberOrNull(row.diagram_x2),
+        diagram_y2: numberOrNull(row.diagram_y2),
+        diagram_label_side: blankToNull(row.diagram_label_side),
+        sort_order: index,
+      };
+    }),
+  };
+}
+
+export interface MeasureProps extends EditorProps {
+  onApplyChart: (body: ApplyChartBody) => Promise<unknown>;
+  onRegrade: (body: RegradeBody) => Promise<RegradeReply>;
+}
+
+export function MeasurementsSection({
+  doc,
+  readOnly,
+  syncKey,
+  onSave,
+  onApplyChart,
+  onRegrade,
+}: MeasureProps) {
+  const { rows, setRows, patch, remove } = useRows<PomRowCopy>(syncKey, () =>
+    pomRows(doc.poms ?? []),
+  );
+  const save = useSaveStatus();
+  const sizes = doc.size_set ?? [];
+  const [chart, setChart] = useState("");
+  const [mode, setMode] = useState("merge");
+  const category = doc.style?.category_id ?? null;
+  // The charts of the style's category to apply; none when they cannot be read.
+  const charts = listOf(
+    useRead(
+      () => orElse(() => seasonsApi.sizeCharts(category ? { category } : {}), null),
+      [category],
+    ).data,
+    "size_charts",
+  );
+  const submit = () =>
+    quietly(
+      save
+        .run(() => onSave("poms", pomSaveBody(rows, doc)))
+        .then((reply) => setRows(pomRows(reply.poms ?? []))),
+    );
+  // A preview: the graded values fill the row, stored only by the section save.
+  const regrade = (index: number) => {
+    const row = rows[index];
+    const values = Object.fromEntries(
+      Object.entries(row.values)
+        .map(([size, value]) => [size, numberOrNull(value)] as const)
+        .filter(([, value]) => value !== null),
+    );
+    const body = {
+      code: text(row.code),
+      base_size: text(row.base_size),
+      grade_value: numberOrNull(row.grade_value),
+      values,
+    };
+    quietly(
+      save
+        .run(() => onRegrade(body), "Regrade preview filled — Save to keep it ✓")
+        .then((reply) => patch(index, { values: { ...(reply.values ?? {}) }, display_values: {} })),
+    );
+  };
+  const diagramImages = (doc.assets ?? []).some((asset) =>
+    ["flat_front", "cover_render", "flat_back"].includes(text(asset.role)),
+  );
+  const apply = () =>
+    quietly(save.run(() => onApplyChart({ chart_id: Number(chart), mode }), "Chart applied ✓"));
+  const fresh = (): PomRowCopy => ({
+    code: "",
+    name: "",
+    method: "",
+    grade_rule: "",
+    measurement_condition: "",
+    base_size: text(doc.base_size) || sizes[0] || "",
+    unit: "in",
+    tolerance_unit: "in",
+    tolerance_value: "",
+    grade_value: "",
+    graded: true,
+    half_measure: false,
+    pom_kind: "garment",
+    values: {},
+    display_values: {},
+    diagram_view: "front",
+    diagram_x: "",
+    diagram_y: "",
+  });
+  const cell = (index: number, key: keyof PomRowCopy, extra: Record<string, unknown> = {}) =>
+    rowInputs(rows[index], (change) => patch(index, change), readOnly)(key, extra);
+  return (
+    <LabSectionCard
+      id="lab-s4"
+      title={`4 · Points of Measure (${text(doc.measurement_unit) || "unit"})`}
+      status={save.status}
+      onSave={submit}
+      readOnly={readOnly}
+    >
+      {!diagramImages && (
+        <p className="hint">
+          No flat linked yet — the measurement diagram appears once a front or back flat is linked
+          in Section 3.
+        </p>
+      )}
+      {!readOnly && (
+        <div className="chart-row">
+          <label className="field">
+            <span>Apply size chart</span>
+            <select value={chart} onChange={(e) => setChart(e.target.value)}>
+              <option value="">Choose a chart…</option>
+              {charts.map((c) => (
+                <option key={c.id} value={String(c.id)}>
+                  {c.name} ({text(c.unit)})
+                </option>
+              ))}
+            </select>
+          </label>
+          <label className="field">
+            <span>Mode</span>
+            <select value={mode} onChange={(e) => setMode(e.target.value)}>
+              <option value="merge">Fill missing only</option>
+              <option value="replace">Replace the table</option>
+            </select>
+          </label>
+          <button type="button" className="btn small" disabled={chart === ""} onClick={apply}>
+            Apply chart
+          </button>
+          <span className="hint">
+            The chart is copied at apply time — later chart edits never rewrite this pack.
+          </span>
+        </div>
+      )}
+      {sizes.length === 0 && (
+        <p className="hint">
+          This pack has no size set yet — apply a chart above, or set sizes when the pack is
+          created.
+        </p>
+      )}
+      <div className="wide-table">
+        <table className="lab-table">
+          <thead>
+            <tr>
+              <th>Code</th>
+              <th>Point of measure</th>
+              <th>Method</th>
+              <th>Base</th>
+              <th>Tol ±</th>
+              <th>Grade</th>
+              <th>1/2?</th>
+              <th>Kind / condition</th>
+              {sizes.map((size) => (
+                <th key={size}>{size}</th>
+              ))}
+              <th>Base (dual)</th>
+              <th>Diagram</th>
+              {!readOnly && <th />}
+            </tr>
+          </thead>
+          <tbody>
+            {rows.map((row, index) => (
+              <tr key={row.id ?? `n${index}`}>
+                <td>{cell(index, "code", { "aria-label": "POM code" })}</td>
+                <td>{cell(index, "name", { "aria-label": "Point of measure" })}</td>
+                <td>{cell(index, "method")}</td>
+                <td>
+                  <select
+                    value={text(row.base_size)}
+                    disabled={readOnly}
+                    onChange={(e) => patch(index, { base_size: e.target.value })}
+                  >
+                    {sizes.map((size) => (
+                      <option key={size}>{size}</option>
+                    ))}
+                  </select>
+                </td>
+                <td>
+                  {cell(index, "tolerance_value", { type: "number", step: 0.01 })}
+                  <select
+                    value={text(row.tolerance_unit) || text(row.unit) || "in"}
+                    disabled={readOnly}
+                    onChange={(e) => patch(index, { tolerance_unit: e.target.value })}
+                  >
+                    <option>in</option>
+                    <option>cm</option>
+                  </select>
+                </td>
+                <td>
+                  {cell(index, "grade_value", { type: "number", step: 0.01 })}
+                  <label>
+                    <input
+                      type="checkbox"
+                      checked={Boolean(row.graded)}
+                      disabled={readOnly}
+                      onChange={(e) => patch(index, { graded: e.target.checked })}
+                    />{" "}
+                    graded
+                  </label>
+                </td>
+                <td>
+                  <input
+                    type="checkbox"
+                    title="Half measure (flat)"
+                    checked={Boolean(row.half_measure)}
+                    disabled={readOnly}
+                    onChange={(e) => patch(index, { half_measure: e.target.checked })}
+                  />
+                </td>
+                <td>
+                  <select
+                    value={text(row.pom_kind) || "garment"}
+                    disabled={readOnly}
+                    onChange={(e) => patch(index, { pom_kind: e.target.value })}
+                  >
+                    <option>garment</option>
+                    <option>construction</option>
+                  </select>
+                  {cell(index, "measurement_condition", { placeholder: "condition" })}
+                </td>
+                {sizes.map((size) => (
+                  <td key={size}>
+                    <input
+                      type="number"
+                      step={0.01}
+                      aria-label={`${text(row.code)} ${size}`}
+                      value={text(row.values[size])}
+                      disabled={readOnly}
+                      onChange={(e) => {
+                        const display = { ...row.display_values };
+                        delete display[size];
+                        patch(index, {
+                          values: { ...row.values, [size]: e.target.value },
+                          display_values: display,
+                        });
+                      }}
+                    />
+                    {text(row.display_values[size]) && (
+                      <div className="hint">{row.display_values[size]}</div>
+                    )}
+                  </td>
+                ))}
+                <td>{dualBase(row, doc)}</td>
+                <td>
+                  <select
+                    value={text(row.diagram_view) || "front"}
+                    disabled={readOnly}
+                    onChange={(e) => patch(index, { diagram_view: e.target.value })}
+                  >
+                    <option>front</option>
+                    <option>back</option>
+                  </select>
+                  {cell(index, "diagram_x", { type: "number", step: 0.5, placeholder: "x%" })}
+                  {cell(index, "diagram_y", { type: "number", step: 0.5, placeholder: "y%" })}
+                </td>
+                {!readOnly && (
+                  <td>
+                    <RowButton
+                      label="Regrade"
+                      title="Preview grading from the base size"
+                      onClick={() => regrade(index)}
+                    />
+                    <RowButton label="Remove" onClick={() => remove(index)} />
+                  </td>
+                )}
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+      {!readOnly && (
+        <RowButton label="+ Add POM" onClick={() => setRows((list) => [...list, fresh()])} />
+      )}
+      <p className="hint">
+        Every size needs a value before the pack can freeze — a missing value is a blocker, and
+        graded rows must follow their grade. Dual-unit base is converted automatically; tick 1/2 for
+        half measures so the printed table can never be read as a full measure.
+      </p>
+    </LabSectionCard>
+  );
+}

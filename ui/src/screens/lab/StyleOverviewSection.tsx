@@ -1,0 +1,143 @@
+// The style overview: the style's commercial facts and the pack's detail texts.
+import type { PackHeaderBody } from "../../api/lab";
+import type { Body } from "../../shell/api";
+import type { PackView } from "../../shell/replies";
+import { formatMoney } from "../../shell/money";
+import { blankToNull, text } from "./labModel";
+import { LabSectionCard, quietly, useSaveStatus, useSyncedCopy } from "./shared";
+import { type EditorProps } from "./sectionEditor";
+
+const DETAIL_TEXTS = [
+  "design_intent",
+  "fit_intent",
+  "season_label",
+  "department",
+  "origin_country",
+  "notes_to_factory",
+] as const;
+
+interface OverviewProps extends EditorProps {
+  onSaveHeader: (body: PackHeaderBody) => Promise<unknown>;
+  onSaveDetails: (fields: Body) => Promise<PackView>;
+}
+
+export function StyleOverviewSection({
+  doc,
+  readOnly,
+  syncKey,
+  onSaveHeader,
+  onSaveDetails,
+}: OverviewProps) {
+  const details = doc.details ?? {};
+  const [form, setForm] = useSyncedCopy(
+    syncKey,
+    () =>
+      ({
+        base_size: text(doc.base_size) || text(doc.version?.base_size),
+        measurement_condition: text(doc.measurement_condition),
+        compliance_mode: text(details.compliance_mode),
+        key_features: Array.isArray(details.key_features)
+          ? (details.key_features as unknown[]).map(text).join("\n")
+          : "",
+        ...Object.fromEntries(DETAIL_TEXTS.map((key) => [key, text(details[key])])),
+      }) as Record<string, string>,
+  );
+  const save = useSaveStatus();
+  const set = (key: string) => (e: { target: { value: string } }) =>
+    setForm((now) => ({ ...now, [key]: e.target.value }));
+  const style = doc.style ?? {};
+  const fabrics = (doc.bom ?? []).filter((line) =>
+    text(line.group_name).toLowerCase().includes("main fabric"),
+  );
+  const submit = () =>
+    quietly(
+      save.run(async () => {
+        await onSaveHeader({
+          base_size: form.base_size.trim(),
+          measurement_condition: blankToNull(form.measurement_condition),
+        });
+        return onSaveDetails({
+          compliance_mode: blankToNull(form.compliance_mode),
+          key_features: form.key_features
+            .split(/\r?\n/)
+            .map((line) => line.trim())
+            .filter((line) => line !== ""),
+          ...Object.fromEntries(DETAIL_TEXTS.map((key) => [key, blankToNull(form[key])])),
+        });
+      }),
+    );
+  const input = (key: string, label: string, placeholder?: string) => (
+    <label className="field">
+      <span>{label}</span>
+      <input value={form[key]} placeholder={placeholder} disabled={readOnly} onChange={set(key)} />
+    </label>
+  );
+  const area = (key: string, label: string, rows: number) => (
+    <label className="field">
+      <span>{label}</span>
+      <textarea rows={rows} value={form[key]} disabled={readOnly} onChange={set(key)} />
+    </label>
+  );
+  return (
+    <LabSectionCard
+      id="lab-s2"
+      title="2 · Style Overview"
+      status={save.status}
+      onSave={submit}
+      readOnly={readOnly}
+    >
+      <div className="two-col">
+        <div>
+          <p>
+            <b>Style</b> {text(style.name)} ({text(style.code)}) · Season #{text(style.season_id)}
+            {style.category_id ? ` · Category #${style.category_id}` : ""}
+          </p>
+          <p>
+            <b>Target price</b>{" "}
+            {formatMoney(
+              typeof style.target_price === "number" ? Math.round(style.target_price * 100) : null,
+            )}{" "}
+            · <b>MOQ / colour</b> {text(style.moq_per_colour) || "—"} · <b>Lead time</b>{" "}
+            {style.lead_days ? `${style.lead_days} days` : "—"}
+          </p>
+          <p className="hint">Commercial facts are edited on the Style in Seasons.</p>
+          {input("base_size", "Base size")}
+          {input("measurement_condition", "Measurement condition", "e.g. measured flat, relaxed")}
+          <label className="field">
+            <span>Compliance mode</span>
+            <select
+              value={form.compliance_mode}
+              disabled={readOnly}
+              onChange={set("compliance_mode")}
+            >
+              <option value="">Not set</option>
+              <option value="export">Export</option>
+              <option value="local">Local</option>
+              <option value="none">None</option>
+            </select>
+          </label>
+        </div>
+        <div>
+          {input("season_label", "Season")}
+          {input("department", "Department")}
+          {input("origin_country", "Origin country")}
+          {area("design_intent", "Design intent", 3)}
+          {area("fit_intent", "Fit intent", 2)}
+          {area("notes_to_factory", "Notes to factory", 3)}
+          {area("key_features", "Key features (one per line)", 3)}
+        </div>
+      </div>
+      <p>
+        <b>Main fabric (from the BOM):</b>{" "}
+        {fabrics.length === 0
+          ? "No Main Fabric BOM lines yet — add them in Section 5."
+          : fabrics
+              .map(
+                (line) =>
+                  `${text(line.component)}${line.composition ? ` — ${line.composition}` : ""}${line.gsm ? `, ${line.gsm} GSM` : ""}`,
+              )
+              .join(" · ")}
+      </p>
+    </LabSectionCard>
+  );
+}

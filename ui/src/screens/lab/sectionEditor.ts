@@ -1,0 +1,27 @@
+// What every section editor of the Lab shares: the save it is given, its
+// props and its rows kept as an editable copy of the pack's.
+import type { Section, SectionBodies } from "../../api/lab";
+import type { PackView } from "../../shell/replies";
+import { useSyncedCopy } from "./shared";
+
+// Saves one section; the reply, the new pack view, replaces the open pack.
+export type SectionSave = <S extends Section>(
+  section: S,
+  body: SectionBodies[S],
+) => Promise<PackView>;
+
+export interface EditorProps {
+  doc: PackView;
+  readOnly: boolean;
+  syncKey: string;
+  onSave: SectionSave;
+}
+
+// A section's rows as an editable copy (kept in step with the pack by `syncKey`), a row patched or removed.
+export function useRows<T>(syncKey: string, make: () => T[]) {
+  const [rows, setRows] = useSyncedCopy(syncKey, make);
+  const patch = (index: number, change: Partial<T>) =>
+    setRows((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
+  const remove = (index: number) => setRows((list) => list.filter((_, i) => i !== index));
+  return { rows, setRows, patch, remove };
+}

@@ -1,0 +1,198 @@
+// One recipient of the open packet: its status and dispatch, what the user
+// records of it (outcome, quote, order) and the job chat with a service vendor.
+import { formatMoney } from "../../shell/money";
+import {
+  ORDER_KINDS,
+  OUTCOMES,
+  dispatchActions,
+  dispatchLine,
+  mismatchText,
+  quoteLine,
+  type QuoteForm,
+  type Recipient,
+  type Thread,
+  RFQ_PRODUCTION_ORDERS,
+} from "./rfqModel";
+
+import { JobChat } from "./JobChat";
+
+export interface BlockProps {
+  recipient: Recipient;
+  currency: string | null;
+  service: boolean;
+  busy: boolean;
+  outcome: string;
+  onOutcome: (status: string) => void;
+  onRecord: () => void;
+  quote: QuoteForm;
+  onQuote: (change: Partial<QuoteForm>) => void;
+  onRecordQuote: () => void;
+  canApprove: boolean;
+  onRetry: () => void;
+  onAbandon: () => void;
+  packetType: string;
+  orderKind: string;
+  onOrderKind: (kind: string) => void;
+  onOrder: () => void;
+  thread: Thread | null;
+  onThread: () => void;
+  draft: string;
+  onDraft: (text: string) => void;
+  onPost: () => void;
+}
+
+export function RecipientBlock(props: BlockProps) {
+  const {
+    recipient,
+    currency,
+    service,
+    busy,
+    outcome,
+    onOutcome,
+    onRecord,
+    quote,
+    onQuote,
+    onRecordQuote,
+  } = props;
+  const line = dispatchLine(recipient.dispatch);
+  const actions = dispatchActions(recipient.dispatch);
+  const name = recipient.vendor_name_snapshot;
+  return (
+    <div className="rfq-recipient" data-testid="rfq-recipient">
+      <div>
+        <b>{name}</b>
+        {recipient.vendor_kind_snapshot ? ` · ${recipient.vendor_kind_snapshot}` : ""} · status{" "}
+        <b>{recipient.status}</b> · fee {formatMoney(recipient.fee_minor, currency)}
+        {recipient.sent_at ? ` · sent ${recipient.sent_at}` : ""}
+        {recipient.error ? ` · ⚠ ${recipient.error}` : ""}
+      </div>
+      <div className="hint">
+        {service
+          ? "Service vendor — this send dispatches live to the vendor's workspace on the licence service."
+          : "Local vendor — this send records that you handed them the exported packet PDF."}
+      </div>
+      {line && <div className="hint">{line}</div>}
+      {props.canApprove && (actions.retry || actions.abandon) && (
+        <div className="row">
+          {actions.retry && (
+            <button type="button" className="btn small" disabled={busy} onClick={props.onRetry}>
+              Retry dispatch
+            </button>
+          )}
+          <button
+            type="button"
+            className="btn ghost small"
+            disabled={busy}
+            onClick={props.onAbandon}
+          >
+            Abandon dispatch
+          </button>
+        </div>
+      )}
+      {!recipient.external_job_id && recipient.status !== "draft" && (
+        <div className="row">
+          <div className="field">
+            <label htmlFor={`rfq-outcome-${recipient.id}`}>Record outcome</label>
+            <select
+              id={`rfq-outcome-${recipient.id}`}
+              value={outcome}
+              onChange={(e) => onOutcome(e.target.value)}
+            >
+              {OUTCOMES.map((value) => (
+                <option key={value} value={value}>
+                  {value}
+                </option>
+              ))}
+            </select>
+          </div>
+          <button type="button" className="btn small" disabled={busy} onClick={onRecord}>
+            Record
+          </button>
+        </div>
+      )}
+      {(recipient.quotes ?? []).map((q) => {
+        const mismatch = mismatchText(q, currency);
+        return (
+          <div key={q.id} data-testid="rfq-quote">
+            {quoteLine(q, currency)}
+            {mismatch && <span className="error inline">{mismatch}</span>}
+          </div>
+        );
+      })}
+      {RFQ_PRODUCTION_ORDERS && recipient.status === "accepted" && (
+        <div className="row">
+          {props.packetType === "sample_and_bulk" && (
+            <div className="field">
+              <label htmlFor={`rfq-order-kind-${recipient.id}`}>Order kind</label>
+              <select
+                id={`rfq-order-kind-${recipient.id}`}
+                value={props.orderKind}
+                onChange={(e) => props.onOrderKind(e.target.value)}
+              >
+                {ORDER_KINDS.map(([value, label]) => (
+                  <option key={value} value={value}>
+                    {label}
+                  </option>
+                ))}
+              </select>
+            </div>
+          )}
+          <button type="button" className="btn olive small" disabled={busy} onClick={props.onOrder}>
+            Create production order
+          </button>
+          <span className="hint">
+            Places the order in the Production module with the accepted quote frozen as the agreed
+            figure.
+          </span>
+        </div>
+      )}
+      {!recipient.external_job_id && (
+        <div className="row rfq-quote">
+          <label className="field">
+            <span>Quote /pc</span>
+            <input
+              aria-label={`Quote /pc for ${name}`}
+              type="number"
+              min={0}
+              step={0.01}
+              value={quote.unit_cost}
+              onChange={(e) => onQuote({ unit_cost: e.target.value })}
+            />
+          </label>
+          <label className="field">
+            <span>Lead days</span>
+            <input
+              aria-label={`Lead days for ${name}`}
+              type="number"
+              min={0}
+              value={quote.lead_days}
+              onChange={(e) => onQuote({ lead_days: e.target.value })}
+            />
+          </label>
+          <label className="field">
+            <span>MOQ</span>
+            <input
+              aria-label={`MOQ for ${name}`}
+              type="number"
+              min={0}
+              value={quote.moq}
+              onChange={(e) => onQuote({ moq: e.target.value })}
+            />
+          </label>
+          <label className="field">
+            <span>Quote note</span>
+            <input
+              aria-label={`Quote note for ${name}`}
+              value={quote.note}
+              onChange={(e) => onQuote({ note: e.target.value })}
+            />
+          </label>
+          <button type="button" className="btn small" disabled={busy} onClick={onRecordQuote}>
+            Record quote
+          </button>
+        </div>
+      )}
+      {recipient.external_job_id && <JobChat {...props} />}
+    </div>
+  );
+}

@@ -1,0 +1,103 @@
+import { describe, expect, it } from "vitest";
+import {
+  amountOrNull,
+  amountText,
+  formatMoney,
+  readAmount,
+  readScaled,
+  unscaledText,
+} from "./money";
+
+describe("money entry", () => {
+  it.each([
+    ["12", 1200],
+    ["12.5", 1250],
+    ["12.50", 1250],
+    ["1,234.56", 123456],
+    ["", null],
+    ["   ", null],
+    ["-1", -100],
+    ["abc", "invalid"],
+    [" 7 ", 700],
+    [".5", 50],
+    ["12.345", 1235],
+    ["12.344", 1234],
+    ["-12.345", -1235],
+    ["1.005", 101],
+    ["0.004", 0],
+    ["1,5", "invalid"],
+    ["12,34.5", "invalid"],
+    ["1e3", "invalid"],
+    ["0x10", "invalid"],
+    ["Infinity", "invalid"],
+    ["12.3.4", "invalid"],
+    ["-", "invalid"],
+  ] as const)("%j reads as %j minor units", (typed, expected) => {
+    const reading = readAmount(typed);
+    expect(reading.ok ? reading.value : "invalid").toBe(expected);
+  });
+
+  it("scales factors and percentages by their places", () => {
+    expect(readScaled("1.5", 4)).toEqual({ ok: true, value: 15000 });
+    expect(readScaled("1.0005", 4)).toEqual({ ok: true, value: 10005 });
+    expect(readScaled("72.5", 2)).toEqual({ ok: true, value: 7250 });
+  });
+
+  it.each([
+    [1250, 2, "12.5"],
+    [123456, 2, "1234.56"],
+    [1200, 2, "12"],
+    [5, 2, "0.05"],
+    [-5, 2, "-0.05"],
+    [0, 2, "0"],
+    [15000, 4, "1.5"],
+    [null, 2, ""],
+  ] as const)("%j with %d places shows %j, and reads back", (stored, places, shown) => {
+    expect(unscaledText(stored, places)).toBe(shown);
+    if (stored !== null) expect(readScaled(shown, places)).toEqual({ ok: true, value: stored });
+  });
+});
+
+// Typed amounts where the earlier readers of the team forms and the BOM
+// (Number() times 100, rounded through a binary fraction) read otherwise.
+describe("amounts that clear when no number is typed", () => {
+  it.each([
+    ["45000", 4500000],
+    ["12.5", 1250],
+    ["12.345", 1235],
+    ["0.125", 13],
+    ["1.005", 101],
+    ["-1.005", -101],
+    ["2.675", 268],
+    ["1,234.56", 123456],
+    ["5.", 500],
+    ["1e3", null],
+    ["0x10", null],
+    ["", null],
+    ["abc", null],
+  ] as const)("%j gives %j", (typed, expected) => expect(amountOrNull(typed)).toBe(expected));
+
+  it.each([
+    [1250, "12.5"],
+    [1, "0.01"],
+    [null, ""],
+  ] as const)("%j is typed back as %j", (minor, shown) => expect(amountText(minor)).toBe(shown));
+});
+
+describe("printing money", () => {
+  it.each([
+    [12345678, "BDT", "always", "123,456.78 BDT"],
+    [-50, null, "always", "-0.50"],
+    [null, "BDT", "always", "—"],
+    [undefined, undefined, "always", "—"],
+    [Number.NaN, "BDT", "always", "—"],
+    [0, "BDT", "always", "0.00 BDT"],
+    [250000, null, "when-any", "2,500"],
+    [250050, null, "when-any", "2,500.5"],
+    [250055, null, "when-any", "2,500.55"],
+    [-5, "USD", "when-any", "-0.05 USD"],
+    [100000000000001, "BDT", "always", "1,000,000,000,000.01 BDT"],
+  ] as const)("%j %j (%s cents) prints %j", (minor, currency, cents, shown) =>
+    expect(formatMoney(minor, currency, cents)).toBe(shown),
+  );
+});
