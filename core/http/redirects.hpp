@@ -60,7 +60,8 @@ class RedirectChain {
   std::optional<std::string> follow(Request& request, const Redirect& redirect);
 
  private:
-  const ClientPolicy& policy_;
+  // A copy: a few numbers, and a chain may outlive the policy it was given.
+  ClientPolicy policy_;
   std::string origin_;
   int hops_ = 0;
 };
