@@ -1,6 +1,7 @@
 #include "production/receipt_view.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "json/stored_json.hpp"
 #include "lab/packs.hpp"
 #include "rfq/records.hpp"
+#include "text/checked_arithmetic.hpp"
 
 namespace loomaris::production {
 
@@ -59,6 +61,12 @@ std::vector<std::pair<LineKey, int64_t>> read_received_pieces(db::Connection& db
     }
   }
   return received;
+}
+
+// Ordered less received, held at the 64-bit limits.
+int64_t shortfall(int64_t ordered, int64_t received) {
+  if (auto difference = text::checked_sub(ordered, received)) return *difference;
+  return received > 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
 }
 
 // The snapshot's names, then tech_pack_colourways for a row's colourway it lacks.
@@ -144,7 +152,7 @@ std::optional<Json> build_production_receipt_view(db::Connection& db, int64_t or
               {"ordered_total", receipt->ordered_total},
               {"production_order_id", order_id},
               {"received_total", receipt->received_total},
-              {"shortfall", receipt->ordered_total - receipt->received_total}};
+              {"shortfall", shortfall(receipt->ordered_total, receipt->received_total)}};
 }
 
 }  // namespace loomaris::production

@@ -64,6 +64,9 @@ TEST(Placing, AnAcceptedQuoteBecomesAnOrder) {
 
 TEST(Placing, AwardRefusalsWriteNothing) {
   ProductionWorkspace ws;
+  ws.db().exec(
+      "INSERT INTO users (id, username, role, password_hash, is_ceo, disabled) VALUES (5, 'lina', "
+      "'Merchandiser', 'x', 0, 1)");
   const int64_t sent = ws.accepted_recipient("bulk", "sent");
   const int64_t sample = ws.accepted_recipient("sample");
   const int64_t both = ws.accepted_recipient("sample_and_bulk");
