@@ -99,6 +99,14 @@ const GuardRule kCostingApprove{
     "costing", "approve",
     "field 'actor_id' is required: only the CEO and the Project Manager can approve a cost sheet",
     "only the CEO and the Project Manager can approve a cost sheet"};
+const GuardRule kProductionEdit{
+    "production", "edit", nullptr,
+    "{u} ({r}) cannot edit production — the core grants production edits to the CEO, the Project "
+    "Manager and the Merchandiser"};
+const GuardRule kBulkOverride{
+    "production", "approve",
+    "overriding the sample-before-bulk gate names its actor — field 'actor_id' is required",
+    "only the CEO and the Project Manager can override the sample-before-bulk gate"};
 const GuardRule kTeamRosterEdit{"team", "edit", nullptr,
                                 "this account cannot edit the team roster"};
 const GuardRule kSizeChartEdit{
@@ -174,6 +182,9 @@ User check_costing_approve(db::Connection& db, const std::optional<Json>& body) 
 std::optional<User> check_team_roster_edit(db::Connection& db, const std::optional<Json>& body) {
   return run_body_guard(db, body_ptr(body), kTeamRosterEdit);
 }
+std::optional<User> check_production_edit(db::Connection& db, const std::optional<Json>& body) {
+  return run_body_guard(db, body_ptr(body), kProductionEdit);
+}
 void check_backup_ceo(db::Connection& db, const std::optional<Json>& body) {
   run_backup_guard(db, body_ptr(body));
 }
@@ -192,6 +203,10 @@ User check_social_approve(db::Connection& db, std::optional<int64_t> actor_id) {
 }
 User check_marketing_approve(db::Connection& db, std::optional<int64_t> actor_id) {
   return *run_actor_guard(db, actor_id, kMarketingApprove);
+}
+
+User check_bulk_override(db::Connection& db, std::optional<int64_t> actor_id) {
+  return *run_actor_guard(db, actor_id, kBulkOverride);
 }
 
 }  // namespace loomaris::people

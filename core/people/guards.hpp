@@ -25,6 +25,7 @@ User check_rfq_send(db::Connection& db, const std::optional<Json>& body);
 std::optional<User> check_costing_edit(db::Connection& db, const std::optional<Json>& body);
 User check_costing_approve(db::Connection& db, const std::optional<Json>& body);
 std::optional<User> check_team_roster_edit(db::Connection& db, const std::optional<Json>& body);
+std::optional<User> check_production_edit(db::Connection& db, const std::optional<Json>& body);
 void check_backup_ceo(db::Connection& db, const std::optional<Json>& body);
 
 std::optional<User> check_tech_pack_edit(db::Connection& db, const Json& body);
@@ -40,5 +41,7 @@ std::optional<User> check_orders_edit(db::Connection& db, std::optional<int64_t>
 std::optional<User> check_social_edit(db::Connection& db, std::optional<int64_t> actor_id);
 User check_social_approve(db::Connection& db, std::optional<int64_t> actor_id);
 User check_marketing_approve(db::Connection& db, std::optional<int64_t> actor_id);
+// Overriding the sample-before-bulk gate of a bulk production order.
+User check_bulk_override(db::Connection& db, std::optional<int64_t> actor_id);
 
 }  // namespace loomaris::people

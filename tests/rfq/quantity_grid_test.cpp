@@ -14,17 +14,7 @@ namespace {
 using rfq::QuantityInput;
 using rfq::QuantityRow;
 
-// "{colourway or -}:{label}:{ratio}:{quantity}" per row, joined by blanks.
-std::string rows_text(const std::vector<QuantityRow>& rows) {
-  std::string out;
-  for (const auto& r : rows) {
-    if (!out.empty()) out += ' ';
-    out += (r.colourway_id ? std::to_string(*r.colourway_id) : std::string("-")) + ":" +
-           r.size_label + ":" + (r.ratio ? std::to_string(*r.ratio) : "null") + ":" +
-           std::to_string(r.quantity);
-  }
-  return out;
-}
+using testing::rows_text;
 
 Json snapshot_of(Json colourways, Json sizes, Json ratio = nullptr) {
   Json s{{"colourways", std::move(colourways)}, {"size_set", std::move(sizes)}};

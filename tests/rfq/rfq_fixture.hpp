@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/digest.hpp"
 #include "base/json_value.hpp"
 #include "db/sqlite.hpp"
 #include "json/canonical_writer.hpp"
+#include "rfq/quantity_grid.hpp"
 #include "support/replies.hpp"
 #include "support/workspace_fixture.hpp"
 
@@ -22,6 +24,18 @@ inline Json two_colourway_snapshot() {
   return Json{{"colourways",
                Json::array({Json{{"id", 5}, {"name", "Navy"}}, Json{{"id", 7}, {"name", "Sand"}}})},
               {"size_set", Json::array({"S", "M", "L", "XL"})}};
+}
+
+// "{colourway or -}:{label}:{ratio}:{quantity}" per row, joined by blanks.
+inline std::string rows_text(const std::vector<rfq::QuantityRow>& rows) {
+  std::string out;
+  for (const auto& r : rows) {
+    if (!out.empty()) out += ' ';
+    out += (r.colourway_id ? std::to_string(*r.colourway_id) : std::string("-")) + ":" +
+           r.size_label + ":" + (r.ratio ? std::to_string(*r.ratio) : "null") + ":" +
+           std::to_string(r.quantity);
+  }
+  return out;
 }
 
 class RfqWorkspace : public TestWorkspace {

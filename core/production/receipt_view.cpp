@@ -1,0 +1,158 @@
+#include "production/receipt_view.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/core_error.hpp"
+#include "json/stored_json.hpp"
+#include "lab/packs.hpp"
+#include "rfq/records.hpp"
+#include "text/checked_arithmetic.hpp"
+
+namespace loomaris::production {
+
+namespace {
+
+struct StockReceiptRow {
+  int64_t id = 0;
+  int64_t production_order_id = 0;
+  int64_t received_total = 0;
+  int64_t ordered_total = 0;
+  std::optional<int64_t> actor_user_id;
+  std::string created_at;
+};
+
+std::optional<StockReceiptRow> read_stock_receipt(db::Connection& db, int64_t order_id) {
+  return db.query_row(
+      "SELECT id, production_order_id, received_total, ordered_total, actor_user_id, created_at "
+      "FROM stock_receipts WHERE production_order_id = ?1",
+      [](const db::Statement& row) {
+        return StockReceiptRow{row.get_int64(0), row.get_int64(1),     row.get_int64(2),
+                               row.get_int64(3), row.get_opt_int64(4), row.get_text(5)};
+      },
+      order_id);
+}
+
+using LineKey = std::pair<std::string, std::string>;  // colourway name, size label
+
+// The received pieces per colourway and size, in the order the keys first occur.
+std::vector<std::pair<LineKey, int64_t>> read_received_pieces(db::Connection& db,
+                                                              int64_t order_id) {
+  auto movements = db.query_rows(
+      "SELECT i.colourway, i.size_label, m.qty_delta FROM stock_movements m JOIN stock_items i "
+      "ON i.id = m.stock_item_id WHERE m.production_order_id = ?1 AND m.kind = 'receipt' ORDER "
+      "BY m.id",
+      [](const db::Statement& row) {
+        return std::pair<LineKey, int64_t>{{row.get_text(0), row.get_text(1)}, row.get_int64(2)};
+      },
+      order_id);
+  std::vector<std::pair<LineKey, int64_t>> received;
+  for (auto& [key, qty] : movements) {
+    auto it = std::find_if(received.begin(), received.end(),
+                           [&](const auto& entry) { return entry.first == key; });
+    if (it == received.end()) {
+      received.emplace_back(key, qty);
+    } else {
+      it->second += qty;
+    }
+  }
+  return received;
+}
+
+// Ordered less received, held at the 64-bit limits.
+int64_t shortfall(int64_t ordered, int64_t received) {
+  if (auto difference = text::checked_sub(ordered, received)) return *difference;
+  return received > 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+}
+
+// The snapshot's names, then tech_pack_colourways for a row's colourway it lacks.
+ColourwayNames load_order_colourway_names(db::Connection& db, const ProductionOrder& order,
+                                          const std::vector<ProductionQuantity>& rows) {
+  auto version = lab::load_pack_version_with_snapshot(db, order.tech_pack_id, order.version_id);
+  if (!version) throw CoreError::not_found("tech pack version", order.version_id);
+  ColourwayNames names = snapshot_colourway_names(version->snapshot);
+  for (const auto& row : rows) {
+    if (!row.colourway_id || names.contains(*row.colourway_id)) continue;
+    auto name =
+        db.query_opt_text("SELECT name FROM tech_pack_colourways WHERE id = ?1", *row.colourway_id);
+    if (name) names[*row.colourway_id] = *name;
+  }
+  return names;
+}
+
+}  // namespace
+
+ColourwayNames snapshot_colourway_names(const Json& snapshot) {
+  ColourwayNames names;
+  if (!snapshot.is_object()) return names;
+  auto colourways = snapshot.find("colourways");
+  if (colourways == snapshot.end() || !colourways->is_array()) return names;
+  for (const auto& element : *colourways) {
+    auto id = json::get_i64(element, "id");
+    auto name = json::get_string(element, "name");
+    if (id && name) names[*id] = *name;
+  }
+  return names;
+}
+
+std::optional<Json> build_production_receipt_view(db::Connection& db, int64_t order_id) {
+  auto receipt = read_stock_receipt(db, order_id);
+  if (!receipt) return std::nullopt;
+  ProductionOrder order = reload_production_order(db, order_id);
+  auto rows = load_production_quantities(db, order_id);
+  ColourwayNames names = load_order_colourway_names(db, order, rows);
+
+  std::vector<std::pair<LineKey, int64_t>> ordered;
+  for (const auto& row : rows) {
+    std::string colourway;
+    if (row.colourway_id) {
+      if (auto it = names.find(*row.colourway_id); it != names.end()) colourway = it->second;
+    }
+    LineKey key{std::move(colourway), row.size_label};
+    auto it = std::find_if(ordered.begin(), ordered.end(),
+                           [&](const auto& entry) { return entry.first == key; });
+    if (it == ordered.end()) {
+      ordered.emplace_back(std::move(key), row.quantity);
+    } else {
+      it->second += row.quantity;
+    }
+  }
+  auto received = read_received_pieces(db, order_id);
+  auto received_of = [&](const LineKey& key) -> const int64_t* {
+    for (const auto& entry : received) {
+      if (entry.first == key) return &entry.second;
+    }
+    return nullptr;
+  };
+  auto line = [](const LineKey& key, int64_t ordered_qty, int64_t received_qty) {
+    return Json{{"colourway", key.first},
+                {"ordered_qty", ordered_qty},
+                {"received_qty", received_qty},
+                {"size_label", key.second}};
+  };
+  Json lines = Json::array();
+  for (const auto& [key, qty] : ordered) {
+    const int64_t* got = received_of(key);
+    lines.push_back(line(key, qty, got ? *got : 0));
+  }
+  for (const auto& [key, qty] : received) {
+    bool ordered_key = std::any_of(ordered.begin(), ordered.end(),
+                                   [&](const auto& entry) { return entry.first == key; });
+    if (!ordered_key) lines.push_back(line(key, 0, qty));
+  }
+  return Json{{"actor_user_id", rfq::or_null(receipt->actor_user_id)},
+              {"created_at", receipt->created_at},
+              {"id", receipt->id},
+              {"lines", std::move(lines)},
+              {"order_no", order.order_no},
+              {"ordered_total", receipt->ordered_total},
+              {"production_order_id", order_id},
+              {"received_total", receipt->received_total},
+              {"shortfall", shortfall(receipt->ordered_total, receipt->received_total)}};
+}
+
+}  // namespace loomaris::production

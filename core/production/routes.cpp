@@ -1,0 +1,31 @@
+#include "production/routes.hpp"
+
+#include "production/order_views.hpp"
+#include "production/placing.hpp"
+
+namespace loomaris::production {
+
+namespace {
+
+using R = RouteRequest;
+
+constexpr RouteRow kProduction[] = {
+    {"GET", "production/orders",
+     [](CoreState& c, R& r) { return handle_get_production_orders(c, r.raw_query); }},
+    {"POST", "production/orders",
+     [](CoreState& c, R& r) { return handle_post_production_orders(c, r.take_body()); }},
+    {"GET", "production/orders/{}",
+     [](CoreState& c, R& r) { return handle_get_production_orders_item(c, r.seg(2)); }},
+};
+
+constexpr RouteArea kAreas[] = {
+    {"production", SignInRule::ActorRequired, kProduction},
+};
+
+}  // namespace
+
+std::span<const RouteArea> route_areas() {
+  return kAreas;
+}
+
+}  // namespace loomaris::production
