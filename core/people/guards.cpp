@@ -113,6 +113,10 @@ const GuardRule kSizeChartEdit{
     "size_charts", "edit", nullptr,
     "{u} ({r}) cannot edit size charts — the size guide is kept by the CEO and the Project "
     "Manager; other roles can view it but not change it"};
+const GuardRule kStockEdit{
+    "stock", "edit", nullptr,
+    "{u} ({r}) cannot edit stock — the core grants stock edits to the CEO, the Project Manager "
+    "and the Warehouse Manager"};
 const GuardRule kOrdersEdit{
     "orders", "edit", nullptr,
     "{u} ({r}) cannot edit orders — the core grants order edits to the CEO, the Project "
@@ -191,6 +195,9 @@ void check_backup_ceo(db::Connection& db, const std::optional<Json>& body) {
 
 std::optional<User> check_size_chart_edit(db::Connection& db, std::optional<int64_t> actor_id) {
   return run_actor_guard(db, actor_id, kSizeChartEdit);
+}
+std::optional<User> check_stock_edit(db::Connection& db, std::optional<int64_t> actor_id) {
+  return run_actor_guard(db, actor_id, kStockEdit);
 }
 std::optional<User> check_orders_edit(db::Connection& db, std::optional<int64_t> actor_id) {
   return run_actor_guard(db, actor_id, kOrdersEdit);

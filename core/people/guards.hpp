@@ -37,6 +37,7 @@ void check_backup_ceo(db::Connection& db, const Json& body);
 
 // Actor-id guards.
 std::optional<User> check_size_chart_edit(db::Connection& db, std::optional<int64_t> actor_id);
+std::optional<User> check_stock_edit(db::Connection& db, std::optional<int64_t> actor_id);
 std::optional<User> check_orders_edit(db::Connection& db, std::optional<int64_t> actor_id);
 std::optional<User> check_social_edit(db::Connection& db, std::optional<int64_t> actor_id);
 User check_social_approve(db::Connection& db, std::optional<int64_t> actor_id);

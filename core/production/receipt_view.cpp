@@ -11,53 +11,27 @@
 #include "json/stored_json.hpp"
 #include "lab/packs.hpp"
 #include "rfq/records.hpp"
+#include "stock/receipts.hpp"
 #include "text/checked_arithmetic.hpp"
 
 namespace loomaris::production {
 
 namespace {
 
-struct StockReceiptRow {
-  int64_t id = 0;
-  int64_t production_order_id = 0;
-  int64_t received_total = 0;
-  int64_t ordered_total = 0;
-  std::optional<int64_t> actor_user_id;
-  std::string created_at;
-};
-
-std::optional<StockReceiptRow> read_stock_receipt(db::Connection& db, int64_t order_id) {
-  return db.query_row(
-      "SELECT id, production_order_id, received_total, ordered_total, actor_user_id, created_at "
-      "FROM stock_receipts WHERE production_order_id = ?1",
-      [](const db::Statement& row) {
-        return StockReceiptRow{row.get_int64(0), row.get_int64(1),     row.get_int64(2),
-                               row.get_int64(3), row.get_opt_int64(4), row.get_text(5)};
-      },
-      order_id);
-}
-
 using LineKey = std::pair<std::string, std::string>;  // colourway name, size label
 
 // The received pieces per colourway and size, in the order the keys first occur.
 std::vector<std::pair<LineKey, int64_t>> read_received_pieces(db::Connection& db,
                                                               int64_t order_id) {
-  auto movements = db.query_rows(
-      "SELECT i.colourway, i.size_label, m.qty_delta FROM stock_movements m JOIN stock_items i "
-      "ON i.id = m.stock_item_id WHERE m.production_order_id = ?1 AND m.kind = 'receipt' ORDER "
-      "BY m.id",
-      [](const db::Statement& row) {
-        return std::pair<LineKey, int64_t>{{row.get_text(0), row.get_text(1)}, row.get_int64(2)};
-      },
-      order_id);
   std::vector<std::pair<LineKey, int64_t>> received;
-  for (auto& [key, qty] : movements) {
+  for (auto& movement : stock::list_receipt_movements(db, order_id)) {
+    LineKey key{std::move(movement.colourway), std::move(movement.size_label)};
     auto it = std::find_if(received.begin(), received.end(),
                            [&](const auto& entry) { return entry.first == key; });
     if (it == received.end()) {
-      received.emplace_back(key, qty);
+      received.emplace_back(std::move(key), movement.qty_delta);
     } else {
-      it->second += qty;
+      it->second += movement.qty_delta;
     }
   }
   return received;
@@ -100,7 +74,7 @@ ColourwayNames snapshot_colourway_names(const Json& snapshot) {
 }
 
 std::optional<Json> build_production_receipt_view(db::Connection& db, int64_t order_id) {
-  auto receipt = read_stock_receipt(db, order_id);
+  auto receipt = stock::load_stock_receipt(db, order_id);
   if (!receipt) return std::nullopt;
   ProductionOrder order = reload_production_order(db, order_id);
   auto rows = load_production_quantities(db, order_id);

@@ -1,0 +1,40 @@
+#include "stock/routes.hpp"
+
+#include "stock/sell_through_request.hpp"
+#include "stock/stock_changes.hpp"
+#include "stock/stock_list.hpp"
+
+namespace loomaris::stock {
+
+namespace {
+
+using R = RouteRequest;
+
+constexpr RouteRow kStock[] = {
+    {"GET", "stock", [](CoreState& c, R& r) { return handle_get_stock(c, r.raw_query); }},
+    {"GET", "stock/{}/movements",
+     [](CoreState& c, R& r) { return handle_get_stock_movements(c, r.seg(1)); }},
+    {"POST", "stock/grn",
+     [](CoreState& c, R& r) { return handle_post_stock_grn(c, r.take_body()); }},
+    {"POST", "stock/{}/adjust",
+     [](CoreState& c, R& r) { return handle_post_stock_adjust(c, r.seg(1), r.take_body()); }},
+};
+
+// The stock figure of the sales screens.
+constexpr RouteRow kSales[] = {
+    {"GET", "sales/sell-through",
+     [](CoreState& c, R& r) { return handle_get_sales_sell_through(c, r.raw_query); }},
+};
+
+constexpr RouteArea kAreas[] = {
+    {"stock", SignInRule::ActorRequired, kStock},
+    {"sales", SignInRule::ActorRequired, kSales},
+};
+
+}  // namespace
+
+std::span<const RouteArea> route_areas() {
+  return kAreas;
+}
+
+}  // namespace loomaris::stock
