@@ -1,7 +1,20 @@
 // Cost sheets of a style: listed, created, edited, recalculated and approved.
 import type * as R from "../shell/replies";
-import type { SheetBody } from "../screens/costing/costingModel";
 import { get, post, put, seg, type Acting, type Id } from "./client";
+
+// What "Save sheet" sends: the sheet's figures and its lines.
+export interface SheetBody {
+  quantity_basis: number | null;
+  overhead_base_volume: number | null;
+  user_volume: number | null;
+  overhead_per_pc_minor: number | null;
+  overhead_base_per_pc_minor: number | null;
+  price_factor_bps: number | null;
+  sell_through_bps: number | null;
+  // A line as stored, less its id; a blank wastage is sent as 0.
+  lines: (Omit<R.CostLine, "id" | "wastage_pct"> & { wastage_pct: number })[];
+  currency?: string;
+}
 
 export const costSheets = (styleId: Id) =>
   get<R.CostSheetsReply>(`/styles/${seg(styleId)}/cost-sheets`);

@@ -1,11 +1,7 @@
 // Tech packs: the list, one pack and its edits, its versions and revisions,
 // section saves, charts applied, linked assets and the import of a design.
 import type * as R from "../shell/replies";
-import type { bomSaveBody } from "../screens/lab/BomSection";
-import type { constructionSaveBody } from "../screens/lab/ConstructionSection";
-import type { chestSaveBody, fabricSaveBody } from "../screens/lab/labModel";
-import type { pomSaveBody } from "../screens/lab/MeasurementsSection";
-import type { artworkBody, qcBody, scheduleBody } from "../screens/lab/sectionBodies";
+import type * as B from "./labSectionBodies";
 import { buildQuery, get, post, put, seg, type Acting, type Filters, type Id } from "./client";
 
 export const techPacks = (filters: Filters = {}) =>
@@ -37,15 +33,15 @@ export const techPackVersion = (id: Id, versionId: Id) =>
   get<R.VersionReply>(`/tech-packs/${seg(id)}/versions/${seg(versionId)}`);
 
 // Each section's save, by the route's last segment: the rows as its editor
-// builds them (the builders are the editors' own).
+// builds them.
 export interface SectionBodies {
   // The section editors' rows, or the pack card's quick edit of the stored rows.
-  bom: ReturnType<typeof bomSaveBody> | ReturnType<typeof fabricSaveBody>;
-  poms: ReturnType<typeof pomSaveBody> | ReturnType<typeof chestSaveBody>;
-  construction: ReturnType<typeof constructionSaveBody>;
-  artwork: ReturnType<typeof artworkBody>;
-  qc: ReturnType<typeof qcBody>;
-  schedule: ReturnType<typeof scheduleBody>;
+  bom: B.BomSaveBody | { bom: Record<string, unknown>[] };
+  poms: B.PomSaveBody | { poms: Record<string, unknown>[] };
+  construction: B.ConstructionSaveBody;
+  artwork: B.ArtworkSaveBody;
+  qc: B.QcSaveBody;
+  schedule: B.ScheduleSaveBody;
   colourways: { colourways: Omit<R.Colourway, "id">[] };
   callouts: { callouts: Omit<R.Callout, "id">[] };
   details: Record<string, unknown>;

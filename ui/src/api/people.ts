@@ -1,6 +1,5 @@
 // Users, sign-in, permissions, modules and the team roster.
 import type * as R from "../shell/replies";
-import type { UserRecord } from "../shell/session";
 import { get, optionalParam, post, put, seg, type Acting, type Id } from "./client";
 
 export const modules = () => get<R.ModulesReply>("/modules");
@@ -10,17 +9,17 @@ export const toggleModule = (key: string, body: Acting<{ off: boolean }>) =>
 export const users = () => get<R.UsersReply>("/users");
 export const createUser = (
   body: Acting<{ username: string; role: string; password: string; must_change: boolean }>,
-) => post<UserRecord>("/users", body);
+) => post<R.UserRecord>("/users", body);
 export const changeUserRole = (id: Id, body: Acting<{ role: string }>) =>
-  put<UserRecord>(`/users/${seg(id)}`, body);
+  put<R.UserRecord>(`/users/${seg(id)}`, body);
 export const disableUser = (id: Id, body: Acting) =>
-  post<UserRecord>(`/users/${seg(id)}/disable`, body);
+  post<R.UserRecord>(`/users/${seg(id)}/disable`, body);
 export const enableUser = (id: Id, body: Acting) =>
-  post<UserRecord>(`/users/${seg(id)}/enable`, body);
+  post<R.UserRecord>(`/users/${seg(id)}/enable`, body);
 export const resetUserPassword = (
   id: Id,
   body: Acting<{ password: string; current_password?: string; must_change?: boolean }>,
-) => post<UserRecord>(`/users/${seg(id)}/reset-password`, body);
+) => post<R.UserRecord>(`/users/${seg(id)}/reset-password`, body);
 export const can = (actor: Id, module: string, verb: string) =>
   get<R.CanReply>(`/users/me/can?actor=${actor}&module=${module}&verb=${verb}`);
 

@@ -1,8 +1,41 @@
 // Quotation packets of a pack: composed, edited, exported, sent to vendors,
 // their recipients' statuses, quotes and message threads.
-import type { ComposeBody, QuantitiesBody, QuoteBody, TermsBody } from "../screens/rfq/rfqModel";
 import type { PacketExport, PacketView, SendSummary, Thread } from "../shell/replies";
 import { get, post, put, seg, type Acting, type Id } from "./client";
+
+// The bodies of composing a packet, its quantity grid, its terms and a quote.
+export interface ComposeBody {
+  version_id: number;
+  packet_type: string;
+  quantity_total?: number;
+  cost_sheet_id?: number;
+  currency?: string;
+  terms?: string;
+  notes?: string;
+  response_due_date?: string;
+}
+
+export interface QuantitiesBody {
+  quantities: {
+    colourway_id: number | null;
+    size_label: string;
+    ratio: number;
+    quantity: number;
+  }[];
+}
+
+export interface TermsBody {
+  terms: string;
+  notes: string;
+  response_due_date: string | null;
+}
+
+export interface QuoteBody {
+  unit_cost_minor?: number | null;
+  lead_days?: number;
+  moq?: number;
+  note?: string;
+}
 
 export const rfqPackets = (packId: Id) =>
   get<{ rfq_packets: PacketView[] }>(`/tech-packs/${seg(packId)}/rfq-packets`);

@@ -8,9 +8,15 @@ import { openExternalLink } from "../shell/files";
 import { attempt, useAction, useRead } from "../shell/request";
 import { SaveCopyButtons } from "../shell/SaveCopyButtons";
 import { APP_VERSION } from "../shell/version";
-import type { BackupItem, RestoreMarker, SavedFile, UpdateState } from "../shell/replies";
+import type {
+  BackupItem,
+  RestoreMarker,
+  SavedFile,
+  UpdateState,
+  UserRecord,
+} from "../shell/replies";
 import { listOf } from "../shell/seasons";
-import { useSession, type SessionState, type UserRecord } from "../shell/session";
+import { useSession, type SessionState } from "../shell/session";
 
 type Action = "" | "backup" | "restore" | "updates" | "bundle";
 

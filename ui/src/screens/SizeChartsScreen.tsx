@@ -12,9 +12,8 @@ import {
 } from "../shell/acting";
 import type { SizeChartBody } from "../api/seasons";
 import { readDecimal } from "../shell/format";
-import type { Cell, PomRow, SizeChart } from "../shell/replies";
+import type { Cell, PomRow, SizeChart, UserRecord } from "../shell/replies";
 import { listOf } from "../shell/seasons";
-import type { UserRecord } from "../shell/session";
 
 interface Draft {
   name: string;

@@ -16,12 +16,11 @@ import { SessionProvider, useSession } from "./session";
 import { readStored, writeStored } from "./storage";
 import { Sidebar } from "./Sidebar";
 import { Header } from "./Header";
+import type { Mode } from "./mode";
 import { OnboardingWizard } from "../screens/OnboardingWizard";
 import { PasswordChangeScreen, SignInScreen } from "../screens/SignIn";
 import { ModelManager } from "../screens/ModelManagerScreen";
 import { attempt, orElse } from "./request";
-
-export type Mode = "ai" | "human";
 
 function packComplete(status: ModelStatus): boolean {
   return status.complete === true;

@@ -3,7 +3,7 @@ import { useEffect, useState } from "react";
 import type { BridgeJob } from "./replies";
 import type { SeasonRecord } from "./seasons";
 import { useSession } from "./session";
-import type { Mode } from "./Frame";
+import type { Mode } from "./mode";
 import { orElse } from "./request";
 
 interface Props {

@@ -10,7 +10,8 @@ import {
   type SetStateAction,
 } from "react";
 import { listOf } from "./seasons";
-import { useSession, type UserRecord } from "./session";
+import type { UserRecord } from "./replies";
+import { useSession } from "./session";
 import { readStoredActorId, writeStoredActorId } from "./storage";
 import { attempt, orElse } from "./request";
 

@@ -1,9 +1,18 @@
 // The reply bodies of the routes whose answers the interface reads, as the
 // core writes them. Routes whose answers no screen reads yet reply `unknown`.
 import type { SeasonRecord } from "./seasons";
-import type { UserRecord } from "./session";
 
 // People, session and team
+
+export interface UserRecord {
+  id: number;
+  username: string;
+  role: string;
+  is_ceo?: boolean;
+  must_change?: boolean;
+  disabled?: boolean;
+  created_at?: string;
+}
 
 export interface UsersReply {
   users: UserRecord[];

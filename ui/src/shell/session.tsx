@@ -9,18 +9,8 @@ import {
   useState,
   type ReactNode,
 } from "react";
-import type { SessionReply } from "./replies";
+import type { SessionReply, UserRecord } from "./replies";
 import { orElse } from "./request";
-
-export interface UserRecord {
-  id: number;
-  username: string;
-  role: string;
-  is_ceo?: boolean;
-  must_change?: boolean;
-  disabled?: boolean;
-  created_at?: string;
-}
 
 export interface SessionState {
   enabled: boolean;

@@ -10,6 +10,7 @@ import {
   amountText,
   type Reading,
 } from "../../shell/money";
+import type { SheetBody } from "../../api/costing";
 import type { CostLine, CostSheet, PackVersion } from "../../shell/replies";
 
 export const LINE_TYPES = [
@@ -112,20 +113,6 @@ export function manualLine(count: number): LineCopy {
     supplier_name: "",
     sort_order: count,
   };
-}
-
-// What "Save sheet" sends: the sheet's figures and its lines.
-export interface SheetBody {
-  quantity_basis: number | null;
-  overhead_base_volume: number | null;
-  user_volume: number | null;
-  overhead_per_pc_minor: number | null;
-  overhead_base_per_pc_minor: number | null;
-  price_factor_bps: number | null;
-  sell_through_bps: number | null;
-  // A line as stored, less its id; a blank wastage is sent as 0.
-  lines: (Omit<CostLine, "id" | "wastage_pct"> & { wastage_pct: number })[];
-  currency?: string;
 }
 
 export type SaveBody = { body: SheetBody } | { problem: string };

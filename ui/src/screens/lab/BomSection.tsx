@@ -1,5 +1,6 @@
 // The bill of materials: its lines, their suppliers, costs and approvals.
 import { useVendors } from "../../shell/lists";
+import type { BomSaveBody } from "../../api/labSectionBodies";
 import type { BomLine } from "../../shell/replies";
 import { amountOrNull, amountText, formatMoney } from "../../shell/money";
 import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
@@ -39,7 +40,7 @@ function bomRows(lines: BomLine[]): BomRowCopy[] {
   return lines.map((line) => ({ ...line, unit_cost: amountText(line.unit_cost_minor) }));
 }
 
-export function bomSaveBody(rows: BomRowCopy[]) {
+export function bomSaveBody(rows: BomRowCopy[]): BomSaveBody {
   return {
     bom: rows.map((row, index) => ({
       line_code: text(row.line_code),

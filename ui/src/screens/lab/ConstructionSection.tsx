@@ -1,4 +1,5 @@
 // Construction: the sewing operations and the BOM lines they use.
+import type { ConstructionSaveBody } from "../../api/labSectionBodies";
 import type { ConstructionOp } from "../../shell/replies";
 import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
 import {
@@ -12,7 +13,7 @@ import {
 } from "./shared";
 import { useRows, type EditorProps } from "./sectionEditor";
 
-export function constructionSaveBody(rows: ConstructionOp[]) {
+export function constructionSaveBody(rows: ConstructionOp[]): ConstructionSaveBody {
   return {
     construction: rows.map((row, index) => ({
       op_no: integerOrNull(row.op_no) ?? index + 1,

@@ -3,6 +3,7 @@ import * as seasonsApi from "../../api/seasons";
 import { useState } from "react";
 import type { PackView, Pom, RegradeReply } from "../../shell/replies";
 import type { ApplyChartBody, RegradeBody } from "../../api/lab";
+import type { PomSaveBody, PomValueBody } from "../../api/labSectionBodies";
 import { listOf } from "../../shell/seasons";
 import { blankToNull, numberOrNull, text } from "./labModel";
 import { LabSectionCard, quietly, RowButton, rowInputs, useSaveStatus } from "./shared";
@@ -29,11 +30,11 @@ export function dualBase(row: Pom, doc: PackView): string {
   return unit === "cm" ? `${(base / 2.54).toFixed(1)} in` : `${(base * 2.54).toFixed(1)} cm`;
 }
 
-export function pomSaveBody(rows: Pom[], doc: PackView) {
+export function pomSaveBody(rows: Pom[], doc: PackView): PomSaveBody {
   const sizes = doc.size_set ?? [];
   return {
     poms: rows.map((row, index) => {
-      const values: Record<string, unknown> = {};
+      const values: Record<string, PomValueBody> = {};
       for (const size of sizes) {
         const value = numberOrNull(row.values?.[size]);
         if (value === null) continue;

@@ -8,7 +8,7 @@ import type {
   ScheduleMilestone,
 } from "../../shell/replies";
 import { text } from "./labModel";
-import type { Snapshot } from "./SealedVersionView";
+import type { Snapshot } from "./sealedSnapshot";
 import { LabelLine } from "./shared";
 
 interface SealedSections {

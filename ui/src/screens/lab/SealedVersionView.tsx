@@ -1,30 +1,11 @@
 // A frozen version read back from its sealed snapshot, in place of the
 // working draft: what the pack said when it was sealed.
-import type {
-  BomLine,
-  Callout,
-  Colourway,
-  ConstructionOp,
-  PackVersion,
-  Pom,
-} from "../../shell/replies";
+import type { PackVersion } from "../../shell/replies";
 import { formatMoney } from "../../shell/money";
 import { text } from "./labModel";
 import { SealedDetailsCard } from "./SealedDetailsCard";
+import type { Snapshot } from "./sealedSnapshot";
 import { LabelLine as Line, PomValuesTable } from "./shared";
-
-// The snapshot document: the pack's sections as sealed.
-export interface Snapshot {
-  style?: { name?: string; code?: string } | null;
-  base_size?: string | null;
-  size_set?: string[];
-  colourways?: Colourway[];
-  callouts?: Callout[];
-  poms?: Pom[];
-  bom?: BomLine[];
-  construction?: ConstructionOp[];
-  details?: Record<string, unknown> | null;
-}
 
 export interface SealedVersion {
   version: PackVersion;

@@ -14,7 +14,7 @@ import {
   scheduleRows,
 } from "./sectionBodies";
 import { sectionTitle } from "./sectionTitles";
-import type { Snapshot } from "./SealedVersionView";
+import type { Snapshot } from "./sealedSnapshot";
 
 describe("the production ratio of the care form", () => {
   it.each([

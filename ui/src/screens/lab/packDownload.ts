@@ -16,7 +16,8 @@ import type {
 } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import { text, versionLabel } from "./labModel";
-import { sealedFromReply, type Snapshot } from "./SealedVersionView";
+import type { Snapshot } from "./sealedSnapshot";
+import { sealedFromReply } from "./SealedVersionView";
 
 // Revision events that leave a version's content as it was.
 const CONTENT_KEEPING_EVENTS = ["exported", "locked", "unlocked", "rfq_sent", "note"];

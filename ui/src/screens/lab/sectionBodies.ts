@@ -1,5 +1,6 @@
 // The request bodies of the artwork, care, quality and schedule editors, and
 // the few readings of typed text they need; no page involved.
+import type { ArtworkSaveBody, QcSaveBody, ScheduleSaveBody } from "../../api/labSectionBodies";
 import type {
   ArtworkPlacement,
   LabTest,
@@ -166,7 +167,7 @@ export function newPlacement(): ArtworkPlacement {
   return { technique: "", motif_asset_id: null, size_unit: "in", same_all_sizes: true };
 }
 
-export function artworkBody(rows: ArtworkPlacement[]) {
+export function artworkBody(rows: ArtworkPlacement[]): ArtworkSaveBody {
   return {
     artwork: rows.map((row, index) => ({
       technique: text(row.technique),
@@ -191,7 +192,7 @@ export function artworkBody(rows: ArtworkPlacement[]) {
   };
 }
 
-export function qcBody(checkpoints: QcCheckpoint[], tests: LabTest[]) {
+export function qcBody(checkpoints: QcCheckpoint[], tests: LabTest[]): QcSaveBody {
   return {
     checkpoints: checkpoints.map((row, index) => ({
       stage: text(row.stage),
@@ -220,7 +221,7 @@ export function scheduleRows(rows: ScheduleMilestone[] | undefined): ScheduleMil
   }));
 }
 
-export function scheduleBody(rows: ScheduleMilestone[]) {
+export function scheduleBody(rows: ScheduleMilestone[]): ScheduleSaveBody {
   return {
     schedule: rows.map((row, index) => ({
       milestone: text(row.milestone),

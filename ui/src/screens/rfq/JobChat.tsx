@@ -1,7 +1,7 @@
 // The job chat with a service vendor: the thread opened, read and answered.
 import { messageSender } from "./rfqModel";
 
-import type { BlockProps } from "./RecipientBlock";
+import type { BlockProps } from "./recipientBlockProps";
 
 export function JobChat({ recipient, busy, thread, onThread, draft, onDraft, onPost }: BlockProps) {
   const messages = thread?.messages ?? [];

@@ -8,38 +8,10 @@ import {
   dispatchLine,
   mismatchText,
   quoteLine,
-  type QuoteForm,
-  type Recipient,
-  type Thread,
   RFQ_PRODUCTION_ORDERS,
 } from "./rfqModel";
-
 import { JobChat } from "./JobChat";
-
-export interface BlockProps {
-  recipient: Recipient;
-  currency: string | null;
-  service: boolean;
-  busy: boolean;
-  outcome: string;
-  onOutcome: (status: string) => void;
-  onRecord: () => void;
-  quote: QuoteForm;
-  onQuote: (change: Partial<QuoteForm>) => void;
-  onRecordQuote: () => void;
-  canApprove: boolean;
-  onRetry: () => void;
-  onAbandon: () => void;
-  packetType: string;
-  orderKind: string;
-  onOrderKind: (kind: string) => void;
-  onOrder: () => void;
-  thread: Thread | null;
-  onThread: () => void;
-  draft: string;
-  onDraft: (text: string) => void;
-  onPost: () => void;
-}
+import type { BlockProps } from "./recipientBlockProps";
 
 export function RecipientBlock(props: BlockProps) {
   const {

@@ -29,6 +29,7 @@ export type {
   Thread,
   ThreadMessage,
 } from "../../shell/replies";
+import type { ComposeBody, QuantitiesBody, QuoteBody, TermsBody } from "../../api/rfq";
 import { formatMoney, readAmount } from "../../shell/money";
 import { readNumber } from "../costing/costingModel";
 
@@ -140,39 +141,6 @@ export function isServiceRecipient(recipient: Recipient, vendors: VendorChoice[]
 // A body or the first entry that is no number.
 // A body that was built from the form, or the first entry that is no number.
 export type Built<T> = { body: T } | { problem: string };
-
-export interface ComposeBody {
-  version_id: number;
-  packet_type: string;
-  quantity_total?: number;
-  cost_sheet_id?: number;
-  currency?: string;
-  terms?: string;
-  notes?: string;
-  response_due_date?: string;
-}
-
-export interface QuantitiesBody {
-  quantities: {
-    colourway_id: number | null;
-    size_label: string;
-    ratio: number;
-    quantity: number;
-  }[];
-}
-
-export interface TermsBody {
-  terms: string;
-  notes: string;
-  response_due_date: string | null;
-}
-
-export interface QuoteBody {
-  unit_cost_minor?: number | null;
-  lead_days?: number;
-  moq?: number;
-  note?: string;
-}
 
 // The typed number, none when empty, or the problem to show; the core
 // refuses a number it cannot take (a fraction of a piece) in its own words.

@@ -7,17 +7,12 @@
 // would otherwise be asked twice, and each service dispatch is its own job.
 import * as labApi from "../../api/lab";
 import * as rfqApi from "../../api/rfq";
+import type { ComposeBody } from "../../api/rfq";
 import { withActor } from "../../shell/acting";
 import { formatMoney } from "../../shell/money";
 import type { PackVersion, Vendor } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
-import {
-  dispatchStateOf,
-  type ComposeBody,
-  type PacketView,
-  type Recipient,
-  type SendSummary,
-} from "./rfqModel";
+import { dispatchStateOf, type PacketView, type Recipient, type SendSummary } from "./rfqModel";
 
 export const LIFECYCLE_TITLES = [
   "Draft",

@@ -4,7 +4,7 @@ import * as peopleApi from "../../api/people";
 import { useState } from "react";
 import { useStatusAction } from "../../shell/request";
 import { withActor } from "../../shell/acting";
-import type { UserRecord } from "../../shell/session";
+import type { UserRecord } from "../../shell/replies";
 import { roles } from "./accounts";
 
 interface AccountsProps {

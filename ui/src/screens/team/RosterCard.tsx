@@ -5,9 +5,8 @@ import { useEffect, useEffectEvent, useState } from "react";
 import { attempt, useStatusAction } from "../../shell/request";
 import { userLabel, withActor } from "../../shell/acting";
 import { amountOrNull, formatMoney } from "../../shell/money";
-import type { Band, Grant, Member } from "../../shell/replies";
+import type { Band, Grant, Member, UserRecord } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
-import type { UserRecord } from "../../shell/session";
 import { emptyMember, formFromMember, memberBody, type MemberForm } from "./members";
 
 interface RosterProps {

@@ -1,6 +1,6 @@
 // The account rules the screen applies before the core decides: the role
 // names and the acting user it picks.
-import type { UserRecord } from "../../shell/session";
+import type { UserRecord } from "../../shell/replies";
 
 // The ten roles in the order every role list shows them. The core checks a
 // sent role against the same list; no route of it answers the list itself.

@@ -2,6 +2,7 @@
 // record card with its published fees and QC history, and the QC form. The
 // blacklist is the core's call; this screen only shows it.
 import * as productionApi from "../../api/production";
+import type { VendorOrderRow } from "../../api/production";
 import * as vendorsApi from "../../api/vendors";
 import { useEffect, useState } from "react";
 import { useVendors } from "../../shell/lists";
@@ -23,7 +24,6 @@ import {
   settleSelection,
   syncMessage,
   type QcForm,
-  type VendorOrderRow,
 } from "./vendorsModel";
 
 const noHistory: VendorQcHistory = { events: [], fail_count: 0 };

@@ -1,6 +1,7 @@
 // The Vendors screen's texts and rules, apart from React: fees as the vendor
 // published them, the last directory sync, where the selection goes after a
 // reload, and the sentences after a sync and after a QC record.
+import type { VendorOrderRow } from "../../api/production";
 import type { QcBody } from "../../api/vendors";
 import { formatMoney } from "../../shell/money";
 import type { Vendor, VendorQcRecorded, VendorSyncReply } from "../../shell/replies";
@@ -100,23 +101,6 @@ export function qcBody(form: QcForm): QcBody {
   if (form.aql_level !== "") body.aql_level = form.aql_level;
   if (form.note !== "") body.note = form.note;
   return body;
-}
-
-// A production order as the vendor's record lists it (the fields read of a list row).
-export interface VendorOrderRow {
-  id: number;
-  order_no: string;
-  style_code?: string | null;
-  style_name?: string | null;
-  direct?: boolean;
-  order_kind: string;
-  status: string;
-  quantity_total?: number | null;
-  produced_total?: number | null;
-  percent_complete?: number | null;
-  unit_cost_minor?: number | null;
-  unit_cost_source?: string | null;
-  currency?: string | null;
 }
 
 // The cells of an order row: order, style, origin, kind, status, pieces, produced, agreed per piece.

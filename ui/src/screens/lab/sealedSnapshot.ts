@@ -1,0 +1,14 @@
+import type { BomLine, Callout, Colourway, ConstructionOp, Pom } from "../../shell/replies";
+
+// The snapshot document: the pack's sections as sealed.
+export interface Snapshot {
+  style?: { name?: string; code?: string } | null;
+  base_size?: string | null;
+  size_set?: string[];
+  colourways?: Colourway[];
+  callouts?: Callout[];
+  poms?: Pom[];
+  bom?: BomLine[];
+  construction?: ConstructionOp[];
+  details?: Record<string, unknown> | null;
+}

@@ -1,0 +1,3 @@
+// The working mode the header toggles: AI (one person with the assistant) or
+// Human (the team).
+export type Mode = "ai" | "human";
