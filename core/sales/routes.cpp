@@ -1,0 +1,26 @@
+#include "sales/routes.hpp"
+
+#include "sales/order_document.hpp"
+
+namespace loomaris::sales {
+
+namespace {
+
+using R = RouteRequest;
+
+constexpr RouteRow kSales[] = {
+    {"GET", "sales/orders/{}",
+     [](CoreState& c, R& r) { return handle_get_sales_orders_item(c, r.seg(2)); }},
+};
+
+constexpr RouteArea kAreas[] = {
+    {"sales", SignInRule::ActorRequired, kSales},
+};
+
+}  // namespace
+
+std::span<const RouteArea> route_areas() {
+  return kAreas;
+}
+
+}  // namespace loomaris::sales
