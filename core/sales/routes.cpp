@@ -1,6 +1,7 @@
 #include "sales/routes.hpp"
 
 #include "sales/order_document.hpp"
+#include "sales/order_list.hpp"
 
 namespace loomaris::sales {
 
@@ -9,6 +10,9 @@ namespace {
 using R = RouteRequest;
 
 constexpr RouteRow kSales[] = {
+    {"GET", "sales/orders",
+     [](CoreState& c, R& r) { return handle_get_sales_orders(c, r.raw_query); }},
+    {"GET", "sales/kpis", [](CoreState& c, R& r) { return handle_get_sales_kpis(c, r.raw_query); }},
     {"GET", "sales/orders/{}",
      [](CoreState& c, R& r) { return handle_get_sales_orders_item(c, r.seg(2)); }},
 };
