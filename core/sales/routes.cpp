@@ -1,5 +1,6 @@
 #include "sales/routes.hpp"
 
+#include "sales/create_order.hpp"
 #include "sales/order_document.hpp"
 #include "sales/order_list.hpp"
 
@@ -13,6 +14,8 @@ constexpr RouteRow kSales[] = {
     {"GET", "sales/orders",
      [](CoreState& c, R& r) { return handle_get_sales_orders(c, r.raw_query); }},
     {"GET", "sales/kpis", [](CoreState& c, R& r) { return handle_get_sales_kpis(c, r.raw_query); }},
+    {"POST", "sales/orders",
+     [](CoreState& c, R& r) { return handle_post_sales_orders(c, r.take_body()); }},
     {"GET", "sales/orders/{}",
      [](CoreState& c, R& r) { return handle_get_sales_orders_item(c, r.seg(2)); }},
 };

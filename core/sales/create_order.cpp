@@ -1,0 +1,253 @@
+#include "sales/create_order.hpp"
+
+#include <limits>
+#include <set>
+
+#include "base/request_readers.hpp"
+#include "json/stored_json.hpp"
+#include "people/audit.hpp"
+#include "people/guards.hpp"
+#include "people/modules.hpp"
+#include "sales/order_document.hpp"
+#include "sales/records.hpp"
+#include "sales/sale_price.hpp"
+#include "sales/value_lists.hpp"
+#include "seasons/styles.hpp"
+#include "text/checked_arithmetic.hpp"
+#include "text/number_text.hpp"
+#include "text/unicode.hpp"
+
+namespace loomaris::sales {
+
+namespace {
+
+// Counts and money here are never negative, so a sum that does not fit is held at the top.
+int64_t held_sum(int64_t a, int64_t b) {
+  return text::checked_add(a, b).value_or(std::numeric_limits<int64_t>::max());
+}
+
+// A line as it will be stored.
+struct PricedLine {
+  int64_t style_id = 0;
+  std::string colourway;
+  int64_t unit_price_minor = 0;
+  int64_t qty = 0;
+  int64_t line_total_minor = 0;
+  bool size_unspecified = false;
+  SizeRows sizes;
+};
+
+// What a new line row sets: every column but its id.
+struct NewLineTable {
+  using Record = SalesOrderLine;
+  static constexpr std::string_view table = "sales_order_lines";
+  static constexpr auto fields = std::tuple{
+      db::field("sales_order_id", &SalesOrderLine::sales_order_id),
+      db::field("style_id", &SalesOrderLine::style_id),
+      db::field("colourway", &SalesOrderLine::colourway),
+      db::field("unit_price_minor", &SalesOrderLine::unit_price_minor),
+      db::field("qty", &SalesOrderLine::qty),
+      db::field("line_total_minor", &SalesOrderLine::line_total_minor),
+      db::field("size_unspecified", &SalesOrderLine::size_unspecified),
+  };
+};
+
+struct NewSizeTable {
+  using Record = SalesOrderSize;
+  static constexpr std::string_view table = "sales_order_sizes";
+  static constexpr auto fields = std::tuple{
+      db::field("line_id", &SalesOrderSize::line_id),
+      db::field("size_label", &SalesOrderSize::size_label),
+      db::field("qty", &SalesOrderSize::qty),
+  };
+};
+
+// The line's pieces: its count without sizes, or the sum of its size rows.
+void count_pieces(const SalesOrderLineInput& in, const seasons::Style& style, PricedLine& line) {
+  if (in.size_unspecified) {
+    if (!in.sizes.empty()) {
+      throw CoreError::validation(
+          "a size-unspecified line carries no size rows — the size genuinely wasn't recorded");
+    }
+    if (!in.qty || *in.qty < 1) {
+      throw CoreError::validation("a size-unspecified line names how many pieces were sold");
+    }
+    line.qty = *in.qty;
+    return;
+  }
+  if (in.sizes.empty()) {
+    throw CoreError::validation("a line for style " + style.code + " / " + line.colourway +
+                                " names its sizes — or is flagged size-unspecified when the "
+                                "size wasn't recorded");
+  }
+  line.sizes = collect_trimmed_texts(in.sizes);
+  std::set<std::string> seen;
+  for (const auto& [label, qty] : line.sizes) {
+    if (label.empty() || qty < 1) {
+      throw CoreError::validation("every size row names a size and a quantity of at least 1");
+    }
+    if (!seen.insert(label).second) {
+      throw CoreError::validation("size " + label + " appears twice on one line");
+    }
+    line.qty = held_sum(line.qty, qty);
+  }
+}
+
+// The order's rules, line by line; the first line's style fixes the season.
+std::vector<PricedLine> price_lines(db::Connection& db, const SalesOrderInput& input,
+                                    int64_t& season_id) {
+  std::vector<PricedLine> lines;
+  std::set<std::pair<int64_t, std::string>> seen;
+  for (const SalesOrderLineInput& in : input.lines) {
+    std::optional<seasons::Style> style = seasons::get_style(db, in.style_id);
+    if (!style) throw CoreError::not_found("style", in.style_id);
+    if (lines.empty()) {
+      season_id = style->season_id;
+    } else if (style->season_id != season_id) {
+      throw CoreError::validation(
+          "all lines of one order belong to one season — style " + style->code + " is in season " +
+          text::int_to_text(style->season_id) + ", this order is in season " +
+          text::int_to_text(season_id) + "; a mixed-season sale is two orders");
+    }
+    PricedLine line;
+    line.style_id = in.style_id;
+    line.colourway = std::string(text::trim_unicode_ws(in.colourway));
+    if (line.colourway.empty()) {
+      throw CoreError::validation("a line for style " + style->code + " names its colourway");
+    }
+    if (!seen.insert({in.style_id, line.colourway}).second) {
+      throw CoreError::validation("style " + style->code + " / " + line.colourway +
+                                  " appears twice on this order — merge its sizes into one line");
+    }
+    if (in.unit_price_minor && *in.unit_price_minor < 0) {
+      throw CoreError::validation("a line's unit price cannot be negative");
+    }
+    line.unit_price_minor =
+        in.unit_price_minor ? *in.unit_price_minor : style_sale_price(db, in.style_id);
+    line.size_unspecified = in.size_unspecified;
+    count_pieces(in, *style, line);
+    line.line_total_minor = text::saturating_mul(line.qty, line.unit_price_minor);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+SizeRows read_size_rows(const Json& line) {
+  SizeRows rows;
+  auto sizes = line.find("sizes");
+  if (sizes == line.end() || !sizes->is_array()) return rows;
+  for (const Json& row : *sizes) {
+    if (!row.is_object()) {
+      throw CoreError::refusal(CoreErrorKind::Validation, "each size row is an object");
+    }
+    std::string label = require_text_field(row, "size_label");
+    rows.emplace_back(std::move(label), require_int_field(row, "qty"));
+  }
+  return rows;
+}
+
+SalesOrderLineInput read_line(const Json& line) {
+  if (!line.is_object()) {
+    throw CoreError::refusal(CoreErrorKind::Validation, "each line is an object");
+  }
+  SalesOrderLineInput in;
+  in.style_id = require_int_field(line, "style_id");
+  in.colourway = require_text_field(line, "colourway");
+  in.sizes = read_size_rows(line);
+  in.unit_price_minor = json::get_i64(line, "unit_price_minor");
+  auto flag = line.find("size_unspecified");
+  in.size_unspecified = flag != line.end() && flag->is_boolean() && flag->get<bool>();
+  in.qty = json::get_i64(line, "qty");
+  return in;
+}
+
+}  // namespace
+
+SizeRows collect_trimmed_texts(const SizeRows& rows) {
+  SizeRows out;
+  out.reserve(rows.size());
+  for (const auto& [text, number] : rows) {
+    out.emplace_back(std::string(text::trim_unicode_ws(text)), number);
+  }
+  return out;
+}
+
+int64_t next_sales_order_id(db::Connection& db) {
+  return db.query_int64("SELECT COALESCE(MAX(id), 0) + 1 FROM sales_orders");
+}
+
+int64_t create_sales_order(db::Connection& db, const SalesOrderInput& input,
+                           std::optional<int64_t> actor) {
+  people::check_orders_edit(db, actor);
+  SalesOrder order;
+  order.customer_name = std::string(text::trim_unicode_ws(input.customer_name));
+  if (order.customer_name.empty()) {
+    throw CoreError::validation("a sales order names its customer (the web rule)");
+  }
+  if (!is_sales_channel(input.channel)) {
+    throw CoreError::validation("channel must be one of: " + sales_channel_keys());
+  }
+  order.pay_state = input.pay_state.value_or("cod_due");
+  if (!is_pay_state(order.pay_state)) {
+    throw CoreError::validation("pay_state must be one of: " + pay_state_keys());
+  }
+  if (input.courier && !is_courier(*input.courier)) {
+    throw CoreError::validation("courier must be one of: " + courier_names());
+  }
+  if (input.lines.empty()) throw CoreError::validation("a sales order carries at least one line");
+  std::vector<PricedLine> lines = price_lines(db, input, order.season_id);
+  for (const PricedLine& line : lines) {
+    order.total_minor = held_sum(order.total_minor, line.line_total_minor);
+  }
+  order.customer_phone = input.customer_phone;
+  order.channel = input.channel;
+  order.status = "new";
+  order.courier = input.courier;
+  order.consignment_id = input.consignment_id;
+  order.created_by_user_id = actor;
+
+  db::Transaction tx(db);
+  order.id = next_sales_order_id(db);
+  order.order_no = "SO-" + text::int_to_text(order.id);
+  // The times the columns would default to, written with the rest of the record.
+  order.created_at = *db.query_opt_text("SELECT datetime('now')");
+  order.updated_at = order.created_at;
+  db::insert_row<SalesOrderTable>(db, order);
+  for (const PricedLine& line : lines) {
+    int64_t line_id = db::insert_row<NewLineTable>(
+        db, SalesOrderLine{0, order.id, line.style_id, line.colourway, line.unit_price_minor,
+                           line.qty, line.line_total_minor, line.size_unspecified});
+    for (const auto& [label, qty] : line.sizes) {
+      db::insert_row<NewSizeTable>(db, SalesOrderSize{0, line_id, label, qty});
+    }
+  }
+  tx.commit();
+  people::insert_audit_log(db, actor, "sales.order_created",
+                           Json{{"order_no", order.order_no},
+                                {"sales_order_id", order.id},
+                                {"total_minor", order.total_minor}});
+  return order.id;
+}
+
+ApiReply handle_post_sales_orders(CoreState& core, const std::optional<Json>& body) {
+  const Json& obj = require_body_object(body);
+  people::require_module_on(core, "orders");
+  SalesOrderInput input;
+  input.customer_name = require_text_field(obj, "customer_name");
+  input.channel = require_text_field(obj, "channel");
+  auto lines = obj.find("lines");
+  if (lines == obj.end() || !lines->is_array()) {
+    throw CoreError::refusal(CoreErrorKind::Validation,
+                             "a sales order carries its lines under 'lines'");
+  }
+  for (const Json& line : *lines) input.lines.push_back(read_line(line));
+  std::optional<int64_t> actor = actor_id_of(body);
+  input.customer_phone = json::get_string(obj, "customer_phone");
+  input.pay_state = json::get_string(obj, "pay_state");
+  input.courier = json::get_string(obj, "courier");
+  input.consignment_id = json::get_string(obj, "consignment_id");
+  int64_t id = create_sales_order(core.db, input, actor);
+  return sales_order_document_reply(core.db, id, 201);
+}
+
+}  // namespace loomaris::sales
