@@ -37,29 +37,17 @@ struct PricedLine {
   SizeRows sizes;
 };
 
-// What a new line row sets: every column but its id.
+// What new line and size rows set: every column but the id.
 struct NewLineTable {
   using Record = SalesOrderLine;
   static constexpr std::string_view table = "sales_order_lines";
-  static constexpr auto fields = std::tuple{
-      db::field("sales_order_id", &SalesOrderLine::sales_order_id),
-      db::field("style_id", &SalesOrderLine::style_id),
-      db::field("colourway", &SalesOrderLine::colourway),
-      db::field("unit_price_minor", &SalesOrderLine::unit_price_minor),
-      db::field("qty", &SalesOrderLine::qty),
-      db::field("line_total_minor", &SalesOrderLine::line_total_minor),
-      db::field("size_unspecified", &SalesOrderLine::size_unspecified),
-  };
+  static constexpr auto fields = kSalesOrderLineColumns;
 };
 
 struct NewSizeTable {
   using Record = SalesOrderSize;
   static constexpr std::string_view table = "sales_order_sizes";
-  static constexpr auto fields = std::tuple{
-      db::field("line_id", &SalesOrderSize::line_id),
-      db::field("size_label", &SalesOrderSize::size_label),
-      db::field("qty", &SalesOrderSize::qty),
-  };
+  static constexpr auto fields = kSalesOrderSizeColumns;
 };
 
 // The line's pieces: its count without sizes, or the sum of its size rows.

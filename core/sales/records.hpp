@@ -68,19 +68,22 @@ struct SalesOrderLine {
   bool size_unspecified = false;  // sold without a recorded size: no size rows, no stock moved
 };
 
+// Every column of a line but its id: what a new line row sets.
+inline constexpr auto kSalesOrderLineColumns = std::tuple{
+    db::field("sales_order_id", &SalesOrderLine::sales_order_id),
+    db::field("style_id", &SalesOrderLine::style_id),
+    db::field("colourway", &SalesOrderLine::colourway),
+    db::field("unit_price_minor", &SalesOrderLine::unit_price_minor),
+    db::field("qty", &SalesOrderLine::qty),
+    db::field("line_total_minor", &SalesOrderLine::line_total_minor),
+    db::field("size_unspecified", &SalesOrderLine::size_unspecified),
+};
+
 struct SalesOrderLineTable {
   using Record = SalesOrderLine;
   static constexpr std::string_view table = "sales_order_lines";
-  static constexpr auto fields = std::tuple{
-      db::field("id", &SalesOrderLine::id),
-      db::field("sales_order_id", &SalesOrderLine::sales_order_id),
-      db::field("style_id", &SalesOrderLine::style_id),
-      db::field("colourway", &SalesOrderLine::colourway),
-      db::field("unit_price_minor", &SalesOrderLine::unit_price_minor),
-      db::field("qty", &SalesOrderLine::qty),
-      db::field("line_total_minor", &SalesOrderLine::line_total_minor),
-      db::field("size_unspecified", &SalesOrderLine::size_unspecified),
-  };
+  static constexpr auto fields =
+      std::tuple_cat(std::tuple{db::field("id", &SalesOrderLine::id)}, kSalesOrderLineColumns);
 };
 
 struct SalesOrderSize {
@@ -90,15 +93,18 @@ struct SalesOrderSize {
   int64_t qty = 0;
 };
 
+// Every column of a size row but its id: what a new size row sets.
+inline constexpr auto kSalesOrderSizeColumns = std::tuple{
+    db::field("line_id", &SalesOrderSize::line_id),
+    db::field("size_label", &SalesOrderSize::size_label),
+    db::field("qty", &SalesOrderSize::qty),
+};
+
 struct SalesOrderSizeTable {
   using Record = SalesOrderSize;
   static constexpr std::string_view table = "sales_order_sizes";
-  static constexpr auto fields = std::tuple{
-      db::field("id", &SalesOrderSize::id),
-      db::field("line_id", &SalesOrderSize::line_id),
-      db::field("size_label", &SalesOrderSize::size_label),
-      db::field("qty", &SalesOrderSize::qty),
-  };
+  static constexpr auto fields =
+      std::tuple_cat(std::tuple{db::field("id", &SalesOrderSize::id)}, kSalesOrderSizeColumns);
 };
 
 struct SalesReturn {
