@@ -1,6 +1,7 @@
 #include "dispatch/job_sync.hpp"
 
 #include "dispatch/outbox.hpp"
+#include "production/order_status.hpp"
 #include "rfq/events.hpp"
 #include "rfq/records.hpp"
 #include "text/checked_arithmetic.hpp"
@@ -45,8 +46,7 @@ bool apply_status(db::Connection& db, const rfq::RfqRecipient& recipient,
                                       {"service_job_id", input.service_job_id}},
                                  std::nullopt);
   rfq::update_rfq_packet_status(db, recipient.rfq_packet_id);
-  // The production orders that ride this recipient are moved on from here
-  // once production orders are kept.
+  production::mirror_service_status_to_orders(db, recipient.id, mapped->recipient_status);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Bringing one service job home to the RFQ recipient it belongs to. The
 // service is the source of truth for a dispatched job: its status word
-// becomes the recipient's status (once per word seen), its quote becomes one
+// becomes the recipient's status (once per word seen) and moves the
+// recipient's production orders on through production's mirror, its quote becomes one
 // row of the recipient's quotes (once per cost and note), and the
 // recipient's sync row remembers the word, the time and the quote's time.
 //

@@ -216,4 +216,25 @@ User check_bulk_override(db::Connection& db, std::optional<int64_t> actor_id) {
   return *run_actor_guard(db, actor_id, kBulkOverride);
 }
 
+void check_production_move(db::Connection& db, std::optional<int64_t> actor_id,
+                           std::string_view target) {
+  if (!actor_id) return;
+  auto user = get_user(db, *actor_id);
+  if (!user) throw CoreError::not_found("user", *actor_id);
+  bool allowed = false;
+  if (target == "cancelled") {
+    allowed = user_can(*user, "production", "approve");
+  } else if (target == "shipped") {
+    // The warehouse takes the goods in, so it may mark them shipped.
+    allowed = user_can(*user, "production", "edit") ||
+              (!user->disabled && user->role == "Warehouse Manager");
+  } else {
+    allowed = user_can(*user, "production", "edit");
+  }
+  if (!allowed) {
+    throw CoreError::forbidden(user->username + " (" + user->role +
+                               ") cannot move a production order to " + std::string(target));
+  }
+}
+
 }  // namespace loomaris::people

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "base/json_value.hpp"
 #include "db/sqlite.hpp"
@@ -44,5 +45,11 @@ User check_social_approve(db::Connection& db, std::optional<int64_t> actor_id);
 User check_marketing_approve(db::Connection& db, std::optional<int64_t> actor_id);
 // Overriding the sample-before-bulk gate of a bulk production order.
 User check_bulk_override(db::Connection& db, std::optional<int64_t> actor_id);
+// Moving a production order to `target`: cancelling asks production approve,
+// shipping production edit or an enabled Warehouse Manager, any other move
+// production edit. Forbidden "{u} ({r}) cannot move a production order to
+// {target}". No actor passes: the caller says which moves need one.
+void check_production_move(db::Connection& db, std::optional<int64_t> actor_id,
+                           std::string_view target);
 
 }  // namespace loomaris::people

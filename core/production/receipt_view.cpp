@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/core_error.hpp"
+#include "base/request_readers.hpp"
 #include "json/stored_json.hpp"
 #include "lab/packs.hpp"
 #include "rfq/records.hpp"
@@ -43,21 +44,6 @@ int64_t shortfall(int64_t ordered, int64_t received) {
   return received > 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
 }
 
-// The snapshot's names, then tech_pack_colourways for a row's colourway it lacks.
-ColourwayNames load_order_colourway_names(db::Connection& db, const ProductionOrder& order,
-                                          const std::vector<ProductionQuantity>& rows) {
-  auto version = lab::load_pack_version_with_snapshot(db, order.tech_pack_id, order.version_id);
-  if (!version) throw CoreError::not_found("tech pack version", order.version_id);
-  ColourwayNames names = snapshot_colourway_names(version->snapshot);
-  for (const auto& row : rows) {
-    if (!row.colourway_id || names.contains(*row.colourway_id)) continue;
-    auto name =
-        db.query_opt_text("SELECT name FROM tech_pack_colourways WHERE id = ?1", *row.colourway_id);
-    if (name) names[*row.colourway_id] = *name;
-  }
-  return names;
-}
-
 }  // namespace
 
 ColourwayNames snapshot_colourway_names(const Json& snapshot) {
@@ -73,6 +59,26 @@ ColourwayNames snapshot_colourway_names(const Json& snapshot) {
   return names;
 }
 
+ColourwayNames load_order_colourway_names(db::Connection& db, const ProductionOrder& order,
+                                          const std::vector<ProductionQuantity>& rows) {
+  auto version = lab::load_pack_version_with_snapshot(db, order.tech_pack_id, order.version_id);
+  if (!version) throw CoreError::not_found("tech pack version", order.version_id);
+  ColourwayNames names = snapshot_colourway_names(version->snapshot);
+  for (const auto& row : rows) {
+    if (!row.colourway_id || names.contains(*row.colourway_id)) continue;
+    auto name =
+        db.query_opt_text("SELECT name FROM tech_pack_colourways WHERE id = ?1", *row.colourway_id);
+    if (name) names[*row.colourway_id] = *name;
+  }
+  return names;
+}
+
+std::string colourway_name_of(const ProductionQuantity& row, const ColourwayNames& names) {
+  if (!row.colourway_id) return {};
+  auto it = names.find(*row.colourway_id);
+  return it == names.end() ? std::string() : it->second;
+}
+
 std::optional<Json> build_production_receipt_view(db::Connection& db, int64_t order_id) {
   auto receipt = stock::load_stock_receipt(db, order_id);
   if (!receipt) return std::nullopt;
@@ -82,11 +88,7 @@ std::optional<Json> build_production_receipt_view(db::Connection& db, int64_t or
 
   std::vector<std::pair<LineKey, int64_t>> ordered;
   for (const auto& row : rows) {
-    std::string colourway;
-    if (row.colourway_id) {
-      if (auto it = names.find(*row.colourway_id); it != names.end()) colourway = it->second;
-    }
-    LineKey key{std::move(colourway), row.size_label};
+    LineKey key{colourway_name_of(row, names), row.size_label};
     auto it = std::find_if(ordered.begin(), ordered.end(),
                            [&](const auto& entry) { return entry.first == key; });
     if (it == ordered.end()) {
@@ -127,6 +129,16 @@ std::optional<Json> build_production_receipt_view(db::Connection& db, int64_t or
               {"production_order_id", order_id},
               {"received_total", receipt->received_total},
               {"shortfall", shortfall(receipt->ordered_total, receipt->received_total)}};
+}
+
+ApiReply handle_get_production_orders_receipt(CoreState& core, std::string_view id_segment) {
+  auto view = build_production_receipt_view(core.db, parse_path_id(id_segment));
+  if (!view) {
+    throw CoreError::refusal(
+        CoreErrorKind::NotFound,
+        "this order has no stock receipt — a receipt is recorded when the order completes");
+  }
+  return ApiReply{200, Json{{"receipt", std::move(*view)}}};
 }
 
 }  // namespace loomaris::production

@@ -2,6 +2,8 @@
 
 #include "production/order_views.hpp"
 #include "production/placing.hpp"
+#include "production/receipt_view.hpp"
+#include "production/transition.hpp"
 
 namespace loomaris::production {
 
@@ -16,6 +18,12 @@ constexpr RouteRow kProduction[] = {
      [](CoreState& c, R& r) { return handle_post_production_orders(c, r.take_body()); }},
     {"GET", "production/orders/{}",
      [](CoreState& c, R& r) { return handle_get_production_orders_item(c, r.seg(2)); }},
+    {"POST", "production/orders/{}/transition",
+     [](CoreState& c, R& r) {
+       return handle_post_production_orders_transition(c, r.seg(2), r.take_body());
+     }},
+    {"GET", "production/orders/{}/receipt",
+     [](CoreState& c, R& r) { return handle_get_production_orders_receipt(c, r.seg(2)); }},
 };
 
 constexpr RouteArea kAreas[] = {

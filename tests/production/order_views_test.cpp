@@ -12,15 +12,6 @@ namespace {
 using testing::error_message;
 using testing::ProductionWorkspace;
 
-int64_t place_direct(ProductionWorkspace& ws, int64_t version_id, int64_t total = 100) {
-  auto reply = ws.place(Json{{"vendor_id", ws.vendor_id},
-                             {"version_id", version_id},
-                             {"order_kind", "bulk"},
-                             {"quantity_total", total}});
-  EXPECT_EQ(reply.status, 201) << reply.body.dump();
-  return reply.body["id"].get<int64_t>();
-}
-
 std::string listed(ProductionWorkspace& ws, const std::string& query) {
   auto reply = ws.call("GET", "/api/v1/production/orders" + query);
   if (reply.status != 200) return std::to_string(reply.status) + " " + error_message(reply);
@@ -33,7 +24,7 @@ std::string listed(ProductionWorkspace& ws, const std::string& query) {
 
 TEST(OrderViews, ListFilters) {
   ProductionWorkspace ws;
-  place_direct(ws, ws.version_id);
+  ws.place_direct(ws.version_id);
   const int64_t r = ws.accepted_recipient();
   ASSERT_EQ(ws.place(Json{{"rfq_recipient_id", r}}).status, 201);
   ws.db().exec("UPDATE production_orders SET status = 'in_production' WHERE id = 1");
@@ -57,7 +48,7 @@ TEST(OrderViews, ListFilters) {
 
 TEST(OrderViews, PercentComplete) {
   ProductionWorkspace ws;
-  const int64_t id = place_direct(ws, ws.version_id, 3);
+  const int64_t id = ws.place_direct(ws.version_id, 3);
   struct Case {
     int64_t produced;
     int64_t ordered;
@@ -91,7 +82,7 @@ TEST(OrderViews, NewerFrozenVersionAndPackFacts) {
   const int64_t v3 = ws.version(no_component);
   ws.version(testing::two_colourway_snapshot(), "Draft", 1, false);  // working: never shown
 
-  const int64_t on_v1 = place_direct(ws, ws.version_id);
+  const int64_t on_v1 = ws.place_direct(ws.version_id);
   auto first = ws.order(on_v1).body;
   EXPECT_EQ(first["newer_version"], (Json{{"id", v3}, {"version_label", "v3"}, {"version_no", 3}}));
   EXPECT_EQ(first["version"]["id"], ws.version_id);
@@ -101,12 +92,12 @@ TEST(OrderViews, NewerFrozenVersionAndPackFacts) {
                                        {"pom_count", 0}}));
   EXPECT_EQ(first["stock_receipt"], nullptr);
 
-  auto second = ws.order(place_direct(ws, v2)).body;
+  auto second = ws.order(ws.place_direct(v2)).body;
   EXPECT_EQ(second["pack_facts"]["main_fabric"], "Twill");
   EXPECT_EQ(second["pack_facts"]["colourways"], Json::array({"Navy", "Sand"}));
   EXPECT_EQ(second["pack_facts"]["pom_count"], 2);
 
-  auto third = ws.order(place_direct(ws, v3)).body;
+  auto third = ws.order(ws.place_direct(v3)).body;
   EXPECT_EQ(third["newer_version"], nullptr);
   EXPECT_EQ(third["pack_facts"]["main_fabric"], nullptr);  // the first line has no component
   EXPECT_EQ(third["pack_facts"]["expected_qc_checkpoints"], nullptr);

@@ -14,10 +14,7 @@ namespace {
 using testing::error_code;
 using testing::error_message;
 using testing::ProductionWorkspace;
-
-std::string reply_text(const ApiReply& reply) {
-  return std::to_string(reply.status) + " " + error_code(reply) + ": " + error_message(reply);
-}
+using testing::reply_text;
 
 TEST(Placing, AnAcceptedQuoteBecomesAnOrder) {
   ProductionWorkspace ws;

@@ -8,9 +8,17 @@
 #include <optional>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "rfq/rfq_fixture.hpp"
+#include "support/replies.hpp"
 
 namespace loomaris::testing {
+
+// "{status} {code}: {message}" of a reply.
+inline std::string reply_text(const ApiReply& reply) {
+  return std::to_string(reply.status) + " " + error_code(reply) + ": " + error_message(reply);
+}
 
 class ProductionWorkspace : public RfqWorkspace {
  public:
@@ -42,6 +50,19 @@ class ProductionWorkspace : public RfqWorkspace {
   }
 
   ApiReply place(Json body) { return call("POST", "/api/v1/production/orders", std::move(body)); }
+  // A direct bulk order of `total` pieces on `version`; its id.
+  int64_t place_direct(int64_t version, int64_t total = 100) {
+    auto reply = place(Json{{"vendor_id", vendor_id},
+                            {"version_id", version},
+                            {"order_kind", "bulk"},
+                            {"quantity_total", total}});
+    EXPECT_EQ(reply.status, 201) << reply.body.dump();
+    return reply.body["id"].get<int64_t>();
+  }
+  ApiReply transition(int64_t id, Json body) {
+    return call("POST", "/api/v1/production/orders/" + std::to_string(id) + "/transition",
+                std::move(body));
+  }
   ApiReply order(int64_t id) {
     return call("GET", "/api/v1/production/orders/" + std::to_string(id));
   }
