@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """Backup throughput: the backup route of the request driver against `zip -6 -r`.
 
 Builds a workspace of about 210 MB in a temporary folder (40 incompressible
@@ -43,7 +43,7 @@ VOCABULARY = (
 
 
 def make_workspace(api: Path, ws: Path, rng: random.Random) -> None:
-#The driver creates the workspace database when it opens the folder.
+    # The driver creates the workspace database when it opens the folder.
     subprocess.run([str(api), str(ws)], input=b"", check=True, capture_output=True)
     images = ws / "generations"
     images.mkdir(parents=True)
