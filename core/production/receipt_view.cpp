@@ -20,20 +20,28 @@ namespace loomaris::production {
 namespace {
 
 using LineKey = std::pair<std::string, std::string>;  // colourway name, size label
+using KeyedCounts = std::vector<std::pair<LineKey, int64_t>>;
+
+// Adds `qty` to the key's count, the key appended on first sight so the keys
+// keep the order they first occur in; a sum past 64 bits is held at the limit.
+void add_count(KeyedCounts& counts, LineKey key, int64_t qty) {
+  auto it = std::find_if(counts.begin(), counts.end(),
+                         [&](const auto& entry) { return entry.first == key; });
+  if (it == counts.end()) {
+    counts.emplace_back(std::move(key), qty);
+    return;
+  }
+  it->second = text::checked_add(it->second, qty)
+                   .value_or(qty > 0 ? std::numeric_limits<int64_t>::max()
+                                     : std::numeric_limits<int64_t>::min());
+}
 
 // The received pieces per colourway and size, in the order the keys first occur.
-std::vector<std::pair<LineKey, int64_t>> read_received_pieces(db::Connection& db,
-                                                              int64_t order_id) {
-  std::vector<std::pair<LineKey, int64_t>> received;
+KeyedCounts read_received_pieces(db::Connection& db, int64_t order_id) {
+  KeyedCounts received;
   for (auto& movement : stock::list_receipt_movements(db, order_id)) {
-    LineKey key{std::move(movement.colourway), std::move(movement.size_label)};
-    auto it = std::find_if(received.begin(), received.end(),
-                           [&](const auto& entry) { return entry.first == key; });
-    if (it == received.end()) {
-      received.emplace_back(std::move(key), movement.qty_delta);
-    } else {
-      it->second += movement.qty_delta;
-    }
+    add_count(received, LineKey{std::move(movement.colourway), std::move(movement.size_label)},
+              movement.qty_delta);
   }
   return received;
 }
@@ -86,16 +94,9 @@ std::optional<Json> build_production_receipt_view(db::Connection& db, int64_t or
   auto rows = load_production_quantities(db, order_id);
   ColourwayNames names = load_order_colourway_names(db, order, rows);
 
-  std::vector<std::pair<LineKey, int64_t>> ordered;
+  KeyedCounts ordered;
   for (const auto& row : rows) {
-    LineKey key{colourway_name_of(row, names), row.size_label};
-    auto it = std::find_if(ordered.begin(), ordered.end(),
-                           [&](const auto& entry) { return entry.first == key; });
-    if (it == ordered.end()) {
-      ordered.emplace_back(std::move(key), row.quantity);
-    } else {
-      it->second += row.quantity;
-    }
+    add_count(ordered, LineKey{colourway_name_of(row, names), row.size_label}, row.quantity);
   }
   auto received = read_received_pieces(db, order_id);
   auto received_of = [&](const LineKey& key) -> const int64_t* {
