@@ -2,6 +2,7 @@
 
 #include "sales/confirm_order.hpp"
 #include "sales/create_order.hpp"
+#include "sales/invoice_file.hpp"
 #include "sales/order_document.hpp"
 #include "sales/order_list.hpp"
 #include "sales/order_moves.hpp"
@@ -40,6 +41,9 @@ constexpr RouteRow kSales[] = {
      [](CoreState& c, R& r) { return handle_post_sales_orders_returns(c, r.seg(2), r.body); }},
     {"GET", "sales/orders/{}/returns",
      [](CoreState& c, R& r) { return handle_get_sales_orders_returns(c, r.seg(2)); }},
+    {"GET", "sales/orders/{}/invoice",
+     [](CoreState& c, R& r) { return handle_get_sales_orders_invoice(c, r.seg(2), r.raw_query); },
+     nullptr, GetEffect::Writes},
 };
 
 constexpr RouteArea kAreas[] = {
