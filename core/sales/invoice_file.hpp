@@ -32,9 +32,10 @@ std::optional<std::string> resolve_invoice_brand(db::Connection& db, std::string
 
 // Writes the bytes as the order's invoice file and its asset row, inserted the
 // first time and updated afterwards. The new bytes go to a file of their own
-// first and replace the invoice inside the row's transaction, so a failure
-// leaves the earlier file and row as they were and no new file behind. Io
-// errors for the folder and the file; the database error of a failed write.
+// first and replace the invoice inside the row's transaction, so a failed row
+// write leaves the earlier file and row as they were and no new file behind;
+// should the commit itself fail, the new file is removed with it. Io errors
+// for the folder and the file; the database error of a failed write.
 StoredInvoice store_invoice_file(db::Connection& db, int64_t order_id, std::string_view order_no,
                                  const std::string& pdf,
                                  const std::filesystem::path& exports_folder);
