@@ -20,6 +20,7 @@ TEST(FixedClock, FixesDatetimeNowAndTheDatabaseClock) {
     test::FixedClock clock("2025-12-16T10:00:05Z");
     EXPECT_EQ(sql_now(ws.core().db), "2025-12-16 10:00:05 2025-12-16");
     EXPECT_EQ(db::db_now_iso8601(ws.core().db), "2025-12-16T10:00:05Z");
+    EXPECT_EQ(db::db_today(ws.core().db), "2025-12-16");
     clock.set("2000-02-29");
     EXPECT_EQ(sql_now(ws.core().db), "2000-02-29 00:00:00 2000-02-29");
     clock.set("1999-12-31T23:59:59");
