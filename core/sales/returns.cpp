@@ -44,9 +44,10 @@ void check_refund(db::Connection& db, const SalesOrder& order, int64_t refund_mi
   const int64_t already = total_refunded_minor(db, order.id);
   std::optional<int64_t> after = text::checked_add(already, refund_minor);
   if (!after || *after > order.total_minor) {
-    throw CoreError::validation("over-refund: " + text::int_to_text(already) + " of the order's " +
-                                text::int_to_text(order.total_minor) + " already refunded; " +
-                                text::int_to_text(refund_minor) + " more cannot");
+    throw CoreError::validation("over-refund: " + text::format_amount_minor(already) +
+                                " of the order's " + text::format_amount_minor(order.total_minor) +
+                                " already refunded; " + text::format_amount_minor(refund_minor) +
+                                " more cannot");
   }
 }
 

@@ -11,6 +11,7 @@
 #include "base/digest.hpp"
 #include "exports/export_fixture.hpp"
 #include "sales_fixture.hpp"
+#include "support/fixed_clock.hpp"
 
 namespace loomaris {
 namespace {
@@ -85,6 +86,7 @@ class Invoice : public ::testing::Test {
 };
 
 TEST_F(Invoice, TheFilePassesTheToolsAndReadsAsTheOrder) {
+  test::FixedClock clock("2027-03-05T10:00:00Z");
   ApiReply reply = invoice();
   ASSERT_EQ(reply.status, 200) << reply.body.dump();
   const Json& facts = reply.body["invoice"];
@@ -105,14 +107,16 @@ TEST_F(Invoice, TheFilePassesTheToolsAndReadsAsTheOrder) {
   EXPECT_EQ(info_field(info, "Title"), "Invoice SO-1");
   EXPECT_EQ(info_field(info, "Subject"), "Sales invoice");
   EXPECT_EQ(info_field(info, "Keywords"), "SO-1");
+  EXPECT_EQ(info_field(run_tool("pdfinfo -isodates " + quoted(invoice_path())).out, "CreationDate"),
+            "2027-03-05T10:00:00Z");
 
   const std::string text = words();
   for (const char* expected :
-       {"INVOICE SO-1", "CUSTOMER Ayesha Rahman", "PHONE 01711-000000", "CHANNEL WhatsApp",
-        "PAYMENT COD due", "STATUS new", "COURIER Pathao", "PJ-01 — Panjabi Navy S x 2, M x 3 5",
-        "2,500.00 BDT 12,500.00 BDT", "KU-02 — Kurta Sand size not recorded 4 2.50 BDT 10.00 BDT",
-        "TOTAL 12,510.00 BDT", "Amounts are in Bangladeshi taka (BDT).",
-        "Invoice SO-1 · Page 1 of 1"}) {
+       {"INVOICE SO-1 ORDER SO-1 DATE 5 Mar 2027 CUSTOMER Ayesha Rahman", "PHONE 01711-000000",
+        "CHANNEL WhatsApp", "PAYMENT COD due", "STATUS new", "COURIER Pathao",
+        "PJ-01 — Panjabi Navy S x 2, M x 3 5", "2,500.00 BDT 12,500.00 BDT",
+        "KU-02 — Kurta Sand size not recorded 4 2.50 BDT 10.00 BDT", "TOTAL 12,510.00 BDT",
+        "Amounts are in Bangladeshi taka (BDT).", "Invoice SO-1 · Page 1 of 1"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   }
   for (const char* absent : {"REFUNDED", "NET", "CONSIGNMENT"}) {

@@ -13,8 +13,8 @@ using testing::error_code;
 using testing::error_message;
 using testing::SalesWorkspace;
 
-// A shipped order SO-1 of PJ-01 Navy M 2 and L 1 (line 1, 2,500.00 a piece)
-// and 4 Kurtas in Sand sold without a size (line 2, 2.50 a piece): 8,500.00 in all.
+// A shipped order SO-1 of PJ-01 Navy M 2 and L 1 (line 1, 25.00 a piece)
+// and 4 Kurtas in Sand sold without a size (line 2, 2.50 a piece): 85.00 in all.
 class Returns : public ::testing::Test {
  protected:
   SalesWorkspace ws;
@@ -140,17 +140,17 @@ TEST_F(Returns, RefundsNeverPassTheOrderTotal) {
   const Step steps[] = {
       {"most of it", 6000, 201, "6000\n", ""},
       {"one more than is left", 2501, 400, "6000\n",
-       "validation error: over-refund: 6000 of the order's 8500 already refunded; 2501 more "
+       "validation error: over-refund: 60 of the order's 85 already refunded; 25.01 more "
        "cannot"},
       {"no refund still passes", Json(), 201, "6000\n", ""},
       {"exactly what is left", 2500, 201, "8500\n", ""},
       {"a fraction counts as none", 12.5, 201, "8500\n", ""},
       {"a text counts as none", "500", 201, "8500\n", ""},
       {"one more after the whole total", 1, 400, "8500\n",
-       "validation error: over-refund: 8500 of the order's 8500 already refunded; 1 more cannot"},
+       "validation error: over-refund: 85 of the order's 85 already refunded; 0.01 more cannot"},
       {"past the 64-bit range with it", INT64_MAX, 400, "8500\n",
-       "validation error: over-refund: 8500 of the order's 8500 already refunded; "
-       "9223372036854775807 more cannot"},
+       "validation error: over-refund: 85 of the order's 85 already refunded; "
+       "92,233,720,368,547,758.07 more cannot"},
   };
   int accepted = 0;
   for (const Step& s : steps) {
@@ -226,7 +226,7 @@ TEST_F(Returns, RefusalsWithTheirTextsAndNothingWritten) {
       {"negative refund before the empty lines", "1", late_empty, 400, "validation",
        v + "a refund cannot be negative"},
       {"refund past the total", "1", body(Json::array({piece(1, "M", 1, "damaged")}), 8501), 400,
-       "validation", v + "over-refund: 0 of the order's 8500 already refunded; 8501 more cannot"},
+       "validation", v + "over-refund: 0 of the order's 85 already refunded; 85.01 more cannot"},
       {"empty lines", "1", body(Json::array()), 400, "validation",
        v + "a return names the lines and sizes that came back"},
       {"same line and size twice, before any other line test", "1",
