@@ -43,6 +43,11 @@ struct PlannedMilestone {
 // "{style code}-PO-{n}", n the count of all orders plus one; "style-{id}" for a missing style.
 std::string next_production_order_no(db::Connection& db, int64_t style_id);
 
+// One of the eight milestone keys, exactly.
+bool is_milestone_key(std::string_view key);
+// The eight keys in timeline order joined by ", ".
+std::string milestone_key_list();
+
 // The eight steps: placed today, then counting back from the showroom date
 // (else the due date), delivery on the due date (else that base date).
 std::vector<PlannedMilestone> plan_milestones(std::string_view today,

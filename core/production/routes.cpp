@@ -1,5 +1,6 @@
 #include "production/routes.hpp"
 
+#include "production/order_updates.hpp"
 #include "production/order_views.hpp"
 #include "production/placing.hpp"
 #include "production/receipt_view.hpp"
@@ -21,6 +22,14 @@ constexpr RouteRow kProduction[] = {
     {"POST", "production/orders/{}/transition",
      [](CoreState& c, R& r) {
        return handle_post_production_orders_transition(c, r.seg(2), r.take_body());
+     }},
+    {"POST", "production/orders/{}/quantities",
+     [](CoreState& c, R& r) {
+       return handle_post_production_orders_quantities(c, r.seg(2), r.take_body());
+     }},
+    {"POST", "production/orders/{}/milestones",
+     [](CoreState& c, R& r) {
+       return handle_post_production_orders_milestones(c, r.seg(2), r.take_body());
      }},
     {"GET", "production/orders/{}/receipt",
      [](CoreState& c, R& r) { return handle_get_production_orders_receipt(c, r.seg(2)); }},
