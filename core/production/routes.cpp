@@ -3,6 +3,7 @@
 #include "production/order_updates.hpp"
 #include "production/order_views.hpp"
 #include "production/placing.hpp"
+#include "production/quality_checks.hpp"
 #include "production/receipt_view.hpp"
 #include "production/transition.hpp"
 
@@ -30,6 +31,10 @@ constexpr RouteRow kProduction[] = {
     {"POST", "production/orders/{}/milestones",
      [](CoreState& c, R& r) {
        return handle_post_production_orders_milestones(c, r.seg(2), r.take_body());
+     }},
+    {"POST", "production/orders/{}/qc",
+     [](CoreState& c, R& r) {
+       return handle_post_production_orders_qc(c, r.seg(2), r.take_body());
      }},
     {"GET", "production/orders/{}/receipt",
      [](CoreState& c, R& r) { return handle_get_production_orders_receipt(c, r.seg(2)); }},
