@@ -112,6 +112,11 @@ const GuardRule kBulkOverride{
     "production", "approve",
     "overriding the sample-before-bulk gate names its actor — field 'actor_id' is required",
     "only the CEO and the Project Manager can override the sample-before-bulk gate"};
+const GuardRule kVersionMove{
+    "production", "approve",
+    "moving an order to a new pack version names its actor — only the CEO and the Project "
+    "Manager can do it",
+    "only the CEO and the Project Manager can move an order to a new pack version"};
 const GuardRule kTeamRosterEdit{"team", "edit", nullptr,
                                 "this account cannot edit the team roster"};
 const GuardRule kSizeChartEdit{
@@ -223,6 +228,10 @@ User check_bulk_override(db::Connection& db, std::optional<int64_t> actor_id) {
 
 User check_production_qc(db::Connection& db, std::optional<int64_t> actor_id) {
   return *run_actor_guard(db, actor_id, kProductionQc);
+}
+
+User check_production_version_move(db::Connection& db, std::optional<int64_t> actor_id) {
+  return *run_actor_guard(db, actor_id, kVersionMove);
 }
 
 void check_production_move(db::Connection& db, std::optional<int64_t> actor_id,

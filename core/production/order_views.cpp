@@ -79,6 +79,13 @@ Json pack_facts_of(const Json& snapshot) {
 
 }  // namespace
 
+lab::VersionWithSnapshot require_version_with_snapshot(db::Connection& db, int64_t pack_id,
+                                                       int64_t version_id) {
+  auto version = lab::load_pack_version_with_snapshot(db, pack_id, version_id);
+  if (!version) throw CoreError::not_found("tech pack version", version_id);
+  return std::move(*version);
+}
+
 bool is_service_linked(db::Connection& db, std::optional<int64_t> rfq_recipient_id) {
   if (!rfq_recipient_id) return false;
   return db.query_int64("SELECT count(*) FROM job_sync_state WHERE rfq_recipient_id = ?1",
@@ -109,14 +116,13 @@ std::optional<Json> production_order_detail_to_json(db::Connection& db, int64_t 
   auto order = load_production_order(db, id);
   if (!order) return std::nullopt;
   Json out = production_order_summary_to_json(db, *order);
-  auto version = lab::load_pack_version_with_snapshot(db, order->tech_pack_id, order->version_id);
-  if (!version) throw CoreError::not_found("tech pack version", order->version_id);
-  const Json& snapshot = version->snapshot;
+  const auto version = require_version_with_snapshot(db, order->tech_pack_id, order->version_id);
+  const Json& snapshot = version.snapshot;
   const ColourwayNames names = snapshot_colourway_names(snapshot);
   out["quantities"] = production_quantities_to_json(load_production_quantities(db, id), names);
   out["milestones"] = production_milestones_to_json(load_production_milestones(db, id));
   out["qc_checks"] = qc_checks_to_json(load_production_qc_checks(db, id));
-  const lab::TechPackVersion& v = version->version;
+  const lab::TechPackVersion& v = version.version;
   out["version"] = Json{{"id", v.id},
                         {"issued_at", rfq::or_null(v.issued_at)},
                         {"lifecycle_status", v.lifecycle_status},

@@ -10,6 +10,7 @@
 #include "base/api_reply.hpp"
 #include "base/json_value.hpp"
 #include "frame/core_state.hpp"
+#include "lab/packs.hpp"
 #include "production/records.hpp"
 
 namespace loomaris::production {
@@ -21,6 +22,10 @@ Json production_order_summary_to_json(db::Connection& db, const ProductionOrder&
 std::optional<Json> production_order_detail_to_json(db::Connection& db, int64_t id);
 // The detail view with `status`. Not found for "production order".
 ApiReply respond_with_production_order(CoreState& core, int64_t id, uint16_t status);
+
+// A frozen version of the pack with its sealed snapshot. Not found for "tech pack version".
+lab::VersionWithSnapshot require_version_with_snapshot(db::Connection& db, int64_t pack_id,
+                                                       int64_t version_id);
 
 // True when the order's recipient rides a service job (a job_sync_state row names it).
 bool is_service_linked(db::Connection& db, std::optional<int64_t> rfq_recipient_id);

@@ -39,13 +39,6 @@ vendors::Vendor require_placeable_vendor(db::Connection& db, int64_t vendor_id) 
   return std::move(*vendor);
 }
 
-lab::VersionWithSnapshot require_version_with_snapshot(db::Connection& db, int64_t pack_id,
-                                                       int64_t version_id) {
-  auto version = lab::load_pack_version_with_snapshot(db, pack_id, version_id);
-  if (!version) throw CoreError::not_found("tech pack version", version_id);
-  return std::move(*version);
-}
-
 Json production_ratio_of(const Json& snapshot) {
   return rfq::read_quantity_grid_sources(snapshot).production_ratio;
 }

@@ -6,6 +6,7 @@
 #include "production/quality_checks.hpp"
 #include "production/receipt_view.hpp"
 #include "production/transition.hpp"
+#include "production/version_move.hpp"
 
 namespace loomaris::production {
 
@@ -35,6 +36,10 @@ constexpr RouteRow kProduction[] = {
     {"POST", "production/orders/{}/qc",
      [](CoreState& c, R& r) {
        return handle_post_production_orders_qc(c, r.seg(2), r.take_body());
+     }},
+    {"POST", "production/orders/{}/version",
+     [](CoreState& c, R& r) {
+       return handle_post_production_orders_version(c, r.seg(2), r.take_body());
      }},
     {"GET", "production/orders/{}/receipt",
      [](CoreState& c, R& r) { return handle_get_production_orders_receipt(c, r.seg(2)); }},
