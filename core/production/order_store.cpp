@@ -5,6 +5,7 @@
 
 #include "base/core_error.hpp"
 #include "base/dates.hpp"
+#include "db/db_clock.hpp"
 #include "db/record_table.hpp"
 #include "production/records.hpp"
 #include "seasons/styles.hpp"
@@ -138,7 +139,7 @@ std::vector<PlannedMilestone> plan_milestones(std::string_view today,
 int64_t insert_production_order(db::Connection& db, const NewOrder& order,
                                 const std::vector<OrderQuantityRow>& rows) {
   const std::string order_no = next_production_order_no(db, order.style_id);
-  const std::string today = db_today(db);
+  const std::string today = db::db_today(db);
   db::Transaction tx(db);
   const int64_t id = insert_order_row(db, order_no, order);
   for (const auto& row : rows) insert_quantity_row(db, id, row);
@@ -166,12 +167,6 @@ void recompute_production_totals(db::Connection& db, int64_t order_id) {
       "UPDATE production_orders SET quantity_total = ?1, agreed_total_minor = ?2, updated_at = "
       "datetime('now') WHERE id = ?3",
       total, agreed, order_id);
-}
-
-std::string db_today(db::Connection& db) {
-  auto today = db.query_opt_text("SELECT date('now')");
-  if (!today) db::Connection::throw_no_row();
-  return *today;
 }
 
 std::optional<std::string> add_days_to_date(std::string_view date, int64_t days) {

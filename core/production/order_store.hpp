@@ -63,8 +63,6 @@ int64_t insert_production_order(db::Connection& db, const NewOrder& order,
 // (held at the 64-bit limits; NULL without a unit cost). Not found for "production order".
 void recompute_production_totals(db::Connection& db, int64_t order_id);
 
-// Today in UTC from the database clock, YYYY-MM-DD.
-std::string db_today(db::Connection& db);
 // A date (a time of day after it is carried along) moved by `days`, YYYY-MM-DD; none
 // when the text does not read as a date.
 std::optional<std::string> add_days_to_date(std::string_view date, int64_t days);

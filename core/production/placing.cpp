@@ -4,6 +4,7 @@
 #include "base/dates.hpp"
 #include "base/request_readers.hpp"
 #include "costing/cost_records.hpp"
+#include "db/db_clock.hpp"
 #include "json/stored_json.hpp"
 #include "lab/packs.hpp"
 #include "people/audit.hpp"
@@ -123,7 +124,7 @@ ApiReply place_award_order(CoreState& core, const Json& body, int64_t recipient_
     throw CoreError::validation("the packet carries no quantities to seed an order from");
   }
   if (!due_date && priced && priced->lead_days) {
-    due_date = add_days_to_date(db_today(db), *priced->lead_days);
+    due_date = add_days_to_date(db::db_today(db), *priced->lead_days);
     if (!due_date) throw CoreError::validation("could not compute the due date");
   }
   if (!showroom_date) {
