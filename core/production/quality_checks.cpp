@@ -1,7 +1,5 @@
 #include "production/quality_checks.hpp"
 
-#include <tuple>
-
 #include "base/core_error.hpp"
 #include "base/request_readers.hpp"
 #include "db/record_table.hpp"
@@ -15,34 +13,7 @@
 namespace loomaris::production {
 
 namespace {
-
 using S = ProductionOrderStatus;
-
-// What recording a check inserts; id and created_at come from the table.
-struct NewQcCheck {
-  int64_t production_order_id = 0;
-  std::optional<std::string> checkpoint_key;
-  std::string stage;
-  std::string result;
-  std::optional<std::string> aql_level;
-  std::optional<std::string> note;
-  int64_t checked_by_user_id = 0;
-};
-
-struct NewQcCheckTable {
-  using Record = NewQcCheck;
-  static constexpr std::string_view table = "production_qc_checks";
-  static constexpr auto fields = std::tuple{
-      db::field("production_order_id", &NewQcCheck::production_order_id),
-      db::field("checkpoint_key", &NewQcCheck::checkpoint_key),
-      db::field("stage", &NewQcCheck::stage),
-      db::field("result", &NewQcCheck::result),
-      db::field("aql_level", &NewQcCheck::aql_level),
-      db::field("note", &NewQcCheck::note),
-      db::field("checked_by_user_id", &NewQcCheck::checked_by_user_id),
-  };
-};
-
 }  // namespace
 
 Json vendor_qc_outcome_to_json(const vendors::QcRecorded& outcome) {
