@@ -1,0 +1,60 @@
+#include "marketing/routes.hpp"
+
+#include "marketing/campaigns.hpp"
+#include "marketing/channels.hpp"
+#include "marketing/template_render.hpp"
+#include "marketing/templates.hpp"
+
+namespace loomaris::marketing {
+
+namespace {
+
+using R = RouteRequest;
+
+constexpr RouteRow kMarketing[] = {
+    {"GET", "marketing/channels",
+     [](CoreState& c, R&) { return handle_get_marketing_channels(c); }},
+    {"POST", "marketing/channels",
+     [](CoreState& c, R& r) { return handle_post_marketing_channels(c, r.take_body()); }},
+    {"DELETE", "marketing/channels/{}",
+     [](CoreState& c, R& r) {
+       return handle_delete_marketing_channels(c, r.seg(2), r.take_body());
+     }},
+    {"GET", "marketing/campaigns",
+     [](CoreState& c, R& r) { return handle_get_marketing_campaigns(c, r.raw_query); }},
+    {"POST", "marketing/campaigns",
+     [](CoreState& c, R& r) { return handle_post_marketing_campaigns(c, r.take_body()); }},
+    {"GET", "marketing/campaigns/{}",
+     [](CoreState& c, R& r) { return handle_get_marketing_campaigns_item(c, r.seg(2)); }},
+    {"PUT", "marketing/campaigns/{}",
+     [](CoreState& c, R& r) { return handle_put_marketing_campaigns(c, r.seg(2), r.take_body()); }},
+};
+
+constexpr RouteRow kMessageTemplates[] = {
+    {"GET", "message-templates", [](CoreState& c, R&) { return handle_get_message_templates(c); }},
+    {"POST", "message-templates",
+     [](CoreState& c, R& r) { return handle_post_message_templates(c, r.take_body()); }},
+    {"PUT", "message-templates/{}",
+     [](CoreState& c, R& r) { return handle_put_message_templates(c, r.seg(1), r.take_body()); }},
+    {"DELETE", "message-templates/{}",
+     [](CoreState& c, R& r) {
+       return handle_delete_message_templates(c, r.seg(1), r.take_body());
+     }},
+    {"POST", "message-templates/{}/render",
+     [](CoreState& c, R& r) {
+       return handle_post_message_templates_render(c, r.seg(1), r.take_body());
+     }},
+};
+
+constexpr RouteArea kAreas[] = {
+    {"marketing", SignInRule::ActorRequired, kMarketing},
+    {"message-templates", SignInRule::ActorRequired, kMessageTemplates},
+};
+
+}  // namespace
+
+std::span<const RouteArea> route_areas() {
+  return kAreas;
+}
+
+}  // namespace loomaris::marketing
