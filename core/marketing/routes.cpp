@@ -2,6 +2,8 @@
 
 #include "marketing/campaigns.hpp"
 #include "marketing/channels.hpp"
+#include "marketing/copy_decisions.hpp"
+#include "marketing/copy_requests.hpp"
 #include "marketing/template_render.hpp"
 #include "marketing/templates.hpp"
 
@@ -28,6 +30,24 @@ constexpr RouteRow kMarketing[] = {
      [](CoreState& c, R& r) { return handle_get_marketing_campaigns_item(c, r.seg(2)); }},
     {"PUT", "marketing/campaigns/{}",
      [](CoreState& c, R& r) { return handle_put_marketing_campaigns(c, r.seg(2), r.take_body()); }},
+    {"PUT", "marketing/campaigns/{}/copies/{}",
+     [](CoreState& c, R& r) {
+       return handle_put_marketing_campaigns_copies(c, r.seg(2), r.seg(4), r.take_body());
+     }},
+    {"POST", "marketing/campaigns/{}/copies/{}/approve",
+     [](CoreState& c, R& r) {
+       return handle_post_marketing_campaigns_copies_approve(c, r.seg(2), r.seg(4), r.take_body());
+     }},
+    {"POST", "marketing/campaigns/{}/copies/{}/mark-posted",
+     [](CoreState& c, R& r) {
+       return handle_post_marketing_campaigns_copies_mark_posted(c, r.seg(2), r.seg(4),
+                                                                 r.take_body());
+     }},
+    {"POST", "marketing/campaigns/{}/copies/{}/attach-image",
+     [](CoreState& c, R& r) {
+       return handle_post_marketing_campaigns_copies_attach_image(c, r.seg(2), r.seg(4),
+                                                                  r.take_body());
+     }},
 };
 
 constexpr RouteRow kMessageTemplates[] = {
@@ -46,9 +66,18 @@ constexpr RouteRow kMessageTemplates[] = {
      }},
 };
 
+// The inbox's decision on a copy; the inbox list itself reads list_inbox_copies.
+constexpr RouteRow kApprovals[] = {
+    {"POST", "approvals/marketing/{}",
+     [](CoreState& c, R& r) {
+       return handle_post_approvals_marketing(c, r.seg(2), r.take_body());
+     }},
+};
+
 constexpr RouteArea kAreas[] = {
     {"marketing", SignInRule::ActorRequired, kMarketing},
     {"message-templates", SignInRule::ActorRequired, kMessageTemplates},
+    {"approvals", SignInRule::ActorRequired, kApprovals},
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The request area of marketing: /marketing (campaigns and channels) and
-// /message-templates.
+// The request area of marketing: /marketing (campaigns, channels and copies),
+// /message-templates, and the inbox's decision on a copy under /approvals.
 #pragma once
 
 #include <span>
