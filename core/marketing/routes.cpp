@@ -3,6 +3,7 @@
 #include "marketing/campaigns.hpp"
 #include "marketing/channels.hpp"
 #include "marketing/copy_decisions.hpp"
+#include "marketing/copy_generation.hpp"
 #include "marketing/copy_requests.hpp"
 #include "marketing/template_render.hpp"
 #include "marketing/templates.hpp"
@@ -47,6 +48,10 @@ constexpr RouteRow kMarketing[] = {
      [](CoreState& c, R& r) {
        return handle_post_marketing_campaigns_copies_attach_image(c, r.seg(2), r.seg(4),
                                                                   r.take_body());
+     }},
+    {"POST", "marketing/campaigns/{}/copies/{}/generate",
+     [](CoreState& c, R& r) {
+       return handle_post_marketing_campaigns_copies_generate(c, r.seg(2), r.seg(4), r.take_body());
      }},
 };
 

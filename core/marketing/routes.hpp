@@ -1,5 +1,6 @@
-// The request area of marketing: /marketing (campaigns, channels and copies),
-// /message-templates, and the inbox's decision on a copy under /approvals.
+// The request area of marketing: /marketing (campaigns, channels, copies and
+// their AI drafts), /message-templates, and the inbox's decision on a copy
+// under /approvals.
 #pragma once
 
 #include <span>
