@@ -23,6 +23,7 @@ CoreState open_workspace(const std::filesystem::path& folder) {
   const std::filesystem::path db_path = folder / kDatabaseFileName;
   db::take_pre_v2_copy(db_path);
   db::Connection db = db::Connection::open(db_path);
+  db::use_write_ahead_log(db);
   db::run_schema(db);
   CoreState core = new_core_state(std::move(db));
   core.workspace_dir = folder;
