@@ -1,21 +1,31 @@
 #include "workspace/open_workspace.hpp"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <system_error>
 
 #include "ai/model_library.hpp"
 #include "db/migrations.hpp"
 #include "workspace/restore_apply.hpp"
+#include "workspace/temporary_files.hpp"
 
 namespace loomaris::workspace {
 
 CoreState open_workspace(const std::filesystem::path& folder) {
+  // Everything this process writes is its user's alone: the database holds
+  // the password hashes, a backup a copy of it, a PDF the label's designs.
+  ::umask(077);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) {
     throw CoreError::io("cannot create the workspace folder " + folder.string() + ": " +
                         ec.message());
   }
+  // A folder made before by a wider mask is closed as well (a file system
+  // without modes keeps its own rule).
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+  remove_dead_temporaries(folder);
   // A restore staged for this start goes in before the database is opened.
   if (std::optional<std::string> line = apply_staged_restore(folder)) {
     std::fprintf(stderr, "%s\n", line->c_str());
