@@ -7,6 +7,7 @@
 
 #include "ai/model_library.hpp"
 #include "db/migrations.hpp"
+#include "service/stored_credentials.hpp"
 #include "workspace/restore_apply.hpp"
 #include "workspace/temporary_files.hpp"
 
@@ -35,6 +36,10 @@ CoreState open_workspace(const std::filesystem::path& folder) {
   db::Connection db = db::Connection::open(db_path);
   db::use_write_ahead_log(db);
   db::run_schema(db);
+  // Said once at the start, naming the file and the reason, never a value.
+  if (std::optional<std::string> problem = service::read_service_credentials().problem) {
+    std::fprintf(stderr, "Loomaris: %s\n", problem->c_str());
+  }
   CoreState core = new_core_state(std::move(db));
   core.workspace_dir = folder;
   core.models = std::make_shared<ai::ModelLibrary>();
