@@ -58,7 +58,11 @@ void settle_output_path(Json& payload, const fs::path& workspace_dir, bool assig
   }
   // The engine writes into the folder; a new workspace has none yet, and a
   // link standing for it would have the engine write outside the workspace.
-  workspace_subfolder(workspace_dir, kGenerationsFolderName);
+  if (std::optional<std::string> why =
+          prepare_workspace_subfolder(workspace_dir, kGenerationsFolderName)) {
+    throw CoreError::refusal(CoreErrorKind::Io,
+                             "the generations folder could not be created: " + *why);
+  }
   payload["output_path"] = file->string();
 }
 

@@ -28,10 +28,6 @@ struct Descriptor {
   }
 };
 
-[[noreturn]] void fail(const fs::path& folder, const std::string& why) {
-  throw CoreError::io("cannot write into " + folder.string() + ": " + why);
-}
-
 // The folders whose files are named by their folder and file name alone.
 constexpr std::string_view kFileFolders[] = {"exports", "generations", "board"};
 
@@ -67,24 +63,28 @@ std::string stored_workspace_path(std::string_view folder, std::string_view name
   return std::string(folder) + "/" + std::string(name);
 }
 
+std::optional<std::string> prepare_workspace_subfolder(const fs::path& workspace,
+                                                       std::string_view name) {
+  Descriptor top{::open(workspace.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (top.fd < 0) return std::strerror(errno);
+  const std::string part(name);
+  if (::mkdirat(top.fd, part.c_str(), 0700) != 0 && errno != EEXIST) return std::strerror(errno);
+  Descriptor sub{::openat(top.fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+  if (sub.fd >= 0) return std::nullopt;
+  const int err = errno;
+  struct stat st {};
+  if (::fstatat(top.fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+    return "it is a link to another place, not a folder of the workspace — replace the link "
+           "with a folder";
+  }
+  if (err == ENOTDIR) return "it is a file, not a folder";
+  return std::strerror(err);
+}
+
 fs::path workspace_subfolder(const fs::path& workspace, std::string_view name) {
   const fs::path folder = workspace / fs::path(std::string(name));
-  Descriptor top{::open(workspace.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (top.fd < 0) fail(folder, std::strerror(errno));
-  const std::string part(name);
-  if (::mkdirat(top.fd, part.c_str(), 0700) != 0 && errno != EEXIST) {
-    fail(folder, std::strerror(errno));
-  }
-  Descriptor sub{::openat(top.fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-  if (sub.fd < 0) {
-    struct stat st {};
-    if (::fstatat(top.fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-      fail(folder,
-           "it is a link to another place, not a folder of the workspace — replace the link with "
-           "a folder");
-    }
-    if (errno == ENOTDIR) fail(folder, "it is a file, not a folder");
-    fail(folder, std::strerror(errno));
+  if (std::optional<std::string> why = prepare_workspace_subfolder(workspace, name)) {
+    throw CoreError::io("cannot write into " + folder.string() + ": " + *why);
   }
   return folder;
 }

@@ -40,4 +40,9 @@ std::string stored_workspace_path(std::string_view folder, std::string_view name
 std::filesystem::path workspace_subfolder(const std::filesystem::path& workspace,
                                           std::string_view name);
 
+// The same check for a caller that words its own refusal: makes the folder
+// when missing and answers why it cannot be written into, or none.
+std::optional<std::string> prepare_workspace_subfolder(const std::filesystem::path& workspace,
+                                                       std::string_view name);
+
 }  // namespace loomaris

@@ -171,13 +171,10 @@ ApiReply handle_post_studio_board(CoreState& core, const std::optional<Json>& bo
   const fs::path& workspace_dir = require_workspace_dir(core);
   ensure_studio_board_table(core.db);
   // A link standing for the folder is refused, never written through.
-  workspace_subfolder(workspace_dir, "board");
+  if (std::optional<std::string> why = prepare_workspace_subfolder(workspace_dir, "board")) {
+    throw CoreError::refusal(CoreErrorKind::Io, "board folder could not be created: " + *why);
+  }
   fs::path folder = board_folder(workspace_dir);
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec)
-    throw CoreError::refusal(CoreErrorKind::Io,
-                             "board folder could not be created: " + ec.message());
 
   fs::path path =
       write_new_file(folder, file_stem(core.db, kind, bytes->size()), extension_of(*mime), *bytes);

@@ -81,8 +81,13 @@ TEST(PlantedLinks, NoWriteGoesThroughALinkedFolder) {
     TempDir outside;
     fs::create_symlink(outside.path(), ws.dir() / c.folder);
     const std::string error = c.write(ws);
-    EXPECT_NE(error.find("cannot write into " + (ws.dir() / c.folder).string() +
-                         ": it is a link to another place, not a folder of the workspace"),
+    // Named by its path, or in the words of the request that writes there.
+    EXPECT_TRUE(error.find("cannot write into " + (ws.dir() / c.folder).string() + ": ") !=
+                    std::string::npos ||
+                error.find(std::string(c.folder) + " folder could not be created: ") !=
+                    std::string::npos)
+        << error;
+    EXPECT_NE(error.find("it is a link to another place, not a folder of the workspace"),
               std::string::npos)
         << error;
     EXPECT_TRUE(fs::is_empty(outside.path()));
