@@ -229,6 +229,15 @@ TEST(AssetScope, OnlyFilesDirectlyInsideGenerations) {
                           "generations/../loomaris.db", "generations", "generations/none.png"}) {
     EXPECT_FALSE(app::generation_file_in_scope(f.workspace, (f.workspace / rel).string())) << rel;
   }
+  // Recorded under the folder the workspace had before a move or a restore.
+  const fs::path old_place = "/media/usb-stick/loomaris-before";
+  EXPECT_EQ(
+      app::generation_file_in_scope(f.workspace, (old_place / "generations/img.png").string()),
+      fs::canonical(f.workspace / "generations/img.png"));
+  for (const char* rel : {"generations/sub/deep.png", "generations/link.png", "exports/img.png",
+                          "generations/none.png"}) {
+    EXPECT_FALSE(app::generation_file_in_scope(f.workspace, (old_place / rel).string())) << rel;
+  }
   EXPECT_EQ(app::media_type_for("/assets/index-x.js"), "text/javascript");
   EXPECT_EQ(app::media_type_for("/index.html"), "text/html");
   EXPECT_EQ(app::media_type_for("/a/swatch.JPG"), "image/jpeg");
