@@ -100,6 +100,19 @@ CredentialsRead read_service_credentials() {
   return read_file(*file);
 }
 
+std::string remove_credentials(std::string text, const ServiceCredentials& credentials) {
+  for (const std::optional<std::string>& value : {credentials.token, credentials.licence_key}) {
+    if (!value || value->empty()) continue;
+    for (const std::string& form : {*value, percent_encode(*value)}) {
+      for (size_t at = text.find(form); at != std::string::npos; at = text.find(form, at)) {
+        text.replace(at, form.size(), "[removed]");
+        at += 9;
+      }
+    }
+  }
+  return text;
+}
+
 std::string bearer_credential(const ServiceCredentials& credentials) {
   if (credentials.token) return *credentials.token;
   if (credentials.licence_key) return *credentials.licence_key;

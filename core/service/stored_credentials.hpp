@@ -36,6 +36,10 @@ std::optional<std::filesystem::path> credentials_file_path();
 // Reads the credentials afresh from the environment or the file. Never throws.
 CredentialsRead read_service_credentials();
 
+// The text with every credential value, as it is and percent-encoded,
+// replaced by "[removed]".
+std::string remove_credentials(std::string text, const ServiceCredentials& credentials);
+
 // The text the model download sends after "Bearer ": the token, else the
 // licence key, else empty.
 std::string bearer_credential(const ServiceCredentials& credentials);

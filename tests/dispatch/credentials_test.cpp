@@ -125,6 +125,30 @@ TEST(ServiceCredentials, EveryDispatchRequestCarriesThemAndNothingShowsThem) {
   }
 }
 
+// A service that repeats them in its error: the outbox row, the recipient
+// and the replies keep the error without them.
+TEST(ServiceCredentials, AServiceThatRepeatsThemInAnErrorHasThemRemoved) {
+  ScopedEnv token(service::kTokenVariable, kToken);
+  ScopedEnv key(service::kLicenceKeyVariable, kKey);
+  DispatchWorkspace ws;
+  const Json echoed = {{"status", 403},
+                       {"json",
+                        {{"error", std::string("bad-") + kKey},
+                         {"message", std::string("token ") + kToken + " (tok%20en%2F7) and key " +
+                                         kKey + " are not valid"}}}};
+  licence_standin().script("create", Json::array({echoed}));
+  licence_standin().script("directory", Json::array({echoed}));
+  std::string seen = ws.send().body.dump();
+  seen += ws.call("POST", "/api/v1/vendors/sync").body.dump();
+  seen += ws.outbox() + ws.recipient_state();
+  EXPECT_NE(ws.outbox().find("token [removed] ([removed]) and key [removed] are not valid"),
+            std::string::npos)
+      << ws.outbox();
+  for (const char* secret : {kToken, kKey, "tok%20en", "LK-2026%26x"}) {
+    EXPECT_EQ(seen.find(secret), std::string::npos) << secret << " in " << seen;
+  }
+}
+
 TEST(ServiceCredentials, TheModelDownloadCarriesTheTokenElseTheKey) {
   struct Bearer {
     service::ServiceCredentials credentials;
