@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "base/workspace_folder.hpp"
 #include "text/unicode.hpp"
 
 namespace loomaris::app {
@@ -29,12 +30,15 @@ std::string media_type_for(std::string_view path) {
 
 std::optional<fs::path> generation_file_in_scope(const fs::path& workspace,
                                                  const std::string& requested) {
-  fs::path asked(requested);
-  if (!asked.is_absolute()) return std::nullopt;
+  if (!fs::path(requested).is_absolute()) return std::nullopt;
+  // A picture recorded before the workspace was moved or restored is looked
+  // for in this workspace's own generations folder.
+  std::optional<fs::path> asked = workspace_file_of(workspace, requested);
+  if (!asked) return std::nullopt;
   std::error_code ec;
   fs::path folder = fs::canonical(workspace / "generations", ec);
   if (ec) return std::nullopt;
-  fs::path file = fs::canonical(asked, ec);
+  fs::path file = fs::canonical(*asked, ec);
   if (ec || file.parent_path() != folder) return std::nullopt;
   if (!fs::is_regular_file(file, ec)) return std::nullopt;
   return file;

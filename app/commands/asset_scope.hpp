@@ -16,7 +16,9 @@ inline constexpr const char* kAssetScheme = "loomaris-asset";
 std::string media_type_for(std::string_view path);
 
 // The file that a request for `requested` (an absolute path) may serve: only a
-// regular file directly inside `{workspace}/generations`, links resolved.
+// regular file directly inside `{workspace}/generations`, links resolved. A
+// path under the generations folder of the workspace's earlier place (a moved
+// or restored workspace) names the file of the same name here.
 std::optional<std::filesystem::path> generation_file_in_scope(
     const std::filesystem::path& workspace, const std::string& requested);
 

@@ -70,6 +70,11 @@ std::string api_failure_text(const ApiReply& reply) {
   return "API error " + text::uint_to_text(reply.status);
 }
 
+std::optional<std::string> oversized_message_refusal(size_t message_bytes) {
+  if (message_bytes <= api::kMaxRequestBodyBytes) return std::nullopt;
+  return api_failure_text(api::body_too_large_reply());
+}
+
 bool is_app_command(const std::string& name) {
   return in(kAppCommands, name);
 }

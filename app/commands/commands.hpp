@@ -50,6 +50,11 @@ struct CommandContext {
 std::string api_failure_text(const ApiReply& reply);
 
 // The program's own five commands.
+// The bridge's answer to a command message of `message_bytes` bytes (its JSON
+// text as the page sent it) that is longer than a request may be: the same
+// refusal the other hosts give, asked before the message is read as JSON.
+std::optional<std::string> oversized_message_refusal(size_t message_bytes);
+
 bool is_app_command(const std::string& name);
 // The shell's dialog commands (run by the shell, on the window).
 bool is_dialog_command(const std::string& name);

@@ -1,5 +1,6 @@
 #include "shell/bridge.hpp"
 
+#include <cstring>
 #include <thread>
 
 #include "commands/asset_scope.hpp"
@@ -67,6 +68,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   auto* bridge = static_cast<Bridge*>(user);
   JSCContext* js = jsc_value_get_context(message);
   char* raw = jsc_value_to_json(message, 0);
+  if (raw) {
+    if (std::optional<std::string> refusal = oversized_message_refusal(std::strlen(raw))) {
+      g_free(raw);
+      webkit_script_message_reply_return_error_message(reply, refusal->c_str());
+      return TRUE;
+    }
+  }
   std::optional<Json> parsed = raw ? json::try_parse_strict(raw) : std::nullopt;
   g_free(raw);
   if (!parsed || !parsed->is_object() || !(*parsed)["name"].is_string()) {

@@ -5,6 +5,7 @@
 #include "ai/jobs.hpp"
 #include "base/core_error.hpp"
 #include "base/digest.hpp"
+#include "base/workspace_folder.hpp"
 #include "json/canonical_writer.hpp"
 
 namespace loomaris::ai {
@@ -55,11 +56,12 @@ void settle_output_path(Json& payload, const fs::path& workspace_dir, bool assig
     file = generations_folder(workspace_dir) /
            ("job-" + hex_lower(token.data(), token.size()) + ".png");
   }
-  // The engine writes into the folder; a new workspace has none yet.
-  fs::create_directories(file->parent_path(), ec);
-  if (ec) {
+  // The engine writes into the folder; a new workspace has none yet, and a
+  // link standing for it would have the engine write outside the workspace.
+  if (std::optional<std::string> why =
+          prepare_workspace_subfolder(workspace_dir, kGenerationsFolderName)) {
     throw CoreError::refusal(CoreErrorKind::Io,
-                             "the generations folder could not be created: " + ec.message());
+                             "the generations folder could not be created: " + *why);
   }
   payload["output_path"] = file->string();
 }

@@ -8,6 +8,7 @@
 
 #include "ai/model_download.hpp"
 #include "ai/model_pack_status.hpp"
+#include "service/stored_credentials.hpp"
 
 namespace loomaris::ai {
 
@@ -46,9 +47,9 @@ ApiReply handle_post_models_download(CoreState& core) {
     throw CoreError::internal("the model library is not configured in this build");
   }
   if (library->begin_download(started_now())) {
-    // The installation's service credentials are not kept in this build yet;
-    // without them the requests carry "Bearer " and nothing after it.
-    start_model_download_thread(library, std::string());
+    // Without stored credentials the requests carry "Bearer " and nothing after it.
+    start_model_download_thread(
+        library, service::bearer_credential(service::read_service_credentials().credentials));
   }
   return ApiReply{202, model_pack_status(*library), {}};
 }

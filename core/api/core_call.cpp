@@ -6,6 +6,11 @@
 
 namespace loomaris::api {
 
+ApiReply body_too_large_reply() {
+  return error_reply(413, "validation",
+                     "the request body is too large — a request may carry at most 32 MB");
+}
+
 CallOutcome call_core(SharedCore& core, std::string_view method, std::string_view path,
                       std::optional<Json> body) {
   try {

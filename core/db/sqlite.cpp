@@ -195,9 +195,22 @@ Connection Connection::open(const std::filesystem::path& path) {
     throw error;
   }
   sqlite3_extended_result_codes(db, 1);
+  // Another program reading the file (a backup tool, the sqlite3 shell) holds
+  // its lock for a moment: wait for it rather than fail.
+  sqlite3_busy_timeout(db, kBusyTimeoutMillis);
   Connection connection(db);
   connection.exec("PRAGMA foreign_keys = ON");
   return connection;
+}
+
+void use_write_ahead_log(Connection& db) {
+  Statement mode = db.prepare("PRAGMA journal_mode = WAL");
+  const std::string now = mode.step() ? mode.get_text(0) : std::string();
+  if (now != "wal") {
+    throw sql_error("the database cannot use a write-ahead log (journal mode " + now + ")",
+                    SQLITE_ERROR);
+  }
+  db.exec("PRAGMA synchronous = FULL");
 }
 
 Connection Connection::open_in_memory() {
@@ -213,6 +226,7 @@ Connection Connection::open_plain(const std::filesystem::path& path) {
     throw error;
   }
   sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kBusyTimeoutMillis);
   return Connection(db);
 }
 

@@ -105,13 +105,19 @@ class Statement {
   bool owned_ = true;
 };
 
+// How long a connection waits for another connection's lock before a
+// statement fails with "database is locked".
+inline constexpr int kBusyTimeoutMillis = 5000;
+
 class Connection {
  public:
-  // Opens (creating if missing) the database file with foreign keys on.
+  // Opens (creating if missing) the database file with foreign keys on,
+  // waiting up to kBusyTimeoutMillis for a lock held elsewhere.
   static Connection open(const std::filesystem::path& path);
   static Connection open_in_memory();
   // Opens an existing file read-write as it is: no file is created and no
-  // pragma is run (for a short look at a database before it is opened for use).
+  // pragma is run (for a short look at a database before it is opened for use);
+  // it waits for a lock held elsewhere like open().
   static Connection open_plain(const std::filesystem::path& path);
 
   Connection() = default;
@@ -193,6 +199,13 @@ class Connection {
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
+
+// Puts the database file in write-ahead-log mode with full syncs: a commit
+// appends to the log and syncs it once, where the rollback journal syncs the
+// journal, its folder and the database, and a commit that returned still
+// survives a power cut. The mode stays with the file. Throws CoreError::sql
+// when the file does not take it (a database in memory, a read-only folder).
+void use_write_ahead_log(Connection& db);
 
 // How an outermost transaction begins: Immediate takes the write lock at once
 // (a request that will write); Deferred takes it at the first write (the

@@ -1,5 +1,7 @@
 #include "exports/export_lists.hpp"
 
+#include "exports/workspace_files.hpp"
+
 #include <map>
 
 #include "base/request_readers.hpp"
@@ -43,6 +45,14 @@ T summary_value(const Json* summary, const char* key, T fallback) {
   return fallback;
 }
 
+// Where the file is in this workspace, which may have been moved or restored
+// since it was written; the stored text when it names no file of it.
+std::string current_path(const CoreState& core, const std::string& stored) {
+  if (!core.workspace_dir) return stored;
+  std::optional<std::filesystem::path> file = workspace_file_of(*core.workspace_dir, stored);
+  return file ? file->string() : stored;
+}
+
 }  // namespace
 
 ApiReply handle_get_tech_packs_exports(CoreState& core, std::string_view id_segment) {
@@ -74,7 +84,7 @@ ApiReply handle_get_tech_packs_exports(CoreState& core, std::string_view id_segm
       out.key("created_at").value(st.get_text(5));
       out.key("file_name").value(st.get_opt_text(2));
       out.key("fingerprint").value(fingerprint);
-      out.key("path").value(st.get_text(1));
+      out.key("path").value(current_path(core, st.get_text(1)));
       out.key("sha256").value(st.get_opt_text(4));
       out.key("superseded").value(version.pdf_asset_id != asset_id);
       out.key("version_id").value(version.id);
@@ -133,7 +143,7 @@ ApiReply handle_get_exports(CoreState& core, std::string_view id_segment) {
   out.key("mime").value(st.get_opt_text(5));
   out.key("packet_id").value(packet_id);
   out.key("packet_no").value(packet_no);
-  out.key("path").value(st.get_text(3));
+  out.key("path").value(current_path(core, st.get_text(3)));
   out.key("sha256").value(st.get_opt_text(7));
   out.key("version_id").value(version_id);
   out.key("version_label").value(version_label);

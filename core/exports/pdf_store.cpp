@@ -8,6 +8,8 @@
 #include <system_error>
 
 #include "base/digest.hpp"
+#include "base/whole_writes.hpp"
+#include "base/workspace_folder.hpp"
 #include "lab/revisions.hpp"
 #include "rfq/events.hpp"
 #include "seasons/styles.hpp"
@@ -37,24 +39,10 @@ fs::path write_new_file(const fs::path& folder, const std::string& name, const s
   for (int n = 1;; ++n) {
     chosen = numbered_name(name, n);
     fs::path path = folder / chosen;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) throw CoreError::io(path.string() + ": " + std::strerror(errno));
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) {
-        int err = errno;
-        ::close(fd);
-        std::error_code ignored;
-        fs::remove(path, ignored);
-        throw CoreError::io(path.string() + ": " + std::strerror(err));
-      }
-      done += static_cast<size_t>(w);
-    }
-    if (::close(fd) != 0) {
-      int err = errno;
+    if (int err = write_all_and_close(fd, bytes)) {
       std::error_code ignored;
       fs::remove(path, ignored);
       throw CoreError::io(path.string() + ": " + std::strerror(err));
@@ -98,6 +86,7 @@ StoredPdf write_export_file(const fs::path& folder, const std::string& name,
   StoredPdf stored;
   path = write_new_file(folder, name, bytes, stored.file_name);
   stored.path = path.string();
+  stored.stored_path = stored_workspace_path(folder.filename().string(), stored.file_name);
   stored.sha256 = sha256_hex(bytes);
   stored.bytes = static_cast<int64_t>(bytes.size());
   return stored;
@@ -109,7 +98,8 @@ int64_t insert_export_asset(db::Connection& db, std::string_view kind, std::stri
   db.execute(
       "INSERT INTO assets (kind, owner_type, owner_id, path, original_name, mime, bytes, sha256) "
       "VALUES (?1, ?2, ?3, ?4, ?5, 'application/pdf', ?6, ?7)",
-      kind, owner_type, owner_id, stored.path, stored.file_name, stored.bytes, stored.sha256);
+      kind, owner_type, owner_id, stored.stored_path, stored.file_name, stored.bytes,
+      stored.sha256);
   return db.last_insert_rowid();
 }
 

@@ -33,7 +33,8 @@ struct RenderedTechPackPdf {
 struct StoredPdf {
   std::optional<int64_t> supersedes_asset_id;
   std::string file_name;
-  std::string path;
+  std::string path;         // as written, for the reply
+  std::string stored_path;  // what the asset row keeps: relative to the workspace
   std::string sha256;
   int64_t asset_id = 0;
   int64_t bytes = 0;

@@ -7,6 +7,7 @@
 
 #include "base/dates.hpp"
 #include "base/request_readers.hpp"
+#include "base/workspace_folder.hpp"
 #include "db/db_clock.hpp"
 #include "json/stored_json.hpp"
 #include "text/base64.hpp"
@@ -169,12 +170,11 @@ ApiReply handle_post_studio_board(CoreState& core, const std::optional<Json>& bo
   }
   const fs::path& workspace_dir = require_workspace_dir(core);
   ensure_studio_board_table(core.db);
+  // A link standing for the folder is refused, never written through.
+  if (std::optional<std::string> why = prepare_workspace_subfolder(workspace_dir, "board")) {
+    throw CoreError::refusal(CoreErrorKind::Io, "board folder could not be created: " + *why);
+  }
   fs::path folder = board_folder(workspace_dir);
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec)
-    throw CoreError::refusal(CoreErrorKind::Io,
-                             "board folder could not be created: " + ec.message());
 
   fs::path path =
       write_new_file(folder, file_stem(core.db, kind, bytes->size()), extension_of(*mime), *bytes);

@@ -1,5 +1,7 @@
 #include "service/dispatch_endpoints.hpp"
 
+#include "service/stored_credentials.hpp"
+
 namespace loomaris::service {
 
 namespace {
@@ -19,6 +21,18 @@ std::string url_of(const ServiceContext& context, const std::string& path) {
   return context.base_url + path;
 }
 
+// A service that repeats the credentials in its error (or a description that
+// names the address) never hands them on to a reply, a row or a log.
+template <typename T>
+ServiceResult<T> without_credentials(ServiceResult<T> result,
+                                     const ServiceCredentials& credentials) {
+  if (auto* failure = std::get_if<ServiceError>(&result)) {
+    failure->code = remove_credentials(failure->code, credentials);
+    failure->message = remove_credentials(failure->message, credentials);
+  }
+  return result;
+}
+
 }  // namespace
 
 std::string service_job_path(std::string_view job_id) {
@@ -34,8 +48,9 @@ ServiceResult<CreateBody> create_service_job(const ServiceContext& context,
   body["ref"] = request.ref;
   body["client_ref"] = request.client_ref;
   body["details"] = request.details;
-  return read_service_answer<CreateBody>(
-      context.transport->post_json(url_of(context, kJobsPath), body));
+  return without_credentials(read_service_answer<CreateBody>(
+                                 context.transport->post_json(url_of(context, kJobsPath), body)),
+                             credentials);
 }
 
 ServiceResult<PackFileAck> upload_pack_file(const ServiceContext& context,
@@ -43,21 +58,25 @@ ServiceResult<PackFileAck> upload_pack_file(const ServiceContext& context,
                                             std::string_view job_id, const std::string& pdf) {
   std::string url =
       url_of(context, service_job_path(job_id) + "/pack-file" + credentials_query(credentials));
-  return read_service_answer<PackFileAck>(
-      context.transport->post_bytes(url, pdf, "application/pdf"));
+  return without_credentials(
+      read_service_answer<PackFileAck>(context.transport->post_bytes(url, pdf, "application/pdf")),
+      credentials);
 }
 
 ServiceResult<ListBody> list_service_jobs(const ServiceContext& context,
                                           const ServiceCredentials& credentials) {
-  return read_service_answer<ListBody>(
-      context.transport->get(url_of(context, kJobsPath + credentials_query(credentials))));
+  return without_credentials(read_service_answer<ListBody>(context.transport->get(
+                                 url_of(context, kJobsPath + credentials_query(credentials)))),
+                             credentials);
 }
 
 ServiceResult<ServiceJobThread> get_service_job_thread(const ServiceContext& context,
                                                        const ServiceCredentials& credentials,
                                                        std::string_view job_id) {
-  return read_service_answer<ServiceJobThread>(context.transport->get(
-      url_of(context, service_job_path(job_id) + credentials_query(credentials))));
+  return without_credentials(
+      read_service_answer<ServiceJobThread>(context.transport->get(
+          url_of(context, service_job_path(job_id) + credentials_query(credentials)))),
+      credentials);
 }
 
 ServiceResult<ServiceMessage> post_service_job_message(const ServiceContext& context,
@@ -66,8 +85,10 @@ ServiceResult<ServiceMessage> post_service_job_message(const ServiceContext& con
                                                        const std::string& text) {
   Json body = auth_body(credentials);
   body["body"] = text;
-  ServiceResult<MessageBody> answer = read_service_answer<MessageBody>(
-      context.transport->post_json(url_of(context, service_job_path(job_id) + "/messages"), body));
+  ServiceResult<MessageBody> answer =
+      without_credentials(read_service_answer<MessageBody>(context.transport->post_json(
+                              url_of(context, service_job_path(job_id) + "/messages"), body)),
+                          credentials);
   if (const auto* failure = std::get_if<ServiceError>(&answer)) return *failure;
   return std::move(std::get<MessageBody>(answer).message);
 }
@@ -80,8 +101,10 @@ ServiceResult<VendorDirectory> fetch_vendor_directory(const ServiceContext& cont
   if (credentials.licence_key && !credentials.licence_key->empty()) {
     given.licence_key = credentials.licence_key;
   }
-  return read_service_answer<VendorDirectory>(context.transport->post_json(
-      url_of(context, "/api/licence/vendor-directory"), auth_body(given)));
+  return without_credentials(
+      read_service_answer<VendorDirectory>(context.transport->post_json(
+          url_of(context, "/api/licence/vendor-directory"), auth_body(given))),
+      credentials);
 }
 
 }  // namespace loomaris::service

@@ -1,5 +1,7 @@
 #include "service/service_reply.hpp"
 
+#include "service/stored_credentials.hpp"
+
 namespace loomaris::service {
 
 CoreError service_failure(const ServiceError& error) {
@@ -16,7 +18,8 @@ CoreError service_failure(const ServiceError& error) {
 
 std::optional<ServiceConnection> service_connection(const CoreState& core) {
   if (!core.service) return std::nullopt;
-  return ServiceConnection{{core.service, default_service_base_url()}, {}};
+  return ServiceConnection{{core.service, default_service_base_url()},
+                           read_service_credentials().credentials};
 }
 
 }  // namespace loomaris::service

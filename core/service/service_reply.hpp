@@ -23,9 +23,9 @@ struct ServiceConnection {
   ServiceCredentials credentials;
 };
 
-// Under the core lock: the connection of this core, none when it holds no
+// Under the core lock: the connection of this core with the credentials read
+// afresh (none when they cannot be read), or none when the core holds no
 // transport (the caller then answers in its own terms and calls nothing).
-// Nothing stores service credentials in this build yet, so they are empty.
 std::optional<ServiceConnection> service_connection(const CoreState& core);
 
 }  // namespace loomaris::service

@@ -1,6 +1,5 @@
 #include "workspace/backup.hpp"
 
-#include <chrono>
 #include <fstream>
 #include <system_error>
 #include <vector>
@@ -8,11 +7,13 @@
 #include "base/core_error.hpp"
 #include "base/dates.hpp"
 #include "base/sha256_stream.hpp"
+#include "base/workspace_folder.hpp"
 #include "json/canonical_writer.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
 #include "workspace/file_bytes.hpp"
 #include "workspace/file_walk.hpp"
+#include "workspace/temporary_files.hpp"
 #include "workspace/zip_parallel.hpp"
 
 namespace loomaris::workspace {
@@ -21,19 +22,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path make_backups_folder(const fs::path& workspace) {
-  fs::path dir = workspace / kBackupsDir;
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) throw CoreError::io("cannot create the folder " + dir.string() + ": " + ec.message());
-  return dir;
-}
-
-int64_t unix_now_nanos() {
-  auto now = std::chrono::system_clock::now().time_since_epoch();
-  int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
-  return ns < 0 ? 0 : ns;
-}
+// The database copy, gone when the backup has read it or failed, with the
+// journal its scrubbing may leave.
+struct RemovedAtEnd {
+  explicit RemovedAtEnd(fs::path p) : path(std::move(p)) {}
+  fs::path path;
+  RemovedAtEnd(const RemovedAtEnd&) = delete;
+  RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
+  ~RemovedAtEnd() {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    fs::remove(fs::path(path.native() + "-journal"), ignored);
+  }
+};
 
 // "Loomaris-Backup-{stamp}.zip", or with "-2", "-3", ... while the name is taken.
 std::string free_backup_name(const fs::path& dir, const std::string& stamp) {
@@ -121,17 +122,20 @@ void scrub_backup_snapshot(const fs::path& snapshot) {
 }
 
 Json create_backup(db::Connection& db, const fs::path& workspace, const std::string& app_version) {
-  const fs::path dir = make_backups_folder(workspace);
-  const fs::path snapshot = dir / (".snapshot-" + text::int_to_text(unix_now_nanos()) + ".db");
-
-  // The path is bound, not spliced into the statement.
-  db::Statement vacuum = db.prepare("VACUUM INTO ?1");
-  vacuum.bind(1, snapshot.native());
-  vacuum.run();
-  scrub_backup_snapshot(snapshot);
-  std::string snapshot_bytes = read_file_bytes(snapshot);
-  std::error_code ignored;
-  fs::remove(snapshot, ignored);
+  const fs::path dir = workspace_subfolder(workspace, kBackupsDir);
+  // A backup killed part way left its copies here; nothing else runs one now.
+  remove_dead_temporaries(workspace);
+  const fs::path snapshot = temporary_path(dir, TemporaryKind::DatabaseCopy);
+  std::string snapshot_bytes;
+  {
+    RemovedAtEnd copy{snapshot};
+    // The path is bound, not spliced into the statement.
+    db::Statement vacuum = db.prepare("VACUUM INTO ?1");
+    vacuum.bind(1, snapshot.native());
+    vacuum.run();
+    scrub_backup_snapshot(snapshot);
+    snapshot_bytes = read_file_bytes(snapshot);
+  }
 
   const std::string created_at = format_unix_time_iso(unix_now_secs());
   const std::vector<std::string> files = list_workspace_files(workspace);
@@ -154,7 +158,7 @@ Json create_backup(db::Connection& db, const fs::path& workspace, const std::str
         {kFilesPrefix + rel, [path = workspace / rel] { return read_file_bytes(path); }});
   }
   const int64_t now = unix_now_secs();
-  ArchiveFile archive(dir / (".archive-" + text::int_to_text(unix_now_nanos()) + ".zip.part"));
+  ArchiveFile archive(temporary_path(dir, TemporaryKind::PartialArchive));
   write_zip_archive_parallel(
       std::move(members), now, [&archive](std::string_view bytes) { archive.write(bytes); },
       zip_thread_count());

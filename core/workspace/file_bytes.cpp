@@ -1,10 +1,16 @@
 #include "workspace/file_bytes.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "base/core_error.hpp"
+#include "base/whole_writes.hpp"
 
 namespace loomaris::workspace {
 
@@ -31,24 +37,25 @@ std::string read_file_bytes(const fs::path& path) {
   return bytes;
 }
 
-void write_file_replacing(const fs::path& path, std::string_view bytes) {
+std::error_code try_write_file_replacing(const fs::path& path, std::string_view bytes) {
   fs::path temp = path;
   temp += ".writing.part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (out) out.flush();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      throw CoreError::io("cannot write " + path.string());
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
+  auto failed = [&temp](int err) {
+    ::unlink(temp.c_str());
+    return std::error_code(err, std::generic_category());
+  };
+  // A leftover under the temporary name, or a link planted there, is removed
+  // first: the file is always a new one of this process.
+  ::unlink(temp.c_str());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return std::error_code(errno, std::generic_category());
+  if (int err = write_all_and_close(fd, bytes)) return failed(err);
+  if (::rename(temp.c_str(), path.c_str()) != 0) return failed(errno);
+  return {};
+}
+
+void write_file_replacing(const fs::path& path, std::string_view bytes) {
+  if (std::error_code ec = try_write_file_replacing(path, bytes)) {
     throw CoreError::io("cannot write " + path.string() + ": " + ec.message());
   }
 }

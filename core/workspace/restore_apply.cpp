@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/core_error.hpp"
+#include "base/workspace_folder.hpp"
 #include "json/canonical_writer.hpp"
 #include "text/number_text.hpp"
 #include "workspace/backup.hpp"
@@ -137,7 +138,7 @@ std::string apply(const fs::path& workspace, const Json& marker, MoveLog& log) {
       marker.is_object() && marker.contains("source_file") ? marker["source_file"] : Json(nullptr);
 
   // The safety copy of the workspace as it is.
-  const fs::path safety = free_safety_dir(workspace / kBackupsDir);
+  const fs::path safety = free_safety_dir(workspace_subfolder(workspace, kBackupsDir));
   make_folders(safety / "files");
   const fs::path live_db = workspace / kDatabaseMember;
   if (exists_no_follow(live_db)) copy_into(live_db, safety / kDatabaseMember);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/core_error.hpp"
+#include "base/workspace_folder.hpp"
 #include "db/sqlite.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
@@ -12,6 +13,7 @@
 #include "workspace/file_bytes.hpp"
 #include "workspace/file_walk.hpp"
 #include "workspace/restore_files.hpp"
+#include "workspace/temporary_files.hpp"
 #include "workspace/zip_reader.hpp"
 
 namespace loomaris::workspace {
@@ -20,18 +22,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kDamagedDatabase =
+    "the database inside this backup is damaged — restore refused";
+constexpr const char* kMismatchedDatabase =
+    "the database inside this backup does not match its manifest — restore refused";
+
 [[noreturn]] void refuse(const std::string& text) {
   throw CoreError::validation(text);
-}
-
-void remove_staging(const fs::path& staging) {
-  std::error_code ignored;
-  fs::remove_all(staging, ignored);
-}
-
-[[noreturn]] void refuse_and_clear(const fs::path& staging, const std::string& text) {
-  remove_staging(staging);
-  refuse(text);
 }
 
 const ArchiveEntry* first_member(const std::vector<ArchiveEntry>& entries, std::string_view name) {
@@ -64,33 +61,111 @@ bool is_restorable_path(std::string_view rel) {
   return !is_left_out_of_workspace_walk(rel);
 }
 
-void check_staged_database(const fs::path& staging, const fs::path& db_path) {
-  db::Connection staged = db::Connection::open(db_path);
-  {
-    db::Statement check = staged.prepare("PRAGMA quick_check");
-    std::string verdict = check.step() && !check.is_null(0) ? check.get_text(0) : "";
-    if (verdict != "ok") {
-      refuse_and_clear(staging, "the database inside this backup is damaged — restore refused");
-    }
-  }
-  std::optional<int64_t> version;
+std::optional<int64_t> staged_schema_version(db::Connection& staged) {
   try {
     db::Statement st = staged.prepare("SELECT value FROM schema_meta WHERE key = 'schema_version'");
     // The value's text: an integer stored as such reads as its decimal.
-    if (st.step()) {
-      if (st.column_type(0) == db::ColumnType::Text)
-        version = text::parse_i64(st.get_text(0));
-      else if (st.column_type(0) == db::ColumnType::Integer)
-        version = st.get_int64(0);
-    }
+    if (!st.step()) return std::nullopt;
+    if (st.column_type(0) == db::ColumnType::Text) return text::parse_i64(st.get_text(0));
+    if (st.column_type(0) == db::ColumnType::Integer) return st.get_int64(0);
   } catch (const CoreError&) {
-    version.reset();
   }
-  if (!version || *version > kAppSchemaVersion) {
-    refuse_and_clear(
-        staging, "the database inside this backup does not match its manifest — restore refused");
+  return std::nullopt;
+}
+
+// Checks the staged database and scrubs it. A file SQLite cannot read (not a
+// database, cut short, its pages broken) is a damaged backup, refused like
+// any other, never an internal error.
+void check_and_scrub_database(const fs::path& db_path) {
+  try {
+    {
+      db::Connection staged = db::Connection::open(db_path);
+      db::Statement check = staged.prepare("PRAGMA quick_check");
+      std::string verdict = check.step() && !check.is_null(0) ? check.get_text(0) : "";
+      if (verdict != "ok") refuse(kDamagedDatabase);
+      std::optional<int64_t> version = staged_schema_version(staged);
+      if (!version || *version > kAppSchemaVersion) refuse(kMismatchedDatabase);
+    }
+    scrub_backup_snapshot(db_path);
+  } catch (const CoreError& e) {
+    if (e.kind() != CoreErrorKind::Sql) throw;
+    refuse(kDamagedDatabase);
   }
 }
+
+// A failure the member's name is the cause of (too long, not a name this file
+// system takes, a file standing where a folder goes): the backup is damaged.
+bool is_refused_name(const std::error_code& ec) {
+  static const std::errc kNameErrors[] = {
+      std::errc::filename_too_long, std::errc::illegal_byte_sequence, std::errc::invalid_argument,
+      std::errc::not_a_directory,   std::errc::is_a_directory,        std::errc::file_exists,
+  };
+  for (std::errc e : kNameErrors) {
+    if (ec == e) return true;
+  }
+  return false;
+}
+
+void stage_member(const fs::path& target, std::string_view bytes) {
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  if (!ec) ec = try_write_file_replacing(target, bytes);
+  if (!ec) return;
+  if (is_refused_name(ec)) {
+    refuse("this backup is damaged — a file in it cannot be unpacked here (" + ec.message() +
+           ") — restore refused");
+  }
+  throw CoreError::io("cannot write " + target.string() + ": " + ec.message());
+}
+
+// A restore unpacked in the backups folder, beside a restore that may be
+// waiting, and moved into pending-restore/ only once whole. Until then a
+// refusal or a failure removes it and leaves the waiting one as it was.
+class IncomingRestore {
+ public:
+  explicit IncomingRestore(const fs::path& workspace)
+      : workspace_(workspace),
+        dir_(temporary_path(workspace_subfolder(workspace, kBackupsDir),
+                            TemporaryKind::IncomingRestore)) {
+    std::error_code ec;
+    fs::create_directories(dir_ / "files", ec);
+    if (ec) throw CoreError::io("cannot create " + (dir_ / "files").string() + ": " + ec.message());
+  }
+  IncomingRestore(const IncomingRestore&) = delete;
+  IncomingRestore& operator=(const IncomingRestore&) = delete;
+  ~IncomingRestore() {
+    if (placed_) return;
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  const fs::path& dir() const { return dir_; }
+
+  // Sets the waiting restore aside, moves this one in its place, then removes
+  // the one set aside. The staging folder is checked to be a real folder.
+  void put_in_place() {
+    const fs::path staging = workspace_ / kPendingRestoreDir;
+    const fs::path aside = temporary_path(dir_.parent_path(), TemporaryKind::ReplacedRestore);
+    std::error_code ec;
+    const bool waiting = fs::exists(fs::symlink_status(staging, ec));
+    if (waiting) {
+      fs::rename(staging, aside, ec);
+      if (ec) throw CoreError::io("cannot move " + staging.string() + ": " + ec.message());
+    }
+    fs::rename(dir_, staging, ec);
+    if (ec) {
+      std::error_code ignored;
+      if (waiting) fs::rename(aside, staging, ignored);
+      throw CoreError::io("cannot move the restore into " + staging.string() + ": " + ec.message());
+    }
+    placed_ = true;
+    fs::remove_all(aside, ec);
+  }
+
+ private:
+  fs::path workspace_;
+  fs::path dir_;
+  bool placed_ = false;
+};
 
 }  // namespace
 
@@ -123,37 +198,21 @@ Json stage_restore(const fs::path& workspace, const std::string& source_file,
   const ArchiveEntry* db_member = first_member(entries, kDatabaseMember);
   if (!db_member) refuse("the backup holds no database");
 
-  const fs::path staging = workspace / kPendingRestoreDir;
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(staging, ec))) {
-    fs::remove_all(staging, ec);
-    if (ec) throw CoreError::io("cannot remove " + staging.string() + ": " + ec.message());
-  }
-  fs::create_directories(staging / "files", ec);
-  if (ec)
-    throw CoreError::io("cannot create " + (staging / "files").string() + ": " + ec.message());
-  const fs::path db_path = staging / kDatabaseMember;
+  IncomingRestore incoming(workspace);
+  const fs::path db_path = incoming.dir() / kDatabaseMember;
   write_file_replacing(db_path, db_member->data);
-  check_staged_database(staging, db_path);
-  scrub_backup_snapshot(db_path);
+  check_and_scrub_database(db_path);
 
   for (const ArchiveEntry& e : entries) {
     const std::string& name = e.name;
     const bool is_file = name.size() >= 6 && name.compare(0, 6, kFilesPrefix) == 0;
     if (name.size() < 6 || (!is_file && name != kManifestMember && name != kDatabaseMember)) {
-      refuse_and_clear(staging,
-                       "the backup holds an unexpected entry (" + name + ") — restore refused");
+      refuse("the backup holds an unexpected entry (" + name + ") — restore refused");
     }
     if (!is_file) continue;
     const std::string rel = name.substr(6);
-    if (!is_restorable_path(rel)) {
-      refuse_and_clear(staging, "the backup holds an unsafe file path — restore refused");
-    }
-    const fs::path target = staging / "files" / rel;
-    fs::create_directories(target.parent_path(), ec);
-    if (ec)
-      throw CoreError::io("cannot create " + target.parent_path().string() + ": " + ec.message());
-    write_file_replacing(target, e.data);
+    if (!is_restorable_path(rel)) refuse("the backup holds an unsafe file path — restore refused");
+    stage_member(incoming.dir() / "files" / rel, e.data);
   }
 
   Json marker = {
@@ -163,7 +222,8 @@ Json stage_restore(const fs::path& workspace, const std::string& source_file,
       {"source_file", source_file},
       {"staged_at", now_iso8601()},
   };
-  write_file_replacing(staging / kRestoreMarkerFileName, json::to_pretty(marker));
+  write_file_replacing(incoming.dir() / kRestoreMarkerFileName, json::to_pretty(marker));
+  incoming.put_in_place();
   Json result = marker;
   result.erase("staged_at");
   result["restart_required"] = true;

@@ -99,7 +99,11 @@ ApiReply handle_post_settings_restore_import(CoreState& core, const std::optiona
   fs::file_status st = fs::status(path, ec);
   if (ec || !fs::exists(st))
     throw CoreError::validation("that backup file could not be found — pick it again");
-  if (!fs::is_regular_file(st)) throw CoreError::validation("choose a backup file, not a folder");
+  if (fs::is_directory(st)) throw CoreError::validation("choose a backup file, not a folder");
+  // A FIFO or a device would be read for ever, or wait for a writer.
+  if (!fs::is_regular_file(st)) {
+    throw CoreError::validation("that is not a regular file — choose a backup file");
+  }
   uintmax_t size = fs::file_size(path, ec);
   if (ec) throw CoreError::validation("that backup file could not be found — pick it again");
   if (size > kMaxImportBytes) {

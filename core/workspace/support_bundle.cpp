@@ -4,6 +4,7 @@
 
 #include "base/core_error.hpp"
 #include "base/digest.hpp"
+#include "base/workspace_folder.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
 #include "people/session.hpp"
@@ -140,10 +141,7 @@ Json create_support_bundle(db::Connection& db, const fs::path& workspace,
   const int64_t now = unix_now_secs();
   const std::string archive = write_zip_archive({{"support.json", json::to_pretty(report)}}, now);
 
-  const fs::path dir = workspace / "support";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) throw CoreError::io("cannot create the folder " + dir.string() + ": " + ec.message());
+  const fs::path dir = workspace_subfolder(workspace, "support");
   const std::string name = "Loomaris-Support-" + compact_utc_stamp(now) + ".zip";
   write_file_replacing(dir / name, archive);
   return Json{{"bytes", archive.size()},

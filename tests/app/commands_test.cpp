@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "api/core_call.hpp"
 #include "commands/asset_scope.hpp"
 #include "commands/commands.hpp"
 #include "json/strict_reader.hpp"
@@ -228,7 +229,28 @@ TEST(AssetScope, OnlyFilesDirectlyInsideGenerations) {
                           "generations/../loomaris.db", "generations", "generations/none.png"}) {
     EXPECT_FALSE(app::generation_file_in_scope(f.workspace, (f.workspace / rel).string())) << rel;
   }
+  // Recorded under the folder the workspace had before a move or a restore.
+  const fs::path old_place = "/media/usb-stick/loomaris-before";
+  EXPECT_EQ(
+      app::generation_file_in_scope(f.workspace, (old_place / "generations/img.png").string()),
+      fs::canonical(f.workspace / "generations/img.png"));
+  for (const char* rel : {"generations/sub/deep.png", "generations/link.png", "exports/img.png",
+                          "generations/none.png"}) {
+    EXPECT_FALSE(app::generation_file_in_scope(f.workspace, (old_place / rel).string())) << rel;
+  }
   EXPECT_EQ(app::media_type_for("/assets/index-x.js"), "text/javascript");
   EXPECT_EQ(app::media_type_for("/index.html"), "text/html");
   EXPECT_EQ(app::media_type_for("/a/swatch.JPG"), "image/jpeg");
+}
+
+// The bridge refuses a command message longer than a request may be, in the
+// words every host uses, before reading it as JSON.
+TEST(Commands, AMessageOverTheRequestLimitIsRefusedAsByEveryHost) {
+  const uint64_t limit = api::kMaxRequestBodyBytes;
+  EXPECT_EQ(app::oversized_message_refusal(limit), std::nullopt);
+  EXPECT_EQ(app::oversized_message_refusal(limit + 1),
+            app::api_failure_text(api::body_too_large_reply()));
+  EXPECT_EQ(app::oversized_message_refusal(limit + 1),
+            "{\"code\":\"validation\",\"message\":\"the request body is too large — a request "
+            "may carry at most 32 MB\"}");
 }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "api/core_call.hpp"
+#include "json/canonical_writer.hpp"
 #include "support/workspace_fixture.hpp"
 
 extern char** environ;
@@ -202,6 +204,41 @@ TEST_F(DevServer, RefusesBodiesItCannotMeasure) {
   EXPECT_EQ(chunked.status, 411);
   Reply garbage = send("NOT-HTTP\r\n\r\n");
   EXPECT_EQ(garbage.status, 400);
+}
+
+// One limit for a request body, and the same refusal, in the development
+// server and the request driver (the desktop bridge: tests/app).
+TEST_F(DevServer, ABodyOverTheLimitIsRefusedAsByEveryHost) {
+  const std::string refusal =
+      loomaris::json::to_compact(loomaris::api::body_too_large_reply().body);
+  const uint64_t limit = loomaris::api::kMaxRequestBodyBytes;
+  // Refused on its stated length, before a byte of it is read.
+  Reply over =
+      send("POST /api/v1/seasons HTTP/1.1\r\nHost: " + own_host() +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(limit + 1) +
+           "\r\n\r\n");
+  EXPECT_EQ(over.status, 413);
+  EXPECT_EQ(over.body, refusal);
+
+  TempDir driver_workspace;
+  const std::string head = R"({"method":"POST","path":"/api/v1/seasons","body":{"name":")";
+  const std::string tail = R"("}})";
+  struct Case {
+    uint64_t line_bytes;
+    std::string reply;  // a part of the driver's reply line
+  };
+  const std::vector<Case> cases = {
+      {limit + 1, "{\"body\":" + refusal + ",\"status\":413}"},
+      {head.size() + 12 + tail.size(), "\"status\":201"},
+  };
+  for (const Case& c : cases) {
+    const std::string line =
+        head + std::string(c.line_bytes - head.size() - tail.size(), 'a') + tail + "\n";
+    std::vector<std::string> replies =
+        loomaris::testing::run_driver(driver_workspace.path() / "ws", line);
+    ASSERT_EQ(replies.size(), 1u) << c.line_bytes;
+    EXPECT_NE(replies[0].find(c.reply), std::string::npos) << replies[0].substr(0, 300);
+  }
 }
 
 }  // namespace

@@ -113,8 +113,11 @@ TEST_F(RfqPacketExport, TheReplyTheFileAndTheAssetRowAgree) {
                 "original_name || '|' || mime || '|' || bytes || '|' || sha256 FROM assets WHERE "
                 "id = ?1",
                 asset),
-            "rfq_pdf|rfq_packet|1|" + path.string() + "|" + e["file_name"].get<std::string>() +
-                "|application/pdf|" + std::to_string(bytes.size()) + "|" + sha256_hex(bytes));
+            "rfq_pdf|rfq_packet|1|exports/" + e["file_name"].get<std::string>() + "|" +
+                e["file_name"].get<std::string>() + "|application/pdf|" +
+                std::to_string(bytes.size()) + "|" + sha256_hex(bytes));
+  // The row's path, relative to the workspace, names the written file.
+  EXPECT_EQ(ws.dir() / *db().query_opt_text("SELECT path FROM assets WHERE id = ?1", asset), path);
   EXPECT_EQ(*db().query_opt_text("SELECT status || '|' || pdf_asset_id FROM rfq_packets"),
             "ready|" + std::to_string(asset));
   const Json detail = Json::parse(*db().query_opt_text(

@@ -62,7 +62,9 @@ TEST_F(TshirtExport, TheCommercialExportIsACompleteDocument) {
   EXPECT_EQ(out["sha256"], sha256_hex(bytes));
   EXPECT_EQ(out["bytes"], static_cast<int64_t>(bytes.size()));
   EXPECT_EQ(asset_text("sha256", asset), sha256_hex(bytes));
-  EXPECT_EQ(asset_text("path", asset), pdf.string());
+  // The row keeps the path relative to the workspace, and it names the written file.
+  EXPECT_EQ(asset_text("path", asset), "exports/" + pdf.filename().string());
+  EXPECT_EQ(ws.dir() / asset_text("path", asset), pdf);
   EXPECT_EQ(asset_text("kind", asset), "pack_pdf");
   EXPECT_EQ(out["snapshot_hash"],
             *ws.core().db.query_opt_text(

@@ -22,7 +22,10 @@ Control paths:
   POST /control/vendor-message {"job_id", "body"}
   GET  /control/log        {"requests": [{"method", "path", "query", "body"?, "bytes"?, "sha256"?,
                            "content_type"}]}
-  POST /control/reset      no jobs, no directory, empty script and log"""
+  POST /control/credentials {"token"?, "licence_key"?}: from now on every service request must
+                           carry exactly these (JSON bodies as members, the others in the query),
+                           else 401 {"error": "unauthorized"}; {} requires nothing again
+  POST /control/reset      no jobs, no directory, no credentials, empty script and log"""
 import hashlib
 import http.server
 import json
@@ -36,7 +39,7 @@ lock = threading.Lock()
 
 def empty_state():
     return {"jobs": {}, "next_job": 101, "next_message": 1, "messages": {}, "directory": [],
-            "script": {}, "log": []}
+            "script": {}, "log": [], "credentials": {}}
 
 
 state = empty_state()
@@ -107,6 +110,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if path == "/control/script":
                 for key, steps in body.items():
                     state["script"].setdefault(key, []).extend(steps)
+            elif path == "/control/credentials":
+                state["credentials"] = body
             elif path == "/control/directory":
                 state["directory"] = body["vendors"]
             elif path == "/control/job":
@@ -124,6 +129,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             else:
                 return self.answer(404, raw="")
         self.answer(200, {})
+
+    # The JSON requests carry the credentials as body members, the others in the query.
+    @staticmethod
+    def carries(wanted, query, body):
+        if isinstance(body, dict):
+            sent = {k: body[k] for k in ("token", "licence_key") if k in body}
+        else:
+            sent = dict(urllib.parse.parse_qsl(query))
+        return sent == wanted
 
     def add_message(self, job_id, sender, text):
         message = {"id": state["next_message"], "job_id": int(job_id), "sender": sender,
@@ -147,6 +161,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             entry["sha256"] = hashlib.sha256(raw).hexdigest()
         with lock:
             state["log"].append(entry)
+            wanted = dict(state["credentials"])
+        if wanted and not self.carries(wanted, url.query, entry.get("body")):
+            return self.answer(401, {"error": "unauthorized",
+                                     "message": "the credentials are missing or wrong"})
         jobs_path = re.fullmatch(r"/api/licence/jobs(?:/([^/]+)(/pack-file|/messages)?)?", url.path)
         if url.path == "/api/licence/vendor-directory" and self.command == "POST":
             if not self.scripted("directory"):

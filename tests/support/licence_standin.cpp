@@ -41,6 +41,10 @@ std::vector<Json> LicenceStandin::requests_to(const std::string& path) const {
   return out;
 }
 
+void LicenceStandin::require_credentials(const Json& credentials) const {
+  control_request(server_.base, "/control/credentials", credentials);
+}
+
 void LicenceStandin::reset() const {
   control_request(server_.base, "/control/reset", Json::object());
 }

@@ -313,11 +313,15 @@ TEST(StageRestore, RefusesDamagedOrMismatchedDatabasesAndClearsTheStaging) {
                                  "CREATE TABLE schema_meta (key TEXT PRIMARY KEY, value TEXT);"
                                  "INSERT INTO schema_meta VALUES ('schema_version', '1');")),
       "");
-  // Bytes SQLite cannot read as a database: a database error, no marker.
+  // Bytes SQLite cannot read as a database: a damaged backup, refused; the
+  // restore staged just before stays waiting as it was.
+  const std::map<std::string, std::string> waiting = tree(ws.path() / "pending-restore");
+  ASSERT_EQ(waiting.count("marker.json"), 1u);
   std::string junk = write_zip_archive(
       {{"manifest.json", json::to_pretty(kManifest)}, {"loomaris.db", std::string(8192, 'j')}}, 0);
-  EXPECT_EQ(stage_error(ws.path(), junk).rfind("database error: ", 0), 0u);
-  EXPECT_FALSE(fs::exists(ws.path() / "pending-restore" / "marker.json"));
+  EXPECT_EQ(stage_error(ws.path(), junk),
+            v + "the database inside this backup is damaged — restore refused");
+  EXPECT_EQ(tree(ws.path() / "pending-restore"), waiting);
 }
 
 // A restore may plant nothing the workspace walk leaves out: the next start
@@ -352,9 +356,10 @@ TEST(StageRestore, RefusesPathsTheWorkspaceWalkLeavesOut) {
     std::string archive =
         backup_archive(kManifest, kGoodDbSql, {{"files/ok.txt", "ok"}, {name, "planted"}});
     EXPECT_EQ(stage_error(ws.path(), archive), error) << name;
-    if (error.find("invalid archive") == std::string::npos) {
-      EXPECT_FALSE(fs::exists(ws.path() / "pending-restore")) << name;
-    }
+    // Nothing of the refused backup is staged; the waiting restore stays.
+    EXPECT_EQ(tree(ws.path() / "pending-restore"),
+              (std::map<std::string, std::string>{{"marker.json", "{}"}}))
+        << name;
   }
   // Left out only at the top: the same names deeper down are ordinary files.
   std::string fine = backup_archive(kManifest, kGoodDbSql,

@@ -140,12 +140,17 @@ TEST(SettingsRoutes, ImportChecksThePickedFile) {
     std::ofstream big(outside.path() / "big.zip", std::ios::binary);
   }
   fs::resize_file(outside.path() / "big.zip", kMaxImportBytes + 1);
+  ASSERT_EQ(mkfifo((outside.path() / "pipe.zip").c_str(), 0600), 0);
 
   const std::string v = "validation error: ";
   const std::pair<std::string, std::string> cases[] = {
       {(outside.path() / "nothing.zip").string(),
        v + "that backup file could not be found — pick it again"},
       {(outside.path() / "folder.zip").string(), v + "choose a backup file, not a folder"},
+      // Opening either would wait for a writer or read for ever.
+      {(outside.path() / "pipe.zip").string(),
+       v + "that is not a regular file — choose a backup file"},
+      {"/dev/zero", v + "that is not a regular file — choose a backup file"},
       {(outside.path() / "backup.zip.txt").string(),
        v + "a Orvanta backup is a .zip file — choose the backup archive"},
       {(outside.path() / "big.zip").string(),

@@ -32,6 +32,7 @@ void write_reply(const ApiReply& reply) {
 }
 
 ApiReply answer(SharedCore& core, const std::string& line) {
+  if (line.size() > api::kMaxRequestBodyBytes) return api::body_too_large_reply();
   std::string error;
   auto request = json::try_parse_strict(line, &error);
   if (!request || !request->is_object()) {

@@ -35,7 +35,6 @@ namespace {
 
 constexpr uint16_t kDefaultPort = 5180;
 constexpr size_t kMaxHead = 64 * 1024;
-constexpr uint64_t kMaxBody = 64ull * 1024 * 1024;
 constexpr int kMaxConnections = 64;
 
 std::atomic<int> open_connections{0};
@@ -45,6 +44,14 @@ struct Server {
   fs::path dist;
   uint16_t port = 0;
 };
+
+devserver::HttpResponse json_response(const ApiReply& reply) {
+  devserver::HttpResponse response;
+  response.status = reply.status;
+  response.content_type = "application/json";
+  response.body = json::body_text(reply);
+  return response;
+}
 
 devserver::HttpResponse api_response(Server& server, const devserver::HttpRequest& request) {
   std::optional<Json> body;
@@ -56,14 +63,10 @@ devserver::HttpResponse api_response(Server& server, const devserver::HttpReques
   }
   api::CallOutcome outcome =
       api::call_core(server.core, request.method, request.target, std::move(body));
-  ApiReply reply = std::holds_alternative<ApiReply>(outcome)
-                       ? std::move(std::get<ApiReply>(outcome))
-                       : error_reply(500, "internal", std::get<api::CallFailure>(outcome).message);
-  devserver::HttpResponse response;
-  response.status = reply.status;
-  response.content_type = "application/json";
-  response.body = json::body_text(reply);
-  return response;
+  return json_response(
+      std::holds_alternative<ApiReply>(outcome)
+          ? std::move(std::get<ApiReply>(outcome))
+          : error_reply(500, "internal", std::get<api::CallFailure>(outcome).message));
 }
 
 // Only exact files below the interface folder; "/" is the page itself.
@@ -133,8 +136,8 @@ void serve_connection(Server& server, int fd) {
   } else if (!length) {
     response =
         devserver::error_response(411, "validation", "a request body needs a plain Content-Length");
-  } else if (*length > kMaxBody) {
-    response = devserver::error_response(413, "validation", "the request body is too large");
+  } else if (*length > api::kMaxRequestBodyBytes) {
+    response = json_response(api::body_too_large_reply());
   } else if (auto refusal = devserver::refuse_foreign(*request, server.port)) {
     response = *refusal;
   } else {
