@@ -17,6 +17,7 @@
 #include "rfq/routes.hpp"
 #include "sales/routes.hpp"
 #include "seasons/routes.hpp"
+#include "social/routes.hpp"
 #include "stock/routes.hpp"
 #include "vendors/routes.hpp"
 #include "workspace/routes.hpp"
@@ -31,7 +32,7 @@ std::vector<RouteArea> gather_declared() {
        {people::route_areas(), seasons::route_areas(), workspace::route_areas(), ai::route_areas(),
         lab::route_areas(), costing::route_areas(), exports::route_areas(), vendors::route_areas(),
         rfq::route_areas(), dispatch::route_areas(), stock::route_areas(),
-        production::route_areas(), sales::route_areas()}) {
+        production::route_areas(), sales::route_areas(), social::route_areas()}) {
     all.insert(all.end(), areas.begin(), areas.end());
   }
   return all;
