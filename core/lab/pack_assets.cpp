@@ -1,5 +1,6 @@
 #include "lab/pack_assets.hpp"
 
+#include "ai/job_outputs.hpp"
 #include "base/core_error.hpp"
 #include "base/request_readers.hpp"
 #include "json/stored_json.hpp"
@@ -39,13 +40,6 @@ void check_role(std::string_view role) {
   throw CoreError::validation("role must be one of " + listed + ", got " + text::quote_value(role));
 }
 
-// The asset a job's output is registered as for the working version.
-int64_t register_version_output(db::Connection& db, int64_t job_id, const std::string& path,
-                                std::string_view role, int64_t version_id) {
-  return register_job_output(db, job_id, path, asset_kind_for_role(role), "tech_pack_version",
-                             version_id);
-}
-
 }  // namespace
 
 std::string_view asset_kind_for_role(std::string_view role) {
@@ -79,7 +73,8 @@ int64_t attach_tech_pack_asset(db::Connection& db,
     std::optional<ai::Job> job = ai::get_job(db, *input.job_id);
     if (!job) throw CoreError::not_found("job", *input.job_id);
     const std::string path = require_job_output(*job, workspace_dir, OutputUse::Link);
-    asset_id = register_version_output(db, job->id, path, input.role, version_id);
+    asset_id = register_job_output_asset(db, job->id, path, asset_kind_for_role(input.role),
+                                         "tech_pack_version", version_id);
   } else {
     throw CoreError::validation("asset_id or job_id is required");
   }

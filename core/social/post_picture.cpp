@@ -3,7 +3,6 @@
 #include "ai/jobs.hpp"
 #include "base/core_error.hpp"
 #include "lab/job_output_assets.hpp"
-#include "text/number_text.hpp"
 
 namespace loomaris::social {
 
@@ -15,15 +14,7 @@ std::optional<int64_t> attach_design_to_social_day(
     case ImageChange::Kind::Clear:
       return std::nullopt;
     case ImageChange::Kind::Asset:
-      switch (lab::read_asset_picture(db, change.id)) {
-        case lab::AssetPicture::Missing:
-          throw CoreError::not_found("asset", change.id);
-        case lab::AssetPicture::NotPicture:
-          throw CoreError::validation("asset " + text::int_to_text(change.id) +
-                                      " is not a picture — only an image can be a post's picture");
-        case lab::AssetPicture::Picture:
-          break;
-      }
+      lab::require_image_asset(db, change.id);
       return change.id;
     case ImageChange::Kind::Job:
       break;
@@ -31,7 +22,7 @@ std::optional<int64_t> attach_design_to_social_day(
   std::optional<ai::Job> job = ai::get_job(db, change.id);
   if (!job) throw CoreError::not_found("job", change.id);
   const std::string path = lab::require_job_output(*job, workspace_dir, lab::OutputUse::Attach);
-  return lab::register_job_output(db, job->id, path, "design_render", "social_day", day.id);
+  return lab::register_job_output_asset(db, job->id, path, "design_render", "social_day", day.id);
 }
 
 }  // namespace loomaris::social

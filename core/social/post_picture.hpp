@@ -20,8 +20,8 @@ struct ImageChange {
 };
 
 // The post's new image_asset_id for a change other than Keep (none: cleared).
-// Refusals: not found "asset" or "job"; validation "asset {} is not a picture
-// — only an image can be a post's picture" and the job refusals of
+// Refusals: not found "asset" or "job"; validation "asset {} is not an image —
+// only a picture can be attached" and the job refusals of
 // lab::require_job_output (a done design job whose output lies inside the
 // workspace's generations folder). May insert the asset row of a job output.
 std::optional<int64_t> attach_design_to_social_day(

@@ -477,7 +477,7 @@ TEST_F(PostPicture, ImageAssetsOnly) {
                      },
                      400,
                      "validation error: asset " + std::to_string(asset) +
-                         " is not a picture — only an image can be a post's picture"});
+                         " is not an image — only a picture can be attached"});
   }
   cases.push_back({"no asset",
                    [this] {
