@@ -48,6 +48,10 @@ std::optional<int64_t> signed_decimal(std::string_view text) {
 
 }  // namespace
 
+std::string_view month_abbreviation(int64_t month) {
+  return month >= 1 && month <= 12 ? kMonthAbbreviations[month - 1] : std::string_view();
+}
+
 std::string format_display_date(std::string_view text) {
   std::string_view date =
       (text.size() >= 10 && text::is_char_boundary(text, 10)) ? text.substr(0, 10) : text;
@@ -59,7 +63,7 @@ std::string format_display_date(std::string_view text) {
   uint64_t day_value = (day && *day <= 0xFFFFFFFFULL) ? *day : 0;
   std::string out = text::uint_to_text(day_value);
   out += ' ';
-  out += kMonthAbbreviations[*month - 1];
+  out += month_abbreviation(static_cast<int64_t>(*month));
   out += ' ';
   out += pieces[0];
   return out;

@@ -9,6 +9,8 @@
 
 namespace loomaris {
 
+// "Jan" … "Dec" for the months 1 to 12; empty for any other number.
+std::string_view month_abbreviation(int64_t month);
 // "5 Mar 2024" from a date text, or its date part unchanged.
 std::string format_display_date(std::string_view text);
 // "D:{digits}Z" from a timestamp text: its first 14 ASCII digits.

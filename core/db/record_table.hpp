@@ -26,10 +26,12 @@
 // and then:
 //   db::select_from<SeasonTable>() + " WHERE id = ?1"   the SELECT, for query_row / query_rows
 //   db::read_row<SeasonTable>                           the row mapper
+//   db::read_row_from<SeasonTable>(row, first)          the same from column `first` on
 //   db::insert_row<SeasonTable>(db, record)             INSERT of every column (a record of
 //                                                       what an insert sets is a table of its own)
 //   db::bind_columns<SeasonTable>(st, first, record)    the columns bound from ?first on
 //   db::column_names<SeasonTable>(), column_position()  the column list as constants
+//   db::qualified_column_list<SeasonTable>("s")         "s.id, s.name, …" for a join
 //   db::write_json<SeasonTable>, db::to_json<SeasonTable>  the JSON object, stream and tree
 //
 // The order of the fields is the order of the columns, so the mapper reads by
@@ -477,6 +479,17 @@ const std::string& column_list() {
   return list;
 }
 
+// "d.id, d.name, d.kind": the same columns of a table named `alias` in a join.
+template <typename Table>
+std::string qualified_column_list(std::string_view alias) {
+  std::string out;
+  for (std::string_view name : column_names<Table>()) {
+    if (!out.empty()) out += ", ";
+    out.append(alias).append(".").append(name);
+  }
+  return out;
+}
+
 // "SELECT <columns> FROM <table>", for the caller to end with its WHERE and ORDER BY.
 template <typename Table>
 const std::string& select_from() {
@@ -498,18 +511,28 @@ const std::string& insert_sql() {
   return sql;
 }
 
-// The record of the row a statement stands on, its columns selected as column_list() lists them.
+// The record of the row a statement stands on, its columns selected as
+// column_list() lists them from column `first` on (a join selecting several
+// records side by side).
 template <typename Table>
-typename Table::Record read_row(const Statement& row) {
+typename Table::Record read_row_from(const Statement& row, int first) {
   using R = typename Table::Record;
   constexpr auto& at = described::kColumnFields<Table>;
   R record{};
   [&]<size_t... I>(std::index_sequence<I...>) {
-    (described::read_column(row, static_cast<int>(I), record, std::get<at[I]>(Table::fields)), ...);
+    (described::read_column(row, first + static_cast<int>(I), record,
+                            std::get<at[I]>(Table::fields)),
+     ...);
   }
   (std::make_index_sequence<at.size()>{});
   if constexpr (requires { Table::finish(record); }) Table::finish(record);
   return record;
+}
+
+// The same from the first column.
+template <typename Table>
+typename Table::Record read_row(const Statement& row) {
+  return read_row_from<Table>(row, 0);
 }
 
 // Binds the record's columns, in column_list() order, to ?first, ?first+1, ...

@@ -1,0 +1,78 @@
+#include "social/take_over.hpp"
+
+#include "ai/jobs.hpp"
+#include "ai/text_job_outcome.hpp"
+#include "base/core_error.hpp"
+
+namespace loomaris::social {
+
+namespace {
+
+const char* const kNoWords =
+    "the Vodururu Zaze (LMR·L1) finished without returning any text — the post is unchanged";
+
+void clear_link(db::Connection& db, int64_t post_id) {
+  db.execute(
+      "UPDATE social_posts SET gen_job_id = NULL, updated_at = datetime('now') WHERE id = ?1",
+      post_id);
+}
+
+void take_words(db::Connection& db, const SocialPost& post, const ai::TextJobOutcome& outcome) {
+  if (post.status == kPostPosted) {
+    clear_link(db, post.id);
+    return;
+  }
+  const Json& payload = outcome.payload;
+  const bool idea = payload.is_object() && payload.contains("purpose") &&
+                    payload["purpose"].is_string() && payload["purpose"] == "idea";
+  if (idea) {
+    db.execute(
+        "UPDATE social_posts SET idea = ?1, gen_job_id = NULL, updated_at = datetime('now') "
+        "WHERE id = ?2",
+        outcome.words, post.id);
+    return;
+  }
+  db.execute(
+      "UPDATE social_posts SET text = ?1, status = 'draft', approved_by_user_id = NULL, "
+      "approved_at = NULL, scheduled_for = NULL, gen_job_id = NULL, updated_at = datetime('now') "
+      "WHERE id = ?2",
+      outcome.words, post.id);
+}
+
+void read_again(db::Connection& db, SocialPost& post) {
+  std::optional<SocialPost> now = get_social_post(db, post.id);
+  if (!now) throw CoreError::not_found("social post", post.id);
+  post = std::move(*now);
+}
+
+}  // namespace
+
+GenerationState post_take_over(db::Connection& db, SocialPost& post) {
+  GenerationState state;
+  if (!post.gen_job_id) return state;
+  ai::TextJobOutcome outcome = ai::read_text_job_outcome(db, *post.gen_job_id);
+  switch (outcome.state) {
+    case ai::TextJobOutcome::State::Gone:
+      clear_link(db, post.id);
+      read_again(db, post);
+      break;
+    case ai::TextJobOutcome::State::Words:
+      take_words(db, post, outcome);
+      read_again(db, post);
+      break;
+    case ai::TextJobOutcome::State::NoWords:
+      state.gen_state = std::string(ai::kJobFailed);
+      state.gen_error = ai::job_error("engine_error", kNoWords);
+      break;
+    case ai::TextJobOutcome::State::Failed:
+      state.gen_state = std::string(ai::kJobFailed);
+      state.gen_error = std::move(outcome.error);
+      break;
+    case ai::TextJobOutcome::State::Pending:
+      state.gen_state = std::move(outcome.status);
+      break;
+  }
+  return state;
+}
+
+}  // namespace loomaris::social

@@ -1,0 +1,36 @@
+// The take-over of a post's generation job: the job worker writes only the jobs
+// table, so a finished job's words reach the post the first time the post is
+// shown after the job finished. Where they go:
+//   done with words, purpose "idea"     the idea; link cleared; status kept
+//   done with words, any other purpose  the text; back to "draft", approval
+//                                       and date to go out cleared; link cleared
+//   the post is already posted          nothing of the record; link cleared
+//   done without words                  nothing; link kept; shown "failed"
+//   failed                              nothing; link kept; the job's error
+//   queued, running, cancelled …        nothing; the job's status shown
+//   job row gone                        link cleared
+// A posted post is the record of what went out: words arriving after it went
+// out never rewrite it or send it back to draft.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "base/json_value.hpp"
+#include "db/sqlite.hpp"
+#include "social/posts.hpp"
+
+namespace loomaris::social {
+
+// What a post view shows of its generation job.
+struct GenerationState {
+  std::optional<std::string> gen_state;  // "failed", the job's status word, or none
+  Json gen_error;                        // null unless failed
+};
+
+// Runs the take-over for a post that links a job (a post without one gets
+// none), writing the post's row where the table above says so; `post` is
+// read again after a write.
+GenerationState post_take_over(db::Connection& db, SocialPost& post);
+
+}  // namespace loomaris::social
