@@ -8,6 +8,7 @@
 
 #include "ai/routes.hpp"
 #include "api/router.hpp"
+#include "approvals/routes.hpp"
 #include "costing/routes.hpp"
 #include "dispatch/routes.hpp"
 #include "exports/routes.hpp"
@@ -33,7 +34,8 @@ std::vector<RouteArea> gather_declared() {
                      ai::route_areas(), lab::route_areas(), costing::route_areas(),
                      exports::route_areas(), vendors::route_areas(), rfq::route_areas(),
                      dispatch::route_areas(), stock::route_areas(), production::route_areas(),
-                     sales::route_areas(), marketing::route_areas(), social::route_areas()}) {
+                     sales::route_areas(), marketing::route_areas(), social::route_areas(),
+                     approvals::route_areas()}) {
     all.insert(all.end(), areas.begin(), areas.end());
   }
   return all;

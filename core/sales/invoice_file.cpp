@@ -9,6 +9,7 @@
 #include "base/dates.hpp"
 #include "base/digest.hpp"
 #include "base/request_readers.hpp"
+#include "base/workspace_folder.hpp"
 #include "db/db_clock.hpp"
 #include "sales/invoice_pdf.hpp"
 #include "sales/records.hpp"
@@ -72,13 +73,13 @@ int64_t save_invoice_asset(db::Connection& db, int64_t order_id, const StoredInv
     db.execute(
         "UPDATE assets SET path = ?1, original_name = ?2, mime = 'application/pdf', bytes = ?3, "
         "sha256 = ?4 WHERE id = ?5",
-        file.path, file.file_name, file.bytes, file.sha256, *id);
+        file.stored_path, file.file_name, file.bytes, file.sha256, *id);
     return *id;
   }
   db.execute(
       "INSERT INTO assets (kind, owner_type, owner_id, path, original_name, mime, bytes, sha256) "
       "VALUES ('sales_invoice', 'sales_order', ?1, ?2, ?3, 'application/pdf', ?4, ?5)",
-      order_id, file.path, file.file_name, file.bytes, file.sha256);
+      order_id, file.stored_path, file.file_name, file.bytes, file.sha256);
   return db.last_insert_rowid();
 }
 
@@ -97,7 +98,7 @@ std::optional<std::string> resolve_invoice_brand(db::Connection& db, std::string
 }
 
 StoredInvoice store_invoice_file(db::Connection& db, int64_t order_id, std::string_view order_no,
-                                 const std::string& pdf, const fs::path& exports_folder) {
+                                 const std::string& pdf, const fs::path& workspace) {
   StoredInvoice stored;
   stored.file_name = "Invoice-" + std::string(order_no) + ".pdf";
   // The number is the core's own "SO-{id}"; a stored one that would name a
@@ -107,13 +108,14 @@ StoredInvoice store_invoice_file(db::Connection& db, int64_t order_id, std::stri
                                 " cannot name an invoice file");
   }
   std::error_code ec;
-  fs::create_directories(exports_folder, ec);
-  if (ec) throw CoreError::io(exports_folder.string() + ": " + ec.message());
+  // Opened beneath the workspace: a link planted as exports/ is refused.
+  const fs::path exports_folder = workspace_subfolder(workspace, "exports");
   const fs::path path = exports_folder / stored.file_name;
   const fs::path fresh = exports_folder / ("." + stored.file_name + ".part");
   write_whole_file(fresh, pdf);
   RemoveUnlessKept guard(fresh);
   stored.path = text::to_utf8_lossy(path.string());
+  stored.stored_path = stored_workspace_path("exports", stored.file_name);
   stored.bytes = static_cast<int64_t>(pdf.size());
   stored.sha256 = sha256_hex(pdf);
 
@@ -137,8 +139,7 @@ ApiReply handle_get_sales_orders_invoice(CoreState& core, std::string_view id_se
       render_invoice_pdf(core.db, id, brand, format_display_date(now), to_pdf_date(now));
   std::optional<SalesOrder> order = load_sales_order(core.db, id);
   if (!order) throw CoreError::not_found("sales order", id);
-  const StoredInvoice stored =
-      store_invoice_file(core.db, id, order->order_no, pdf, workspace / "exports");
+  const StoredInvoice stored = store_invoice_file(core.db, id, order->order_no, pdf, workspace);
   return ok_reply(Json{{"invoice",
                         {{"asset_id", stored.asset_id},
                          {"bytes", stored.bytes},

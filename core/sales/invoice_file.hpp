@@ -20,7 +20,8 @@ namespace loomaris::sales {
 struct StoredInvoice {
   int64_t asset_id = 0;
   std::string file_name;
-  std::string path;  // the file's full path as text
+  std::string path;         // the file's full path as text, in this workspace
+  std::string stored_path;  // what the asset row holds: "exports/{file_name}"
   int64_t bytes = 0;
   std::string sha256;
 };
@@ -36,9 +37,10 @@ std::optional<std::string> resolve_invoice_brand(db::Connection& db, std::string
 // write leaves the earlier file and row as they were and no new file behind;
 // should the commit itself fail, the new file is removed with it. Io errors
 // for the folder and the file; the database error of a failed write.
+// The file goes into the workspace's exports folder, its row names it relative
+// to the workspace so a moved or restored workspace keeps it.
 StoredInvoice store_invoice_file(db::Connection& db, int64_t order_id, std::string_view order_no,
-                                 const std::string& pdf,
-                                 const std::filesystem::path& exports_folder);
+                                 const std::string& pdf, const std::filesystem::path& workspace);
 
 // GET /sales/orders/{id}/invoice?brand_name= — 200 {"invoice": {asset_id,
 // bytes, file_name, order_no, path, sales_order_id, sha256}}; 400 invalid id,

@@ -191,9 +191,19 @@ TEST_F(Invoice, ASecondInvoiceKeepsOneAssetRowForTheNewFile) {
   EXPECT_EQ(assets(), "1|sales_invoice|sales_order|1|Invoice-SO-1.pdf|application/pdf|" +
                           std::to_string(now.size()) + "|64|NULL\n");
   EXPECT_EQ(ws.sqlite("SELECT sha256 FROM assets"), sha256_hex(now) + "\n");
-  EXPECT_EQ(ws.sqlite("SELECT path FROM assets"), invoice_path().string() + "\n");
+  // Stored relative to the workspace, so a moved workspace keeps its invoice.
+  EXPECT_EQ(ws.sqlite("SELECT path FROM assets"), "exports/Invoice-SO-1.pdf\n");
   EXPECT_NE(words().find("CUSTOMER Ayesha R."), std::string::npos);
   EXPECT_EQ(exports_folder(), "Invoice-SO-1.pdf;");
+}
+
+TEST_F(Invoice, AnExportsFolderPlantedAsALinkIsNotWrittenThrough) {
+  testing::TempDir outside;
+  fs::create_directory_symlink(outside.path(), ws.dir() / "exports");
+  ApiReply reply = invoice();
+  EXPECT_NE(reply.status, 200);
+  EXPECT_TRUE(fs::is_empty(outside.path()));
+  EXPECT_EQ(ws.sqlite("SELECT count(*) FROM assets"), "0\n");
 }
 
 TEST_F(Invoice, AFailedRowWriteLeavesNoNewFileAndTheEarlierPairStands) {
