@@ -15,6 +15,7 @@
 #include "people/routes.hpp"
 #include "production/routes.hpp"
 #include "rfq/routes.hpp"
+#include "rnd/routes.hpp"
 #include "sales/routes.hpp"
 #include "seasons/routes.hpp"
 #include "stock/routes.hpp"
@@ -31,7 +32,7 @@ std::vector<RouteArea> gather_declared() {
        {people::route_areas(), seasons::route_areas(), workspace::route_areas(), ai::route_areas(),
         lab::route_areas(), costing::route_areas(), exports::route_areas(), vendors::route_areas(),
         rfq::route_areas(), dispatch::route_areas(), stock::route_areas(),
-        production::route_areas(), sales::route_areas()}) {
+        production::route_areas(), sales::route_areas(), rnd::route_areas()}) {
     all.insert(all.end(), areas.begin(), areas.end());
   }
   return all;
