@@ -33,9 +33,12 @@ const std::string kReturnsValue =
     "SELECT sol.style_id, COALESCE(SUM(srl.qty * sol.unit_price_minor), 0) FROM "
     "sales_return_lines srl JOIN sales_order_lines sol ON sol.id = srl.line_id JOIN sales_orders "
     "so ON so.id = sol.sales_order_id WHERE so.season_id = ?1 GROUP BY sol.style_id";
-// Each style's movements in time order, the styles one after another.
+// Each style's movements in time order, the styles one after another. CROSS
+// JOIN keeps the movements the outer loop, each finding its item by its key:
+// led by the items of the season (the unique index starts with season_id),
+// SQLite would read every movement once per item.
 const std::string kWalkMovements =
-    "SELECT si.style_id, sm.kind, sm.qty_delta, sm.created_at FROM stock_movements sm JOIN "
+    "SELECT si.style_id, sm.kind, sm.qty_delta, sm.created_at FROM stock_movements sm CROSS JOIN "
     "stock_items si ON si.id = sm.stock_item_id WHERE si.season_id = ?1 AND sm.kind IN "
     "('receipt', 'grn', 'sale', 'sale_reversal') ORDER BY si.style_id, sm.created_at, sm.id";
 // Read in id order, so the last one kept per style is its latest approved sheet.
