@@ -99,14 +99,24 @@ const GuardRule kCostingApprove{
     "costing", "approve",
     "field 'actor_id' is required: only the CEO and the Project Manager can approve a cost sheet",
     "only the CEO and the Project Manager can approve a cost sheet"};
-const GuardRule kProductionEdit{
-    "production", "edit", nullptr,
+constexpr std::string_view kProductionEditDenial =
     "{u} ({r}) cannot edit production — the core grants production edits to the CEO, the Project "
-    "Manager and the Merchandiser"};
+    "Manager and the Merchandiser";
+const GuardRule kProductionEdit{"production", "edit", nullptr, kProductionEditDenial};
+// A quality check moves the order and counts against the vendor: production edit work.
+const GuardRule kProductionQc{
+    "production", "edit",
+    "recording QC names the person who checked — field 'actor_id' is required",
+    kProductionEditDenial};
 const GuardRule kBulkOverride{
     "production", "approve",
     "overriding the sample-before-bulk gate names its actor — field 'actor_id' is required",
     "only the CEO and the Project Manager can override the sample-before-bulk gate"};
+const GuardRule kVersionMove{
+    "production", "approve",
+    "moving an order to a new pack version names its actor — only the CEO and the Project "
+    "Manager can do it",
+    "only the CEO and the Project Manager can move an order to a new pack version"};
 const GuardRule kTeamRosterEdit{"team", "edit", nullptr,
                                 "this account cannot edit the team roster"};
 const GuardRule kSizeChartEdit{
@@ -221,6 +231,14 @@ User check_marketing_approve(db::Connection& db, std::optional<int64_t> actor_id
 
 User check_bulk_override(db::Connection& db, std::optional<int64_t> actor_id) {
   return *run_actor_guard(db, actor_id, kBulkOverride);
+}
+
+User check_production_qc(db::Connection& db, std::optional<int64_t> actor_id) {
+  return *run_actor_guard(db, actor_id, kProductionQc);
+}
+
+User check_production_version_move(db::Connection& db, std::optional<int64_t> actor_id) {
+  return *run_actor_guard(db, actor_id, kVersionMove);
 }
 
 void check_production_move(db::Connection& db, std::optional<int64_t> actor_id,
