@@ -9,6 +9,7 @@
 #include "people/modules.hpp"
 #include "rnd/comp_grid.hpp"
 #include "rnd/form_text.hpp"
+#include "rnd/lab_change.hpp"
 #include "seasons/styles.hpp"
 #include "text/number_text.hpp"
 
@@ -175,9 +176,7 @@ ApiReply handle_put_rnd_comp_items(CoreState& core, std::string_view id_segment,
 ApiReply handle_delete_rnd_comp_items(CoreState& core, std::string_view id_segment,
                                       const std::optional<Json>& body) {
   int64_t id = parse_path_id(id_segment);
-  people::require_module_on(core, "rnd");
-  std::optional<int64_t> actor = actor_id_of(body);
-  people::check_rnd_edit(core.db, actor);
+  std::optional<int64_t> actor = open_actor_only_change(core, body);
   CompItem item = require_comp_item(core.db, id);
   // The prices first, so their foreign key never blocks the item's delete.
   db::Transaction tx(core.db);
@@ -208,9 +207,7 @@ ApiReply handle_delete_rnd_comp_items_prices(CoreState& core, std::string_view i
                                              const std::optional<Json>& body) {
   int64_t id = parse_path_id(id_segment);
   int64_t slot = parse_path_id(slot_segment);
-  people::require_module_on(core, "rnd");
-  std::optional<int64_t> actor = actor_id_of(body);
-  people::check_rnd_edit(core.db, actor);
+  std::optional<int64_t> actor = open_actor_only_change(core, body);
   CompItem before = require_comp_item(core.db, id);
   require_slot(slot);
   db::Transaction tx(core.db);

@@ -7,6 +7,7 @@
 #include "people/modules.hpp"
 #include "people/user.hpp"
 #include "rnd/form_text.hpp"
+#include "rnd/lab_change.hpp"
 #include "rnd/record_refs.hpp"
 #include "seasons/seasons.hpp"
 #include "seasons/styles.hpp"
@@ -161,9 +162,7 @@ ApiReply handle_put_rnd_decisions(CoreState& core, const std::optional<Json>& bo
 ApiReply handle_post_rnd_decisions_carry(CoreState& core, std::string_view id_segment,
                                          const std::optional<Json>& body) {
   int64_t id = parse_path_id(id_segment);
-  people::require_module_on(core, "rnd");
-  std::optional<int64_t> actor = actor_id_of(body);
-  people::check_rnd_edit(core.db, actor);
+  std::optional<int64_t> actor = open_actor_only_change(core, body);
   std::optional<RndDecision> decision = get_rnd_decision_by_id(core.db, id);
   if (!decision) throw CoreError::not_found("rnd decision", id);
   if (!is_carry_kind(decision->decision)) {

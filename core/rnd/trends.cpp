@@ -6,6 +6,7 @@
 #include "people/guards.hpp"
 #include "people/modules.hpp"
 #include "rnd/form_text.hpp"
+#include "rnd/lab_change.hpp"
 
 namespace loomaris::rnd {
 
@@ -68,9 +69,7 @@ ApiReply handle_post_rnd_trends(CoreState& core, const std::optional<Json>& body
 ApiReply handle_delete_rnd_trends(CoreState& core, std::string_view id_segment,
                                   const std::optional<Json>& body) {
   int64_t id = parse_path_id(id_segment);
-  people::require_module_on(core, "rnd");
-  std::optional<int64_t> actor = actor_id_of(body);
-  people::check_rnd_edit(core.db, actor);
+  std::optional<int64_t> actor = open_actor_only_change(core, body);
   std::optional<Trend> trend = get_trend(core.db, id);
   if (!trend) throw CoreError::not_found("rnd trend", id);
   core.db.execute("DELETE FROM rnd_trends WHERE id = ?1", id);
