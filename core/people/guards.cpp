@@ -144,6 +144,10 @@ const GuardRule kRndEdit{
     "rnd", "edit", nullptr,
     "{u} ({r}) cannot edit the R&D Lab — the core grants R&D edits to the CEO, the Project "
     "Manager and the Marketer"};
+const GuardRule kMarketingEdit{
+    "marketing", "edit", nullptr,
+    "{u} ({r}) cannot edit marketing — the core grants marketing edits to the CEO, the Project "
+    "Manager and the Marketer"};
 const GuardRule kMarketingApprove{
     "marketing", "approve",
     "field 'actor_id' is required: only the CEO and the Project Manager can approve marketing "
@@ -224,6 +228,9 @@ User check_social_approve(db::Connection& db, std::optional<int64_t> actor_id) {
 }
 std::optional<User> check_rnd_edit(db::Connection& db, std::optional<int64_t> actor_id) {
   return run_actor_guard(db, actor_id, kRndEdit);
+}
+std::optional<User> check_marketing_edit(db::Connection& db, std::optional<int64_t> actor_id) {
+  return run_actor_guard(db, actor_id, kMarketingEdit);
 }
 User check_marketing_approve(db::Connection& db, std::optional<int64_t> actor_id) {
   return *run_actor_guard(db, actor_id, kMarketingApprove);
