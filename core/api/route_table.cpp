@@ -17,6 +17,7 @@
 #include "people/routes.hpp"
 #include "production/routes.hpp"
 #include "rfq/routes.hpp"
+#include "rnd/routes.hpp"
 #include "sales/routes.hpp"
 #include "seasons/routes.hpp"
 #include "social/routes.hpp"
@@ -35,7 +36,7 @@ std::vector<RouteArea> gather_declared() {
                      exports::route_areas(), vendors::route_areas(), rfq::route_areas(),
                      dispatch::route_areas(), stock::route_areas(), production::route_areas(),
                      sales::route_areas(), marketing::route_areas(), social::route_areas(),
-                     approvals::route_areas()}) {
+                     approvals::route_areas(), rnd::route_areas()}) {
     all.insert(all.end(), areas.begin(), areas.end());
   }
   return all;

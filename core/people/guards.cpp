@@ -140,6 +140,10 @@ const GuardRule kSocialApprove{
     "field 'actor_id' is required: only the CEO and the Project Manager can approve social posts",
     "{u} ({r}) cannot approve social posts — approval is CEO and Project Manager work; the "
     "person who drafts a post does not approve it"};
+const GuardRule kRndEdit{
+    "rnd", "edit", nullptr,
+    "{u} ({r}) cannot edit the R&D Lab — the core grants R&D edits to the CEO, the Project "
+    "Manager and the Marketer"};
 const GuardRule kMarketingEdit{
     "marketing", "edit", nullptr,
     "{u} ({r}) cannot edit marketing — the core grants marketing edits to the CEO, the Project "
@@ -221,6 +225,9 @@ std::optional<User> check_social_edit(db::Connection& db, std::optional<int64_t>
 }
 User check_social_approve(db::Connection& db, std::optional<int64_t> actor_id) {
   return *run_actor_guard(db, actor_id, kSocialApprove);
+}
+std::optional<User> check_rnd_edit(db::Connection& db, std::optional<int64_t> actor_id) {
+  return run_actor_guard(db, actor_id, kRndEdit);
 }
 std::optional<User> check_marketing_edit(db::Connection& db, std::optional<int64_t> actor_id) {
   return run_actor_guard(db, actor_id, kMarketingEdit);

@@ -42,6 +42,8 @@ std::optional<User> check_stock_edit(db::Connection& db, std::optional<int64_t> 
 std::optional<User> check_orders_edit(db::Connection& db, std::optional<int64_t> actor_id);
 std::optional<User> check_social_edit(db::Connection& db, std::optional<int64_t> actor_id);
 User check_social_approve(db::Connection& db, std::optional<int64_t> actor_id);
+// Every change in the R&D Lab: the CEO, the Project Manager and the Marketer.
+std::optional<User> check_rnd_edit(db::Connection& db, std::optional<int64_t> actor_id);
 std::optional<User> check_marketing_edit(db::Connection& db, std::optional<int64_t> actor_id);
 User check_marketing_approve(db::Connection& db, std::optional<int64_t> actor_id);
 // Overriding the sample-before-bulk gate of a bulk production order.

@@ -1,6 +1,8 @@
 #include "stock/sell_through.hpp"
 
 #include <algorithm>
+#include <array>
+#include <unordered_map>
 
 #include "base/core_error.hpp"
 #include "seasons/styles.hpp"
@@ -10,49 +12,51 @@ namespace loomaris::stock {
 
 namespace {
 
-// Every query takes the style as ?1 and the season or NULL as ?2; the season
-// condition holds for every row when ?2 is NULL. Stock counts filter on the
-// item's season, sales counts on the order's.
+// Each query takes the season or NULL as ?1 (the condition holds for every
+// row when it is NULL) and answers one row per style: the style id, then its
+// counts. Stock counts filter on the item's season, sales counts on the
+// order's. One grouped pass over the season's rows serves every style, where
+// a query per style would read them once per style.
 const std::string kReceived =
-    "SELECT COALESCE(SUM(sm.qty_delta), 0) FROM stock_movements sm "
+    "SELECT si.style_id, COALESCE(SUM(sm.qty_delta), 0) FROM stock_movements sm "
     "JOIN stock_items si ON si.id = sm.stock_item_id "
-    "WHERE si.style_id = ?1 AND sm.kind IN ('receipt', 'grn') AND (?2 IS NULL OR si.season_id = "
-    "?2)";
+    "WHERE sm.kind IN ('receipt', 'grn') AND (?1 IS NULL OR si.season_id = ?1) "
+    "GROUP BY si.style_id";
 // A sale of 3 counts +3 and its reversal -3.
 const std::string kSoldThroughStock =
-    "SELECT COALESCE(SUM(CASE sm.kind WHEN 'sale' THEN -sm.qty_delta "
-    "WHEN 'sale_reversal' THEN -sm.qty_delta ELSE 0 END), 0) FROM stock_movements sm "
+    "SELECT si.style_id, COALESCE(SUM(-sm.qty_delta), 0) FROM stock_movements sm "
     "JOIN stock_items si ON si.id = sm.stock_item_id "
-    "WHERE si.style_id = ?1 AND sm.kind IN ('sale', 'sale_reversal') "
-    "AND (?2 IS NULL OR si.season_id = ?2)";
+    "WHERE sm.kind IN ('sale', 'sale_reversal') AND (?1 IS NULL OR si.season_id = ?1) "
+    "GROUP BY si.style_id";
 const std::string kRestocked =
-    "SELECT COALESCE(SUM(sm.qty_delta), 0) FROM stock_movements sm "
+    "SELECT si.style_id, COALESCE(SUM(sm.qty_delta), 0) FROM stock_movements sm "
     "JOIN stock_items si ON si.id = sm.stock_item_id "
-    "WHERE si.style_id = ?1 AND sm.kind = 'return_restock' AND (?2 IS NULL OR si.season_id = ?2)";
+    "WHERE sm.kind = 'return_restock' AND (?1 IS NULL OR si.season_id = ?1) GROUP BY si.style_id";
 const std::string kOnHand =
-    "SELECT COALESCE(SUM(qty), 0) FROM stock_items "
-    "WHERE style_id = ?1 AND (?2 IS NULL OR season_id = ?2)";
+    "SELECT style_id, COALESCE(SUM(qty), 0) FROM stock_items "
+    "WHERE (?1 IS NULL OR season_id = ?1) GROUP BY style_id";
 // New and cancelled orders have sold nothing.
 const std::string kSoldWithoutSize =
-    "SELECT COALESCE(SUM(sol.qty), 0) FROM sales_order_lines sol "
+    "SELECT sol.style_id, COALESCE(SUM(sol.qty), 0) FROM sales_order_lines sol "
     "JOIN sales_orders so ON so.id = sol.sales_order_id "
-    "WHERE sol.style_id = ?1 AND sol.size_unspecified = 1 "
+    "WHERE sol.size_unspecified = 1 "
     "AND so.status IN ('confirmed', 'shipped', 'delivered', 'partially_returned', 'returned') "
-    "AND (?2 IS NULL OR so.season_id = ?2)";
+    "AND (?1 IS NULL OR so.season_id = ?1) GROUP BY sol.style_id";
 const std::string kReturnedWithoutSize =
-    "SELECT COALESCE(SUM(CASE WHEN srl.condition = 'resellable' THEN srl.qty ELSE 0 END), 0), "
+    "SELECT sol.style_id, "
+    "COALESCE(SUM(CASE WHEN srl.condition = 'resellable' THEN srl.qty ELSE 0 END), 0), "
     "COALESCE(SUM(CASE WHEN srl.condition = 'damaged' THEN srl.qty ELSE 0 END), 0) "
     "FROM sales_return_lines srl JOIN sales_order_lines sol ON sol.id = srl.line_id "
     "JOIN sales_orders so ON so.id = sol.sales_order_id "
-    "WHERE sol.style_id = ?1 AND sol.size_unspecified = 1 AND (?2 IS NULL OR so.season_id = ?2)";
+    "WHERE sol.size_unspecified = 1 AND (?1 IS NULL OR so.season_id = ?1) GROUP BY sol.style_id";
 // Resellable sized returns are counted by their restock movements; damaged
 // ones never move stock.
 const std::string kDamagedWithSize =
-    "SELECT COALESCE(SUM(srl.qty), 0) FROM sales_return_lines srl "
+    "SELECT sol.style_id, COALESCE(SUM(srl.qty), 0) FROM sales_return_lines srl "
     "JOIN sales_order_lines sol ON sol.id = srl.line_id "
     "JOIN sales_orders so ON so.id = sol.sales_order_id "
-    "WHERE sol.style_id = ?1 AND sol.size_unspecified = 0 AND srl.condition = 'damaged' "
-    "AND (?2 IS NULL OR so.season_id = ?2)";
+    "WHERE sol.size_unspecified = 0 AND srl.condition = 'damaged' "
+    "AND (?1 IS NULL OR so.season_id = ?1) GROUP BY sol.style_id";
 const std::string kStyles =
     "SELECT DISTINCT style_id FROM stock_items WHERE (?1 IS NULL OR season_id = ?1) "
     "UNION SELECT DISTINCT sol.style_id FROM sales_order_lines sol "
@@ -70,28 +74,26 @@ std::optional<double> percentage(int64_t sold, int64_t received) {
   return static_cast<double>(text::round_to_i64(share * 1000.0)) / 10.0;
 }
 
-SellThroughRow style_row(db::Connection& db, int64_t style_id, std::optional<int64_t> season) {
-  auto style = seasons::get_style(db, style_id);
-  if (!style) throw CoreError::not_found("style", style_id);
-  auto count = [&](const std::string& sql) { return db.query_int64(sql, style_id, season); };
-  SellThroughRow row{style_id, style->code, style->name};
-  row.received = count(kReceived);
-  int64_t sold_through_stock = count(kSoldThroughStock);
-  int64_t restocked = count(kRestocked);
-  row.on_hand = count(kOnHand);
-  int64_t sold_without_size = count(kSoldWithoutSize);
-  db::Statement returned = db.cached(kReturnedWithoutSize);
-  returned.bind_all(style_id, season);
-  if (!returned.step()) db::Connection::throw_no_row();
-  int64_t resellable_without_size = returned.get_int64(0);
-  int64_t damaged_without_size = returned.get_int64(1);
-  int64_t damaged_with_size = count(kDamagedWithSize);
+// Style id -> its counts, from one grouped query; a style without rows has none.
+template <size_t N>
+using Counts = std::unordered_map<int64_t, std::array<int64_t, N>>;
 
-  row.sold = plus(sold_without_size, sold_through_stock);
-  row.returned_resellable = plus(resellable_without_size, restocked);
-  row.returned_damaged = plus(damaged_with_size, damaged_without_size);
-  row.sell_through_pct = percentage(row.sold, row.received);
-  return row;
+template <size_t N>
+Counts<N> per_style(db::Connection& db, const std::string& sql, std::optional<int64_t> season) {
+  Counts<N> out;
+  db::Statement st = db.cached(sql);
+  st.bind_all(season);
+  while (st.step()) {
+    std::array<int64_t, N>& counts = out[st.get_int64(0)];
+    for (size_t i = 0; i < N; ++i) counts[i] = st.get_int64(static_cast<int>(i + 1));
+  }
+  return out;
+}
+
+template <size_t N>
+int64_t count_of(const Counts<N>& counts, int64_t style_id, size_t at = 0) {
+  auto it = counts.find(style_id);
+  return it == counts.end() ? 0 : it->second[at];
 }
 
 }  // namespace
@@ -100,9 +102,29 @@ std::vector<SellThroughRow> build_sell_through(db::Connection& db,
                                                std::optional<int64_t> season_id) {
   std::vector<int64_t> style_ids = db.query_rows(
       kStyles, [](const db::Statement& r) { return r.get_int64(0); }, season_id);
+  const auto received = per_style<1>(db, kReceived, season_id);
+  const auto sold_through_stock = per_style<1>(db, kSoldThroughStock, season_id);
+  const auto restocked = per_style<1>(db, kRestocked, season_id);
+  const auto on_hand = per_style<1>(db, kOnHand, season_id);
+  const auto sold_without_size = per_style<1>(db, kSoldWithoutSize, season_id);
+  const auto returned_without_size = per_style<2>(db, kReturnedWithoutSize, season_id);
+  const auto damaged_with_size = per_style<1>(db, kDamagedWithSize, season_id);
+
   std::vector<SellThroughRow> rows;
   rows.reserve(style_ids.size());
-  for (int64_t id : style_ids) rows.push_back(style_row(db, id, season_id));
+  for (int64_t id : style_ids) {
+    auto style = seasons::get_style(db, id);
+    if (!style) throw CoreError::not_found("style", id);
+    SellThroughRow row{id, style->code, style->name};
+    row.received = count_of(received, id);
+    row.on_hand = count_of(on_hand, id);
+    row.sold = plus(count_of(sold_without_size, id), count_of(sold_through_stock, id));
+    row.returned_resellable = plus(count_of(returned_without_size, id, 0), count_of(restocked, id));
+    row.returned_damaged =
+        plus(count_of(damaged_with_size, id), count_of(returned_without_size, id, 1));
+    row.sell_through_pct = percentage(row.sold, row.received);
+    rows.push_back(std::move(row));
+  }
   std::stable_sort(rows.begin(), rows.end(), [](const SellThroughRow& a, const SellThroughRow& b) {
     return a.style_code < b.style_code;  // char_traits<char> compares as unsigned bytes
   });
