@@ -80,14 +80,14 @@ export function usePackRows(packs: PackRow[]) {
     };
   }, []);
 
-  const ids = packs.map((pack) => pack.id).join(",");
+  // Each list read (after any change) reads its rows again.
   useEffect(() => {
-    const listed = ids === "" ? [] : ids.split(",").map(Number);
+    const listed = packs.map((pack) => pack.id);
     setReads((now) =>
       Object.fromEntries(listed.filter((id) => now[id]).map((id) => [id, now[id]])),
     );
     queue.current?.setRows(listed);
-  }, [ids]);
+  }, [packs]);
 
   // The ref of a row's element: its reads start when it comes into view.
   const watch = useCallback((element: HTMLElement | null) => {
