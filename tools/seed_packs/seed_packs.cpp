@@ -63,9 +63,10 @@ std::vector<int64_t> seed_packs(SharedCore& core, int64_t count) {
       created_id(call("POST", "/styles",
                       {{"season_id", season}, {"code", "LS-10000"}, {"name", "Linen shirt"}}),
                  "style");
-  packs.push_back(created_id(call("POST", "/styles/" + std::to_string(style) + "/tech-pack",
-                                  {{"source", "human"}, {"size_set", {"S", "M", "L", "XL"}}}),
-                             "pack"));
+  packs.push_back(created_id(
+      call("POST", "/styles/" + std::to_string(style) + "/tech-pack",
+           {{"source", "human"}, {"size_set", {"XS", "S", "M", "L", "XL", "XXL", "3XL", "4XL"}}}),
+      "pack"));
   core.with_lock([&](CoreState& state) {
     db::Transaction tx(state.db);
     for (int64_t n = 1; n < count; ++n) packs.push_back(copy_pack(state.db, season, packs[0], n));

@@ -1,6 +1,6 @@
 // A workspace holding many packs, made fast for the benchmarks and the
-// browser tests: one pack is made through the request API with its starter
-// content, and the rest are copies of it, each under a style of its own, its
+// browser tests: one pack (sizes XS to 4XL) is made through the request API
+// with its starter content, and the rest are copies of it, each under a style of its own, its
 // working version holding a copy of every content row (links rewritten) and
 // its own seal.
 #pragma once
