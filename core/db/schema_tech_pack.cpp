@@ -252,6 +252,9 @@ CREATE TABLE IF NOT EXISTS tech_pack_sample_schedule (
 // without these each one scans its whole table, and reading one pack grows
 // with the workspace. The tables whose unique keys start with the version
 // (POMs, BOM lines, operations, callouts, assets) are served by those keys.
+// The pack list reads what it shows of each working version, and its seal,
+// from tech_pack_versions_listed: the seal is stored after the snapshot
+// document, and reading it from the row walks the whole document.
 const char* const kTechPackIndexesBlock = R"SQL(
 CREATE INDEX IF NOT EXISTS tech_packs_style ON tech_packs(style_id);
 CREATE INDEX IF NOT EXISTS tech_pack_revisions_pack ON tech_pack_revisions(tech_pack_id);
@@ -264,6 +267,9 @@ CREATE INDEX IF NOT EXISTS tech_pack_lab_tests_version ON tech_pack_lab_tests(ve
 CREATE INDEX IF NOT EXISTS tech_pack_approvals_version ON tech_pack_approvals(version_id);
 CREATE INDEX IF NOT EXISTS tech_pack_sample_schedule_version
   ON tech_pack_sample_schedule(version_id);
+CREATE INDEX IF NOT EXISTS tech_pack_versions_listed
+  ON tech_pack_versions(id, issued_at, snapshot_hash, version_no, version_label, chart_name,
+                        size_set_json, chart_id, chart_version);
 )SQL";
 
 }  // namespace loomaris::db::schema

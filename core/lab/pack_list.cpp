@@ -109,13 +109,15 @@ struct ListedPack {
 };
 
 // The styles are joined as the filters need them; a pack whose style row is
-// missing is not listed.
+// missing is not listed. The versions are read from their index
+// (db/schema_tech_pack.cpp), never from rows that hold the snapshot document.
 const char* const kListQuery =
     "SELECT p.id, p.style_id, s.code, s.name, s.season_id, p.source, p.status, p.locked, "
     "p.updated_at, p.size_set_json, p.measurement_condition, v.id, v.issued_at, v.version_no, "
     "v.version_label, v.chart_name, v.snapshot_hash, v.size_set_json, v.chart_id, "
     "v.chart_version, c.version, c.archived, c.name FROM tech_packs p JOIN styles s ON s.id = "
-    "p.style_id LEFT JOIN tech_pack_versions v ON v.id = p.current_version_id LEFT JOIN "
+    "p.style_id LEFT JOIN tech_pack_versions v INDEXED BY tech_pack_versions_listed ON v.id = "
+    "p.current_version_id LEFT JOIN "
     "size_charts c ON c.id = v.chart_id WHERE (?1 IS NULL OR s.season_id = ?1) AND (?2 IS NULL "
     "OR p.status = ?2) AND (?3 IS NULL OR LOWER(s.name) LIKE ?3 OR LOWER(s.code) LIKE ?3) ORDER "
     "BY p.updated_at DESC, p.id DESC";

@@ -26,6 +26,23 @@ using namespace loomaris;
 
 namespace {
 
+// 40 POMs of 8 sizes, graded from M; `shift` moves every value so each save
+// changes the rows.
+Json pom_section(double shift) {
+  static const char* sizes[] = {"XS", "S", "M", "L", "XL", "XXL", "3XL", "4XL"};
+  Json poms = Json::array();
+  for (int p = 0; p < 40; ++p) {
+    Json values = Json::object();
+    for (int s = 0; s < 8; ++s) values[sizes[s]] = 30.0 + p + shift + 0.5 * (s - 2);
+    poms.push_back({{"code", "P" + std::to_string(p)},
+                    {"name", "Point " + std::to_string(p)},
+                    {"base_size", "M"},
+                    {"grade_value", 0.5},
+                    {"values", values}});
+  }
+  return Json{{"poms", poms}};
+}
+
 struct Workspace {
   std::unique_ptr<SharedCore> core;
   std::vector<int64_t> packs;
@@ -41,11 +58,12 @@ Workspace& workspace_of(int64_t packs) {
   std::filesystem::remove_all(dir);
   Workspace w{std::make_unique<SharedCore>(workspace::open_workspace(dir)), {}};
   w.packs = tools::seed_packs(*w.core, packs);
-  // The starter callouts of the last pack name a feature no operation or BOM
-  // line covers, a blocker: without them its freezes go through.
-  api::route_api_request(*w.core, "PUT",
-                         "/api/v1/tech-packs/" + std::to_string(w.packs.back()) + "/callouts",
-                         Json{{"callouts", Json::array()}});
+  // The last pack is made ready to freeze: its starter callouts name a
+  // feature no operation or BOM line covers, and its starter POMs lack three
+  // of the eight sizes (both blockers). It gets no callouts and the 40 x 8 POMs.
+  const std::string last = "/api/v1/tech-packs/" + std::to_string(w.packs.back());
+  api::route_api_request(*w.core, "PUT", last + "/callouts", Json{{"callouts", Json::array()}});
+  api::route_api_request(*w.core, "PUT", last + "/poms", pom_section(0));
   return made.emplace(packs, std::move(w)).first->second;
 }
 
@@ -85,18 +103,16 @@ std::optional<std::string> answered(SharedCore& core, const char* method, const 
   return text;
 }
 
+// The four sizes, each timed on the wall clock.
+void at_each_size(benchmark::internal::Benchmark* b) {
+  b->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 void BM_LabPackList(benchmark::State& state) {
   Workspace& w = workspace_of(state.range(0));
   run_timed(state, [&] { return answered(*w.core, "GET", "/tech-packs"); });
 }
-BENCHMARK(BM_LabPackList)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_LabPackList)->Apply(at_each_size)->Iterations(5);
 
 // The floor of the list: its own columns read through one join, in its order.
 void BM_LabPackListQuery(benchmark::State& state) {
@@ -126,31 +142,7 @@ void BM_LabPackView(benchmark::State& state) {
   const std::string path = "/tech-packs/" + std::to_string(w.packs[w.packs.size() / 2]);
   run_timed(state, [&] { return answered(*w.core, "GET", path); });
 }
-BENCHMARK(BM_LabPackView)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Iterations(50)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
-// 40 POMs of 8 sizes, graded from M; `shift` moves every value so each save
-// changes the rows.
-Json pom_section(double shift) {
-  static const char* sizes[] = {"XS", "S", "M", "L", "XL", "XXL", "3XL", "4XL"};
-  Json poms = Json::array();
-  for (int p = 0; p < 40; ++p) {
-    Json values = Json::object();
-    for (int s = 0; s < 8; ++s) values[sizes[s]] = 30.0 + p + shift + 0.5 * (s - 2);
-    poms.push_back({{"code", "P" + std::to_string(p)},
-                    {"name", "Point " + std::to_string(p)},
-                    {"base_size", "M"},
-                    {"grade_value", 0.5},
-                    {"values", values}});
-  }
-  return Json{{"poms", poms}};
-}
+BENCHMARK(BM_LabPackView)->Apply(at_each_size)->Iterations(50);
 
 // The saves go to the first pack, the freezes to the last: neither sees the other.
 void BM_LabPomSave(benchmark::State& state) {
@@ -160,14 +152,7 @@ void BM_LabPomSave(benchmark::State& state) {
   size_t turn = 0;
   run_timed(state, [&] { return answered(*w.core, "PUT", path, bodies[turn++ % 2]); });
 }
-BENCHMARK(BM_LabPomSave)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Iterations(30)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_LabPomSave)->Apply(at_each_size)->Iterations(30);
 
 void BM_LabFreeze(benchmark::State& state) {
   Workspace& w = workspace_of(state.range(0));
@@ -175,13 +160,6 @@ void BM_LabFreeze(benchmark::State& state) {
   const Json body = {{"change_summary", "Bench"}};
   run_timed(state, [&] { return answered(*w.core, "POST", path, body); });
 }
-BENCHMARK(BM_LabFreeze)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Iterations(30)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_LabFreeze)->Apply(at_each_size)->Iterations(30);
 
 }  // namespace
