@@ -4,16 +4,16 @@
 // within their bound of requests in flight; a read the browser refuses is
 // tried again, and one that keeps failing says so and completes on Retry.
 //
-//   node labscale.mjs --devserver PATH --seeder PATH --ui UI_DIR --screenshots DIR
+//   node labscale.mjs --devserver PATH --seeder PATH --ui UI_DIR --screenshots DIR [--packs N]
 import { execFileSync } from "node:child_process";
 import path from "node:path";
 import { assert, openWorkspace, readArgs, shellPage, stepRunner } from "./harness.mjs";
 
-const PACKS = 1000;
+const args = readArgs();
+const PACKS = Number(args.packs ?? 1000);
 // Three rows read at once, two requests each.
 const MOST_IN_FLIGHT = 6;
 
-const args = readArgs();
 const { workspace, shots, base, browser, close } = await openWorkspace("labscale", args, (folder) => {
   const seeded = Date.now();
   execFileSync(args.seeder, [folder, String(PACKS)], { stdio: ["ignore", "ignore", "inherit"] });
@@ -94,7 +94,7 @@ try {
         return rows.length === count && rows.every((row) => row.dataset.state === "ready" || row.dataset.state === "failed");
       },
       PACKS,
-      { polling: 500, timeout: 240000 },
+      { polling: 500, timeout: 240 * PACKS },
     );
     const most = await mostInFlight();
     console.log(`     every row read in ${Date.now() - started} ms; ${most} requests in flight at most`);
