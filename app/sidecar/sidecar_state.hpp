@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/json_value.hpp"
+#include "sidecar/stop_signal.hpp"
 
 namespace loomaris::sidecar {
 
@@ -67,6 +68,9 @@ struct SidecarState {
   std::atomic<uint64_t> restarts{0};
   std::atomic<bool> running{false};
   std::atomic<bool> shutting_down{false};
+  // Raised with shutting_down: the supervisor sleeps on it, so the exit never
+  // waits out a watch, a back-off or the wait for an engine that is missing.
+  StopSignal stopping;
   std::atomic<bool> restart_requested{false};
   // Lines from the engine that could not be read (not UTF-8); they are skipped.
   std::atomic<uint64_t> unreadable_lines{0};

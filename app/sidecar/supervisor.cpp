@@ -37,7 +37,7 @@ void supervise(const std::shared_ptr<SidecarState>& shared, const EngineProcess&
       break;
     }
     if (engine_has_ended(proc.pid)) break;
-    std::this_thread::sleep_for(state.timings.watch);
+    state.stopping.wait_for(state.timings.watch);
   }
 
   state.running = false;
@@ -72,20 +72,20 @@ void run_sidecar_supervisor(std::shared_ptr<SidecarState> state) {
   for (;;) {
     if (state->shutting_down) return;
     if (launch.kind == EngineLaunch::Kind::NotFound) {
-      std::this_thread::sleep_for(t.not_found_wait);
+      if (state->stopping.wait_for(t.not_found_wait)) return;
       continue;
     }
     auto started = start_engine(launch, engine_args(*state));
     if (auto* error = std::get_if<std::string>(&started)) {
       set_sidecar_status(*state, "could not start ai_engine: " + *error);
-      std::this_thread::sleep_for(backoff);
+      if (state->stopping.wait_for(backoff)) return;
       backoff = backoff == t.first_backoff ? t.second_backoff : t.long_backoff;
       continue;
     }
     supervise(state, std::get<EngineProcess>(started));
     if (state->shutting_down) return;
     state->restarts.fetch_add(1);
-    std::this_thread::sleep_for(t.restart_wait);
+    if (state->stopping.wait_for(t.restart_wait)) return;
     backoff = t.second_backoff;
   }
 }
@@ -93,6 +93,7 @@ void run_sidecar_supervisor(std::shared_ptr<SidecarState> state) {
 void shut_down_sidecar(SidecarState& state) {
   state.shutting_down = true;
   (void)sidecar_call(state, "shutdown", Json::object(), std::chrono::milliseconds(500));
+  state.stopping.raise();
 }
 
 }  // namespace loomaris::sidecar

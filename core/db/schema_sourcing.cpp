@@ -119,6 +119,8 @@ CREATE TABLE IF NOT EXISTS rfq_dispatch_events (
   actor_id INTEGER,
   created_at TEXT NOT NULL DEFAULT (datetime('now'))
 );
+-- The packets of one pack, as the Lab's rows read them.
+CREATE INDEX IF NOT EXISTS rfq_packets_pack ON rfq_packets(tech_pack_id);
 )SQL";
 
 const char* const kDispatchBlock = R"SQL(

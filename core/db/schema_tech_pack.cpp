@@ -1,6 +1,7 @@
 // The versioned tech pack tables, created in the move from schema version 1 to 2.
 // Columns introduced after version 2 are appended at every start by
-// migrate_tech_pack_columns (db/migrations.cpp), not declared here.
+// migrate_tech_pack_columns (db/migrations.cpp), not declared here. Their
+// lookup indexes follow, made at every start.
 #include "db/schema_blocks.hpp"
 
 namespace loomaris::db::schema {
@@ -245,6 +246,30 @@ CREATE TABLE IF NOT EXISTS tech_pack_sample_schedule (
   note TEXT,
   sort_order INTEGER NOT NULL DEFAULT 0
 );
+)SQL";
+
+// A pack's reads find its rows by the pack or the version they belong to;
+// without these each one scans its whole table, and reading one pack grows
+// with the workspace. The tables whose unique keys start with the version
+// (POMs, BOM lines, operations, callouts, assets) are served by those keys.
+// The pack list reads what it shows of each working version, and its seal,
+// from tech_pack_versions_listed: the seal is stored after the snapshot
+// document, and reading it from the row walks the whole document.
+const char* const kTechPackIndexesBlock = R"SQL(
+CREATE INDEX IF NOT EXISTS tech_packs_style ON tech_packs(style_id);
+CREATE INDEX IF NOT EXISTS tech_pack_revisions_pack ON tech_pack_revisions(tech_pack_id);
+CREATE INDEX IF NOT EXISTS tech_pack_colourways_version ON tech_pack_colourways(version_id);
+CREATE INDEX IF NOT EXISTS tech_pack_artwork_placements_version
+  ON tech_pack_artwork_placements(version_id);
+CREATE INDEX IF NOT EXISTS tech_pack_qc_checkpoints_version
+  ON tech_pack_qc_checkpoints(version_id);
+CREATE INDEX IF NOT EXISTS tech_pack_lab_tests_version ON tech_pack_lab_tests(version_id);
+CREATE INDEX IF NOT EXISTS tech_pack_approvals_version ON tech_pack_approvals(version_id);
+CREATE INDEX IF NOT EXISTS tech_pack_sample_schedule_version
+  ON tech_pack_sample_schedule(version_id);
+CREATE INDEX IF NOT EXISTS tech_pack_versions_listed
+  ON tech_pack_versions(id, issued_at, snapshot_hash, version_no, version_label, chart_name,
+                        size_set_json, chart_id, chart_version);
 )SQL";
 
 }  // namespace loomaris::db::schema

@@ -1,5 +1,6 @@
 #include "lab/pack_list.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "base/request_readers.hpp"
 #include "json/stream_writer.hpp"
 #include "lab/readiness.hpp"
+#include "lab/readiness_figures.hpp"
 #include "lab/working_version.hpp"
 #include "seasons/styles.hpp"
 #include "text/number_text.hpp"
@@ -33,26 +35,120 @@ std::optional<std::string> search_pattern(std::string_view raw_query) {
   return "%" + text + "%";
 }
 
-void write_row(json::StreamWriter& out, const PackWithVersion& found,
-               const std::optional<seasons::Style>& style, const ValidationReport& report) {
-  const auto& [pack, version] = found;
+// The members of one row of the list.
+struct ListRow {
+  int64_t id = 0;
+  int64_t style_id = 0;
+  std::optional<std::string> style_code;
+  std::optional<std::string> style_name;
+  std::optional<int64_t> season_id;
+  std::string source;
+  std::string status;
+  bool locked = false;
+  int64_t version_id = 0;
+  int64_t version_no = 0;
+  std::string version_label;
+  std::optional<std::string> chart_name;
+  std::string updated_at;
+  ReadinessFigures figures;
+};
+
+void write_row(json::StreamWriter& out, const ListRow& row) {
   out.begin_object();
-  out.key("blockers").value(report.blockers.size());
-  out.key("chart_name").value(version.chart_name);
-  out.key("id").value(pack.id);
-  out.key("locked").value(pack.locked);
-  out.key("season_id").value(style ? std::optional<int64_t>(style->season_id) : std::nullopt);
-  out.key("source").value(pack.source);
-  out.key("status").value(pack.status);
-  out.key("style_code").value(style ? std::optional<std::string>(style->code) : std::nullopt);
-  out.key("style_id").value(pack.style_id);
-  out.key("style_name").value(style ? std::optional<std::string>(style->name) : std::nullopt);
-  out.key("updated_at").value(pack.updated_at);
-  out.key("version_id").value(version.id);
-  out.key("version_label").value(version.version_label);
-  out.key("version_no").value(version.version_no);
-  out.key("warnings").value(report.warnings.size());
+  out.key("blockers").value(row.figures.blockers);
+  out.key("chart_name").value(row.chart_name);
+  out.key("id").value(row.id);
+  out.key("locked").value(row.locked);
+  out.key("season_id").value(row.season_id);
+  out.key("source").value(row.source);
+  out.key("status").value(row.status);
+  out.key("style_code").value(row.style_code);
+  out.key("style_id").value(row.style_id);
+  out.key("style_name").value(row.style_name);
+  out.key("updated_at").value(row.updated_at);
+  out.key("version_id").value(row.version_id);
+  out.key("version_label").value(row.version_label);
+  out.key("version_no").value(row.version_no);
+  out.key("warnings").value(row.figures.warnings);
   out.end_object();
+}
+
+// The row of a pack read whole, with its report worked out now.
+ListRow row_of(const PackWithVersion& found, const std::optional<seasons::Style>& style,
+               const ValidationReport& report) {
+  const auto& [pack, version] = found;
+  ListRow row{pack.id,
+              pack.style_id,
+              std::nullopt,
+              std::nullopt,
+              std::nullopt,
+              pack.source,
+              pack.status,
+              pack.locked,
+              version.id,
+              version.version_no,
+              version.version_label,
+              version.chart_name,
+              pack.updated_at,
+              {report.blockers.size(), report.warnings.size()}};
+  if (style) {
+    row.style_code = style->code;
+    row.style_name = style->name;
+    row.season_id = style->season_id;
+  }
+  return row;
+}
+
+// One matching pack as the list's query reads it: its row (the figures still
+// to find) and the inputs of its readiness check, when the pack's pointer
+// names a version that is open for edits. Any other pack is read whole, as
+// that read may open its working version.
+struct ListedPack {
+  ListRow row;
+  std::optional<ReadinessInputs> open_version;
+};
+
+// The styles are joined as the filters need them; a pack whose style row is
+// missing is not listed. The versions are read from their index
+// (db/schema_tech_pack.cpp), never from rows that hold the snapshot document.
+const char* const kListQuery =
+    "SELECT p.id, p.style_id, s.code, s.name, s.season_id, p.source, p.status, p.locked, "
+    "p.updated_at, p.size_set_json, p.measurement_condition, v.id, v.issued_at, v.version_no, "
+    "v.version_label, v.chart_name, v.snapshot_hash, v.size_set_json, v.chart_id, "
+    "v.chart_version, c.version, c.archived, c.name FROM tech_packs p JOIN styles s ON s.id = "
+    "p.style_id LEFT JOIN tech_pack_versions v INDEXED BY tech_pack_versions_listed ON v.id = "
+    "p.current_version_id LEFT JOIN "
+    "size_charts c ON c.id = v.chart_id WHERE (?1 IS NULL OR s.season_id = ?1) AND (?2 IS NULL "
+    "OR p.status = ?2) AND (?3 IS NULL OR LOWER(s.name) LIKE ?3 OR LOWER(s.code) LIKE ?3) ORDER "
+    "BY p.updated_at DESC, p.id DESC";
+
+ListedPack read_listed_pack(const db::Statement& r) {
+  ListedPack listed;
+  ListRow& row = listed.row;
+  row.id = r.get_int64(0);
+  row.style_id = r.get_int64(1);
+  row.style_code = r.get_text(2);
+  row.style_name = r.get_text(3);
+  row.season_id = r.get_int64(4);
+  row.source = r.get_text(5);
+  row.status = r.get_text(6);
+  row.locked = r.get_bool(7);
+  row.updated_at = r.get_text(8);
+  if (r.is_null(11) || !r.is_null(12)) return listed;
+  row.version_id = r.get_int64(11);
+  row.version_no = r.get_int64(13);
+  row.version_label = r.get_text(14);
+  row.chart_name = r.get_opt_text(15);
+  listed.open_version = ReadinessInputs{
+      row.version_id,      r.get_text(16),      r.get_text(9),       r.get_opt_text(10),
+      r.get_text(17),      r.get_opt_int64(18), r.get_opt_int64(19), r.get_opt_int64(20),
+      r.get_opt_int64(21), r.get_opt_text(22)};
+  return listed;
+}
+
+ReadinessFigureStore& figure_store(CoreState& core) {
+  if (!core.readiness_figures) core.readiness_figures = std::make_shared<ReadinessFigureStore>();
+  return *core.readiness_figures;
 }
 
 }  // namespace
@@ -64,22 +160,30 @@ ApiReply handle_get_tech_packs(CoreState& core, std::string_view raw_query) {
   if (auto raw = query_param(raw_query, "status")) status = std::string(*raw);
   const auto pattern = search_pattern(raw_query);
 
-  const std::vector<int64_t> ids = db.query_rows(
-      "SELECT p.id FROM tech_packs p JOIN styles s ON s.id = p.style_id WHERE (?1 IS NULL OR "
-      "s.season_id = ?1) AND (?2 IS NULL OR p.status = ?2) AND (?3 IS NULL OR LOWER(s.name) LIKE "
-      "?3 OR LOWER(s.code) LIKE ?3) ORDER BY p.updated_at DESC, p.id DESC",
-      [](const db::Statement& row) { return row.get_int64(0); }, season, status, pattern);
+  const std::vector<ListedPack> listed =
+      db.query_rows(kListQuery, read_listed_pack, season, status, pattern);
 
   // Listing makes the working version of a pack that has none: kept only
   // with the whole list.
+  ReadinessFigureStore& figures = figure_store(core);
   db::Transaction tx(db);
   json::StreamWriter out;
   out.begin_object();
   out.key("tech_packs").begin_array();
-  for (int64_t id : ids) {
-    auto found = load_pack_with_current_version(db, id);
+  for (const ListedPack& pack : listed) {
+    if (pack.open_version) {
+      if (auto kept = figures.find(pack.row.id, *pack.open_version)) {
+        ListRow row = pack.row;
+        row.figures = *kept;
+        write_row(out, row);
+        continue;
+      }
+    }
+    auto found = load_pack_with_current_version(db, pack.row.id);
     auto style = seasons::get_style(db, found.pack.style_id);
-    write_row(out, found, style, check_freeze_readiness(db, found.pack, found.version));
+    const ListRow row = row_of(found, style, check_freeze_readiness(db, found.pack, found.version));
+    if (pack.open_version) figures.keep(pack.row.id, *pack.open_version, row.figures);
+    write_row(out, row);
   }
   out.end_array();
   out.end_object();

@@ -36,16 +36,23 @@ void add(Members& members, std::string name, Write&& write) {
 // make is kept only with the view that follows it.
 ApiReply view_reply(CoreState& core, int64_t pack_id) {
   db::Transaction tx(core.db);
-  backfill_starter_content(core.db, pack_id);
-  std::string view = build_tech_pack_view(core.db, pack_id);
+  const PackToShow shown = backfill_and_read_pack(core.db, pack_id);
+  json::StreamWriter out;
+  write_tech_pack_view(out, core.db, shown.target, shown.content);
   tx.commit();
-  return ok_text_reply(std::move(view));
+  return ok_text_reply(out.take());
 }
 
 }  // namespace
 
 void write_tech_pack_view(json::StreamWriter& out, db::Connection& db, int64_t pack_id) {
-  auto [pack, version] = load_pack_with_current_version(db, pack_id);
+  const PackWithVersion target = load_pack_with_current_version(db, pack_id);
+  write_tech_pack_view(out, db, target, load_version_content(db, target.version.id));
+}
+
+void write_tech_pack_view(json::StreamWriter& out, db::Connection& db,
+                          const PackWithVersion& target, const VersionContent& c) {
+  const auto& [pack, version] = target;
   Members members;
   {
     json::StreamWriter pack_out;
@@ -61,7 +68,6 @@ void write_tech_pack_view(json::StreamWriter& out, db::Connection& db, int64_t p
     }
   });
   add(members, "version", [&](auto& o) { tech_pack_version_to_json(o, version); });
-  const VersionContent c = load_version_content(db, version.id);
   add(members, "colourways", [&](auto& o) { colourways_to_json(o, c.colourways); });
   add(members, "poms", [&](auto& o) { poms_to_json(o, c.poms); });
   add(members, "bom", [&](auto& o) { bom_lines_to_json(o, c.bom); });

@@ -13,12 +13,18 @@
 #include "db/sqlite.hpp"
 #include "frame/core_state.hpp"
 #include "json/stream_writer.hpp"
+#include "lab/pack_records.hpp"
+#include "lab/version_content.hpp"
 
 namespace loomaris::lab {
 
 // Writes the view of the pack's working version (made first when the pack has
 // none). Not found for "tech pack"; throws the database error of a failed read.
 void write_tech_pack_view(json::StreamWriter& out, db::Connection& db, int64_t pack_id);
+// The same from the pack, its working version and that version's rows read
+// already (the style, the chart and the class are read).
+void write_tech_pack_view(json::StreamWriter& out, db::Connection& db,
+                          const PackWithVersion& target, const VersionContent& content);
 // The view as canonical text.
 std::string build_tech_pack_view(db::Connection& db, int64_t pack_id);
 

@@ -1,6 +1,7 @@
 #include "lab/version_rows.hpp"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "lab/section_tables.hpp"
 #include "text/checked_arithmetic.hpp"
@@ -39,19 +40,23 @@ std::vector<Pom> load_version_poms(db::Connection& db, int64_t version_id) {
   static const std::string sql =
       db::select_from<PomRowTable>() + " WHERE version_id = ?1 ORDER BY sort_order, id";
   auto poms = db.query_rows(sql, db::read_row<PomRowTable>, version_id);
-  for (auto& pom : poms) {
-    auto values = db.cached(
-        "SELECT size_label, value, display_value FROM tech_pack_pom_values WHERE pom_id = ?1 "
-        "ORDER BY id");
-    values.bind(1, pom.id);
-    while (values.step()) {
-      std::string label = values.get_text(0);
-      double value = values.get_double(1);
-      auto display = values.get_opt_text(2);
-      // A label met twice keeps its later row.
-      pom.values[label] = value;
-      if (display) pom.display_values[label] = std::move(*display);
-    }
+  if (poms.empty()) return poms;
+  // The values of every POM in one read, each POM's in id order; the columns
+  // stand where a failed read names them.
+  std::unordered_map<int64_t, Pom*> by_id;
+  for (auto& pom : poms) by_id.emplace(pom.id, &pom);
+  auto values = db.cached(
+      "SELECT v.size_label, v.value, v.display_value, v.pom_id FROM tech_pack_pom_values v JOIN "
+      "tech_pack_poms p ON p.id = v.pom_id WHERE p.version_id = ?1 ORDER BY v.pom_id, v.id");
+  values.bind(1, version_id);
+  while (values.step()) {
+    std::string label = values.get_text(0);
+    double value = values.get_double(1);
+    auto display = values.get_opt_text(2);
+    Pom& pom = *by_id.at(values.get_int64(3));
+    // A label met twice keeps its later row.
+    pom.values[label] = value;
+    if (display) pom.display_values[label] = std::move(*display);
   }
   return poms;
 }

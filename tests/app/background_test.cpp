@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 #include "ai/jobs.hpp"
 #include "generated/app_version.hpp"
@@ -13,6 +14,7 @@
 #include "setup/setup_app.hpp"
 #include "sidecar/background_threads.hpp"
 #include "sidecar/background_tick.hpp"
+#include "sidecar/sidecar_state.hpp"
 #include "standin_engine.hpp"
 #include "support/bridge_standin.hpp"
 #include "support/workspace_fixture.hpp"
@@ -132,6 +134,41 @@ TEST(BackgroundThreadGroup, StopWaitsBoundedThenLetsABusyThreadGo) {
   start = std::chrono::steady_clock::now();
   group.stop(5s);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+}
+
+// The program's own start with its own waits: however the engine stands, the
+// threads end as soon as the exit asks, well inside the exit's bound.
+TEST(BackgroundThreadGroup, TheProgramsThreadsStopAtOnceWithTheirOwnWaits) {
+  const struct {
+    const char* name;
+    std::string engine;
+  } cases[] = {
+      // The supervisor backs off after a start that fails.
+      {"an engine that cannot start", "/nonexistent/ai_engine"},
+      // It watches a running engine and would wait before a restart.
+      {"a running engine", loomaris::testing::kStandinEngine},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    EnvVar engine("LOOMARIS_SIDECAR", c.engine);
+    app::SetupOptions setup;
+    setup.resolve_workspace = [ws = dir.path() / "ws"] { return ws; };
+    app::AppState state = app::setup_app(setup);
+    app::BackgroundOptions background;
+    background.tick.timings = {1h, 1h};  // no update check against the real host
+    app::start_background_threads(state, background);
+    // The supervisor has reached its wait: a status, or a connected engine.
+    EXPECT_TRUE(wait_for(
+        [&] {
+          return state.sidecar->running.load() || sidecar::sidecar_last_error(*state.sidecar);
+        },
+        10s));
+    std::this_thread::sleep_for(100ms);
+    auto stopping = std::chrono::steady_clock::now();
+    EXPECT_TRUE(app::stop_background_threads(state, 3s));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 700ms);
+  }
 }
 
 // One request line through the driver on `ws`; the reply line as a tree.

@@ -171,10 +171,12 @@ export async function shellPage(browser) {
 
 // The development server on a fresh workspace and a browser beside it, with
 // no page yet. `root` holds the workspace and room for a flow's own files;
-// `close` ends the browser and the server and removes `root`.
-export async function openWorkspace(name, args = readArgs()) {
+// `close` ends the browser and the server and removes `root`. `prepare(workspace)`
+// runs before the server starts (a flow that seeds the workspace itself).
+export async function openWorkspace(name, args = readArgs(), prepare = () => {}) {
   const root = mkdtempSync(path.join(tmpdir(), `loomaris-${name}-`));
   const workspace = path.join(root, "ws");
+  prepare(workspace);
   const { child: server, base } = await startDevserver(args.devserver, workspace);
   const shots = path.resolve(args.screenshots);
   mkdirSync(shots, { recursive: true });

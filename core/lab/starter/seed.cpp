@@ -13,6 +13,7 @@
 #include "lab/starter/poms.hpp"
 #include "lab/starter/seed_rows.hpp"
 #include "lab/starter/sizes.hpp"
+#include "lab/version_content.hpp"
 #include "lab/version_details.hpp"
 #include "lab/version_rows.hpp"
 #include "lab/working_version.hpp"
@@ -44,29 +45,44 @@ void seed_size_set(db::Connection& db, const PackWithVersion& target) {
 // The starter callouts unless the section holds or once held a user's
 // content; the diagram positions whatever the callouts did.
 uint64_t seed_callouts_and_positions(db::Connection& db, int64_t pack_id, int64_t version_id,
-                                     std::string_view garment_class) {
+                                     std::string_view garment_class,
+                                     const VersionContent& content) {
   uint64_t written = 0;
-  if (load_version_callouts(db, version_id).empty() &&
-      !section_was_edited(db, pack_id, "callouts")) {
-    written += seed_default_callouts(db, version_id, garment_class);
+  if (content.callouts.empty() && !section_was_edited(db, pack_id, "callouts")) {
+    written +=
+        seed_default_callouts(db, version_id, garment_class, content.construction, content.bom);
   }
-  return written + place_pom_diagram_positions(db, version_id, garment_class);
+  return written + place_pom_diagram_positions(db, content.poms, garment_class);
 }
 
 // The quality plan when the version has neither checkpoints nor lab tests,
 // the schedule when it has no milestone; either only while no user has saved
 // that section, so a plan or schedule emptied on purpose stays empty.
 uint64_t seed_quality_and_schedule(db::Connection& db, int64_t pack_id, int64_t version_id,
-                                   std::string_view garment_class) {
+                                   std::string_view garment_class, const VersionContent& content) {
   uint64_t written = 0;
-  if (load_version_qc_checkpoints(db, version_id).empty() &&
-      load_version_lab_tests(db, version_id).empty() && !section_was_edited(db, pack_id, "qc")) {
+  if (content.qc_checkpoints.empty() && content.lab_tests.empty() &&
+      !section_was_edited(db, pack_id, "qc")) {
     written += seed_default_qc_and_lab_tests(db, version_id, garment_class);
   }
-  if (load_version_sample_schedule(db, version_id).empty() &&
-      !section_was_edited(db, pack_id, "schedule")) {
+  if (content.schedule.empty() && !section_was_edited(db, pack_id, "schedule")) {
     written += seed_default_sample_schedule(db, version_id);
   }
+  return written;
+}
+
+// The backfill of an unlocked pack from its content read already; answers
+// how many rows it wrote (the snapshot refreshed when any).
+uint64_t backfill_from(db::Connection& db, const PackWithVersion& target,
+                       const VersionContent& content) {
+  const int64_t pack_id = target.pack.id;
+  const int64_t version = target.version.id;
+  const std::string_view garment_class = garment_class_for_style(db, target.pack.style_id);
+  // Each step reads only sections that the steps before it leave as they were.
+  const uint64_t written =
+      seed_callouts_and_positions(db, pack_id, version, garment_class, content) +
+      seed_quality_and_schedule(db, pack_id, version, garment_class, content);
+  if (written > 0) refresh_version_snapshot(db, pack_id);
   return written;
 }
 
@@ -100,12 +116,13 @@ std::string_view seed_tech_pack_starter_content(db::Connection& db, int64_t pack
   if (load_version_construction_ops(db, version).empty()) {
     save_construction_section(db, pack_id, starter::build_default_construction_ops(garment_class));
   }
-  seed_quality_and_schedule(db, pack_id, version, garment_class);
+  seed_quality_and_schedule(db, pack_id, version, garment_class, load_version_content(db, version));
   if (auto details = starter::build_default_details(load_version_details(db, version), style_text,
                                                     composition)) {
     save_details_section(db, pack_id, *details);
   }
-  seed_callouts_and_positions(db, pack_id, version, garment_class);
+  seed_callouts_and_positions(db, pack_id, version, garment_class,
+                              load_version_content(db, version));
   refresh_version_snapshot(db, pack_id);
   tx.commit();
   return garment_class;
@@ -114,16 +131,20 @@ std::string_view seed_tech_pack_starter_content(db::Connection& db, int64_t pack
 void backfill_starter_content(db::Connection& db, int64_t pack_id) {
   db::Transaction tx(db);
   const PackWithVersion target = load_pack_with_current_version(db, pack_id);
-  if (target.pack.locked) {
-    tx.commit();
-    return;
-  }
-  const int64_t version = target.version.id;
-  const std::string_view garment_class = garment_class_for_style(db, target.pack.style_id);
-  const uint64_t written = seed_callouts_and_positions(db, pack_id, version, garment_class) +
-                           seed_quality_and_schedule(db, pack_id, version, garment_class);
-  if (written > 0) refresh_version_snapshot(db, pack_id);
+  if (!target.pack.locked) backfill_from(db, target, load_version_content(db, target.version.id));
   tx.commit();
+}
+
+PackToShow backfill_and_read_pack(db::Connection& db, int64_t pack_id) {
+  db::Transaction tx(db);
+  PackToShow shown{load_pack_with_current_version(db, pack_id), {}};
+  shown.content = load_version_content(db, shown.target.version.id);
+  if (!shown.target.pack.locked && backfill_from(db, shown.target, shown.content) > 0) {
+    shown.target = load_pack_with_current_version(db, pack_id);
+    shown.content = load_version_content(db, shown.target.version.id);
+  }
+  tx.commit();
+  return shown;
 }
 
 }  // namespace loomaris::lab

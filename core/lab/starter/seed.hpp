@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "db/sqlite.hpp"
+#include "lab/pack_records.hpp"
+#include "lab/version_content.hpp"
 
 namespace loomaris::lab {
 
@@ -42,5 +44,17 @@ std::string_view seed_tech_pack_starter_content(db::Connection& db, int64_t pack
 // snapshot only when something was written. One transaction (joining the
 // caller's). Not found for "tech pack".
 void backfill_starter_content(db::Connection& db, int64_t pack_id);
+
+// A pack as it is about to be shown: the pack, its working version and every
+// content row of that version.
+struct PackToShow {
+  PackWithVersion target;
+  VersionContent content;
+};
+
+// The backfill above, and the pack as it leaves it: the version's sections
+// are read once for both, and again only when the backfill wrote. One
+// transaction (joining the caller's). Not found for "tech pack".
+PackToShow backfill_and_read_pack(db::Connection& db, int64_t pack_id);
 
 }  // namespace loomaris::lab

@@ -28,9 +28,17 @@ bool section_was_edited(db::Connection& db, int64_t pack_id, std::string_view se
 
 uint64_t seed_default_callouts(db::Connection& db, int64_t version_id,
                                std::string_view garment_class) {
+  return seed_default_callouts(db, version_id, garment_class,
+                               load_version_construction_ops(db, version_id),
+                               load_version_bom_lines(db, version_id));
+}
+
+uint64_t seed_default_callouts(db::Connection& db, int64_t version_id,
+                               std::string_view garment_class,
+                               const std::vector<ConstructionOp>& operations,
+                               const std::vector<BomLine>& bom_lines) {
   std::vector<CalloutInput> callouts =
-      starter::build_default_callouts(garment_class, load_version_construction_ops(db, version_id),
-                                      load_version_bom_lines(db, version_id));
+      starter::build_default_callouts(garment_class, operations, bom_lines);
   if (callouts.empty()) return 0;
   db::Transaction tx(db);
   const std::string write =
@@ -80,8 +88,12 @@ uint64_t seed_default_sample_schedule(db::Connection& db, int64_t version_id) {
 
 uint64_t place_pom_diagram_positions(db::Connection& db, int64_t version_id,
                                      std::string_view garment_class) {
-  const auto placements =
-      starter::pom_diagram_placements(garment_class, load_version_poms(db, version_id));
+  return place_pom_diagram_positions(db, load_version_poms(db, version_id), garment_class);
+}
+
+uint64_t place_pom_diagram_positions(db::Connection& db, const std::vector<Pom>& poms,
+                                     std::string_view garment_class) {
+  const auto placements = starter::pom_diagram_placements(garment_class, poms);
   for (const auto& p : placements) {
     db.execute(
         "UPDATE tech_pack_poms SET diagram_view = ?1, diagram_x = ?2, diagram_y = ?3, "

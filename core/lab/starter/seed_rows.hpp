@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include <vector>
+
 #include "db/sqlite.hpp"
+#include "lab/section_rows.hpp"
 
 namespace loomaris::lab {
 
@@ -24,6 +27,11 @@ bool section_was_edited(db::Connection& db, int64_t pack_id, std::string_view se
 // BOM lines. A version that already has callout "1" fails on the unique code.
 uint64_t seed_default_callouts(db::Connection& db, int64_t version_id,
                                std::string_view garment_class);
+// The same, linked to the version's operations and BOM lines read already.
+uint64_t seed_default_callouts(db::Connection& db, int64_t version_id,
+                               std::string_view garment_class,
+                               const std::vector<ConstructionOp>& operations,
+                               const std::vector<BomLine>& bom_lines);
 
 // The starter checkpoints and lab tests inserted in one transaction (joining
 // the caller's); answers the rows inserted (14, or 16 for a knit class).
@@ -39,6 +47,9 @@ uint64_t seed_default_sample_schedule(db::Connection& db, int64_t version_id);
 // how many were placed. POMs placed already, or whose name finds no anchor,
 // are left alone.
 uint64_t place_pom_diagram_positions(db::Connection& db, int64_t version_id,
+                                     std::string_view garment_class);
+// The same for the version's POMs read already.
+uint64_t place_pom_diagram_positions(db::Connection& db, const std::vector<Pom>& poms,
                                      std::string_view garment_class);
 
 }  // namespace loomaris::lab

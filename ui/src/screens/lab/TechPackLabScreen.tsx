@@ -1,7 +1,6 @@
 // The Tech Pack Lab: every pack of the workspace listed, one opened for its
 // final check, its sections edited whole, frozen, approved and unlocked.
 import * as labApi from "../../api/lab";
-import * as rfqApi from "../../api/rfq";
 import { useEffect, useState } from "react";
 import {
   ActingUserPanel,
@@ -19,7 +18,7 @@ import type {
   ValidationReport,
   Vendor,
 } from "../../shell/replies";
-import { attempt, orElse } from "../../shell/request";
+import { attempt } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 import { useVendors } from "../../shell/lists";
 import { useSession } from "../../shell/session";
@@ -37,22 +36,11 @@ import { sectionTitle } from "./sectionTitles";
 import { AiEditPanel } from "./AiEditPanel";
 import { DesignsPanel, type ImportReply } from "./DesignsPanel";
 import { importMessage, readLabDesigns } from "./labAi";
-import {
-  packSummary,
-  settleActor,
-  sourceLabel,
-  text,
-  versionLabel,
-  type PacketLike,
-} from "./labModel";
+import { packSummary, settleActor, sourceLabel, text, versionLabel } from "./labModel";
 import { OpenPackCard } from "./OpenPackCard";
+import type { RowRead } from "./rowReads";
+import { usePackRows, type RowExtras } from "./usePackRows";
 import { SealedVersionView, sealedFromReply, type SealedVersion } from "./SealedVersionView";
-
-interface Extras {
-  doc: PackView;
-  versions: PackVersion[];
-  packets: PacketLike[];
-}
 
 interface OpenPack {
   doc: PackView;
@@ -66,31 +54,6 @@ type Origin = "card" | "advanced" | "outside";
 
 const NUDGE_KEY = "lmr.lab.oneUserNudge";
 const PROBES = { edit: ["tech_packs", "edit"], approve: ["tech_packs", "approve"] } as const;
-
-async function loadExtras(packs: PackRow[]): Promise<Record<number, Extras>> {
-  const entries = await Promise.all(
-    // A pack that cannot be read is left out.
-    packs.map((pack) =>
-      orElse(async () => {
-        const [doc, versions, packets] = await Promise.all([
-          labApi.techPack(pack.id),
-          labApi.techPackVersions(pack.id),
-          // Quotation packets are not served yet: a pack without them has sent nothing.
-          rfqApi.rfqPackets(pack.id).catch(() => ({ rfq_packets: [] })),
-        ]);
-        return [
-          pack.id,
-          {
-            doc,
-            versions: listOf(versions, "versions"),
-            packets: listOf<"rfq_packets", PacketLike>(packets, "rfq_packets"),
-          },
-        ] as const;
-      }, null),
-    ),
-  );
-  return Object.fromEntries(entries.filter((entry) => entry !== null));
-}
 
 export function TechPackLabScreen({
   go,
@@ -112,8 +75,8 @@ export function TechPackLabScreen({
   const actingUser = users.find((user) => user.id === actor) ?? null;
 
   const [packs, setPacks] = useState<PackRow[]>([]);
+  const rows = usePackRows(packs);
   const [listError, setListError] = useState<string | null>(null);
-  const [extras, setExtras] = useState<Record<number, Extras>>({});
   const [open, setOpen] = useState<OpenPack | null>(null);
   const [epochs, setEpochs] = useState({ card: 0, advanced: 0, links: 0 });
   const [busy, setBusy] = useState(false);
@@ -133,7 +96,6 @@ export function TechPackLabScreen({
     const list = listOf(read.value, "tech_packs");
     setListError(null);
     setPacks(list);
-    setExtras(await loadExtras(list));
   };
   useEffect(() => {
     void loadList();
@@ -343,7 +305,7 @@ export function TechPackLabScreen({
       ) : (
         <PackList
           packs={packs}
-          extras={extras}
+          rows={rows}
           openId={doc?.id ?? null}
           canApprove={rights.approve}
           onOpen={(id) => void openPack(id)}
@@ -452,7 +414,7 @@ export function TechPackLabScreen({
       )}
       <VendorTrackingPanels
         packs={packs}
-        extras={extras}
+        extras={rows.extras}
         vendors={vendors}
         actor={actor}
         canApprove={rights.approve}
@@ -462,9 +424,39 @@ export function TechPackLabScreen({
   );
 }
 
+type PackRows = ReturnType<typeof usePackRows>;
+
+// What a row says of its pack: the summary once read, the wait meanwhile, and
+// a failure with its retry once the tries are spent.
+function RowSummary({ read, onRetry }: { read?: RowRead<RowExtras>; onRetry: () => void }) {
+  const extra = read?.value;
+  if (read?.state === "failed") {
+    return (
+      <div className="error" data-testid="pack-row-summary">
+        ⚠ This pack could not be read: {read.message}{" "}
+        <button type="button" className="btn ghost small" onClick={onRetry}>
+          Retry
+        </button>
+      </div>
+    );
+  }
+  if (!extra) {
+    return (
+      <div className="hint" data-testid="pack-row-summary">
+        Reading this pack…
+      </div>
+    );
+  }
+  return (
+    <div className="hint" data-testid="pack-row-summary">
+      {packSummary(extra.doc, extra.packets)}
+    </div>
+  );
+}
+
 interface ListProps {
   packs: PackRow[];
-  extras: Record<number, Extras>;
+  rows: PackRows;
   openId: number | null;
   canApprove: boolean;
   onOpen: (id: number) => void;
@@ -475,7 +467,7 @@ interface ListProps {
 
 function PackList({
   packs,
-  extras,
+  rows,
   openId,
   canApprove,
   onOpen,
@@ -517,9 +509,17 @@ function PackList({
         </p>
       )}
       {packs.map((pack) => {
-        const extra = extras[pack.id];
+        const read = rows.reads[pack.id];
+        const extra = read?.value;
         return (
-          <div className="pack-row" key={pack.id} data-testid="pack-row">
+          <div
+            className="pack-row"
+            key={pack.id}
+            data-testid="pack-row"
+            data-pack-id={pack.id}
+            data-state={read?.state ?? "queued"}
+            ref={rows.watch}
+          >
             <div className="pack-thumb">▦</div>
             <div className="pack-main">
               <div>
@@ -535,7 +535,7 @@ function PackList({
                 {trackedRows([pack], () => extra?.packets ?? [], PATTERN_HOUSE_TYPES).length >
                   0 && <span className="tag"> Sent to Pattern House</span>}
               </div>
-              <div className="hint">{extra ? packSummary(extra.doc, extra.packets) : "—"}</div>
+              <RowSummary read={read} onRetry={() => rows.retry(pack.id)} />
               {messages[pack.id] && (
                 <div className={messages[pack.id].startsWith("⚠") ? "error" : "hint"}>
                   {messages[pack.id]}
