@@ -209,3 +209,22 @@ export function workspaceJobs(database) {
     sql(`UPDATE jobs SET status = '${status}', result_json = ${result === null ? "NULL" : quoted(result)} WHERE id = ${id}`);
   return { sql, recordOutcome };
 }
+
+// The small helpers a screen's flow uses on its page: requests from the page,
+// text and buttons found on it, the sidebar, the workspace's database through
+// the sqlite3 shell, and a reply's body once its status says it succeeded.
+export function flowTools(page, workspace) {
+  const ok = (reply, what) => {
+    assert(reply.status < 300, `${what}: ${reply.status} ${JSON.stringify(reply.body)}`);
+    return reply.body;
+  };
+  return {
+    api: pageApi(page),
+    ok,
+    text: (content) => page.getByText(content, { exact: false }).first(),
+    visible: (locator) => locator.waitFor({ state: "visible" }),
+    button: (name) => page.getByRole("button", { name, exact: true }).first(),
+    sidebar: (name) => page.locator(".sidebar .nav-item", { hasText: name }).first(),
+    sqlite: (sql) => execFileSync("sqlite3", [path.join(workspace, "loomaris.db"), sql], { encoding: "utf8" }).trim(),
+  };
+}

@@ -1,9 +1,10 @@
 // The same interface in WebKitGTK, the engine of the desktop window: Debian's
 // MiniBrowser driven through WebKitWebDriver against loomaris-devserver, run
-// under Xvfb. Onboarding, the shell and the planner, checked on the page.
+// under Xvfb. Onboarding, the shell, the planner, the Lab, and a production
+// order placed and completed into stock, checked on the page.
 //
 //   xvfb-run node webkit.mjs --devserver PATH --screenshots DIR
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync, mkdirSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -235,6 +236,49 @@ try {
     await script(`document.querySelector('[data-testid="export-panel"]').scrollIntoView({ block: "center" });`);
     await sleep(300);
     await shot("lab-export");
+  });
+
+  // Production's main path: a direct order on the frozen version, moved to
+  // completion, its pieces on the stock tab.
+  await step("a direct order placed and completed into stock in WebKitGTK", async () => {
+    const pressButton = (label) =>
+      script(`[...document.querySelectorAll("button")].find((b) => b.textContent === arguments[0]).click();`, [label]);
+    const vendor = await script(
+      `return fetch("/api/v1/vendors", { method: "POST", headers: { "Content-Type": "application/json" },
+         body: JSON.stringify({ name: "Rupa Knit", kind: "Factory" }) }).then((r) => r.json());`,
+    );
+    await click('.nav-item[data-screen="production"]');
+    await waitForText("No production orders yet");
+    await waitForText("Place a direct order");
+    await setValue("#direct-vendor", String(vendor.id));
+    await type("#direct-pieces", "12");
+    await type("#direct-cost", "400.5");
+    await pressButton("Place direct order");
+    await waitForText("placed ✓ — it carries no RFQ lineage and is labelled direct everywhere.");
+    await waitForText("400.50 BDT per piece · total 4,806.00 BDT");
+    await pressButton("Move to In production");
+    await waitForText("Order moved to In production ✓");
+    await pressButton("Move to QC pending");
+    await waitForText("Ready comes only from a final QC pass below.");
+    // Until the core records QC and produced quantities by request, the
+    // database takes them as the QC pass and the floor's count would leave them.
+    const database = path.join(workspace, "ws", "loomaris.db");
+    execFileSync("sqlite3", [database, "UPDATE production_orders SET status = 'ready'; UPDATE production_quantities SET produced_qty = quantity;"]);
+    await click('.nav-item[data-screen="dashboard"]');
+    await click('.nav-item[data-screen="production"]');
+    await waitForText("— Ready · Direct order (no RFQ)");
+    await pressButton("Move to Shipped");
+    await waitForText("Order moved to Shipped ✓");
+    await pressButton("Move to Completed");
+    await waitForText("pieces received into stock.");
+    await shot("production");
+    await pressButton("View in Orders & Sales");
+    await waitForText("Showing one style's stock (you came from Production).");
+    await waitForText("Balances — every number below is the ledger's");
+    const rows = await script(`return document.querySelectorAll(".stock-balances tbody tr").length;`);
+    const held = Number(execFileSync("sqlite3", [database, "SELECT count(*) FROM stock_items WHERE qty > 0"], { encoding: "utf8" }));
+    if (rows === 0 || rows !== held) throw new Error(`the stock tab shows ${rows} rows, the database holds ${held}`);
+    await shot("stock");
   });
 } finally {
   await call("DELETE", S).catch(() => {});

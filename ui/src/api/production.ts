@@ -78,11 +78,19 @@ export interface PinnedVersion {
   issued_at?: string | null;
 }
 
+export interface ExpectedQcCheckpoint {
+  id: number;
+  checkpoint: string;
+  critical: boolean;
+  sort_order: number;
+  stage: string;
+}
+
 export interface PackFacts {
   colourways: string[];
   pom_count: number;
   main_fabric: string | null;
-  [fact: string]: unknown;
+  expected_qc_checkpoints: ExpectedQcCheckpoint[];
 }
 
 export interface ReceiptLine {
@@ -112,10 +120,16 @@ export interface ProductionOrder extends ProductionOrderRow {
   version: PinnedVersion | null;
   newer_version?: PinnedVersion | null;
   pack_facts?: PackFacts | null;
-  packet?: { packet_no: string; packet_type: string; [field: string]: unknown } | null;
+  // An order placed on a quote names its packet and recipient.
+  packet?: { id: number; packet_no: string; packet_type: string } | null;
+  recipient?: {
+    id: number;
+    status: string;
+    vendor_name: string;
+    external_job_id: string | null;
+  } | null;
   service_linked: boolean;
   stock_receipt?: StockReceipt | null;
-  [field: string]: unknown;
 }
 
 export interface QcOutcome {

@@ -20,8 +20,11 @@ import * as dispatchApi from "./dispatch";
 import * as exportsApi from "./exports";
 import * as labApi from "./lab";
 import * as peopleApi from "./people";
+import * as productionApi from "./production";
 import * as rfqApi from "./rfq";
+import * as salesApi from "./sales";
 import * as seasonsApi from "./seasons";
+import * as stockApi from "./stock";
 import * as vendorsApi from "./vendors";
 import * as workspaceApi from "./workspace";
 import { saveBody, sheetCopy } from "../screens/costing/costingModel";
@@ -36,8 +39,19 @@ const NOT_DRIVEN: Record<string, string> = {
   "ai.startModelDownload": "downloads the model packs from the maker's service",
   "workspace.checkUpdates": "asks the maker's online service, which the driver has none of",
   "workspace.importRestore": "reads a backup file the user picks in a dialog",
-  "production.productionOrders": "the core serves no production routes yet",
-  "production.createProductionOrder": "the core serves no production routes yet",
+  "production.updateProductionQuantities": "the core serves no quantity updates yet",
+  "production.updateProductionMilestones": "the core serves no milestone updates yet",
+  "production.recordProductionQc": "the core serves no production QC checks yet",
+  "production.moveProductionOrderVersion": "the core serves no version move yet",
+  "sales.confirmSalesOrder": "the core serves no sales order moves yet",
+  "sales.shipSalesOrder": "the core serves no sales order moves yet",
+  "sales.deliverSalesOrder": "the core serves no sales order moves yet",
+  "sales.cancelSalesOrder": "the core serves no sales order moves yet",
+  "sales.setSalesOrderPay": "the core serves no payment updates yet",
+  "sales.salesReturns": "the core serves no sales returns yet",
+  "sales.recordSalesReturn": "the core serves no sales returns yet",
+  "sales.salesInvoice": "the core serves no invoice yet",
+  "approvals.approvalsPending": "the core serves no approvals inbox yet",
   "dispatch.abandonDispatch":
     "only a send to a vendor of the maker's directory waits in the outbox, which needs the service",
   "rfq.rfqThread": "a recipient's thread lives on the maker's service once it is dispatched there",
@@ -97,8 +111,11 @@ const dispatch = recording("dispatch", dispatchApi);
 const exportsOf = recording("exports", exportsApi);
 const lab = recording("lab", labApi);
 const people = recording("people", peopleApi);
+const production = recording("production", productionApi);
 const rfq = recording("rfq", rfqApi);
+const sales = recording("sales", salesApi);
 const seasons = recording("seasons", seasonsApi);
+const stock = recording("stock", stockApi);
 const vendors = recording("vendors", vendorsApi);
 const workspace = recording("workspace", workspaceApi);
 
@@ -336,6 +353,54 @@ async function drive() {
     ...acting,
   });
 
+  // The accepted quote becomes an order; a direct one beside it is moved on
+  // and completed, and its pieces land in stock.
+  await production.createProductionOrder({ rfq_recipient_id: recipient.id, ...acting });
+  const direct = await production.createProductionOrder({
+    vendor_id: factory.id,
+    version_id: latest[latest.length - 1].id,
+    order_kind: "bulk",
+    quantity_total: 12,
+    unit_cost_minor: 40000,
+    currency: "BDT",
+    due_date: "2027-01-05",
+    ...acting,
+  });
+  await production.productionOrders({ vendor_id: factory.id });
+  await production.transitionProductionOrder(direct.id, { status: "in_production", ...acting });
+  await production.productionOrder(direct.id);
+
+  await stock.stockGrn({
+    season_id: Number(season.id),
+    style_id: style.id,
+    colourway: "Sand",
+    size_label: "M",
+    qty: 10,
+    bin: "A-1",
+    ...acting,
+  });
+  const [row] = (await stock.stock(season.id)).stock;
+  await stock.stockAdjust(row.id, { qty_delta: -1, reason: "shelf count", ...acting });
+  await stock.stockMovements(row.id);
+  const sale = await sales.createSalesOrder({
+    customer_name: "Rina",
+    channel: "facebook",
+    pay_state: "cod_due",
+    lines: [
+      {
+        style_id: style.id,
+        colourway: "Sand",
+        unit_price_minor: 250000,
+        sizes: [{ size_label: "M", qty: 2 }],
+      },
+    ],
+    ...acting,
+  });
+  await sales.salesOrders(season.id);
+  await sales.salesKpis(season.id, true);
+  await sales.salesOrder(sale.sales_order.id);
+  await stock.salesSellThrough(season.id);
+
   const band = await people.createTeamRoleBand({
     name: "Senior designer",
     salary_minor: 4500000,
@@ -436,8 +501,11 @@ function checkSource(): string {
     "exports",
     "lab",
     "people",
+    "production",
     "rfq",
+    "sales",
     "seasons",
+    "stock",
     "vendors",
     "workspace",
   ];

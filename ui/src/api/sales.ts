@@ -22,7 +22,6 @@ export interface SalesOrderRow {
 
 export interface SalesSize {
   id: number;
-  line_id: number;
   size_label: string;
   qty: number;
   returned_qty: number;
@@ -35,12 +34,14 @@ export interface SalesLine {
   colourway: string;
   unit_price_minor: number;
   qty: number;
+  returned_qty: number;
   line_total_minor: number;
   size_unspecified: boolean;
   style_code: string | null;
   style_name: string | null;
   sizes?: SalesSize[];
-  stock_note?: string;
+  // The note of a line whose size was not recorded.
+  stock_note?: string | null;
 }
 
 export interface ReturnLine {

@@ -3,7 +3,8 @@
 // per-style sell-through read from that same ledger.
 import { buildFormQuery, get, post, seg, type Acting, type Id } from "./client";
 
-export interface StockRow {
+// A stock item as a GRN or an adjustment leaves it.
+export interface StockItem {
   id: number;
   season_id: number;
   style_id: number;
@@ -14,6 +15,9 @@ export interface StockRow {
   opening_qty: number;
   created_at: string;
   updated_at: string;
+}
+
+export interface StockRow extends StockItem {
   style_code: string | null;
   style_name: string | null;
   season_name: string | null;
@@ -62,9 +66,10 @@ export interface Adjustment {
 
 export const stock = (seasonId?: Id | null) =>
   get<{ stock: StockRow[] }>(`/stock${buildFormQuery({ season_id: seasonId })}`);
-export const stockGrn = (body: Acting<GoodsReceived>) => post<unknown>("/stock/grn", body);
+export const stockGrn = (body: Acting<GoodsReceived>) =>
+  post<{ stock_item: StockItem }>("/stock/grn", body);
 export const stockAdjust = (id: Id, body: Acting<Adjustment>) =>
-  post<unknown>(`/stock/${seg(id)}/adjust`, body);
+  post<{ stock_item: StockItem }>(`/stock/${seg(id)}/adjust`, body);
 export const stockMovements = (id: Id) =>
   get<{ movements: StockMovement[] }>(`/stock/${seg(id)}/movements`);
 export const salesSellThrough = (seasonId: Id) =>

@@ -163,11 +163,27 @@ describe("the record's sentences", () => {
   });
   it("shows absent pack facts as dashes", () => {
     expect(
-      packFactsLine(order({ pack_facts: { colourways: [], pom_count: 12, main_fabric: null } })),
+      packFactsLine(
+        order({
+          pack_facts: {
+            colourways: [],
+            pom_count: 12,
+            main_fabric: null,
+            expected_qc_checkpoints: [],
+          },
+        }),
+      ),
     ).toBe("Pack facts, read from the pinned version: colourways — · 12 POM rows · main fabric —");
     expect(
       packFactsLine(
-        order({ pack_facts: { colourways: ["Sand", "Ink"], pom_count: 0, main_fabric: "Cotton" } }),
+        order({
+          pack_facts: {
+            colourways: ["Sand", "Ink"],
+            pom_count: 0,
+            main_fabric: "Cotton",
+            expected_qc_checkpoints: [],
+          },
+        }),
       ),
     ).toBe(
       "Pack facts, read from the pinned version: colourways Sand, Ink · 0 POM rows · main fabric Cotton",
