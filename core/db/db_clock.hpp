@@ -10,5 +10,7 @@ namespace loomaris::db {
 
 // The database's current UTC time as YYYY-MM-DDThh:mm:ssZ.
 std::string db_now_iso8601(Connection& db);
+// Today as the database sees it: date('now'), the UTC calendar date YYYY-MM-DD.
+std::string db_today(Connection& db);
 
 }  // namespace loomaris::db

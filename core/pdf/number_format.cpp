@@ -10,14 +10,10 @@ namespace loomaris::pdf {
 
 std::string format_money_minor(int64_t amount_minor, std::string_view currency) {
   const uint64_t magnitude = text::unsigned_abs(amount_minor);
-  const std::string whole = text::uint_to_text(magnitude / 100);
   const uint64_t minor = magnitude % 100;
   std::string out;
   if (amount_minor < 0) out.push_back('-');
-  for (size_t i = 0; i < whole.size(); ++i) {
-    if (i > 0 && (whole.size() - i) % 3 == 0) out.push_back(',');
-    out.push_back(whole[i]);
-  }
+  out += text::grouped_digits(magnitude / 100);
   out.push_back('.');
   out.push_back(static_cast<char>('0' + minor / 10));
   out.push_back(static_cast<char>('0' + minor % 10));

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "text/checked_arithmetic.hpp"
+
 namespace loomaris::text {
 
 std::string int_to_text(int64_t value) {
@@ -187,6 +189,31 @@ std::optional<double> parse_double(std::string_view text) {
       std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
   if (r.ec != std::errc() || r.ptr != body.data() + body.size()) return std::nullopt;
   return value;
+}
+
+std::string grouped_digits(uint64_t value) {
+  const std::string digits = uint_to_text(value);
+  std::string out;
+  out.reserve(digits.size() + digits.size() / 3);
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  return out;
+}
+
+std::string format_amount_minor(int64_t amount_minor) {
+  const uint64_t magnitude = unsigned_abs(amount_minor);
+  std::string out;
+  if (amount_minor < 0) out.push_back('-');
+  out += grouped_digits(magnitude / 100);
+  const uint64_t minor = magnitude % 100;
+  if (minor != 0) {
+    out.push_back('.');
+    out.push_back(static_cast<char>('0' + minor / 10));
+    out.push_back(static_cast<char>('0' + minor % 10));
+  }
+  return out;
 }
 
 }  // namespace loomaris::text

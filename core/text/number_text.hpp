@@ -11,6 +11,14 @@ namespace loomaris::text {
 std::string int_to_text(int64_t value);
 std::string uint_to_text(uint64_t value);
 
+// Decimal digits with "," between groups of three counted from the right.
+std::string grouped_digits(uint64_t value);
+
+// An amount in minor units without a currency sign: "-" before a negative
+// amount, the whole units grouped by three, then "." and two minor digits only
+// when they are not zero (125000 gives "1,250", 125050 "1,250.50").
+std::string format_amount_minor(int64_t amount_minor);
+
 // A double as the canonical JSON writer writes it: the shortest digits that read
 // back as the same value, ".0" after a whole value, plain decimal for
 // 1e-5 <= |x| < 1e16 and exponent form outside (1e16, 1.5e-7); non-finite gives "null".

@@ -81,5 +81,21 @@ TEST(TextHelpers, NumbersWithoutTheLocale) {
   EXPECT_EQ(text::parse_double("2,5"), std::nullopt);
 }
 
+TEST(TextHelpers, AmountsInMinorUnits) {
+  struct Case {
+    int64_t minor;
+    const char* text;
+  } cases[] = {{0, "0"},
+               {5, "0.05"},
+               {125000, "1,250"},
+               {125050, "1,250.50"},
+               {100001, "1,000.01"},
+               {-250000, "-2,500"},
+               {99999, "999.99"},
+               {100000000, "1,000,000"},
+               {INT64_MIN, "-92,233,720,368,547,758.08"}};
+  for (const auto& c : cases) EXPECT_EQ(text::format_amount_minor(c.minor), c.text) << c.minor;
+}
+
 }  // namespace
 }  // namespace loomaris
