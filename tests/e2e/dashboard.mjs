@@ -50,30 +50,9 @@ try {
   });
 
   await step("a filled workspace: the season, its styles, the mix, stock running low and due posts", async () => {
-    const season = ok(
-      await api("POST", "/seasons", {
-        name: "Eid 2027",
-        kind: "festive",
-        showroom_date: "2027-01-20",
-      }),
-      "season",
-    );
-    const style = ok(
-      await api("POST", "/styles", {
-        season_id: season.id,
-        code: "EP-01",
-        name: "Eid Panjabi",
-      }),
-      "style",
-    );
-    ok(
-      await api("POST", "/styles", {
-        season_id: season.id,
-        code: "EK-02",
-        name: "Eid Kurta",
-      }),
-      "second style",
-    );
+    const season = ok(await api("POST", "/seasons", { name: "Eid 2027", kind: "festive", showroom_date: "2027-01-20" }), "season");
+    const style = ok(await api("POST", "/styles", { season_id: season.id, code: "EP-01", name: "Eid Panjabi" }), "style");
+    ok(await api("POST", "/styles", { season_id: season.id, code: "EK-02", name: "Eid Kurta" }), "second style");
     for (const [name, share] of [
       ["Men's", 40],
       ["Women's", 40],
@@ -88,25 +67,10 @@ try {
       ["M", 10, -9],
       ["L", 5, 0],
     ]) {
-      ok(
-        await api("POST", "/stock/grn", {
-          season_id: season.id,
-          style_id: style.id,
-          colourway: "Sand",
-          size_label: size,
-          qty,
-        }),
-        "grn",
-      );
+      ok(await api("POST", "/stock/grn", { season_id: season.id, style_id: style.id, colourway: "Sand", size_label: size, qty }), "grn");
       if (take) {
         const row = ok(await api("GET", `/stock?season_id=${season.id}`), "stock").stock.find((one) => one.size_label === size);
-        ok(
-          await api("POST", `/stock/${row.id}/adjust`, {
-            qty_delta: take,
-            reason: "damaged in the store",
-          }),
-          "adjust",
-        );
+        ok(await api("POST", `/stock/${row.id}/adjust`, { qty_delta: take, reason: "damaged in the store" }), "adjust");
       }
     }
     await page.route("**/api/v1/approvals/pending", (route) =>

@@ -218,9 +218,17 @@ export function flowTools(page, workspace) {
     assert(reply.status < 300, `${what}: ${reply.status} ${JSON.stringify(reply.body)}`);
     return reply.body;
   };
+  const api = pageApi(page);
+  // The body of a request that must succeed.
+  const made = async (method, route, body, what = route) => ok(await api(method, route, body), what);
   return {
-    api: pageApi(page),
+    api,
     ok,
+    made,
+    // The workspace's CEO and a season of the flow's, by id.
+    ceo: async () => (await made("POST", "/users", { username: "nadia", role: "CEO", password: "ceo-password-1", must_change: false })).id,
+    season: async (name = "Eid 2027", showroom_date = "2027-01-20") =>
+      (await made("POST", "/seasons", { name, kind: "festive", showroom_date })).id,
     text: (content) => page.getByText(content, { exact: false }).first(),
     visible: (locator) => locator.waitFor({ state: "visible" }),
     button: (name) => page.getByRole("button", { name, exact: true }).first(),

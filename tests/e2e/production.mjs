@@ -11,7 +11,7 @@ import { assert, flowTools, fullShot, openFlow, stepRunner } from "./harness.mjs
 
 const { workspace, base, shots, page, pageErrors, close } = await openFlow("production");
 
-const { api, ok, text, visible, button, sidebar, sqlite } = flowTools(page, workspace);
+const { api, ok, ceo, season, text, visible, button, sidebar, sqlite } = flowTools(page, workspace);
 const { step, finish } = stepRunner(() => fullShot(page, path.join(shots, "production-failed.png")));
 const record = () => page.getByTestId("production-record");
 const strip = (record, keys) => Object.fromEntries(Object.entries(record).filter(([key]) => !keys.includes(key)));
@@ -29,58 +29,19 @@ const coreOrder = async () => ok(await api("GET", `/production/orders/${order.id
 try {
   await step("a style with a frozen pack, the CEO, a vendor and a blacklisted one", async () => {
     await page.goto(base);
-    ceoId = ok(
-      await api("POST", "/users", {
-        username: "nadia",
-        role: "CEO",
-        password: "ceo-password-1",
-        must_change: false,
-      }),
-      "ceo",
-    ).id;
-    seasonId = ok(
-      await api("POST", "/seasons", {
-        name: "Eid 2027",
-        kind: "festive",
-        showroom_date: "2027-01-20",
-      }),
-      "season",
-    ).id;
-    styleId = ok(
-      await api("POST", "/styles", {
-        season_id: seasonId,
-        code: "EP-01",
-        name: STYLE_NAME,
-      }),
-      "style",
-    ).id;
-    const packId = ok(
-      await api("POST", `/styles/${styleId}/tech-pack`, {
-        source: "human",
-        size_set: ["S", "M", "L"],
-      }),
-      "pack",
-    ).id;
+    ceoId = await ceo();
+    seasonId = await season();
+    styleId = ok(await api("POST", "/styles", { season_id: seasonId, code: "EP-01", name: STYLE_NAME }), "style").id;
+    const packId = ok(await api("POST", `/styles/${styleId}/tech-pack`, { source: "human", size_set: ["S", "M", "L"] }), "pack").id;
     const pack = ok(await api("GET", `/tech-packs/${packId}`), "pack view");
     // The starter callout without a reference would block the freeze.
     const callouts = pack.callouts.filter((c) => c.construction_op_id || c.bom_line_ids.length).map((c) => strip(c, ["id"]));
     ok(await api("PUT", `/tech-packs/${packId}/callouts`, { callouts }), "callouts");
-    ok(
-      await api("POST", `/tech-packs/${packId}/versions`, {
-        change_summary: "First issue",
-      }),
-      "freeze",
-    );
+    ok(await api("POST", `/tech-packs/${packId}/versions`, { change_summary: "First issue" }), "freeze");
     const versions = ok(await api("GET", `/tech-packs/${packId}/versions`), "versions").versions.filter((v) => v.is_frozen);
     versionId = versions[versions.length - 1].id;
     vendorId = ok(await api("POST", "/vendors", { name: "Rupa Knit", kind: "Factory" }), "vendor").id;
-    const banned = ok(
-      await api("POST", "/vendors", {
-        name: "Gone Garments",
-        kind: "Factory",
-      }),
-      "second vendor",
-    ).id;
+    const banned = ok(await api("POST", "/vendors", { name: "Gone Garments", kind: "Factory" }), "second vendor").id;
     for (let fail = 0; fail < 2; fail++) ok(await api("POST", `/vendors/${banned}/qc`, { result: "fail" }), "QC fail");
   });
 

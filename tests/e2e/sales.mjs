@@ -12,7 +12,7 @@ import { assert, flowTools, fullShot, openFlow, stepRunner } from "./harness.mjs
 
 const { workspace, base, shots, page, pageErrors, close } = await openFlow("sales");
 
-const { api, ok, text, visible, button, sidebar, sqlite } = flowTools(page, workspace);
+const { api, ok, ceo, season, text, visible, button, sidebar, sqlite } = flowTools(page, workspace);
 const { step, finish } = stepRunner(() => fullShot(page, path.join(shots, "sales-failed.png")));
 const tab = (name) => page.getByRole("tab", { name, exact: true });
 const balance = (size) =>
@@ -30,41 +30,13 @@ let bareStyleId = 0;
 try {
   await step("a season with a priced style, a style with no stock, and the CEO", async () => {
     await page.goto(base);
-    ceoId = ok(
-      await api("POST", "/users", {
-        username: "nadia",
-        role: "CEO",
-        password: "ceo-password-1",
-        must_change: false,
-      }),
-      "ceo",
-    ).id;
-    seasonId = ok(
-      await api("POST", "/seasons", {
-        name: "Eid 2027",
-        kind: "festive",
-        showroom_date: "2027-01-20",
-      }),
-      "season",
-    ).id;
-    styleId = ok(
-      await api("POST", "/styles", {
-        season_id: seasonId,
-        code: "EP-01",
-        name: "Eid Panjabi",
-        target_price: 2500,
-      }),
-      "style",
-    ).id;
-    bareStyleId = ok(
-      await api("POST", "/styles", {
-        season_id: seasonId,
-        code: "EK-02",
-        name: "Eid Kurta",
-        target_price: 1800,
-      }),
-      "bare style",
-    ).id;
+    ceoId = await ceo();
+    seasonId = await season();
+    // A price on each Style record: a line left unpriced takes it.
+    const priced = async (code, name, target_price) =>
+      ok(await api("POST", "/styles", { season_id: seasonId, code, name, target_price }), code).id;
+    styleId = await priced("EP-01", "Eid Panjabi", 2500);
+    bareStyleId = await priced("EK-02", "Eid Kurta", 1800);
   });
 
   await step("the screen opens on the orders tab with the season's figures and an empty book", async () => {
@@ -229,13 +201,7 @@ try {
   });
 
   await step("switched off: the notice shows, reading goes on, a refused order keeps its lines", async () => {
-    ok(
-      await api("POST", "/modules/orders-sales/toggle", {
-        off: true,
-        actor_id: ceoId,
-      }),
-      "toggle",
-    );
+    ok(await api("POST", "/modules/orders-sales/toggle", { off: true, actor_id: ceoId }), "toggle");
     await sidebar("Dashboard").click();
     await sidebar("Orders & Sales").click();
     await visible(text("Orders & Sales is switched off for this workspace."));

@@ -7,7 +7,7 @@ import * as productionApi from "../../api/production";
 import type { ProductionOrder, QcRecorded } from "../../api/production";
 import { useState } from "react";
 import { withActor } from "../../shell/acting";
-import { writeText } from "../../shell/storage";
+import { STYLE_FILTER_KEY, writeText } from "../../shell/storage";
 import {
   MILESTONE_STATES,
   agreedFigure,
@@ -28,8 +28,6 @@ import {
   type QcForm,
   type QuantityEdits,
 } from "./productionModel";
-
-export const STYLE_FILTER_KEY = "lmr.ordersSales.styleFilter";
 
 type Run = <T>(
   work: () => Promise<T>,

@@ -9,8 +9,7 @@ import { ActingUserPanel, useActingUser, useUsers } from "../../shell/acting";
 import { useSeasons, useStyles } from "../../shell/lists";
 import { orElse, useAction, useRead } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
-import { readText } from "../../shell/storage";
-import { STYLE_FILTER_KEY } from "../production/ProductionOrderCard";
+import { STYLE_FILTER_KEY, readStoredId, removeStored } from "../../shell/storage";
 import { OrdersTab } from "./OrdersTab";
 import { SellThroughTab } from "./SellThroughTab";
 import { StockTab } from "./StockTab";
@@ -19,20 +18,15 @@ import { depletedRows } from "./stockModel";
 
 type Tab = "orders" | "stock" | "sell-through";
 
-// The style handed over from Production: a whole number, else none.
-function readStyleFilter(): number | null {
-  const text = readText(STYLE_FILTER_KEY);
-  if (text === null || !/^\d+$/.test(text.trim())) return null;
-  return Number(text.trim());
-}
-
 interface Props {
   activeSeason: number | string | null;
   go?: (id: string) => void;
 }
 
 export function OrdersSalesScreen({ activeSeason }: Props) {
-  const [styleFilter, setStyleFilter] = useState<number | null>(readStyleFilter);
+  const [styleFilter, setStyleFilter] = useState<number | null>(() =>
+    readStoredId(STYLE_FILTER_KEY),
+  );
   const [tab, setTab] = useState<Tab>(() => (styleFilter !== null ? "stock" : "orders"));
   const [actor, setActor] = useActingUser();
   const [users] = useUsers();
@@ -75,11 +69,7 @@ export function OrdersSalesScreen({ activeSeason }: Props) {
     styleFilter,
     clearStyleFilter: () => {
       setStyleFilter(null);
-      try {
-        localStorage.removeItem(STYLE_FILTER_KEY);
-      } catch {
-        // storage refused: the filter is gone for this screen anyway
-      }
+      removeStored(STYLE_FILTER_KEY);
     },
     actor,
     busy: action.busy,
