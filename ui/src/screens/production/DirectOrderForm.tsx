@@ -3,6 +3,8 @@
 // placing and after a refusal.
 import type { PackVersion, Style, Vendor } from "../../shell/replies";
 import type { SeasonRecord } from "../../shell/seasons";
+import { InputField, SelectField } from "../../shell/fields";
+import { ORDER_KINDS } from "../rfq/rfqModel";
 import type { DirectForm } from "./productionModel";
 
 interface Props {
@@ -36,123 +38,89 @@ export function DirectOrderForm(props: Props) {
         action.
       </p>
       <div className="row3">
-        <div className="field">
-          <label htmlFor="direct-season">Season</label>
-          <select
-            id="direct-season"
-            value={props.seasonId === null ? "" : String(props.seasonId)}
-            onChange={(event) =>
-              props.onSeason(
-                props.seasons.find((season) => String(season.id) === event.target.value)?.id ??
-                  null,
-              )
-            }
-          >
-            {props.seasons.map((season) => (
-              <option key={season.id} value={String(season.id)}>
-                {season.name}
-              </option>
-            ))}
-          </select>
-        </div>
-        <div className="field">
-          <label htmlFor="direct-style">Style</label>
-          <select
-            id="direct-style"
-            value={props.styleId === null ? "" : String(props.styleId)}
-            onChange={(event) => props.onStyle(Number(event.target.value))}
-          >
-            {props.styles.map((style) => (
-              <option key={style.id} value={String(style.id)}>
-                {style.code} — {style.name}
-              </option>
-            ))}
-          </select>
-        </div>
-        <div className="field">
-          <label htmlFor="direct-version">Frozen pack version</label>
-          <select
-            id="direct-version"
-            value={form.version_id}
-            onChange={(event) => set("version_id", event.target.value)}
-          >
-            {props.versions.map((version) => (
-              <option key={version.id} value={String(version.id)}>
-                {version.version_label}
-              </option>
-            ))}
-          </select>
-        </div>
+        <SelectField
+          id="direct-season"
+          label="Season"
+          value={props.seasonId === null ? "" : String(props.seasonId)}
+          onChange={(value) =>
+            props.onSeason(props.seasons.find((season) => String(season.id) === value)?.id ?? null)
+          }
+          choices={props.seasons.map((season) => [String(season.id), season.name])}
+        />
+        <SelectField
+          id="direct-style"
+          label="Style"
+          value={props.styleId === null ? "" : String(props.styleId)}
+          onChange={(value) => props.onStyle(Number(value))}
+          choices={props.styles.map((style) => [String(style.id), `${style.code} — ${style.name}`])}
+        />
+        <SelectField
+          id="direct-version"
+          label="Frozen pack version"
+          value={form.version_id}
+          onChange={(value) => set("version_id", value)}
+          choices={props.versions.map((version) => [
+            String(version.id),
+            version.version_label ?? "",
+          ])}
+        />
       </div>
       <div className="row3">
-        <div className="field">
-          <label htmlFor="direct-vendor">Vendor</label>
-          <select
-            id="direct-vendor"
-            value={form.vendor_id}
-            onChange={(event) => set("vendor_id", event.target.value)}
-          >
-            <option value="">Pick a vendor…</option>
-            {props.vendors.map((vendor) => (
-              <option key={vendor.id} value={String(vendor.id)} disabled={vendor.blacklisted}>
-                {vendor.name}
-                {vendor.blacklisted ? " (blacklisted)" : ""}
-              </option>
-            ))}
-          </select>
-        </div>
-        <div className="field">
-          <label htmlFor="direct-kind">Kind</label>
-          <select
-            id="direct-kind"
-            value={form.order_kind}
-            onChange={(event) => set("order_kind", event.target.value)}
-          >
-            <option value="sample">Sample</option>
-            <option value="bulk">Bulk</option>
-          </select>
-        </div>
-        <div className="field">
-          <label htmlFor="direct-pieces">Total pieces</label>
-          <input
-            id="direct-pieces"
-            type="number"
-            min={0}
-            value={form.quantity_total}
-            onChange={(event) => set("quantity_total", event.target.value)}
-          />
-        </div>
+        <SelectField
+          id="direct-vendor"
+          label="Vendor"
+          value={form.vendor_id}
+          onChange={(value) => set("vendor_id", value)}
+          choices={props.vendors.map((vendor) => [
+            String(vendor.id),
+            vendor.blacklisted ? `${vendor.name} (blacklisted)` : vendor.name,
+          ])}
+          disabledValues={props.vendors
+            .filter((vendor) => vendor.blacklisted)
+            .map((vendor) => String(vendor.id))}
+        >
+          <option value="">Pick a vendor…</option>
+        </SelectField>
+        <SelectField
+          id="direct-kind"
+          label="Kind"
+          value={form.order_kind}
+          onChange={(value) => set("order_kind", value)}
+          choices={ORDER_KINDS}
+        />
+        <InputField
+          id="direct-pieces"
+          label="Total pieces"
+          type="number"
+          min={0}
+          value={form.quantity_total}
+          onChange={(value) => set("quantity_total", value)}
+        />
       </div>
       <div className="row3">
-        <div className="field">
-          <label htmlFor="direct-cost">Agreed cost /pc (BDT)</label>
-          <input
-            id="direct-cost"
-            type="number"
-            min={0}
-            step={0.01}
-            value={form.unit_cost}
-            onChange={(event) => set("unit_cost", event.target.value)}
-          />
-        </div>
-        <div className="field">
-          <label htmlFor="direct-due">Due date</label>
-          <input
-            id="direct-due"
-            type="date"
-            value={form.due_date}
-            onChange={(event) => set("due_date", event.target.value)}
-          />
-        </div>
-        <div className="field">
-          <label htmlFor="direct-showroom">Showroom date</label>
-          <input
-            id="direct-showroom"
-            type="date"
-            value={form.showroom_date}
-            onChange={(event) => set("showroom_date", event.target.value)}
-          />
-        </div>
+        <InputField
+          id="direct-cost"
+          label="Agreed cost /pc (BDT)"
+          type="number"
+          min={0}
+          step={0.01}
+          value={form.unit_cost}
+          onChange={(value) => set("unit_cost", value)}
+        />
+        <InputField
+          id="direct-due"
+          label="Due date"
+          type="date"
+          value={form.due_date}
+          onChange={(value) => set("due_date", value)}
+        />
+        <InputField
+          id="direct-showroom"
+          label="Showroom date"
+          type="date"
+          value={form.showroom_date}
+          onChange={(value) => set("showroom_date", value)}
+        />
       </div>
       <div className="actions">
         <button className="btn olive" disabled={!props.canPlace} onClick={props.onPlace}>

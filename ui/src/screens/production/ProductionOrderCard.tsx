@@ -7,9 +7,12 @@ import * as productionApi from "../../api/production";
 import type { ProductionOrder, QcRecorded } from "../../api/production";
 import { useState } from "react";
 import { withActor } from "../../shell/acting";
+import { InputField, SelectField, TableHead } from "../../shell/fields";
 import { STYLE_FILTER_KEY, writeText } from "../../shell/storage";
 import {
   MILESTONE_STATES,
+  QC_RESULTS,
+  QC_STAGES,
   agreedFigure,
   completionSentence,
   emptyQcForm,
@@ -154,15 +157,7 @@ export function ProductionOrderCard({ order, actor, canEdit, canApprove, busy, r
 
       <h4>Quantities (total {order.quantity_total} — the core&apos;s sum)</h4>
       <table className="lab-table production-quantities">
-        <thead>
-          <tr>
-            <th>Colourway</th>
-            <th>Size</th>
-            <th>Ratio</th>
-            <th>Ordered</th>
-            <th>Produced</th>
-          </tr>
-        </thead>
+        <TableHead titles={["Colourway", "Size", "Ratio", "Ordered", "Produced"]} />
         <tbody>
           {order.quantities.map((row) => (
             <tr key={row.id}>
@@ -208,15 +203,7 @@ export function ProductionOrderCard({ order, actor, canEdit, canApprove, busy, r
 
       <h4>TNA milestones</h4>
       <table className="lab-table production-milestones">
-        <thead>
-          <tr>
-            <th>Milestone</th>
-            <th>Planned</th>
-            <th>Actual</th>
-            <th>State</th>
-            {canEdit && <th />}
-          </tr>
-        </thead>
+        <TableHead titles={["Milestone", "Planned", "Actual", "State", ...(canEdit ? [""] : [])]} />
         <tbody>
           {order.milestones.map((row) => (
             <tr key={row.id} data-milestone={row.milestone_key}>
@@ -285,13 +272,7 @@ export function ProductionOrderCard({ order, actor, canEdit, canApprove, busy, r
         <p className="hint">No QC checks recorded on this order yet.</p>
       ) : (
         <table className="lab-table production-qc">
-          <thead>
-            <tr>
-              {["When", "Stage", "Result", "Checkpoint", "AQL", "Note"].map((title) => (
-                <th key={title}>{title}</th>
-              ))}
-            </tr>
-          </thead>
+          <TableHead titles={["When", "Stage", "Result", "Checkpoint", "AQL", "Note"]} />
           <tbody>
             {order.qc_checks.map((check) => (
               <tr key={check.id}>
@@ -307,48 +288,32 @@ export function ProductionOrderCard({ order, actor, canEdit, canApprove, busy, r
         </table>
       )}
       <div className="row4 qc-form">
-        <div className="field">
-          <label htmlFor="production-qc-stage">Stage</label>
-          <select
-            id="production-qc-stage"
-            value={qc.stage}
-            onChange={(event) =>
-              setQc({ ...qc, stage: event.target.value === "inline" ? "inline" : "final" })
-            }
-          >
-            <option value="inline">Inline</option>
-            <option value="final">Final</option>
-          </select>
-        </div>
-        <div className="field">
-          <label htmlFor="production-qc-result">Result</label>
-          <select
-            id="production-qc-result"
-            value={qc.result}
-            onChange={(event) =>
-              setQc({ ...qc, result: event.target.value === "fail" ? "fail" : "pass" })
-            }
-          >
-            <option value="pass">Pass</option>
-            <option value="fail">Fail</option>
-          </select>
-        </div>
-        <div className="field">
-          <label htmlFor="production-qc-aql">AQL level</label>
-          <input
-            id="production-qc-aql"
-            value={qc.aql_level}
-            onChange={(event) => setQc({ ...qc, aql_level: event.target.value })}
-          />
-        </div>
-        <div className="field">
-          <label htmlFor="production-qc-note">Note</label>
-          <input
-            id="production-qc-note"
-            value={qc.note}
-            onChange={(event) => setQc({ ...qc, note: event.target.value })}
-          />
-        </div>
+        <SelectField
+          id="production-qc-stage"
+          label="Stage"
+          value={qc.stage}
+          onChange={(value) => setQc({ ...qc, stage: value === "inline" ? "inline" : "final" })}
+          choices={QC_STAGES}
+        />
+        <SelectField
+          id="production-qc-result"
+          label="Result"
+          value={qc.result}
+          onChange={(value) => setQc({ ...qc, result: value === "fail" ? "fail" : "pass" })}
+          choices={QC_RESULTS}
+        />
+        <InputField
+          id="production-qc-aql"
+          label="AQL level"
+          value={qc.aql_level}
+          onChange={(value) => setQc({ ...qc, aql_level: value })}
+        />
+        <InputField
+          id="production-qc-note"
+          label="Note"
+          value={qc.note}
+          onChange={(value) => setQc({ ...qc, note: value })}
+        />
       </div>
       <div className="actions">
         <button

@@ -12,6 +12,7 @@ import {
   useUsers,
   withActor,
 } from "../../shell/acting";
+import { SelectField, TableHead } from "../../shell/fields";
 import { useSeasons, useStyles, useVendors } from "../../shell/lists";
 import type { PackVersion } from "../../shell/replies";
 import { orElse, useRead, useStatusAction } from "../../shell/request";
@@ -169,21 +170,15 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
       />
 
       <div className="production-list-head">
-        <div className="field">
-          <label htmlFor="production-filter">Orders by status</label>
-          <select
-            id="production-filter"
-            value={filter}
-            onChange={(event) => setFilter(event.target.value)}
-          >
-            <option value="">All statuses</option>
-            {ORDER_STATUSES.map(([key, label]) => (
-              <option key={key} value={key}>
-                {label}
-              </option>
-            ))}
-          </select>
-        </div>
+        <SelectField
+          id="production-filter"
+          label="Orders by status"
+          value={filter}
+          onChange={setFilter}
+          choices={ORDER_STATUSES}
+        >
+          <option value="">All statuses</option>
+        </SelectField>
         {go && (
           <button className="btn ghost" onClick={() => go("tech-pack-lab")}>
             Open the Tech Pack Lab (RFQ packets) →
@@ -198,24 +193,20 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
         </div>
       ) : (
         <table className="lab-table production-list">
-          <thead>
-            <tr>
-              {[
-                "Order",
-                "Style",
-                "Vendor",
-                "Origin",
-                "Kind",
-                "Status",
-                "Pieces",
-                "Produced",
-                "Agreed /pc",
-                "Due",
-              ].map((title) => (
-                <th key={title}>{title}</th>
-              ))}
-            </tr>
-          </thead>
+          <TableHead
+            titles={[
+              "Order",
+              "Style",
+              "Vendor",
+              "Origin",
+              "Kind",
+              "Status",
+              "Pieces",
+              "Produced",
+              "Agreed /pc",
+              "Due",
+            ]}
+          />
           <tbody>
             {orders.map((order) => (
               <tr

@@ -52,6 +52,16 @@ export function isClosed(status: string): boolean {
 
 export const MILESTONE_STATES = ["pending", "done", "late", "skipped"] as const;
 
+export const QC_STAGES = [
+  ["inline", "Inline"],
+  ["final", "Final"],
+] as const;
+
+export const QC_RESULTS = [
+  ["pass", "Pass"],
+  ["fail", "Fail"],
+] as const;
+
 export function sourceText(source: string | null | undefined): string {
   if (source === "accepted_quote") return "the accepted quote, frozen at placement";
   if (source === "cost_sheet") return "the approved cost sheet named at placement";

@@ -5,6 +5,7 @@
 import * as salesApi from "../../api/sales";
 import { useState } from "react";
 import { withActor } from "../../shell/acting";
+import { InputField, SelectField } from "../../shell/fields";
 import type { SalesFrame } from "./frame";
 import {
   CHANNELS,
@@ -47,64 +48,44 @@ export function NewSalesOrderForm({ frame, onRecorded }: Props) {
     <div className="card new-sales-order">
       <h3>New order</h3>
       <div className="row3">
-        <Text
+        <InputField
           id="sales-customer"
           label="Customer name"
           value={draft.customer_name}
           onChange={(v) => set("customer_name", v)}
         />
-        <Text
+        <InputField
           id="sales-phone"
           label="Phone"
           value={draft.customer_phone}
           onChange={(v) => set("customer_phone", v)}
         />
-        <div className="field">
-          <label htmlFor="sales-channel">Channel</label>
-          <select
-            id="sales-channel"
-            value={draft.channel}
-            onChange={(e) => set("channel", e.target.value)}
-          >
-            {CHANNELS.map(([key, label]) => (
-              <option key={key} value={key}>
-                {label}
-              </option>
-            ))}
-          </select>
-        </div>
+        <SelectField
+          id="sales-channel"
+          label="Channel"
+          value={draft.channel}
+          onChange={(v) => set("channel", v)}
+          choices={CHANNELS}
+        />
       </div>
       <div className="row3">
-        <div className="field">
-          <label htmlFor="sales-pay">Payment</label>
-          <select
-            id="sales-pay"
-            value={draft.pay_state}
-            onChange={(e) => set("pay_state", e.target.value)}
-          >
-            {PAY_STATES.map(([key, label]) => (
-              <option key={key} value={key}>
-                {label}
-              </option>
-            ))}
-          </select>
-        </div>
-        <div className="field">
-          <label htmlFor="sales-courier">Courier</label>
-          <select
-            id="sales-courier"
-            value={draft.courier}
-            onChange={(e) => set("courier", e.target.value)}
-          >
-            <option value="">—</option>
-            {COURIERS.map((courier) => (
-              <option key={courier} value={courier}>
-                {courier}
-              </option>
-            ))}
-          </select>
-        </div>
-        <Text
+        <SelectField
+          id="sales-pay"
+          label="Payment"
+          value={draft.pay_state}
+          onChange={(v) => set("pay_state", v)}
+          choices={PAY_STATES}
+        />
+        <SelectField
+          id="sales-courier"
+          label="Courier"
+          value={draft.courier}
+          onChange={(v) => set("courier", v)}
+          choices={COURIERS.map((courier) => [courier, courier])}
+        >
+          <option value="">—</option>
+        </SelectField>
+        <InputField
           id="sales-consignment"
           label="Consignment id"
           value={draft.consignment_id}
@@ -116,46 +97,32 @@ export function NewSalesOrderForm({ frame, onRecorded }: Props) {
         const style = styles.find((one) => one.id === line.style_id);
         const sizeRows = sizeRowsFor(line, stock);
         const listId = `sales-line-colourways-${index}`;
+        const price = typeof style?.target_price === "number" ? ` ${style.target_price}` : "";
         return (
           <div className="sales-line" key={index} data-testid="sales-line">
             <div className="row3">
-              <div className="field">
-                <label htmlFor={`sales-line-style-${index}`}>Style</label>
-                <select
-                  id={`sales-line-style-${index}`}
-                  value={String(line.style_id)}
-                  onChange={(e) =>
-                    setLine(index, { ...line, style_id: Number(e.target.value), sizes: {} })
-                  }
-                >
-                  {styles.map((one) => (
-                    <option key={one.id} value={String(one.id)}>
-                      {one.code} — {one.name}
-                    </option>
-                  ))}
-                </select>
-              </div>
-              <div className="field">
-                <label htmlFor={`sales-line-colourway-${index}`}>Colourway</label>
-                <input
-                  id={`sales-line-colourway-${index}`}
-                  list={listId}
-                  value={line.colourway}
-                  onChange={(e) =>
-                    setLine(index, { ...line, colourway: e.target.value, sizes: {} })
-                  }
-                />
-                <datalist id={listId}>
-                  {colourwaysOf(line.style_id, stock).map((name) => (
-                    <option key={name} value={name} />
-                  ))}
-                </datalist>
-              </div>
-              <Text
+              <SelectField
+                id={`sales-line-style-${index}`}
+                label="Style"
+                value={String(line.style_id)}
+                onChange={(v) => setLine(index, { ...line, style_id: Number(v), sizes: {} })}
+                choices={styles.map((one) => [String(one.id), `${one.code} — ${one.name}`])}
+              />
+              <InputField
+                id={`sales-line-colourway-${index}`}
+                label="Colourway"
+                list={listId}
+                value={line.colourway}
+                onChange={(v) => setLine(index, { ...line, colourway: v, sizes: {} })}
+              />
+              <datalist id={listId}>
+                {colourwaysOf(line.style_id, stock).map((name) => (
+                  <option key={name} value={name} />
+                ))}
+              </datalist>
+              <InputField
                 id={`sales-line-price-${index}`}
-                label={`Unit price (taka, blank = Style record${
-                  typeof style?.target_price === "number" ? ` ${style.target_price}` : ""
-                })`}
+                label={`Unit price (taka, blank = Style record${price})`}
                 value={line.unit_price}
                 onChange={(v) => setLine(index, { ...line, unit_price: v })}
               />
@@ -178,7 +145,7 @@ export function NewSalesOrderForm({ frame, onRecorded }: Props) {
             </div>
             {line.size_unspecified ? (
               <div className="row">
-                <Text
+                <InputField
                   id={`sales-line-pieces-${index}`}
                   label="Pieces sold"
                   value={line.pieces}
@@ -197,11 +164,12 @@ export function NewSalesOrderForm({ frame, onRecorded }: Props) {
             ) : (
               <div className="sales-sizes">
                 {sizeRows.map((row) => (
-                  <Text
+                  <InputField
                     key={row.id}
                     id={`sales-line-${index}-size-${row.id}`}
                     label={`${row.size_label} (${row.qty} in stock)`}
                     type="number"
+                    min={0}
                     value={line.sizes[row.size_label] ?? ""}
                     onChange={(v) =>
                       setLine(index, { ...line, sizes: { ...line.sizes, [row.size_label]: v } })
@@ -230,27 +198,6 @@ export function NewSalesOrderForm({ frame, onRecorded }: Props) {
           Record order
         </button>
       </div>
-    </div>
-  );
-}
-
-function Text(props: {
-  id: string;
-  label: string;
-  value: string;
-  onChange: (value: string) => void;
-  type?: string;
-}) {
-  return (
-    <div className="field">
-      <label htmlFor={props.id}>{props.label}</label>
-      <input
-        id={props.id}
-        type={props.type ?? "text"}
-        min={props.type === "number" ? 0 : undefined}
-        value={props.value}
-        onChange={(event) => props.onChange(event.target.value)}
-      />
     </div>
   );
 }

@@ -5,6 +5,7 @@
 import * as peopleApi from "../../api/people";
 import * as stockApi from "../../api/stock";
 import { useEffect, useState } from "react";
+import { SelectField } from "../../shell/fields";
 import { ActingUserPanel, useActingUser, useUsers } from "../../shell/acting";
 import { useSeasons, useStyles } from "../../shell/lists";
 import { orElse, useAction, useRead } from "../../shell/request";
@@ -107,25 +108,17 @@ export function OrdersSalesScreen({ activeSeason }: Props) {
         signedInSentence="."
         emptyHint="No workspace users yet — actions run in workspace mode. Create users in Team & Hiring to name an actor."
       >
-        <div className="field">
-          <label htmlFor="sales-season">Season</label>
-          <select
-            id="sales-season"
-            value={seasonId === null ? "" : String(seasonId)}
-            onChange={(event) =>
-              setSeasonId(
-                seasons.find((season) => String(season.id) === event.target.value)?.id ?? null,
-              )
-            }
-          >
-            {seasonId === null && <option value="">—</option>}
-            {seasons.map((season) => (
-              <option key={season.id} value={String(season.id)}>
-                {season.name}
-              </option>
-            ))}
-          </select>
-        </div>
+        <SelectField
+          id="sales-season"
+          label="Season"
+          value={seasonId === null ? "" : String(seasonId)}
+          onChange={(value) =>
+            setSeasonId(seasons.find((season) => String(season.id) === value)?.id ?? null)
+          }
+          choices={seasons.map((season) => [String(season.id), season.name])}
+        >
+          {seasonId === null && <option value="">—</option>}
+        </SelectField>
         {actingUser && <div className="hint">{actingUser.role}</div>}
       </ActingUserPanel>
 

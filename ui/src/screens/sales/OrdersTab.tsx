@@ -2,6 +2,7 @@
 // order list and the selected order's view.
 import * as salesApi from "../../api/sales";
 import { useState } from "react";
+import { TableHead } from "../../shell/fields";
 import { formatMoney } from "../../shell/money";
 import { useRead } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
@@ -85,13 +86,7 @@ export function OrdersTab({ frame }: { frame: SalesFrame }) {
           <p className="hint">No orders this season yet.</p>
         ) : (
           <table className="lab-table sales-orders">
-            <thead>
-              <tr>
-                {["Order", "Customer", "Channel", "Total", "Status", "Payment"].map((title) => (
-                  <th key={title}>{title}</th>
-                ))}
-              </tr>
-            </thead>
+            <TableHead titles={["Order", "Customer", "Channel", "Total", "Status", "Payment"]} />
             <tbody>
               {orders.map((row) => (
                 <tr

@@ -5,6 +5,7 @@
 import * as salesApi from "../../api/sales";
 import type { Invoice, SalesOrder } from "../../api/sales";
 import { useState } from "react";
+import { InputField, SelectField, TableHead } from "../../shell/fields";
 import { withActor } from "../../shell/acting";
 import { saveCopy } from "../../shell/files";
 import { formatMoney } from "../../shell/money";
@@ -99,16 +100,12 @@ export function SalesOrderView({ order, frame, reload }: Props) {
       <div className="hint">{customerLine(order)}</div>
 
       <table className="lab-table sales-lines">
-        <thead>
-          <tr>
-            {["Style", "Colourway", "Size", "Qty", "Returned", "Unit price", "Line total"].map(
-              (title) => (
-                <th key={title}>{title}</th>
-              ),
-            )}
-            {canReturn && <th>Return qty</th>}
-          </tr>
-        </thead>
+        <TableHead
+          titles={[
+            ...["Style", "Colourway", "Size", "Qty", "Returned", "Unit price", "Line total"],
+            ...(canReturn ? ["Return qty"] : []),
+          ]}
+        />
         <tbody>
           {order.lines.flatMap((line) => {
             const style = `${line.style_code ?? ""} — ${line.style_name ?? ""}`;
@@ -183,20 +180,13 @@ export function SalesOrderView({ order, frame, reload }: Props) {
       </div>
 
       <div className="row3">
-        <div className="field">
-          <label htmlFor="sales-pay-state">Payment state</label>
-          <select
-            id="sales-pay-state"
-            value={payState}
-            onChange={(event) => setPayState(event.target.value)}
-          >
-            {PAY_STATES.map(([key, label]) => (
-              <option key={key} value={key}>
-                {label}
-              </option>
-            ))}
-          </select>
-        </div>
+        <SelectField
+          id="sales-pay-state"
+          label="Payment state"
+          value={payState}
+          onChange={setPayState}
+          choices={PAY_STATES}
+        />
         <button
           className="btn small"
           disabled={busy || payState === order.pay_state || cancelled}
@@ -213,17 +203,15 @@ export function SalesOrderView({ order, frame, reload }: Props) {
       </div>
 
       <div className="row3">
-        <div className="field">
-          <label htmlFor="sales-brand">Brand name on the invoice</label>
-          <input
-            id="sales-brand"
-            value={brand}
-            onChange={(event) => {
-              setBrand(event.target.value);
-              writeText(BRAND_KEY, event.target.value);
-            }}
-          />
-        </div>
+        <InputField
+          id="sales-brand"
+          label="Brand name on the invoice"
+          value={brand}
+          onChange={(value) => {
+            setBrand(value);
+            writeText(BRAND_KEY, value);
+          }}
+        />
         <button
           className="btn small"
           disabled={busy || cancelled}
@@ -243,40 +231,25 @@ export function SalesOrderView({ order, frame, reload }: Props) {
         <div className="sales-return">
           <h4>Record a return</h4>
           <div className="row3">
-            <div className="field">
-              <label htmlFor="sales-return-condition">Condition</label>
-              <select
-                id="sales-return-condition"
-                value={returnDraft.condition}
-                onChange={(event) =>
-                  setReturnDraft({ ...returnDraft, condition: event.target.value })
-                }
-              >
-                {RETURN_CONDITIONS.map(([key, label]) => (
-                  <option key={key} value={key}>
-                    {label}
-                  </option>
-                ))}
-              </select>
-            </div>
-            <div className="field">
-              <label htmlFor="sales-return-refund">
-                Refund (taka, blank = full value of the pieces)
-              </label>
-              <input
-                id="sales-return-refund"
-                value={returnDraft.refund}
-                onChange={(event) => setReturnDraft({ ...returnDraft, refund: event.target.value })}
-              />
-            </div>
-            <div className="field">
-              <label htmlFor="sales-return-reason">Reason</label>
-              <input
-                id="sales-return-reason"
-                value={returnDraft.reason}
-                onChange={(event) => setReturnDraft({ ...returnDraft, reason: event.target.value })}
-              />
-            </div>
+            <SelectField
+              id="sales-return-condition"
+              label="Condition"
+              value={returnDraft.condition}
+              onChange={(value) => setReturnDraft({ ...returnDraft, condition: value })}
+              choices={RETURN_CONDITIONS}
+            />
+            <InputField
+              id="sales-return-refund"
+              label="Refund (taka, blank = full value of the pieces)"
+              value={returnDraft.refund}
+              onChange={(value) => setReturnDraft({ ...returnDraft, refund: value })}
+            />
+            <InputField
+              id="sales-return-reason"
+              label="Reason"
+              value={returnDraft.reason}
+              onChange={(value) => setReturnDraft({ ...returnDraft, reason: value })}
+            />
           </div>
           <div className="actions">
             <button className="btn small" disabled={busy} onClick={recordReturn}>
@@ -294,13 +267,7 @@ export function SalesOrderView({ order, frame, reload }: Props) {
         <>
           <h4>Returns on this order</h4>
           <table className="lab-table sales-returns">
-            <thead>
-              <tr>
-                {["When", "Condition", "Pieces", "Refund", "Reason"].map((title) => (
-                  <th key={title}>{title}</th>
-                ))}
-              </tr>
-            </thead>
+            <TableHead titles={["When", "Condition", "Pieces", "Refund", "Reason"]} />
             <tbody>
               {returns.map((entry) => {
                 const summary = returnSummary(entry);

@@ -2,6 +2,7 @@
 // ledger that moves the pieces. A failed read says so inside the card and
 // keeps the rows read before.
 import * as stockApi from "../../api/stock";
+import { TableHead } from "../../shell/fields";
 import { useRead } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 import { sellThroughText } from "./stockModel";
@@ -25,21 +26,17 @@ export function SellThroughTab({ seasonId }: { seasonId: number | string | null 
         <p className="hint">Nothing received or sold this season yet.</p>
       ) : (
         <table className="lab-table sell-through-rows">
-          <thead>
-            <tr>
-              {[
-                "Style",
-                "Received",
-                "Sold",
-                "Returned (resellable)",
-                "Returned (damaged)",
-                "On hand",
-                "Sell-through",
-              ].map((title) => (
-                <th key={title}>{title}</th>
-              ))}
-            </tr>
-          </thead>
+          <TableHead
+            titles={[
+              "Style",
+              "Received",
+              "Sold",
+              "Returned (resellable)",
+              "Returned (damaged)",
+              "On hand",
+              "Sell-through",
+            ]}
+          />
           <tbody>
             {rows.map((row) => (
               <tr key={row.style_id}>

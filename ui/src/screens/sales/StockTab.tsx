@@ -4,6 +4,7 @@
 import * as stockApi from "../../api/stock";
 import type { StockMovement, StockRow } from "../../api/stock";
 import { useState } from "react";
+import { InputField, SelectField, TableHead } from "../../shell/fields";
 import { withActor } from "../../shell/acting";
 import { attempt } from "../../shell/request";
 import type { SalesFrame } from "./frame";
@@ -92,21 +93,15 @@ export function StockTab({ frame }: { frame: SalesFrame }) {
           goods. Production completions arrive on their own, inside the completion itself.
         </p>
         <div className="row3">
-          <div className="field">
-            <label htmlFor="grn-style">Style</label>
-            <select
-              id="grn-style"
-              value={grn.style_id}
-              onChange={(event) => setGrnField("style_id", event.target.value)}
-            >
-              <option value="">Choose…</option>
-              {styles.map((style) => (
-                <option key={style.id} value={String(style.id)}>
-                  {style.code} — {style.name}
-                </option>
-              ))}
-            </select>
-          </div>
+          <SelectField
+            id="grn-style"
+            label="Style"
+            value={grn.style_id}
+            onChange={(value) => setGrnField("style_id", value)}
+            choices={styles.map((style) => [String(style.id), `${style.code} — ${style.name}`])}
+          >
+            <option value="">Choose…</option>
+          </SelectField>
           {(
             [
               ["colourway", "Colourway"],
@@ -115,15 +110,14 @@ export function StockTab({ frame }: { frame: SalesFrame }) {
               ["bin", "Bin"],
             ] as const
           ).map(([field, label]) => (
-            <div className="field" key={field}>
-              <label htmlFor={`grn-${field}`}>{label}</label>
-              <input
-                id={`grn-${field}`}
-                type={field === "qty" ? "number" : "text"}
-                value={grn[field]}
-                onChange={(event) => setGrnField(field, event.target.value)}
-              />
-            </div>
+            <InputField
+              key={field}
+              id={`grn-${field}`}
+              label={label}
+              type={field === "qty" ? "number" : "text"}
+              value={grn[field]}
+              onChange={(value) => setGrnField(field, value)}
+            />
           ))}
         </div>
         <div className="actions">
@@ -143,21 +137,17 @@ export function StockTab({ frame }: { frame: SalesFrame }) {
           <p className="hint">Nothing in stock for this season yet.</p>
         ) : (
           <table className="lab-table stock-balances">
-            <thead>
-              <tr>
-                {[
-                  "Style",
-                  "Colourway",
-                  "Size",
-                  "Bin",
-                  "On hand",
-                  "Adjust (delta · reason)",
-                  "",
-                ].map((title) => (
-                  <th key={title}>{title}</th>
-                ))}
-              </tr>
-            </thead>
+            <TableHead
+              titles={[
+                "Style",
+                "Colourway",
+                "Size",
+                "Bin",
+                "On hand",
+                "Adjust (delta · reason)",
+                "",
+              ]}
+            />
             <tbody>
               {shown.map((row) => {
                 const typed = adjustOf(row.id);
@@ -217,13 +207,7 @@ export function StockTab({ frame }: { frame: SalesFrame }) {
             Ledger — {ledger.row.style_code} {ledger.row.colourway} {ledger.row.size_label}
           </h3>
           <table className="lab-table stock-ledger">
-            <thead>
-              <tr>
-                {["When", "Kind", "Change", "Balance after", "Why / source"].map((title) => (
-                  <th key={title}>{title}</th>
-                ))}
-              </tr>
-            </thead>
+            <TableHead titles={["When", "Kind", "Change", "Balance after", "Why / source"]} />
             <tbody>
               {ledgerRows(ledger.movements).map((entry) => (
                 <tr key={entry.movement.id}>
