@@ -167,26 +167,28 @@ export function StockTab({ frame }: { frame: SalesFrame }) {
                       {row.qty}
                       {row.depleted && ` (low — ${row.opening_qty} received)`}
                     </td>
-                    <td className="adjust-cell">
-                      <input
-                        aria-label={`Delta ${row.colourway} ${row.size_label}`}
-                        placeholder="+/-"
-                        value={typed.delta}
-                        onChange={(event) => setAdjust(row.id, "delta", event.target.value)}
-                      />
-                      <input
-                        aria-label={`Reason ${row.colourway} ${row.size_label}`}
-                        placeholder="reason (required)"
-                        value={typed.reason}
-                        onChange={(event) => setAdjust(row.id, "reason", event.target.value)}
-                      />
-                      <button
-                        className="btn small"
-                        disabled={busy || typed.delta === ""}
-                        onClick={() => void adjust(row)}
-                      >
-                        Adjust
-                      </button>
+                    <td>
+                      <div className="adjust-cell">
+                        <input
+                          aria-label={`Delta ${row.colourway} ${row.size_label}`}
+                          placeholder="+/-"
+                          value={typed.delta}
+                          onChange={(event) => setAdjust(row.id, "delta", event.target.value)}
+                        />
+                        <input
+                          aria-label={`Reason ${row.colourway} ${row.size_label}`}
+                          placeholder="reason (required)"
+                          value={typed.reason}
+                          onChange={(event) => setAdjust(row.id, "reason", event.target.value)}
+                        />
+                        <button
+                          className="btn small"
+                          disabled={busy || typed.delta === ""}
+                          onClick={() => void adjust(row)}
+                        >
+                          Adjust
+                        </button>
+                      </div>
                     </td>
                     <td>
                       <button className="btn small ghost" onClick={() => void openLedger(row)}>
