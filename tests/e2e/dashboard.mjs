@@ -28,7 +28,8 @@ try {
   await step("a fresh workspace: the cards fall back, no notice shows, no stock or styles read", async () => {
     await page.goto(base);
     await visible(page.getByRole("heading", { name: "Dashboard", exact: true }));
-    await visible(text("AI mode — solo posture. AI Studio shows the generation workflow."));
+    // The mode onboarding chose.
+    await visible(text("Human mode — team posture. AI Studio shows the manual upload workflow."));
     await visible(card("AI cores"));
     await page.waitForLoadState("networkidle");
     same(await cardText("Active season"), ["—", "Create a season to start"], "the season card");
@@ -119,8 +120,8 @@ try {
     const order = await page.locator(".notice-card").evaluateAll((cards) => cards.map((one) => one.dataset.testid));
     same(order, ["due-posts", "low-stock"], "the notice order");
     await fullShot(page, path.join(shots, "dashboard-filled.png"));
-    await page.locator(".mode-toggle button", { hasText: "Human" }).click();
-    await visible(text("Human mode — team posture. AI Studio shows the manual upload workflow."));
+    await page.locator(".mode-toggle button", { hasText: "AI" }).click();
+    await visible(text("AI mode — solo posture. AI Studio shows the generation workflow."));
   });
 
   await step("the buttons move to their screens", async () => {

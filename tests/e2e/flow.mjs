@@ -7,7 +7,7 @@
 import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { assert, fullShot, launchChromium, pageApi, readArgs, startDevserver, stepRunner } from "./harness.mjs";
+import { assert, fullShot, ICON_INK_SCRIPT, launchChromium, pageApi, readArgs, startDevserver, stepRunner } from "./harness.mjs";
 
 const args = readArgs();
 const shots = path.resolve(args.screenshots);
@@ -42,6 +42,7 @@ try {
   });
 
   await step("onboarding: mode, market, season and a balanced mix", async () => {
+    await page.getByRole("button", { name: /Human mode — Team/ }).click();
     await button("Continue").click();
     assert(await button("Continue").isDisabled(), "Continue enabled without a country");
     await page.getByLabel("Target market").selectOption("Bangladesh");
@@ -70,6 +71,24 @@ try {
     await later.or(banner).first().waitFor({ state: "visible" });
     if (await later.isVisible()) await later.click();
     await expectVisible(page.locator(".sidebar"));
+  });
+
+  await step("the header shows the mode chosen at onboarding, also after a reload", async () => {
+    const human = page.locator(".mode-toggle button", { hasText: "Human" });
+    await expectVisible(page.locator(".mode-toggle"));
+    for (const when of ["after onboarding", "after a reload"]) {
+      assert((await human.getAttribute("class")) === "on", `the header is not in Human mode ${when}`);
+      await expectVisible(page.locator("header .hint, .hint", { hasText: "Team" }).first());
+      if (when === "after onboarding") {
+        await page.reload();
+        await expectVisible(page.locator(".sidebar"));
+      }
+    }
+  });
+
+  await step("icon characters draw in colour, not as empty boxes", async () => {
+    const { ink, coloured } = await page.evaluate(`(() => {${ICON_INK_SCRIPT}})()`);
+    assert(ink > 0 && coloured > 0, `the icon drew ${ink} pixels, ${coloured} in colour`);
   });
 
   await step("the shell shows the first season and a finished setup", async () => {
@@ -227,6 +246,20 @@ try {
     await nav("Modules").click();
     const card = page.locator('[data-module="marketing"]');
     await expectVisible(card.getByText("Active"));
+    // Every card carries its module's name, although the reply gives keys only.
+    const names = {
+      marketing: "Marketing",
+      "social-media": "Social Media",
+      "orders-sales": "Orders & Sales",
+      production: "Production",
+      "vendor-programme": "Vendor Programme",
+      "team-hiring": "Team & Hiring",
+      "rnd-lab": "R&D Lab",
+    };
+    for (const [key, name] of Object.entries(names)) {
+      const title = await page.locator(`[data-module="${key}"] .module-head b`).innerText();
+      assert(title === name, `the ${key} card is titled ${JSON.stringify(title)}`);
+    }
     await card.getByRole("button", { name: "Turn off" }).click();
     await expectVisible(card.getByText("Switched off"));
     await shot("09-modules");

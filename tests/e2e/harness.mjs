@@ -236,3 +236,29 @@ export function flowTools(page, workspace) {
     sqlite: (sql) => execFileSync("sqlite3", [path.join(workspace, "loomaris.db"), sql], { encoding: "utf8" }).trim(),
   };
 }
+
+// A script body that draws an icon character in the page's own font on a
+// canvas and counts its pixels: `ink` with any colour, `coloured` clearly not
+// grey. A missing glyph draws an empty box in the fill colour (black here), so
+// only a colour emoji font gives coloured pixels.
+export const ICON_INK_SCRIPT = `
+  const canvas = document.createElement("canvas");
+  canvas.width = 64;
+  canvas.height = 64;
+  const g = canvas.getContext("2d");
+  g.font = "48px " + getComputedStyle(document.body).fontFamily;
+  g.fillStyle = "#000";
+  g.textBaseline = "top";
+  g.fillText("\u{1F4E6}", 4, 4);
+  const data = g.getImageData(0, 0, 64, 64).data;
+  let ink = 0;
+  let coloured = 0;
+  for (let i = 0; i < data.length; i += 4) {
+    if (data[i + 3] === 0) continue;
+    ink++;
+    const spread = Math.max(data[i], data[i + 1], data[i + 2]) - Math.min(data[i], data[i + 1], data[i + 2]);
+    if (data[i + 3] > 128 && spread > 60) coloured++;
+  }
+  return { ink, coloured };
+`;
+

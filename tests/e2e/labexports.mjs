@@ -85,8 +85,11 @@ try {
   });
 
   await step("a Download with a blocker is refused before any copy is frozen", async () => {
+    // The starter pack is ready as it stands; a callout that points nowhere makes the blocker.
+    assert((await read(`/tech-packs/${packId}/validate`)).validation.blockers.length === 0, "the starter pack holds a blocker");
+    await linkFirstCallout(null);
     const blockers = (await read(`/tech-packs/${packId}/validate`)).validation.blockers;
-    assert(blockers.length > 0, "the starter pack was expected to hold a blocker");
+    assert(blockers.length > 0, "the unlinked callout is not a blocker");
     await button("⬇ Download", row()).click();
     await visible(row().getByText(/^⚠ \d+ blocker\(s\) stop v1 from exporting — first: /));
     assert((await versions()).length === 1, "a version was frozen for the refused download");

@@ -229,7 +229,17 @@ try {
     const row = page.getByTestId("pack-row").first();
     await row.getByLabel("Factory", { exact: true }).selectOption(String(factoryId));
     await row.getByLabel("Quantity in pcs", { exact: true }).fill("1200");
+    const before = (await packets()).length;
+    // A send that approves, locks and orders asks first; Cancel holds the focus.
+    const question = page.getByRole("alertdialog");
     await row.getByRole("button", { name: "Send to Factory — bulk order", exact: true }).click();
+    await visible(question.getByText(`and sends a bulk order of 1200 pcs to ${FACTORY}.`, { exact: false }));
+    await visible(question.getByText("This approves and locks ", { exact: false }));
+    await page.keyboard.press("Enter");
+    await visible(row.getByText("Not sent — nothing was changed.", { exact: true }));
+    assert((await packets()).length === before, "a cancelled send composed a packet");
+    await row.getByRole("button", { name: "Send to Factory — bulk order", exact: true }).click();
+    await question.getByRole("button", { name: "Send the order", exact: true }).click();
     await visible(row.getByText(`⚠ ${FACTORY} is blacklisted and cannot receive an RFQ`, { exact: true }));
     let bulk = (await packets()).filter((p) => p.packet_type === "bulk");
     assert(bulk.length === 1 && bulk[0].quantity_total === 1200 && bulk[0].recipients.length === 0, `after the refusal: ${JSON.stringify(bulk)}`);
@@ -237,6 +247,9 @@ try {
     assert(version.lifecycle_status === "Approved for Bulk", `the bulk packet is on ${version.lifecycle_status}`);
     sqlite(`UPDATE vendors SET blacklisted = 0 WHERE id = ${factoryId}`);
     await row.getByRole("button", { name: "Send to Factory — bulk order", exact: true }).click();
+    // Already approved: the order alone is asked about.
+    await visible(question.getByText(`This sends a bulk order of 1200 pcs to ${FACTORY} for version`, { exact: false }));
+    await question.getByRole("button", { name: "Send the order", exact: true }).click();
     await visible(row.getByText("Send recorded.", { exact: true }));
     bulk = (await packets()).filter((p) => p.packet_type === "bulk");
     assert(bulk.length === 1, `the retry made ${bulk.length} bulk packets`);

@@ -8,7 +8,8 @@ import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync, mkdirSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { readArgs, startDevserver, stepRunner } from "./harness.mjs";
+import { ICON_INK_SCRIPT, readArgs, startDevserver, stepRunner } from "./harness.mjs";
+import { OVERFLOW_SCRIPT } from "./overflow.mjs";
 
 const args = readArgs();
 const miniBrowser = ["/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser", "/usr/libexec/webkit2gtk-4.1/MiniBrowser"].find(
@@ -120,6 +121,11 @@ try {
     await waitForText("Done ✓");
   });
 
+  await step("icon characters draw in colour in WebKitGTK", async () => {
+    const { ink, coloured } = await script(ICON_INK_SCRIPT);
+    if (!(ink > 0 && coloured > 0)) throw new Error(`the icon drew ${ink} pixels, ${coloured} in colour`);
+  });
+
   await step("the planner in WebKitGTK", async () => {
     await click('.nav-item[data-screen="season-planner"]');
     await waitForText("Production mix");
@@ -204,7 +210,7 @@ try {
   await step("a version frozen and exported as a PDF in WebKitGTK", async () => {
     const pressButton = (label) =>
       script(`[...document.querySelectorAll("button")].find((b) => b.textContent === arguments[0]).click();`, [label]);
-    // The starter pack has one callout that references nothing, a blocker: it gets an operation.
+    // The callout placed by hand above references nothing, a blocker: it gets an operation.
     const packId = await script(
       `return (async () => {
        const api = (method, route, body) => fetch("/api/v1" + route, { method, headers: { "Content-Type": "application/json" },
@@ -281,6 +287,23 @@ try {
     const held = Number(execFileSync("sqlite3", [database, "SELECT count(*) FROM stock_items WHERE qty > 0"], { encoding: "utf8" }));
     if (rows === 0 || rows !== held) throw new Error(`the stock tab shows ${rows} rows, the database holds ${held}`);
     await shot("stock");
+  });
+
+  // The narrow window of a small laptop: every screen keeps its words whole
+  // and inside its cards.
+  await step("every screen fits a 1024 px window in WebKitGTK", async () => {
+    await call("POST", `${S}/window/rect`, { width: 1024, height: 768 });
+    const width = await script("return window.innerWidth");
+    if (width > 1024) throw new Error(`the window stayed ${width} px wide`);
+    const screens = await script(`return [...document.querySelectorAll(".sidebar .nav-item[data-screen]")].map((item) => item.dataset.screen)`);
+    const faults = [];
+    for (const screen of screens) {
+      await click(`.sidebar .nav-item[data-screen="${screen}"]`);
+      await sleep(600);
+      for (const fault of await script(OVERFLOW_SCRIPT)) faults.push(`${screen}: ${fault}`);
+    }
+    await shot("narrow");
+    if (faults.length) throw new Error(`at ${width} px:\n${faults.join("\n")}`);
   });
 } finally {
   await call("DELETE", S).catch(() => {});

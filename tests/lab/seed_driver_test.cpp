@@ -21,13 +21,13 @@ struct ClassCase {
 // The class word sits in the style's name, or in its category's name alone.
 constexpr ClassCase kClasses[] = {
     {"Basic Crew", "NULL", "tshirt", "10 9 7 16 7 7"},
-    {"Pique Polo", "NULL", "polo", "10 9 7 16 7 7"},
+    {"Pique Polo", "NULL", "polo", "10 9 7 16 7 6"},
     {"Oxford Shirt", "NULL", "shirt", "10 10 9 14 7 9"},
-    {"Summer", "'Dress'", "dress", "9 9 7 14 7 8"},
+    {"Summer", "'Dress'", "dress", "9 9 7 14 7 5"},
     {"Pleated Skirt", "NULL", "skirt", "5 11 8 14 7 6"},
-    {"Zip Hoodie", "NULL", "hoodie", "9 9 7 16 7 8"},
+    {"Zip Hoodie", "NULL", "hoodie", "9 9 7 16 7 6"},
     {"Cargo", "'Shorts'", "shorts", "7 11 8 14 7 6"},
-    {"Linen Blazer", "NULL", "blazer", "9 10 7 14 7 9"},
+    {"Linen Blazer", "NULL", "blazer", "9 10 7 14 7 7"},
     {"Eid Panjabi", "NULL", "panjabi", "11 10 9 14 7 10"},
     {"Chino Trousers", "NULL", "trousers", "9 11 8 14 7 8"},
 };

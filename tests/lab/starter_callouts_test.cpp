@@ -1,6 +1,6 @@
 // Starter callouts: the flat sketch's numbered callouts linked by keyword to
-// the operations and BOM lines of the version; a keyword that names nothing
-// links nothing.
+// the operations and BOM lines of the version, or to what the class's table
+// says they describe; a callout with nothing to describe is left out.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -78,27 +78,49 @@ TEST(StarterCallouts, TshirtLinksByKeyword) {
   }
 }
 
-// The blazer's lapel names neither an operation nor a BOM line: the callout
-// stays unlinked instead of pointing at the first operation.
-TEST(StarterCallouts, UnmatchedKeywordsLinkNothing) {
+// Keywords that name no starter row: the lapel is the interlining's, the
+// pocket and the vent have nothing in the blazer's starter content and are
+// left out, and the kept callouts are numbered again without a gap.
+TEST(StarterCallouts, UnmatchedKeywordsTakeWhatTheyDescribeOrAreLeftOut) {
   auto ops = stored_starter_ops("blazer");
   auto bom = stored_starter_bom("blazer");
-  auto links = links_of(build_default_callouts("blazer", ops, bom), ops, bom);
-  ASSERT_EQ(links.size(), 9u);
-  EXPECT_EQ(links[0].operation, "");  // lapel
-  EXPECT_EQ(links[0].line, "");
-  EXPECT_EQ(links[1].operation, "");  // button: no knit-top operation names it
-  EXPECT_EQ(links[1].line, "B2");     // "Buttons"
+  expect_links(links_of(build_default_callouts("blazer", ops, bom), ops, bom),
+               {
+                   {"1", "front", "", "B3"},  // lapel: "Fusible interlining"
+                   {"2", "front", "", "B2"},  // button: "Buttons"
+                   {"3", "front", "", "B3"},  // cuff: the interlining's placement
+                   {"4", "front", "Hem sleeve + bottom", ""},
+                   {"5", "front", "Close side seams", ""},  // armhole
+                   {"6", "back", "Attach labels", "B5"},
+                   {"7", "back", "Join shoulder seams", "B4"},  // seam: thread for "All seams"
+               });
 
-  // BOM lines and no operations: only the lines a keyword names.
+  // BOM lines and no operations: only the lines a keyword names, the rest left out.
   auto tshirt_bom = stored_starter_bom("tshirt");
   auto bom_only = links_of(build_default_callouts("tshirt", {}, tshirt_bom), {}, tshirt_bom);
   std::vector<std::string> lines;
-  for (const auto& l : bom_only) lines.push_back(l.line);
-  EXPECT_EQ(lines, (std::vector<std::string>{"B2", "", "B2", "", "", "B4", "B2"}));
+  for (const auto& l : bom_only) lines.push_back(l.code + ":" + l.line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"1:B2", "2:B2", "3:B4", "4:B2"}));
 
   EXPECT_TRUE(build_default_callouts("tshirt", {}, {}).empty());
   EXPECT_EQ(build_default_callouts("tshirt", stored_starter_ops("tshirt"), {}).size(), 7u);
+}
+
+// Every class's starter callouts point at something: none is a readiness blocker.
+TEST(StarterCallouts, EveryClassLinksEveryStarterCallout) {
+  for (const char* garment_class : {"tshirt", "polo", "shirt", "dress", "skirt", "hoodie", "shorts",
+                                    "blazer", "panjabi", "trousers"}) {
+    SCOPED_TRACE(garment_class);
+    auto ops = stored_starter_ops(garment_class);
+    auto bom = stored_starter_bom(garment_class);
+    auto callouts = build_default_callouts(garment_class, ops, bom);
+    EXPECT_FALSE(callouts.empty());
+    for (size_t i = 0; i < callouts.size(); ++i) {
+      EXPECT_EQ(callouts[i].callout_code, std::to_string(i + 1));
+      EXPECT_TRUE(callouts[i].construction_op_id || !callouts[i].bom_line_ids.empty())
+          << callouts[i].feature;
+    }
+  }
 }
 
 // Keywords lower-cased before the search; an empty keyword names nothing.
@@ -122,7 +144,7 @@ TEST(StarterCallouts, KeywordRules) {
   struct Case {
     const char* ref;
     std::optional<int64_t> op;
-    std::vector<int64_t> lines;
+    std::vector<int64_t> lines;  // neither: the callout is left out
   } cases[] = {
       {"POCKET", 2, {12}},                    // the operation text, then the component
       {"bar-tack", 2, {}},                    // found in the operation's detail
@@ -134,6 +156,10 @@ TEST(StarterCallouts, KeywordRules) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ref);
     auto callouts = link_starter_callouts({{"1", "front", "Feature", c.ref, 0.25, 0.5}}, ops, bom);
+    if (!c.op && c.lines.empty()) {
+      EXPECT_TRUE(callouts.empty());
+      continue;
+    }
     ASSERT_EQ(callouts.size(), 1u);
     EXPECT_EQ(callouts[0].construction_op_id, c.op);
     EXPECT_EQ(callouts[0].bom_line_ids, c.lines);

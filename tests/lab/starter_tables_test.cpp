@@ -23,10 +23,10 @@ TEST(StarterTables, RowCountsPerGarmentClass) {
     const char* garment_class;
     size_t poms, bom_lines, operations, qc_rows, milestones, callouts;
   } cases[] = {
-      {"tshirt", 10, 9, 7, 16, 7, 7},    {"polo", 10, 9, 7, 16, 7, 7},
-      {"shirt", 10, 10, 9, 14, 7, 9},    {"dress", 9, 9, 7, 14, 7, 8},
-      {"skirt", 5, 11, 8, 14, 7, 6},     {"hoodie", 9, 9, 7, 16, 7, 8},
-      {"shorts", 7, 11, 8, 14, 7, 6},    {"blazer", 9, 10, 7, 14, 7, 9},
+      {"tshirt", 10, 9, 7, 16, 7, 7},    {"polo", 10, 9, 7, 16, 7, 6},
+      {"shirt", 10, 10, 9, 14, 7, 9},    {"dress", 9, 9, 7, 14, 7, 5},
+      {"skirt", 5, 11, 8, 14, 7, 6},     {"hoodie", 9, 9, 7, 16, 7, 6},
+      {"shorts", 7, 11, 8, 14, 7, 6},    {"blazer", 9, 10, 7, 14, 7, 7},
       {"panjabi", 11, 10, 9, 14, 7, 10}, {"trousers", 9, 11, 8, 14, 7, 8},
       {"saree", 10, 9, 7, 14, 7, 7},     {"Tshirt", 10, 9, 7, 14, 7, 7},
   };

@@ -5,6 +5,7 @@
 
 #include "flats/flat_sketch.hpp"
 #include "lab/starter/class_lookup.hpp"
+#include "text/number_text.hpp"
 #include "text/unicode.hpp"
 
 namespace loomaris::lab::starter {
@@ -31,17 +32,46 @@ std::optional<int64_t> linked_id(const std::vector<Row>& rows, std::string_view 
   return it->id;
 }
 
+// What a sketch callout describes when its keyword names no starter row of
+// its class: the starter operation (by its text) or BOM line (by its
+// component) that the feature is about. A callout that names nothing and is
+// not listed here has nothing of the class to describe and is left out: a
+// starter callout pointing nowhere would block a pack the user never touched.
+struct DescribedBy {
+  std::string_view garment_class;
+  std::string_view keyword;
+  const char* operation;  // null: none
+  const char* component;  // null: none
+};
+constexpr DescribedBy kDescribedBy[] = {
+    {"blazer", "lapel", nullptr, "Interlining"},              // "Notch lapel, fused interlining…"
+    {"hoodie", "hood", "Attach neck rib / collar", nullptr},  // the hood takes the collar's place
+    {"panjabi", "yoke", "Join shoulder seams", nullptr},      // the yoke joins at the shoulders
+    {"shirt", "yoke", "Join shoulder seams", nullptr},
+    {"skirt", "slit", "Bar-tack stress points", nullptr},         // "…bartack top"
+    {"trousers", "crease", "Final press + QC measure", nullptr},  // "Front crease line pressed"
+};
+
+template <typename Row, typename F>
+std::optional<int64_t> id_by_text(const std::vector<Row>& rows, const char* wanted, F text_of) {
+  if (wanted == nullptr) return std::nullopt;
+  for (const Row& row : rows) {
+    if (text_of(row) == wanted) return row.id;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<CalloutInput> link_starter_callouts(std::vector<flats::NumberedCallout> callouts,
                                                 const std::vector<ConstructionOp>& ops,
-                                                const std::vector<BomLine>& bom_lines) {
+                                                const std::vector<BomLine>& bom_lines,
+                                                std::string_view garment_class) {
   std::vector<CalloutInput> out;
   if (ops.empty() && bom_lines.empty()) return out;
   for (auto& numbered : callouts) {
     std::string keyword = text::ascii_lower(numbered.ref);
     CalloutInput c;
-    c.callout_code = std::move(numbered.callout_code);
     c.view = std::move(numbered.view);
     c.feature = std::move(numbered.feature);
     c.x = numbered.x;
@@ -55,7 +85,18 @@ std::vector<CalloutInput> link_starter_callouts(std::vector<flats::NumberedCallo
     auto line = linked_id(
         bom_lines, keyword, [](const BomLine& l) -> std::string_view { return l.component; },
         [](const BomLine& l) { return l.detail + " " + l.placement + " " + l.group_name; });
+    if (!c.construction_op_id && !line) {
+      for (const DescribedBy& d : kDescribedBy) {
+        if (d.garment_class != garment_class || d.keyword != keyword) continue;
+        c.construction_op_id =
+            id_by_text(ops, d.operation, [](const ConstructionOp& op) { return op.operation; });
+        line = id_by_text(bom_lines, d.component, [](const BomLine& l) { return l.component; });
+      }
+      if (!c.construction_op_id && !line) continue;
+    }
     if (line) c.bom_line_ids.push_back(*line);
+    // Numbered again over the callouts kept, front view first.
+    c.callout_code = text::int_to_text(static_cast<int64_t>(out.size()) + 1);
     out.push_back(std::move(c));
   }
   return out;
@@ -64,7 +105,8 @@ std::vector<CalloutInput> link_starter_callouts(std::vector<flats::NumberedCallo
 std::vector<CalloutInput> build_default_callouts(std::string_view garment_class,
                                                  const std::vector<ConstructionOp>& ops,
                                                  const std::vector<BomLine>& bom_lines) {
-  return link_starter_callouts(flats::number_flat_callouts(garment_class), ops, bom_lines);
+  return link_starter_callouts(flats::number_flat_callouts(garment_class), ops, bom_lines,
+                               garment_class);
 }
 
 }  // namespace loomaris::lab::starter

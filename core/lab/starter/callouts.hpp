@@ -19,13 +19,16 @@ namespace loomaris::lab::starter {
 // links the first operation whose operation text holds the keyword, else the
 // first whose detail does; and the first BOM line whose component
 // holds it, else the first whose detail, placement and group name do.
-// A keyword that names nothing (or is empty) links nothing: such a callout is
-// for the user to point, and the readiness check says so. A version with
-// neither operations nor BOM lines gets no callouts. `ops` and `bom_lines`
-// are the version's rows in their stored order (sort order, then id).
+// A keyword that names nothing (or is empty) takes the row the class's own
+// table says the feature describes; a callout with nothing to describe is
+// left out, and the kept ones are numbered "1" upward again. So no starter
+// callout is a readiness blocker. A version with neither operations nor BOM
+// lines gets no callouts. `ops` and `bom_lines` are the version's rows in
+// their stored order (sort order, then id).
 std::vector<CalloutInput> link_starter_callouts(std::vector<flats::NumberedCallout> numbered,
                                                 const std::vector<ConstructionOp>& ops,
-                                                const std::vector<BomLine>& bom_lines);
+                                                const std::vector<BomLine>& bom_lines,
+                                                std::string_view garment_class = {});
 
 // The numbered callouts of the class's flat sketch (front view first), linked.
 std::vector<CalloutInput> build_default_callouts(std::string_view garment_class,

@@ -6,6 +6,7 @@ import { attempt } from "../shell/request";
 import { listOf } from "../shell/seasons";
 import { useSession } from "../shell/session";
 import { readStoredActorId } from "../shell/storage";
+import { moduleName } from "./moduleNames";
 
 export function ModulesScreen() {
   const { state } = useSession();
@@ -50,7 +51,7 @@ export function ModulesScreen() {
           return (
             <div className="card module-card" key={module.key} data-module={module.key}>
               <div className="module-head">
-                <b>{module.name}</b>
+                <b>{moduleName(module.key)}</b>
                 <span className={`chip${active ? " ok" : " warn"}`}>
                   {active ? "Active" : "Switched off"}
                 </span>

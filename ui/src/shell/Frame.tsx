@@ -26,14 +26,20 @@ function packComplete(status: ModelStatus): boolean {
   return status.complete === true;
 }
 
+// The remembered mode; without one, the mode onboarding chose, so the header
+// never contradicts the record it was set up with.
+function startingMode(onboarding: OnboardingRecord | null): Mode {
+  const stored = readStored<string | null>("lmr.mode", null);
+  if (stored === "ai" || stored === "human") return stored;
+  return onboarding?.mode === "human" ? "human" : "ai";
+}
+
 function FrameBody() {
   const { state: session, refresh } = useSession();
   const [onboarding, setOnboarding] = useState<OnboardingRecord | null>(() =>
     readStored<OnboardingRecord | null>("lmr.onboarding", null),
   );
-  const [mode, setModeState] = useState<Mode>(() =>
-    readStored<string>("lmr.mode", "ai") === "human" ? "human" : "ai",
-  );
+  const [mode, setModeState] = useState<Mode>(() => startingMode(onboarding));
   const [screen, setScreen] = useState("dashboard");
   const [seasons, setSeasons] = useState<SeasonRecord[]>([]);
   const [activeSeason, setActiveSeason] = useState<number | string | null>(null);

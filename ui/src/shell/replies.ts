@@ -37,8 +37,6 @@ export interface SessionReply {
 
 export interface ModuleEntry {
   key: string;
-  // The core names no module: the card's title stays empty without one.
-  name?: string;
   state: string;
   switched_off: boolean;
 }

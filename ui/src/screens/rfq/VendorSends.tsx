@@ -16,6 +16,7 @@ import {
   type SendKind,
   type TrackedPacket,
 } from "./vendorSends";
+import { useConfirm } from "../../shell/ConfirmDialog";
 import { attempt } from "../../shell/request";
 
 // A pack row's vendor option: its place, where it comes from, its sample fee.
@@ -76,6 +77,7 @@ export function PackRowSends({ packId, vendors, actor, canApprove, running, onSe
   const [quantity, setQuantity] = useState("500");
   const houses = vendorsOfKind(vendors, "Pattern House");
   const factories = vendorsOfKind(vendors, "Factory");
+  const [dialog, confirm] = useConfirm();
   const send = (kind: SendKind, vendor: Vendor | null) =>
     vendor &&
     onSend(kind, () =>
@@ -85,11 +87,15 @@ export function PackRowSends({ packId, vendors, actor, canApprove, running, onSe
         kind,
         quantity: kind === "bulk" ? quantityOf(quantity) : null,
         actor,
+        vendorName: vendor.name,
+        confirm: (question) =>
+          confirm(question, kind === "bulk" ? "Send the order" : "Approve and send"),
       }),
     );
   const disabled = !canApprove || running !== null;
   return (
     <div className="pack-sends" data-testid="pack-sends">
+      {dialog}
       {houses.length > 0 ? (
         <div className="row">
           <VendorSelect
@@ -177,6 +183,7 @@ export function VendorTrackingPanels({
   const [chosen, setChosen] = useState<Record<number, string>>({});
   const [sending, setSending] = useState<number | null>(null);
   const [messages, setMessages] = useState<Record<number, string>>({});
+  const [dialog, confirm] = useConfirm();
 
   const send = async (pack: PackRow) => {
     const vendor = chosenVendor(houses, chosen[pack.id]);
@@ -190,6 +197,8 @@ export function VendorTrackingPanels({
         kind: "sample",
         quantity: null,
         actor,
+        vendorName: vendor.name,
+        confirm: (question) => confirm(question, "Approve and send"),
       });
       setMessages((now) => ({ ...now, [pack.id]: done }));
       await onRefresh();
@@ -200,6 +209,7 @@ export function VendorTrackingPanels({
 
   return (
     <>
+      {dialog}
       <div className="card" data-testid="approved-packs">
         <h3>✓ CEO Approved Techpack ({approved.length})</h3>
         <p className="hint">

@@ -4,7 +4,9 @@ import type { PacketView, Recipient } from "./rfqModel";
 import {
   lifecycleLevel,
   resumablePacket,
+  SEND_CANCELLED,
   sendPackToVendor,
+  sendQuestion,
   sendSequenceText,
   trackedRows,
   type SendOps,
@@ -329,5 +331,85 @@ describe("texts and tracked rows", () => {
       ["Panjabi", "1,200"],
       ["Untitled style", "0"],
     ]);
+  });
+});
+
+describe("the question before a send that approves, locks or orders", () => {
+  it.each([
+    [
+      "bulk",
+      true,
+      1200,
+      "v3",
+      "This approves and locks version v3 of the pack for bulk production and sends a bulk order of 1200 pcs to Dhaka Knit.",
+    ],
+    [
+      "bulk",
+      false,
+      500,
+      "v2",
+      "This sends a bulk order of 500 pcs to Dhaka Knit for version v2 of the pack.",
+    ],
+    [
+      "bulk",
+      true,
+      null,
+      "",
+      "This approves and locks the working version of the pack for bulk production and sends a bulk order of one ratio set to Dhaka Knit.",
+    ],
+    [
+      "sample",
+      true,
+      null,
+      "v1",
+      "This approves and locks version v1 of the pack for its proto sample and sends it to Dhaka Knit.",
+    ],
+    ["sample", false, null, "v1", null],
+  ] as const)("%s, approving %s, %j pcs, %j", (kind, approving, quantity, label, question) => {
+    expect(sendQuestion(kind, approving, "Dhaka Knit", quantity, label)).toBe(question);
+  });
+
+  it("a no stops the send before anything is written", async () => {
+    const core = fakeCore(frozen(3, "Draft"));
+    const asked: string[] = [];
+    const said = await sendPackToVendor(
+      {
+        packId: 1,
+        vendorId: 5,
+        kind: "bulk",
+        quantity: 500,
+        actor: 2,
+        vendorName: "Dhaka Knit",
+        confirm: async (question) => {
+          asked.push(question);
+          return false;
+        },
+      },
+      core.ops,
+    );
+    expect(said).toBe(SEND_CANCELLED);
+    expect(asked).toHaveLength(1);
+    expect(core.calls).toEqual(["techPackVersions"]);
+  });
+
+  it("a sample of a pack already issued for proto is not asked about", async () => {
+    const core = fakeCore(frozen(3, "PP Approved"));
+    let asked = 0;
+    await sendPackToVendor(
+      {
+        packId: 1,
+        vendorId: 5,
+        kind: "sample",
+        quantity: null,
+        actor: 2,
+        confirm: async () => {
+          asked += 1;
+          return true;
+        },
+      },
+      core.ops,
+    );
+    expect(asked).toBe(0);
+    expect(core.calls).toContain("sendRfq");
   });
 });

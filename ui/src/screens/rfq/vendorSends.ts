@@ -36,6 +36,37 @@ export interface SendRequest {
   // Pieces for a bulk send; none leaves the grid to one ratio set.
   quantity: number | null;
   actor: number | null;
+  // Asked before a send that approves and locks the pack or places a bulk
+  // order; a "no" stops the send before anything is written. Named for the
+  // question only.
+  vendorName?: string;
+  confirm?: (question: string) => Promise<boolean>;
+}
+
+export const SEND_CANCELLED = "Not sent — nothing was changed.";
+
+// The one sentence asked before a send that approves, locks or orders; none
+// when the send does neither (a sample of a pack already issued for proto).
+export function sendQuestion(
+  kind: SendKind,
+  approving: boolean,
+  vendor: string,
+  quantity: number | null,
+  versionLabel: string,
+): string | null {
+  const version = versionLabel ? `version ${versionLabel}` : "the working version";
+  const order =
+    quantity === null
+      ? `a bulk order of one ratio set to ${vendor}`
+      : `a bulk order of ${quantity} pcs to ${vendor}`;
+  if (kind === "bulk") {
+    return approving
+      ? `This approves and locks ${version} of the pack for bulk production and sends ${order}.`
+      : `This sends ${order} for ${version} of the pack.`;
+  }
+  return approving
+    ? `This approves and locks ${version} of the pack for its proto sample and sends it to ${vendor}.`
+    : null;
 }
 
 // The routes a send takes; a test passes its own.
@@ -121,7 +152,21 @@ export async function sendPackToVendor(
   const frozen = versions.filter((version) => version.is_frozen);
   let version: PackVersion | undefined = frozen[frozen.length - 1];
   let approved = false;
-  if (!version || lifecycleLevel(version.lifecycle_status) < (kind === "bulk" ? 3 : 1)) {
+  const approving =
+    !version || lifecycleLevel(version.lifecycle_status) < (kind === "bulk" ? 3 : 1);
+  if (request.confirm) {
+    // Approving freezes the working version; an order goes out on the latest frozen one.
+    const named = approving ? versions.find((v) => !v.is_frozen) : version;
+    const question = sendQuestion(
+      kind,
+      approving,
+      request.vendorName ?? "the vendor",
+      kind === "bulk" ? quantity : null,
+      named?.version_label ?? "",
+    );
+    if (question !== null && !(await request.confirm(question))) return SEND_CANCELLED;
+  }
+  if (approving) {
     const reply = await ops.approveTechPack(packId, withActor({ for: kind }, actor));
     if (!reply?.frozen_version)
       throw new Error("The approval did not report the version it froze.");
