@@ -2,11 +2,14 @@
 // against loomaris-devserver on a temporary workspace with one priced style.
 // Receives goods on the stock tab, adjusts a balance (a refusal keeps what
 // was typed), reads a row's ledger, records a sales order with sized and
-// size-not-recorded lines, shows the order book and the order, reads the
-// sell-through, and keeps forms' input while the module is switched off;
-// each step is read back from the core and the database.
+// size-not-recorded lines, confirms, ships and delivers it, sets its payment,
+// makes its invoice (read back with qpdf and pdftotext), records a partial
+// return (a refused one keeps the quantities typed), reads the sell-through,
+// and keeps forms' input while the module is switched off; each step is read
+// back from the core and the database.
 //
 //   node sales.mjs --devserver PATH --ui UI_DIR --screenshots DIR
+import { execFileSync } from "node:child_process";
 import path from "node:path";
 import { assert, flowTools, fullShot, openFlow, stepRunner } from "./harness.mjs";
 
@@ -172,6 +175,80 @@ try {
     await fullShot(page, path.join(shots, "sales-order.png"));
   });
 
+  await step("confirming takes the sized pieces out of stock; a return before shipping is refused and keeps what was typed", async () => {
+    const view = page.getByTestId("sales-order-view");
+    await view.getByRole("button", { name: "Confirm (takes the pieces out of stock)" }).click();
+    await visible(text("Order confirmed — the pieces are out of stock now."));
+    await visible(view.getByRole("heading", { name: /— Confirmed$/ }));
+    assert(sqlite("SELECT group_concat(size_label || ':' || qty) FROM (SELECT * FROM stock_items ORDER BY size_label)") === "L:2,M:8",
+      "confirming took other stock");
+    assert(sqlite("SELECT count(*) FROM stock_movements WHERE kind = 'sale'") === "2", "the sale is not in the ledger");
+    await visible(tab("Stock"));
+    // A confirmed order offers the return form; the service refuses it until shipped.
+    await view.getByLabel("Return qty Sand M").fill("1");
+    await view.getByLabel("Reason").fill("too small");
+    await view.getByRole("button", { name: "Record return" }).click();
+    await visible(page.locator(".error-card", { hasText: "a return is recorded against a shipped or delivered order" }));
+    assert((await view.getByLabel("Return qty Sand M").inputValue()) === "1", "the refused return cleared its quantity");
+    assert((await view.getByLabel("Reason").inputValue()) === "too small", "the refused return cleared its reason");
+    await button("Dismiss").click();
+  });
+
+  await step("shipped, delivered and paid; the invoice is a PDF with the brand and the order on it", async () => {
+    const view = page.getByTestId("sales-order-view");
+    await view.getByRole("button", { name: "Ship", exact: true }).click();
+    await visible(text("Order shipped."));
+    await visible(view.getByRole("heading", { name: /— Shipped$/ }));
+    await view.getByRole("button", { name: "Deliver", exact: true }).click();
+    await visible(text("Order delivered."));
+    await visible(view.getByRole("heading", { name: /— Delivered$/ }));
+    assert((await view.getByRole("button", { name: "Cancel order" }).count()) === 0, "a delivered order can be cancelled");
+    await view.getByLabel("Payment state").selectOption("cod_received");
+    await view.getByRole("button", { name: "Set payment" }).click();
+    await visible(text("Payment state updated."));
+    const [listed] = ok(await api("GET", `/sales/orders?season_id=${seasonId}`), "orders").sales_orders;
+    assert(listed.status === "delivered" && listed.pay_state === "cod_received", `the core holds ${JSON.stringify(listed)}`);
+    await view.getByLabel("Brand name on the invoice").fill("Meghna Wear");
+    await view.getByRole("button", { name: "Make invoice PDF" }).click();
+    await visible(text("Invoice saved: "));
+    const invoice = ok(await api("GET", `/sales/orders/${listed.id}/invoice?brand_name=Meghna%20Wear`), "invoice").invoice;
+    await visible(view.getByText(`Invoice ${listed.order_no} saved at ${invoice.path}`));
+    const check = execFileSync("qpdf", ["--check", invoice.path], { encoding: "utf8" });
+    assert(/No syntax or stream encoding errors found/.test(check), `qpdf: ${check}`);
+    const words = execFileSync("pdftotext", [invoice.path, "-"], { encoding: "utf8" });
+    assert(words.includes("Meghna Wear") && words.includes(listed.order_no), `the invoice reads ${words.slice(0, 400)}`);
+    assert((await page.evaluate(() => localStorage.getItem("lmr.sales.brandName"))) === "Meghna Wear", "the brand name is not kept");
+  });
+
+  await step("a partial return: the resellable piece is back in stock, the refund on the order", async () => {
+    const view = page.getByTestId("sales-order-view");
+    await view.getByLabel("Return qty Sand M").fill("1");
+    await view.getByLabel("Reason").fill("too small");
+    await view.getByRole("button", { name: "Record return" }).click();
+    await visible(text("Return recorded — the resellable pieces are back in stock."));
+    await visible(view.getByRole("heading", { name: /— Partially returned$/ }));
+    await visible(view.getByText("Refunded: 2,500.00 BDT"));
+    await visible(view.getByText("Net: 6,750.50 BDT"));
+    assert((await view.getByLabel("Return qty Sand M").inputValue()) === "", "the recorded return kept its quantity");
+    const cells = await view.locator(".sales-returns tbody tr").first().locator("td").allTextContents();
+    assert(cells.slice(1).join("|") === "resellable|1|2,500.00 BDT|too small", `the return reads ${cells.join("|")}`);
+    assert(sqlite("SELECT qty FROM stock_items WHERE size_label = 'M'") === "9", "the resellable piece is not back");
+    assert(sqlite("SELECT count(*) FROM stock_movements WHERE kind = 'return_restock'") === "1", "the restock is not in the ledger");
+  });
+
+  await step("an over-return is refused and keeps the quantities typed", async () => {
+    const view = page.getByTestId("sales-order-view");
+    await view.getByLabel("Return qty Sand L").fill("5");
+    await view.getByLabel("Condition").selectOption("damaged");
+    await view.getByRole("button", { name: "Record return" }).click();
+    await visible(page.locator(".error-card"));
+    assert((await view.getByLabel("Return qty Sand L").inputValue()) === "5", "the refused return cleared its quantity");
+    assert((await view.getByLabel("Condition").inputValue()) === "damaged", "the refused return reset its condition");
+    assert(sqlite("SELECT count(*) FROM sales_returns") === "1", "a refused return was written");
+    await button("Dismiss").click();
+    await fullShot(page, path.join(shots, "sales-returned.png"));
+  });
+
   await step("the sell-through tab reads the ledger's own totals", async () => {
     await tab("Sell-through").click();
     await visible(text("Sell-through — the ledger's own totals"));
@@ -209,10 +286,10 @@ try {
     await page.getByLabel("Customer name").fill("Shila");
     await button("Add a line").click();
     await page.getByLabel("Colourway").fill("Sand");
-    await page.getByLabel("M (10 in stock)").fill("1");
+    await page.getByLabel("M (9 in stock)").fill("1");
     await button("Record order").click();
     await visible(page.locator(".error-card"));
-    assert((await page.getByLabel("M (10 in stock)").inputValue()) === "1", "the refused order lost its quantity");
+    assert((await page.getByLabel("M (9 in stock)").inputValue()) === "1", "the refused order lost its quantity");
     assert((await page.getByLabel("Customer name").inputValue()) === "Shila", "the refused order lost its customer");
     assert(sqlite("SELECT count(*) FROM sales_orders") === "1", "an order was written while switched off");
     await page.screenshot({

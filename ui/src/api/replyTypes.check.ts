@@ -43,14 +43,6 @@ const NOT_DRIVEN: Record<string, string> = {
   "production.updateProductionMilestones": "the core serves no milestone updates yet",
   "production.recordProductionQc": "the core serves no production QC checks yet",
   "production.moveProductionOrderVersion": "the core serves no version move yet",
-  "sales.confirmSalesOrder": "the core serves no sales order moves yet",
-  "sales.shipSalesOrder": "the core serves no sales order moves yet",
-  "sales.deliverSalesOrder": "the core serves no sales order moves yet",
-  "sales.cancelSalesOrder": "the core serves no sales order moves yet",
-  "sales.setSalesOrderPay": "the core serves no payment updates yet",
-  "sales.salesReturns": "the core serves no sales returns yet",
-  "sales.recordSalesReturn": "the core serves no sales returns yet",
-  "sales.salesInvoice": "the core serves no invoice yet",
   "approvals.approvalsPending": "the core serves no approvals inbox yet",
   "dispatch.abandonDispatch":
     "only a send to a vendor of the maker's directory waits in the outbox, which needs the service",
@@ -398,7 +390,38 @@ async function drive() {
   });
   await sales.salesOrders(season.id);
   await sales.salesKpis(season.id, true);
-  await sales.salesOrder(sale.sales_order.id);
+  const saleId = sale.sales_order.id;
+  await sales.salesOrder(saleId);
+  await sales.confirmSalesOrder(saleId, acting);
+  await sales.shipSalesOrder(saleId, acting);
+  await sales.deliverSalesOrder(saleId, acting);
+  await sales.setSalesOrderPay(saleId, { pay_state: "cod_received", ...acting });
+  await sales.recordSalesReturn(saleId, {
+    condition: "resellable",
+    reason: "too small",
+    lines: [
+      { line_id: sale.sales_order.lines[0].id, size_label: "M", qty: 1, condition: "resellable" },
+    ],
+    ...acting,
+  });
+  await sales.salesReturns(saleId);
+  await sales.salesInvoice(saleId, "Meghna Wear");
+  const unsized = await sales.createSalesOrder({
+    customer_name: "Shila",
+    channel: "showroom",
+    pay_state: "showroom_cash",
+    lines: [
+      {
+        style_id: style.id,
+        colourway: "Ink",
+        size_unspecified: true,
+        qty: 1,
+        unit_price_minor: 180000,
+      },
+    ],
+    ...acting,
+  });
+  await sales.cancelSalesOrder(unsized.sales_order.id, acting);
   await stock.salesSellThrough(season.id);
 
   const band = await people.createTeamRoleBand({

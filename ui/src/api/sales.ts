@@ -97,11 +97,13 @@ export interface NewSalesOrder {
   lines: NewSalesLine[];
 }
 
+// The core reads each line's condition; one return carries one condition,
+// named on the return and on every line.
 export interface NewReturn {
   condition: string;
   refund_minor?: number;
   reason?: string;
-  lines: { line_id: number; size_label: string; qty: number }[];
+  lines: { line_id: number; size_label: string; qty: number; condition: string }[];
 }
 
 export interface Invoice {
@@ -137,6 +139,6 @@ export const setSalesOrderPay = (id: Id, body: Acting<{ pay_state: string }>) =>
   post<SalesOrderReply>(`${order(id)}/pay`, body);
 export const salesReturns = (id: Id) => get<{ returns: SalesReturn[] }>(`${order(id)}/returns`);
 export const recordSalesReturn = (id: Id, body: Acting<NewReturn>) =>
-  post<SalesOrderReply>(`${order(id)}/returns`, body);
+  post<SalesOrderReply & { sales_return_id: number }>(`${order(id)}/returns`, body);
 export const salesInvoice = (id: Id, brandName: string) =>
   get<{ invoice: Invoice }>(`${order(id)}/invoice${buildQuery({ brand_name: brandName })}`);

@@ -76,7 +76,8 @@ export function SalesOrderView({ order, frame, reload }: Props) {
   };
 
   const recordReturn = () => {
-    const body = returnBody(returnDraft, quantities);
+    const prices = Object.fromEntries(order.lines.map((line) => [line.id, line.unit_price_minor]));
+    const body = returnBody(returnDraft, quantities, prices);
     if (body === null) {
       frame.setError("Enter at least one returned quantity below.");
       return;

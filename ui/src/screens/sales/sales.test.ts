@@ -115,29 +115,36 @@ describe("what each order state offers", () => {
 });
 
 describe("a return's body", () => {
+  const prices = { 4: 250000, 7: 120050 };
   it("is nothing when no quantity above 0 was typed", () => {
-    expect(returnBody(emptyReturnDraft, {})).toBeNull();
-    expect(returnBody(emptyReturnDraft, { "4|M": "0", "4|L": "" })).toBeNull();
+    expect(returnBody(emptyReturnDraft, {}, prices)).toBeNull();
+    expect(returnBody(emptyReturnDraft, { "4|M": "0", "4|L": "" }, prices)).toBeNull();
   });
-  it("splits the key at the bar and sends refund and reason only when typed", () => {
+  it("splits the key at the bar, names the condition on every line, and sends the typed refund and reason", () => {
     expect(
       returnBody(
         { condition: "damaged", refund: "99.5", reason: "torn" },
         { "4|M": "1", "7|2 XL": "2", "4|S": "0" },
+        prices,
       ),
     ).toEqual({
       condition: "damaged",
       refund_minor: 9950,
       reason: "torn",
       lines: [
-        { line_id: 4, size_label: "M", qty: 1 },
-        { line_id: 7, size_label: "2 XL", qty: 2 },
+        { line_id: 4, size_label: "M", qty: 1, condition: "damaged" },
+        { line_id: 7, size_label: "2 XL", qty: 2, condition: "damaged" },
       ],
     });
-    expect(returnBody(emptyReturnDraft, { "4|M": "1" })).toEqual({
-      condition: "resellable",
-      lines: [{ line_id: 4, size_label: "M", qty: 1 }],
-    });
+  });
+  it.each([
+    ["a blank refund is the pieces' full value", "", 250000 + 2 * 120050],
+    ["a refund of 0 stays 0", "0", 0],
+    ["a refund that is no number is left out", "ten", undefined],
+  ])("%s", (_name, refund, sent) => {
+    const body = returnBody({ ...emptyReturnDraft, refund }, { "4|M": "1", "7|L": "2" }, prices);
+    expect(body?.refund_minor).toBe(sent);
+    expect(body?.reason).toBeUndefined();
   });
 });
 

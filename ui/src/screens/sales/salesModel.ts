@@ -186,10 +186,13 @@ export interface ReturnDraft {
 
 export const emptyReturnDraft: ReturnDraft = { condition: "resellable", refund: "", reason: "" };
 
-// The return as sent, or null when no quantity above 0 was typed.
+// The return as sent, or null when no quantity above 0 was typed. A blank
+// refund is the full value of the pieces at the order's own unit prices
+// (`prices` by line id): the core records no refund when none is named.
 export function returnBody(
   draft: ReturnDraft,
   quantities: Record<string, string>,
+  prices: Record<number, number>,
 ): NewReturn | null {
   const lines = Object.entries(quantities)
     .map(([key, text]) => {
@@ -198,12 +201,16 @@ export function returnBody(
         line_id: Number(key.slice(0, bar)),
         size_label: key.slice(bar + 1),
         qty: countOf(text),
+        condition: draft.condition,
       };
     })
     .filter((line) => line.qty > 0);
   if (lines.length === 0) return null;
   const body: NewReturn = { condition: draft.condition, lines };
-  const refund = takaToMinor(draft.refund);
+  const refund =
+    draft.refund.trim() === ""
+      ? lines.reduce((sum, line) => sum + line.qty * (prices[line.line_id] ?? 0), 0)
+      : takaToMinor(draft.refund);
   if (refund !== undefined) body.refund_minor = refund;
   if (draft.reason !== "") body.reason = draft.reason;
   return body;
