@@ -1,8 +1,9 @@
 // The Production screen in a real browser: Debian's Chromium driven by
 // Playwright against loomaris-devserver on a temporary workspace holding a
 // frozen pack and two vendors, one blacklisted. Places a direct order, keeps
-// the form's input when the core refuses one, moves the order through its
-// lifecycle to completion, and follows its pieces into the stock tab and the
+// the form's input when the core refuses one, saves its quantities and
+// milestones, records its QC checks, moves it through its lifecycle to
+// completion, and follows its pieces into the stock tab and the
 // vendor's record; each step is read back from the core and the database.
 //
 //   node production.mjs --devserver PATH --ui UI_DIR --screenshots DIR
@@ -53,7 +54,8 @@ try {
     assert((await page.getByLabel("Acting as", { exact: true }).inputValue()) === String(ceoId), "the CEO is not acting");
     const style = await page.getByLabel("Style", { exact: true }).locator("option:checked").textContent();
     assert(style === `EP-01 — ${STYLE_NAME}`, `the style reads ${style}`);
-    assert((await page.getByLabel("Frozen pack version").inputValue()) === String(versionId), "the frozen version is not chosen");
+    // The versions arrive after the style: the form takes the last frozen one.
+    await page.waitForFunction((id) => document.querySelector("#direct-version")?.value === id, String(versionId));
     const banned = page.getByLabel("Vendor", { exact: true }).locator("option", { hasText: "Gone Garments (blacklisted)" });
     assert(await banned.isDisabled(), "a blacklisted vendor can be picked");
     assert(await button("Place direct order").isDisabled(), "placing is offered without a vendor");
@@ -120,6 +122,28 @@ try {
     await fullShot(page, path.join(shots, "production-placed.png"));
   });
 
+  await step("quantities and milestones saved while placed: the totals and dates are the core's", async () => {
+    const detail = await coreOrder();
+    const [first] = detail.quantities;
+    const label = `${first.colourway_name ?? ""} ${first.size_label}`;
+    await page.getByLabel(`Ordered ${label}`).fill(String(first.quantity + 1));
+    await button("Save quantities").click();
+    await visible(text("Quantities saved — the total above is the core's own sum ✓"));
+    await visible(record().getByText(`Quantities (total ${detail.quantity_total + 1} — the core's sum)`));
+    assert((await coreOrder()).quantity_total === detail.quantity_total + 1, "the core did not re-sum the order");
+    const [placed, fabric] = detail.milestones;
+    await page.getByLabel(`Actual ${placed.label}`).fill("2027-01-02");
+    await page.getByLabel(`State ${placed.label}`).selectOption("done");
+    await record().locator(`[data-milestone="${placed.milestone_key}"]`).getByRole("button", { name: "Save" }).click();
+    await visible(text(`${placed.label} updated ✓`));
+    await page.getByLabel(`Planned ${fabric.label}`).fill("");
+    await record().locator(`[data-milestone="${fabric.milestone_key}"]`).getByRole("button", { name: "Save" }).click();
+    await visible(text(`${fabric.label} updated ✓`));
+    const [savedPlaced, savedFabric] = (await coreOrder()).milestones;
+    assert(savedPlaced.actual_date === "2027-01-02" && savedPlaced.state === "done", `the first milestone is ${JSON.stringify(savedPlaced)}`);
+    assert(savedFabric.planned_date === null && savedFabric.state === fabric.state, `the cleared milestone is ${JSON.stringify(savedFabric)}`);
+  });
+
   await step("the order moves into production and on to QC", async () => {
     await button("Move to In production").click();
     await visible(text("Order moved to In production ✓"));
@@ -128,6 +152,15 @@ try {
         name: `${order.order_no} — In production · Direct order (no RFQ)`,
       }),
     );
+    // The floor's count: every piece made but one.
+    const rows = (await coreOrder()).quantities;
+    for (const [index, row] of rows.entries()) {
+      await page.getByLabel(`Produced ${row.colourway_name ?? ""} ${row.size_label}`).fill(String(index === 0 ? row.quantity - 1 : row.quantity));
+    }
+    await button("Save quantities").click();
+    await visible(text("Quantities saved — the total above is the core's own sum ✓"));
+    const produced = await coreOrder();
+    assert(produced.produced_total === produced.quantity_total - 1, `the core counts ${produced.produced_total} produced`);
     await button("Move to QC pending").click();
     await visible(text("Order moved to QC pending ✓"));
     await visible(text("Ready comes only from a final QC pass below."));
@@ -151,20 +184,34 @@ try {
     );
   });
 
-  await step("passed QC and produced pieces, shipped and completed: the receipt is on the record", async () => {
-    // Until the core records QC and produced quantities by request, the
-    // database takes them as the QC pass and the floor's count would leave them.
-    sqlite(`UPDATE production_orders SET status = 'ready' WHERE id = ${order.id}`);
-    const first = (await coreOrder()).quantities[0];
-    sqlite(`UPDATE production_quantities SET produced_qty = quantity WHERE production_order_id = ${order.id}`);
-    sqlite(`UPDATE production_quantities SET produced_qty = quantity - 1 WHERE id = ${first.id}`);
-    await sidebar("Dashboard").click();
-    await sidebar("Production").click();
-    await visible(
-      record().getByRole("heading", {
-        name: `${order.order_no} — Ready · Direct order (no RFQ)`,
-      }),
-    );
+  await step("QC: an inline pass, a final fail back to rework, a final pass to Ready", async () => {
+    await page.getByLabel("Stage", { exact: true }).selectOption("inline");
+    await page.getByLabel("AQL level").fill("2.5");
+    await button("Record QC check").click();
+    await visible(text("QC check recorded ✓"));
+    // The record read again after the check starts the form afresh.
+    await visible(page.locator(".production-qc tbody tr").first());
+    assert((await page.getByLabel("Stage", { exact: true }).inputValue()) === "final", "the QC form did not return to Final");
+    assert((await page.getByLabel("AQL level").inputValue()) === "", "the QC form kept its AQL level");
+    await page.getByLabel("Result", { exact: true }).selectOption("fail");
+    await page.getByLabel("Note", { exact: true }).fill("<b>open seams</b>");
+    await button("Record QC check").click();
+    await visible(text("Final QC fail recorded — fail #1 for Rupa Knit; the order loops back for rework."));
+    await visible(record().getByRole("heading", { name: `${order.order_no} — QC failed — rework · Direct order (no RFQ)` }));
+    const checks = await page.locator(".production-qc tbody tr").evaluateAll((trs) =>
+      trs.map((tr) => [...tr.querySelectorAll("td")].slice(1).map((td) => td.textContent).join("|")));
+    assert(checks.join("\n") === "inline|Pass|—|2.5|—\nfinal|⛔ Fail|—|—|<b>open seams</b>", `the QC record reads ${checks.join(" / ")}`);
+    assert(sqlite(`SELECT result FROM vendor_qc_events WHERE vendor_id = ${vendorId}`) === "fail", "the final fail is not on the vendor's record");
+    await button("Move to In production").click();
+    await visible(text("Order moved to In production ✓"));
+    await button("Move to QC pending").click();
+    await visible(text("Order moved to QC pending ✓"));
+    await button("Record QC check").click();
+    await visible(text("Final QC passed ✓ — the order is Ready."));
+    await visible(record().getByRole("heading", { name: `${order.order_no} — Ready · Direct order (no RFQ)` }));
+  });
+
+  await step("shipped and completed: the receipt and its shortfall are on the record", async () => {
     await button("Move to Shipped").click();
     await visible(text("Order moved to Shipped ✓"));
     await button("Move to Completed").click();

@@ -249,6 +249,11 @@ try {
   await step("a direct order placed and completed into stock in WebKitGTK", async () => {
     const pressButton = (label) =>
       script(`[...document.querySelectorAll("button")].find((b) => b.textContent === arguments[0]).click();`, [label]);
+    // QC names its checker: the workspace gets its CEO.
+    await script(
+      `return fetch("/api/v1/users", { method: "POST", headers: { "Content-Type": "application/json" },
+         body: JSON.stringify({ username: "nadia", role: "CEO", password: "ceo-password-1", must_change: false }) }).then((r) => r.json());`,
+    );
     const vendor = await script(
       `return fetch("/api/v1/vendors", { method: "POST", headers: { "Content-Type": "application/json" },
          body: JSON.stringify({ name: "Rupa Knit", kind: "Factory" }) }).then((r) => r.json());`,
@@ -264,15 +269,22 @@ try {
     await waitForText("400.50 BDT per piece · total 4,806.00 BDT");
     await pressButton("Move to In production");
     await waitForText("Order moved to In production ✓");
+    // The floor's count: every ordered piece made.
+    await script(
+      `for (const input of document.querySelectorAll('.production-quantities input[aria-label^="Produced"]')) {
+         const ordered = input.closest("tr").querySelector('input[aria-label^="Ordered"]').value;
+         Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ordered);
+         input.dispatchEvent(new Event("input", { bubbles: true }));
+       }`,
+    );
+    await pressButton("Save quantities");
+    await waitForText("Quantities saved — the total above is the core's own sum ✓");
     await pressButton("Move to QC pending");
     await waitForText("Ready comes only from a final QC pass below.");
-    // Until the core records QC and produced quantities by request, the
-    // database takes them as the QC pass and the floor's count would leave them.
-    const database = path.join(workspace, "ws", "loomaris.db");
-    execFileSync("sqlite3", [database, "UPDATE production_orders SET status = 'ready'; UPDATE production_quantities SET produced_qty = quantity;"]);
-    await click('.nav-item[data-screen="dashboard"]');
-    await click('.nav-item[data-screen="production"]');
+    await pressButton("Record QC check");
+    await waitForText("Final QC passed ✓ — the order is Ready.");
     await waitForText("— Ready · Direct order (no RFQ)");
+    const database = path.join(workspace, "ws", "loomaris.db");
     await pressButton("Move to Shipped");
     await waitForText("Order moved to Shipped ✓");
     await pressButton("Move to Completed");

@@ -39,10 +39,6 @@ const NOT_DRIVEN: Record<string, string> = {
   "ai.startModelDownload": "downloads the model packs from the maker's service",
   "workspace.checkUpdates": "asks the maker's online service, which the driver has none of",
   "workspace.importRestore": "reads a backup file the user picks in a dialog",
-  "production.updateProductionQuantities": "the core serves no quantity updates yet",
-  "production.updateProductionMilestones": "the core serves no milestone updates yet",
-  "production.recordProductionQc": "the core serves no production QC checks yet",
-  "production.moveProductionOrderVersion": "the core serves no version move yet",
   "approvals.approvalsPending": "the core serves no approvals inbox yet",
   "dispatch.abandonDispatch":
     "only a send to a vendor of the maker's directory waits in the outbox, which needs the service",
@@ -359,8 +355,31 @@ async function drive() {
     ...acting,
   });
   await production.productionOrders({ vendor_id: factory.id });
+  const placed = await production.productionOrder(direct.id);
+  await production.updateProductionQuantities(direct.id, {
+    quantities: [{ id: placed.quantities[0].id, quantity: placed.quantities[0].quantity + 1 }],
+    ...acting,
+  });
+  await production.updateProductionMilestones(direct.id, {
+    milestones: [
+      {
+        milestone_key: placed.milestones[0].milestone_key,
+        actual_date: "2027-01-02",
+        state: "done",
+      },
+    ],
+    ...acting,
+  });
+  await production.moveProductionOrderVersion(direct.id, { version_id: frozen.id, ...acting });
   await production.transitionProductionOrder(direct.id, { status: "in_production", ...acting });
-  await production.productionOrder(direct.id);
+  await production.recordProductionQc(direct.id, { stage: "inline", result: "pass", ...acting });
+  await production.transitionProductionOrder(direct.id, { status: "qc_pending", ...acting });
+  await production.recordProductionQc(direct.id, {
+    stage: "final",
+    result: "fail",
+    note: "open seams",
+    ...acting,
+  });
 
   await stock.stockGrn({
     season_id: Number(season.id),
