@@ -212,6 +212,33 @@ export function workspaceJobs(database) {
   return { sql, recordOutcome };
 }
 
+// The small helpers a screen's flow uses on its page: requests from the page,
+// text and buttons found on it, the sidebar, the workspace's database through
+// the sqlite3 shell, and a reply's body once its status says it succeeded.
+export function flowTools(page, workspace) {
+  const ok = (reply, what) => {
+    assert(reply.status < 300, `${what}: ${reply.status} ${JSON.stringify(reply.body)}`);
+    return reply.body;
+  };
+  const api = pageApi(page);
+  // The body of a request that must succeed.
+  const made = async (method, route, body, what = route) => ok(await api(method, route, body), what);
+  return {
+    api,
+    ok,
+    made,
+    // The workspace's CEO and a season of the flow's, by id.
+    ceo: async () => (await made("POST", "/users", { username: "nadia", role: "CEO", password: "ceo-password-1", must_change: false })).id,
+    season: async (name = "Eid 2027", showroom_date = "2027-01-20") =>
+      (await made("POST", "/seasons", { name, kind: "festive", showroom_date })).id,
+    text: (content) => page.getByText(content, { exact: false }).first(),
+    visible: (locator) => locator.waitFor({ state: "visible" }),
+    button: (name) => page.getByRole("button", { name, exact: true }).first(),
+    sidebar: (name) => page.locator(".sidebar .nav-item", { hasText: name }).first(),
+    sqlite: (sql) => execFileSync("sqlite3", [path.join(workspace, "loomaris.db"), sql], { encoding: "utf8" }).trim(),
+  };
+}
+
 // A script body that draws an icon character in the page's own font on a
 // canvas and counts its pixels: `ink` with any colour, `coloured` clearly not
 // grey. A missing glyph draws an empty box in the fill colour (black here), so

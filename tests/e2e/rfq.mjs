@@ -6,7 +6,8 @@
 // packet off to both, records a quote from each in major units and sees them
 // compared, with a quote in another currency flagged. From the pack row it
 // sends a bulk order to a factory that the core refuses once (blacklisted),
-// and the retry finishes on the same packet. Names, notes and chat messages with
+// and the retry finishes on the same packet. An accepted quote becomes a
+// production order. Names, notes and chat messages with
 // markup stay text. Each step is read back from the core.
 //
 //   node rfq.mjs --devserver PATH --ui UI_DIR --screenshots DIR
@@ -171,6 +172,21 @@ try {
     assert((await rows.nth(0).getByText("Lowest").count()) === 0, "one comparable quote is still marked lowest");
     await fullShot(page, path.join(shots, "rfq-quotes.png"));
     await partShot(rfq(), "rfq-quotes-panel.png");
+  });
+
+  await step("an accepted quote becomes a production order with the quote as its agreed figure", async () => {
+    const block = rfq().getByTestId("rfq-recipient").filter({ hasText: FACTORY });
+    await block.getByLabel("Record outcome", { exact: true }).selectOption("accepted");
+    await block.getByRole("button", { name: "Record", exact: true }).click();
+    await visible(block.getByRole("button", { name: "Create production order", exact: true }));
+    // A sample packet asks no kind: the packet's type is the order's.
+    assert((await block.getByLabel("Order kind").count()) === 0, "a sample packet asks for the order kind");
+    await block.getByRole("button", { name: "Create production order", exact: true }).click();
+    await visible(rfq().getByText(`Production order placed for ${FACTORY} ✓ — the accepted quote is frozen as its agreed figure. See it in the Production module.`, { exact: true }));
+    const factory = packet.recipients[1];
+    const orders = ok(await api("GET", `/production/orders?rfq_recipient_id=${factory.id}`), "orders").production_orders;
+    assert(orders.length === 1 && orders[0].order_kind === "sample" && orders[0].unit_cost_source === "accepted_quote" && orders[0].unit_cost_minor === 39826 && orders[0].direct === false,
+      `the core holds ${JSON.stringify(orders)}`);
   });
 
   await step("the job chat of a dispatched recipient shows the vendor's markup as text", async () => {

@@ -1,9 +1,10 @@
 // The same interface in WebKitGTK, the engine of the desktop window: Debian's
 // MiniBrowser driven through WebKitWebDriver against loomaris-devserver, run
-// under Xvfb. Onboarding, the shell and the planner, checked on the page.
+// under Xvfb. Onboarding, the shell, the planner, the Lab, and a production
+// order placed and completed into stock, checked on the page.
 //
 //   xvfb-run node webkit.mjs --devserver PATH --screenshots DIR
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync, mkdirSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -241,6 +242,63 @@ try {
     await script(`document.querySelector('[data-testid="export-panel"]').scrollIntoView({ block: "center" });`);
     await sleep(300);
     await shot("lab-export");
+  });
+
+  // Production's main path: a direct order on the frozen version, moved to
+  // completion, its pieces on the stock tab.
+  await step("a direct order placed and completed into stock in WebKitGTK", async () => {
+    const pressButton = (label) =>
+      script(`[...document.querySelectorAll("button")].find((b) => b.textContent === arguments[0]).click();`, [label]);
+    // QC names its checker: the workspace gets its CEO.
+    await script(
+      `return fetch("/api/v1/users", { method: "POST", headers: { "Content-Type": "application/json" },
+         body: JSON.stringify({ username: "nadia", role: "CEO", password: "ceo-password-1", must_change: false }) }).then((r) => r.json());`,
+    );
+    const vendor = await script(
+      `return fetch("/api/v1/vendors", { method: "POST", headers: { "Content-Type": "application/json" },
+         body: JSON.stringify({ name: "Rupa Knit", kind: "Factory" }) }).then((r) => r.json());`,
+    );
+    await click('.nav-item[data-screen="production"]');
+    await waitForText("No production orders yet");
+    await waitForText("Place a direct order");
+    await setValue("#direct-vendor", String(vendor.id));
+    await type("#direct-pieces", "12");
+    await type("#direct-cost", "400.5");
+    await pressButton("Place direct order");
+    await waitForText("placed ✓ — it carries no RFQ lineage and is labelled direct everywhere.");
+    await waitForText("400.50 BDT per piece · total 4,806.00 BDT");
+    await pressButton("Move to In production");
+    await waitForText("Order moved to In production ✓");
+    // The floor's count: every ordered piece made.
+    await script(
+      `for (const input of document.querySelectorAll('.production-quantities input[aria-label^="Produced"]')) {
+         const ordered = input.closest("tr").querySelector('input[aria-label^="Ordered"]').value;
+         Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ordered);
+         input.dispatchEvent(new Event("input", { bubbles: true }));
+       }`,
+    );
+    await pressButton("Save quantities");
+    await waitForText("Quantities saved — the total above is the core's own sum ✓");
+    await pressButton("Move to QC pending");
+    await waitForText("Ready comes only from a final QC pass below.");
+    await pressButton("Record QC check");
+    await waitForText("Final QC passed ✓ — the order is Ready.");
+    await waitForText("— Ready · Direct order (no RFQ)");
+    const database = path.join(workspace, "ws", "loomaris.db");
+    await pressButton("Move to Shipped");
+    await waitForText("Order moved to Shipped ✓");
+    await pressButton("Move to Completed");
+    await waitForText("pieces received into stock.");
+    await shot("production");
+    await pressButton("View in Orders & Sales");
+    await waitForText("Showing one style's stock (you came from Production).");
+    await waitForText("Balances — every number below is the ledger's");
+    const season = await script(`const s = document.querySelector("#sales-season"); return s.options[s.selectedIndex]?.textContent ?? "";`);
+    if (season !== "Eid 2027") throw new Error(`the season choice reads "${season}"`);
+    const rows = await script(`return document.querySelectorAll(".stock-balances tbody tr").length;`);
+    const held = Number(execFileSync("sqlite3", [database, "SELECT count(*) FROM stock_items WHERE qty > 0"], { encoding: "utf8" }));
+    if (rows === 0 || rows !== held) throw new Error(`the stock tab shows ${rows} rows, the database holds ${held}`);
+    await shot("stock");
   });
 
   // The narrow window of a small laptop: every screen keeps its words whole

@@ -20,8 +20,11 @@ import * as dispatchApi from "./dispatch";
 import * as exportsApi from "./exports";
 import * as labApi from "./lab";
 import * as peopleApi from "./people";
+import * as productionApi from "./production";
 import * as rfqApi from "./rfq";
+import * as salesApi from "./sales";
 import * as seasonsApi from "./seasons";
+import * as stockApi from "./stock";
 import * as vendorsApi from "./vendors";
 import * as workspaceApi from "./workspace";
 import { saveBody, sheetCopy } from "../screens/costing/costingModel";
@@ -36,8 +39,7 @@ const NOT_DRIVEN: Record<string, string> = {
   "ai.startModelDownload": "downloads the model packs from the maker's service",
   "workspace.checkUpdates": "asks the maker's online service, which the driver has none of",
   "workspace.importRestore": "reads a backup file the user picks in a dialog",
-  "production.productionOrders": "the core serves no production routes yet",
-  "production.createProductionOrder": "the core serves no production routes yet",
+  "approvals.approvalsPending": "the core serves no approvals inbox yet",
   "dispatch.abandonDispatch":
     "only a send to a vendor of the maker's directory waits in the outbox, which needs the service",
   "rfq.rfqThread": "a recipient's thread lives on the maker's service once it is dispatched there",
@@ -97,8 +99,11 @@ const dispatch = recording("dispatch", dispatchApi);
 const exportsOf = recording("exports", exportsApi);
 const lab = recording("lab", labApi);
 const people = recording("people", peopleApi);
+const production = recording("production", productionApi);
 const rfq = recording("rfq", rfqApi);
+const sales = recording("sales", salesApi);
 const seasons = recording("seasons", seasonsApi);
+const stock = recording("stock", stockApi);
 const vendors = recording("vendors", vendorsApi);
 const workspace = recording("workspace", workspaceApi);
 
@@ -336,6 +341,108 @@ async function drive() {
     ...acting,
   });
 
+  // The accepted quote becomes an order; a direct one beside it is moved on
+  // and completed, and its pieces land in stock.
+  await production.createProductionOrder({ rfq_recipient_id: recipient.id, ...acting });
+  const direct = await production.createProductionOrder({
+    vendor_id: factory.id,
+    version_id: latest[latest.length - 1].id,
+    order_kind: "bulk",
+    quantity_total: 12,
+    unit_cost_minor: 40000,
+    currency: "BDT",
+    due_date: "2027-01-05",
+    ...acting,
+  });
+  await production.productionOrders({ vendor_id: factory.id });
+  const placed = await production.productionOrder(direct.id);
+  await production.updateProductionQuantities(direct.id, {
+    quantities: [{ id: placed.quantities[0].id, quantity: placed.quantities[0].quantity + 1 }],
+    ...acting,
+  });
+  await production.updateProductionMilestones(direct.id, {
+    milestones: [
+      {
+        milestone_key: placed.milestones[0].milestone_key,
+        actual_date: "2027-01-02",
+        state: "done",
+      },
+    ],
+    ...acting,
+  });
+  await production.moveProductionOrderVersion(direct.id, { version_id: frozen.id, ...acting });
+  await production.transitionProductionOrder(direct.id, { status: "in_production", ...acting });
+  await production.recordProductionQc(direct.id, { stage: "inline", result: "pass", ...acting });
+  await production.transitionProductionOrder(direct.id, { status: "qc_pending", ...acting });
+  await production.recordProductionQc(direct.id, {
+    stage: "final",
+    result: "fail",
+    note: "open seams",
+    ...acting,
+  });
+
+  await stock.stockGrn({
+    season_id: Number(season.id),
+    style_id: style.id,
+    colourway: "Sand",
+    size_label: "M",
+    qty: 10,
+    bin: "A-1",
+    ...acting,
+  });
+  const [row] = (await stock.stock(season.id)).stock;
+  await stock.stockAdjust(row.id, { qty_delta: -1, reason: "shelf count", ...acting });
+  await stock.stockMovements(row.id);
+  const sale = await sales.createSalesOrder({
+    customer_name: "Rina",
+    channel: "facebook",
+    pay_state: "cod_due",
+    lines: [
+      {
+        style_id: style.id,
+        colourway: "Sand",
+        unit_price_minor: 250000,
+        sizes: [{ size_label: "M", qty: 2 }],
+      },
+    ],
+    ...acting,
+  });
+  await sales.salesOrders(season.id);
+  await sales.salesKpis(season.id, true);
+  const saleId = sale.sales_order.id;
+  await sales.salesOrder(saleId);
+  await sales.confirmSalesOrder(saleId, acting);
+  await sales.shipSalesOrder(saleId, acting);
+  await sales.deliverSalesOrder(saleId, acting);
+  await sales.setSalesOrderPay(saleId, { pay_state: "cod_received", ...acting });
+  await sales.recordSalesReturn(saleId, {
+    condition: "resellable",
+    reason: "too small",
+    lines: [
+      { line_id: sale.sales_order.lines[0].id, size_label: "M", qty: 1, condition: "resellable" },
+    ],
+    ...acting,
+  });
+  await sales.salesReturns(saleId);
+  await sales.salesInvoice(saleId, "Meghna Wear");
+  const unsized = await sales.createSalesOrder({
+    customer_name: "Shila",
+    channel: "showroom",
+    pay_state: "showroom_cash",
+    lines: [
+      {
+        style_id: style.id,
+        colourway: "Ink",
+        size_unspecified: true,
+        qty: 1,
+        unit_price_minor: 180000,
+      },
+    ],
+    ...acting,
+  });
+  await sales.cancelSalesOrder(unsized.sales_order.id, acting);
+  await stock.salesSellThrough(season.id);
+
   const band = await people.createTeamRoleBand({
     name: "Senior designer",
     salary_minor: 4500000,
@@ -436,8 +543,11 @@ function checkSource(): string {
     "exports",
     "lab",
     "people",
+    "production",
     "rfq",
+    "sales",
     "seasons",
+    "stock",
     "vendors",
     "workspace",
   ];

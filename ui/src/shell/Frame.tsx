@@ -140,7 +140,15 @@ function FrameBody() {
               </button>
             </div>
           )}
-          {screenContent(screen, { go, seasons, takeSeasons, activeSeason })}
+          {screenContent(screen, {
+            go,
+            seasons,
+            takeSeasons,
+            activeSeason,
+            onboarding,
+            setup: status,
+            mode,
+          })}
         </main>
       </div>
     </div>

@@ -100,19 +100,25 @@ export function useAction(): Action {
 }
 
 // One status line for success and failure ("⚠ " before a failure); after a
-// success `after` runs and `reload` refreshes what the screen shows.
+// success `after` runs and `reload` refreshes what the screen shows. The
+// success text may be made from the work's reply.
 export function useStatusAction(reload: () => Promise<unknown>) {
   const action = useAction();
   const [status, setStatus] = useState("");
-  const run = async (work: () => Promise<unknown>, success: string, after?: () => void) => {
+  const run = async <T>(
+    work: () => Promise<T>,
+    success: string | ((reply: T) => string),
+    after?: (reply: T) => void,
+  ) => {
     setStatus("");
     const outcome = await action.run(async () => {
-      await work();
-      setStatus(success);
-      after?.();
+      const reply = await work();
+      setStatus(typeof success === "string" ? success : success(reply));
+      after?.(reply);
       await reload();
     });
     if (!outcome.ok) setStatus(`⚠ ${outcome.message}`);
+    return outcome.ok;
   };
   return { busy: action.busy, status, setStatus, run };
 }

@@ -6,7 +6,9 @@ import { AiStudioScreen } from "../screens/studio/AiStudioScreen";
 import { CostingScreen } from "../screens/costing/CostingScreen";
 import { ModelManager } from "../screens/ModelManagerScreen";
 import { ModulesScreen } from "../screens/ModulesScreen";
+import { OrdersSalesScreen } from "../screens/sales/OrdersSalesScreen";
 import { PendingScreen } from "../screens/PendingScreen";
+import { ProductionScreen } from "../screens/production/ProductionScreen";
 import { SeasonPlannerScreen } from "../screens/SeasonPlannerScreen";
 import { SeasonsScreen } from "../screens/SeasonsScreen";
 import { SettingsScreen } from "../screens/SettingsScreen";
@@ -14,7 +16,9 @@ import { SizeChartsScreen } from "../screens/SizeChartsScreen";
 import { TechPackLabScreen } from "../screens/lab/TechPackLabScreen";
 import { TeamHiringScreen } from "../screens/team/TeamHiringScreen";
 import { VendorsScreen } from "../screens/vendors/VendorsScreen";
-import type { SeasonRecord } from "./seasons";
+import { DashboardScreen } from "../screens/dashboard/DashboardScreen";
+import type { Mode } from "./mode";
+import type { OnboardingRecord, SeasonRecord, SetupStatus } from "./seasons";
 
 // What the frame hands the current screen.
 export interface ScreenContext {
@@ -22,6 +26,9 @@ export interface ScreenContext {
   seasons: SeasonRecord[];
   takeSeasons: (list: SeasonRecord[]) => void;
   activeSeason: number | string | null;
+  onboarding: OnboardingRecord | null;
+  setup: SetupStatus;
+  mode: Mode;
 }
 
 export interface ScreenEntry {
@@ -36,7 +43,20 @@ export interface CatalogueEntry extends ScreenEntry {
 }
 
 export const mainScreens: CatalogueEntry[] = [
-  { id: "dashboard", name: "Dashboard", phase: 0 },
+  {
+    id: "dashboard",
+    name: "Dashboard",
+    phase: 0,
+    render: (context) => (
+      <DashboardScreen
+        seasons={context.seasons}
+        onboarding={context.onboarding}
+        setup={context.setup}
+        mode={context.mode}
+        go={context.go}
+      />
+    ),
+  },
   {
     id: "seasons",
     name: "Seasons",
@@ -71,10 +91,20 @@ export const mainScreens: CatalogueEntry[] = [
     phase: 2,
     render: (context) => <VendorsScreen go={context.go} />,
   },
-  { id: "production", name: "Production", phase: 2 },
+  {
+    id: "production",
+    name: "Production",
+    phase: 2,
+    render: (context) => <ProductionScreen go={context.go} />,
+  },
   { id: "team-hiring", name: "Team & Hiring", phase: 2, render: () => <TeamHiringScreen /> },
   { id: "marketing", name: "Marketing", phase: 3 },
-  { id: "orders-sales", name: "Orders & Sales", phase: 3 },
+  {
+    id: "orders-sales",
+    name: "Orders & Sales",
+    phase: 3,
+    render: (context) => <OrdersSalesScreen activeSeason={context.activeSeason} go={context.go} />,
+  },
   { id: "rnd-lab", name: "R&D Lab", phase: 4 },
 ];
 

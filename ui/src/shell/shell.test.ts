@@ -10,6 +10,9 @@ import { PendingScreen } from "../screens/PendingScreen";
 import { SeasonPlannerScreen } from "../screens/SeasonPlannerScreen";
 import { AiStudioScreen } from "../screens/studio/AiStudioScreen";
 import { VendorsScreen } from "../screens/vendors/VendorsScreen";
+import { ProductionScreen } from "../screens/production/ProductionScreen";
+import { OrdersSalesScreen } from "../screens/sales/OrdersSalesScreen";
+import { DashboardScreen } from "../screens/dashboard/DashboardScreen";
 import { askPermissions } from "./acting";
 import {
   ApiError,
@@ -325,7 +328,16 @@ describe("screen catalogue", () => {
 });
 
 describe("screen content", () => {
-  const context = { go: () => {}, seasons: [], takeSeasons: () => {}, activeSeason: 7 };
+  const setup = { steps: [], done: 0, total: 3, pct: 0 };
+  const context = {
+    go: () => {},
+    seasons: [],
+    takeSeasons: () => {},
+    activeSeason: 7,
+    onboarding: null,
+    setup,
+    mode: "human" as const,
+  };
   const shown = (id: string) => screenContent(id, context) as ReactElement<Record<string, unknown>>;
   it("shows a screen's own component with what the frame hands it", () => {
     expect(shown("season-planner").type).toBe(SeasonPlannerScreen);
@@ -342,10 +354,22 @@ describe("screen content", () => {
     expect(shown("costing").props).toEqual({});
     expect(shown("vendors").type).toBe(VendorsScreen);
     expect(shown("vendors").props).toEqual({ go: context.go });
+    expect(shown("production").type).toBe(ProductionScreen);
+    expect(shown("production").props).toEqual({ go: context.go });
+    expect(shown("orders-sales").type).toBe(OrdersSalesScreen);
+    expect(shown("orders-sales").props).toEqual({ activeSeason: 7, go: context.go });
+    expect(shown("dashboard").type).toBe(DashboardScreen);
+    expect(shown("dashboard").props).toEqual({
+      seasons: [],
+      onboarding: null,
+      setup,
+      mode: "human",
+      go: context.go,
+    });
   });
   it("shows the pending notice under the screen's name, or Loomaris for an unknown id", () => {
     for (const [id, name] of [
-      ["production", "Production"],
+      ["marketing", "Marketing"],
       ["nowhere", "Loomaris"],
     ]) {
       expect(shown(id).type).toBe(PendingScreen);

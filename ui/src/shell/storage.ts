@@ -39,14 +39,29 @@ export function writeText(key: string, value: string): void {
   }
 }
 
-export const ACTOR_KEY = "lmr.lab.actorId";
+export function removeStored(key: string): void {
+  try {
+    storage()?.removeItem(key);
+  } catch {
+    // as above
+  }
+}
 
-// The remembered acting user: a positive whole number, else none.
-export function readStoredActorId(): number | null {
-  const text = readText(ACTOR_KEY);
+export const ACTOR_KEY = "lmr.lab.actorId";
+// The style the Production screen hands to the Orders & Sales stock tab.
+export const STYLE_FILTER_KEY = "lmr.ordersSales.styleFilter";
+
+// A remembered row id: a positive whole number, else none.
+export function readStoredId(key: string): number | null {
+  const text = readText(key);
   if (text === null || !/^\d+$/.test(text.trim())) return null;
   const id = Number(text.trim());
   return Number.isSafeInteger(id) && id > 0 ? id : null;
+}
+
+// The remembered acting user.
+export function readStoredActorId(): number | null {
+  return readStoredId(ACTOR_KEY);
 }
 
 export function writeStoredActorId(id: number | null): void {

@@ -8,7 +8,6 @@ import {
   dispatchLine,
   mismatchText,
   quoteLine,
-  RFQ_PRODUCTION_ORDERS,
 } from "./rfqModel";
 import { JobChat } from "./JobChat";
 import type { BlockProps } from "./recipientBlockProps";
@@ -91,7 +90,7 @@ export function RecipientBlock(props: BlockProps) {
           </div>
         );
       })}
-      {RFQ_PRODUCTION_ORDERS && recipient.status === "accepted" && (
+      {recipient.status === "accepted" && (
         <div className="row">
           {props.packetType === "sample_and_bulk" && (
             <div className="field">

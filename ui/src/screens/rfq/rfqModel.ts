@@ -39,10 +39,6 @@ export const PACKET_TYPES = [
   ["sample_and_bulk", "Sample + bulk"],
 ] as const;
 
-// Production orders are not served by the core yet: the accepted quote's
-// order button stays hidden until they are.
-export const RFQ_PRODUCTION_ORDERS = false;
-
 // A production order's kind, asked only for a "sample_and_bulk" packet.
 export const ORDER_KINDS = [
   ["sample", "Sample"],

@@ -2,7 +2,7 @@
 // record card with its published fees and QC history, and the QC form. The
 // blacklist is the core's call; this screen only shows it.
 import * as productionApi from "../../api/production";
-import type { VendorOrderRow } from "../../api/production";
+import type { ProductionOrderRow } from "../../api/production";
 import * as vendorsApi from "../../api/vendors";
 import { useEffect, useState } from "react";
 import { useVendors } from "../../shell/lists";
@@ -11,7 +11,6 @@ import { orElse, useAction, useRead } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 import {
   VENDOR_KINDS,
-  VENDOR_PRODUCTION_ORDERS,
   emptyQcForm,
   isServiceVendor,
   lastSyncedAt,
@@ -58,8 +57,8 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
   const historyRead = useRead(() => loadHistory(selected), [selected]);
   const history = historyRead.data ?? noHistory;
   const orders =
-    useRead(async (): Promise<VendorOrderRow[]> => {
-      if (!VENDOR_PRODUCTION_ORDERS || selected === null) return [];
+    useRead(async (): Promise<ProductionOrderRow[]> => {
+      if (selected === null) return [];
       const reply = await orElse(
         () => productionApi.productionOrders({ vendor_id: selected }),
         null,
@@ -296,50 +295,48 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
             not this screen's.
           </p>
 
-          {VENDOR_PRODUCTION_ORDERS && (
-            <>
-              <h4>Production orders ({orders.length})</h4>
-              {orders.length === 0 ? (
-                <p className="hint">
-                  No production orders with this vendor yet — orders are placed from an accepted
-                  quote in the RFQ panel, or as direct orders in the Production module.
-                </p>
-              ) : (
-                <table className="lab-table vendor-orders">
-                  <thead>
-                    <tr>
-                      {[
-                        "Order",
-                        "Style",
-                        "Origin",
-                        "Kind",
-                        "Status",
-                        "Pieces",
-                        "Produced",
-                        "Agreed /pc",
-                      ].map((title) => (
-                        <th key={title}>{title}</th>
+          <>
+            <h4>Production orders ({orders.length})</h4>
+            {orders.length === 0 ? (
+              <p className="hint">
+                No production orders with this vendor yet — orders are placed from an accepted quote
+                in the RFQ panel, or as direct orders in the Production module.
+              </p>
+            ) : (
+              <table className="lab-table vendor-orders">
+                <thead>
+                  <tr>
+                    {[
+                      "Order",
+                      "Style",
+                      "Origin",
+                      "Kind",
+                      "Status",
+                      "Pieces",
+                      "Produced",
+                      "Agreed /pc",
+                    ].map((title) => (
+                      <th key={title}>{title}</th>
+                    ))}
+                  </tr>
+                </thead>
+                <tbody>
+                  {orders.map((order) => (
+                    <tr key={order.id}>
+                      {orderCells(order).map((cell, index) => (
+                        <td key={index}>{cell}</td>
                       ))}
                     </tr>
-                  </thead>
-                  <tbody>
-                    {orders.map((order) => (
-                      <tr key={order.id}>
-                        {orderCells(order).map((cell, index) => (
-                          <td key={index}>{cell}</td>
-                        ))}
-                      </tr>
-                    ))}
-                  </tbody>
-                </table>
-              )}
-              <div className="actions">
-                <button className="btn ghost" onClick={() => go?.("production")}>
-                  Open in Production →
-                </button>
-              </div>
-            </>
-          )}
+                  ))}
+                </tbody>
+              </table>
+            )}
+            <div className="actions">
+              <button className="btn ghost" onClick={() => go?.("production")}>
+                Open in Production →
+              </button>
+            </div>
+          </>
           <div className="actions">
             <button className="btn ghost" onClick={() => go?.("tech-pack-lab")}>
               Use in an RFQ packet →

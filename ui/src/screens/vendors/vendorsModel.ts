@@ -1,14 +1,11 @@
 // The Vendors screen's texts and rules, apart from React: fees as the vendor
 // published them, the last directory sync, where the selection goes after a
 // reload, and the sentences after a sync and after a QC record.
-import type { VendorOrderRow } from "../../api/production";
+import type { ProductionOrderRow } from "../../api/production";
 import type { QcBody } from "../../api/vendors";
 import { formatMoney } from "../../shell/money";
+import { agreedPerPiece, producedText } from "../production/productionModel";
 import type { Vendor, VendorQcRecorded, VendorSyncReply } from "../../shell/replies";
-
-// The vendor's production orders (their section and the way to the Production
-// screen) stay hidden until the production orders request is in this build.
-export const VENDOR_PRODUCTION_ORDERS = false;
 
 // Offered for a new local vendor; the label is the stored value.
 export const VENDOR_KINDS = ["Factory", "Pattern House", "Freelancer", "Other"] as const;
@@ -104,11 +101,10 @@ export function qcBody(form: QcForm): QcBody {
 }
 
 // The cells of an order row: order, style, origin, kind, status, pieces, produced, agreed per piece.
-export function orderCells(order: VendorOrderRow): string[] {
-  const agreed =
-    typeof order.unit_cost_minor === "number"
-      ? `${formatMoney(order.unit_cost_minor, order.currency)} (${order.unit_cost_source ?? ""})`
-      : "—";
+export function orderCells(
+  order: Partial<ProductionOrderRow> &
+    Pick<ProductionOrderRow, "order_no" | "order_kind" | "status">,
+): string[] {
   return [
     order.order_no,
     `${order.style_code ?? ""} — ${order.style_name ?? ""}`,
@@ -116,7 +112,7 @@ export function orderCells(order: VendorOrderRow): string[] {
     order.order_kind,
     order.status,
     String(order.quantity_total ?? 0),
-    `${order.produced_total ?? 0} (${order.percent_complete ?? 0}%)`,
-    agreed,
+    producedText(order),
+    agreedPerPiece(order),
   ];
 }

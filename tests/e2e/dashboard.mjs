@@ -1,0 +1,149 @@
+// The Dashboard in a real browser: Debian's Chromium driven by Playwright
+// against loomaris-devserver. On a fresh workspace its five cards fall back
+// and neither notice shows; on a filled one they count the season's styles,
+// show the category mix and the stock that runs low, and the due social
+// posts (the approvals inbox is answered by the test, the core serving none
+// yet) come first; its buttons only move to other screens.
+//
+//   node dashboard.mjs --devserver PATH --ui UI_DIR --screenshots DIR
+import path from "node:path";
+import { assert, flowTools, fullShot, openFlow, stepRunner } from "./harness.mjs";
+
+const { workspace, base, shots, page, pageErrors, close } = await openFlow("dashboard");
+
+const { api, ok, text, visible, sidebar } = flowTools(page, workspace);
+const { step, finish } = stepRunner(() => fullShot(page, path.join(shots, "dashboard-failed.png")));
+const card = (label) => page.locator(`[data-card="${label}"]`);
+const cardText = async (label) => [await card(label).locator(".figure").textContent(), await card(label).locator(".hint").textContent()];
+const same = (got, wanted, what) => assert(JSON.stringify(got) === JSON.stringify(wanted), `${what}: ${JSON.stringify(got)}`);
+
+// Reads the dashboard makes, by path.
+const reads = [];
+page.on("request", (request) => {
+  const url = new URL(request.url());
+  if (url.pathname.startsWith("/api/v1/")) reads.push(`${request.method()} ${url.pathname}${url.search}`);
+});
+
+try {
+  await step("a fresh workspace: the cards fall back, no notice shows, no stock or styles read", async () => {
+    await page.goto(base);
+    await visible(page.getByRole("heading", { name: "Dashboard", exact: true }));
+    // The mode onboarding chose.
+    await visible(text("Human mode — team posture. AI Studio shows the manual upload workflow."));
+    await visible(card("AI cores"));
+    await page.waitForLoadState("networkidle");
+    same(await cardText("Active season"), ["—", "Create a season to start"], "the season card");
+    same(await cardText("Styles this season"), ["0", "Real styles in the active season, counted from your workspace."], "the styles card");
+    // Onboarding is done; no season exists yet and the mix comes from onboarding.
+    same(await cardText("Setup status"), ["67%", "2 of 3 setup steps done"], "the setup card");
+    same((await cardText("Category mix"))[0], "40/30/30", "the mix card");
+    same((await cardText("AI cores"))[0], "LMR·D1 Varodi Vezi", "the cores card");
+    assert(
+      (await page.getByTestId("due-posts").count()) === 0 && (await page.getByTestId("low-stock").count()) === 0,
+      "a notice shows on a fresh workspace",
+    );
+    assert(
+      !reads.some((read) => read.startsWith("GET /api/v1/stock") || read.startsWith("GET /api/v1/styles")),
+      `reads without a season: ${reads.join(", ")}`,
+    );
+    assert((await page.locator(".error").count()) === 0, "the dashboard shows an error line");
+    await fullShot(page, path.join(shots, "dashboard-fresh.png"));
+  });
+
+  await step("a filled workspace: the season, its styles, the mix, stock running low and due posts", async () => {
+    const season = ok(await api("POST", "/seasons", { name: "Eid 2027", kind: "festive", showroom_date: "2027-01-20" }), "season");
+    const style = ok(await api("POST", "/styles", { season_id: season.id, code: "EP-01", name: "Eid Panjabi" }), "style");
+    ok(await api("POST", "/styles", { season_id: season.id, code: "EK-02", name: "Eid Kurta" }), "second style");
+    for (const [name, share] of [
+      ["Men's", 40],
+      ["Women's", 40],
+      ["Kids", 20],
+    ]) {
+      const made = ok(await api("POST", "/categories", { name }), name);
+      ok(await api("PUT", `/categories/${made.id}`, { share_pct: share }), `${name} share`);
+    }
+    const old = ok(await api("POST", "/categories", { name: "Old line" }), "old");
+    ok(await api("POST", `/categories/${old.id}/archive`, {}), "archive");
+    for (const [size, qty, take] of [
+      ["M", 10, -9],
+      ["L", 5, 0],
+    ]) {
+      ok(await api("POST", "/stock/grn", { season_id: season.id, style_id: style.id, colourway: "Sand", size_label: size, qty }), "grn");
+      if (take) {
+        const row = ok(await api("GET", `/stock?season_id=${season.id}`), "stock").stock.find((one) => one.size_label === size);
+        ok(await api("POST", `/stock/${row.id}/adjust`, { qty_delta: take, reason: "damaged in the store" }), "adjust");
+      }
+    }
+    await page.route("**/api/v1/approvals/pending", (route) =>
+      route.fulfill({
+        contentType: "application/json",
+        body: JSON.stringify({
+          due_social_posts: [
+            {
+              day_name: "Pohela Falgun",
+              scheduled_for: "2027-03-14 10:00:00",
+              due: "today",
+            },
+            {
+              day_name: "Ekushey February",
+              scheduled_for: "2027-02-21 09:00:00",
+              due: "overdue",
+            },
+          ],
+        }),
+      }),
+    );
+    // The frame reads the seasons again after a reload.
+    await page.reload();
+    await visible(card("Active season").getByText("Eid 2027"));
+    same(await cardText("Active season"), ["Eid 2027", "Showroom 2027-01-20"], "the season card");
+    await visible(card("Styles this season").locator(".figure", { hasText: "2" }));
+    same(await cardText("Setup status"), ["100%", "Done ✓ — setup complete"], "the setup card");
+    await visible(
+      card("Category mix").getByText("Men's 40% · Women's 40% · Kids 20%", {
+        exact: true,
+      }),
+    );
+    const low = page.getByTestId("low-stock");
+    await visible(low);
+    same(
+      await low.locator("p").textContent(),
+      "EP-01 Sand M — 1 left of 10 received. Under a fifth of what came in — time to plan the next production run.",
+      "the low-stock card",
+    );
+    const posts = page.getByTestId("due-posts");
+    same(
+      await posts.locator("p").textContent(),
+      "Pohela Falgun — scheduled 2027-03-14; Ekushey February — scheduled 2027-02-21 (overdue). Post each one on the platform, then mark it posted.",
+      "the posts card",
+    );
+    const order = await page.locator(".notice-card").evaluateAll((cards) => cards.map((one) => one.dataset.testid));
+    same(order, ["due-posts", "low-stock"], "the notice order");
+    await fullShot(page, path.join(shots, "dashboard-filled.png"));
+    await page.locator(".mode-toggle button", { hasText: "AI" }).click();
+    await visible(text("AI mode — solo posture. AI Studio shows the generation workflow."));
+  });
+
+  await step("the buttons move to their screens", async () => {
+    for (const [name, heading] of [
+      ["Open Orders & Sales", "Orders & Sales"],
+      ["Manage seasons", "Seasons"],
+      ["Open Season Planner", "Season Planner"],
+    ]) {
+      await sidebar("Dashboard").click();
+      await page.getByRole("button", { name, exact: true }).click();
+      await visible(page.locator(".page-head h2", { hasText: heading }).first());
+    }
+    // What the stock card pointed at: the stock tab counts the low row.
+    await sidebar("Orders & Sales").click();
+    await visible(page.getByRole("tab", { name: "Stock (1 low)", exact: true }));
+  });
+
+  await step("no errors on the page", async () => {
+    assert(pageErrors.length === 0, pageErrors.join("\n"));
+  });
+} finally {
+  await close();
+}
+
+process.exit(finish());

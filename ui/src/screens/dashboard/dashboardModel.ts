@@ -1,0 +1,39 @@
+// The dashboard's texts, apart from React: the category mix, the due posts
+// and the season card. Every figure is read; the dashboard changes nothing.
+import type { DuePost } from "../../api/approvals";
+import type { Category } from "../../shell/replies";
+import type { OnboardingRecord, SeasonRecord } from "../../shell/seasons";
+import { showroomOf } from "../../shell/seasons";
+
+// "Men's 40% · Women's 40% · Kids 20%": top-level categories still in use.
+export function categoryMix(categories: Category[]): string {
+  return categories
+    .filter((category) => (category.parent_id ?? null) === null && !category.archived)
+    .map((category) => `${category.name} ${category.share_pct}%`)
+    .join(" · ");
+}
+
+// The mix card's figure: the categories, else the onboarding mix, else "—".
+export function mixFigure(categories: string, onboarding: OnboardingRecord | null): string {
+  if (categories !== "") return categories;
+  const mix = onboarding?.mix;
+  return mix ? `${mix.men}/${mix.women}/${mix.kids}` : "—";
+}
+
+export function duePostsText(posts: DuePost[]): string {
+  const entries = posts.map(
+    (post) =>
+      `${post.day_name} — scheduled ${post.scheduled_for.slice(0, 10)}${post.due === "overdue" ? " (overdue)" : ""}`,
+  );
+  return `${entries.join("; ")}. Post each one on the platform, then mark it posted.`;
+}
+
+// The first active season of the list, not the header's choice.
+export function activeSeasonOf(seasons: SeasonRecord[]): SeasonRecord | null {
+  return seasons.find((season) => season.status === "active") ?? null;
+}
+
+export function seasonSentence(season: SeasonRecord | null): string {
+  if (season === null) return "Create a season to start";
+  return `Showroom ${showroomOf(season) ?? "date not set"}`;
+}

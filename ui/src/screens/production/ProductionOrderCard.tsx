@@ -1,0 +1,340 @@
+// One production order's record: lineage and agreed figure, the receipt
+// once completed, the lifecycle moves, the quantity grid, the TNA milestones,
+// the QC record with its form, and the pin move to a newer frozen version.
+// A fresh card is made for every read of the order, so edits typed here live
+// until the next successful change and survive a refusal.
+import * as productionApi from "../../api/production";
+import type { ProductionOrder, QcRecorded } from "../../api/production";
+import { useState } from "react";
+import { withActor } from "../../shell/acting";
+import { InputField, SelectField, TableHead } from "../../shell/fields";
+import { STYLE_FILTER_KEY, writeText } from "../../shell/storage";
+import {
+  MILESTONE_STATES,
+  QC_RESULTS,
+  QC_STAGES,
+  agreedFigure,
+  completionSentence,
+  emptyQcForm,
+  isClosed,
+  milestoneEditBody,
+  milestoneShown,
+  nextStates,
+  packFactsLine,
+  qcBody,
+  qcMessage,
+  quantityEditsBody,
+  quantityShown,
+  recordLine,
+  statusLabel,
+  type MilestoneEdits,
+  type QcForm,
+  type QuantityEdits,
+} from "./productionModel";
+
+type Run = <T>(
+  work: () => Promise<T>,
+  success: string | ((reply: T) => string),
+  after?: (reply: T) => void,
+) => Promise<boolean>;
+
+interface Props {
+  order: ProductionOrder;
+  actor: number | null;
+  canEdit: boolean;
+  canApprove: boolean;
+  busy: boolean;
+  run: Run;
+  go?: (id: string) => void;
+}
+
+export function ProductionOrderCard({ order, actor, canEdit, canApprove, busy, run, go }: Props) {
+  const [quantityEdits, setQuantityEdits] = useState<QuantityEdits>({});
+  const [milestoneEdits, setMilestoneEdits] = useState<MilestoneEdits>({});
+  const [qc, setQc] = useState<QcForm>(emptyQcForm);
+  const [versionPick, setVersionPick] = useState("");
+  const id = order.id;
+  const acting = <T extends object>(body: T) => withActor(body, actor);
+  const completion = completionSentence(order);
+  const facts = packFactsLine(order);
+  const newer = order.newer_version ?? null;
+
+  const editQuantity = (rowId: number, field: "quantity" | "produced_qty", value: string) =>
+    setQuantityEdits((now) => ({ ...now, [rowId]: { ...now[rowId], [field]: value } }));
+  const editMilestone = (
+    key: string,
+    field: "planned_date" | "actual_date" | "state",
+    value: string,
+  ) => setMilestoneEdits((now) => ({ ...now, [key]: { ...now[key], [field]: value } }));
+
+  const viewInSales = () => {
+    writeText(STYLE_FILTER_KEY, String(order.style_id));
+    go?.("orders-sales");
+  };
+
+  return (
+    <div className="card production-record" data-testid="production-record">
+      <h3>
+        {order.order_no} — {statusLabel(order.status)}
+        {order.direct && " · Direct order (no RFQ)"}
+        {order.vendor_blacklisted && " · ⛔ vendor blacklisted"}
+      </h3>
+      <div className="hint">{recordLine(order)}</div>
+
+      {newer && (
+        <div className="pin-move">
+          <p>
+            ⚠ A newer frozen version exists ({newer.version_label}). This order still works from{" "}
+            {order.version?.version_label} — the pin never follows a draft on its own.
+          </p>
+          {canApprove && !isClosed(order.status) && (
+            <div className="actions">
+              <select
+                aria-label="Move the pin to"
+                value={versionPick}
+                onChange={(event) => setVersionPick(event.target.value)}
+              >
+                <option value="">Move the pin to…</option>
+                <option value={String(newer.id)}>{newer.version_label}</option>
+              </select>
+              <button
+                className="btn small"
+                disabled={busy || versionPick === ""}
+                onClick={() =>
+                  void run(
+                    () =>
+                      productionApi.moveProductionOrderVersion(
+                        id,
+                        acting({ version_id: Number(versionPick) }),
+                      ),
+                    "Order moved to the picked pack version ✓ — the move is audit-logged.",
+                  )
+                }
+              >
+                Move order to this version
+              </button>
+            </div>
+          )}
+        </div>
+      )}
+
+      <p>
+        <strong>Agreed figure:</strong> {agreedFigure(order)}
+      </p>
+
+      {completion && (
+        <p className="completion">
+          {completion}{" "}
+          <button className="btn small ghost" onClick={viewInSales}>
+            View in Orders &amp; Sales
+          </button>
+        </p>
+      )}
+      {facts && <p className="hint">{facts}</p>}
+
+      {nextStates(order.status).length > 0 && (
+        <div className="actions transitions">
+          {nextStates(order.status).map((next) => (
+            <button
+              key={next}
+              className={next === "cancelled" ? "btn small ghost" : "btn small"}
+              disabled={busy}
+              onClick={() =>
+                void run(
+                  () => productionApi.transitionProductionOrder(id, acting({ status: next })),
+                  `Order moved to ${statusLabel(next)} ✓`,
+                )
+              }
+            >
+              Move to {statusLabel(next)}
+            </button>
+          ))}
+        </div>
+      )}
+      {order.status === "qc_pending" && (
+        <p className="hint">Ready comes only from a final QC pass below.</p>
+      )}
+
+      <h4>Quantities (total {order.quantity_total} — the core&apos;s sum)</h4>
+      <table className="lab-table production-quantities">
+        <TableHead titles={["Colourway", "Size", "Ratio", "Ordered", "Produced"]} />
+        <tbody>
+          {order.quantities.map((row) => (
+            <tr key={row.id}>
+              <td>{row.colourway_name || "—"}</td>
+              <td>{row.size_label}</td>
+              <td>{row.ratio ?? "—"}</td>
+              {(["quantity", "produced_qty"] as const).map((field) => (
+                <td key={field}>
+                  <input
+                    type="number"
+                    min={0}
+                    aria-label={`${field === "quantity" ? "Ordered" : "Produced"} ${row.colourway_name ?? ""} ${row.size_label}`}
+                    disabled={!canEdit}
+                    value={quantityShown(row, quantityEdits, field)}
+                    onChange={(event) => editQuantity(row.id, field, event.target.value)}
+                  />
+                </td>
+              ))}
+            </tr>
+          ))}
+        </tbody>
+      </table>
+      {canEdit && (
+        <div className="actions">
+          <button
+            className="btn small"
+            disabled={busy || Object.keys(quantityEdits).length === 0}
+            onClick={() =>
+              void run(
+                () =>
+                  productionApi.updateProductionQuantities(
+                    id,
+                    acting({ quantities: quantityEditsBody(quantityEdits) }),
+                  ),
+                "Quantities saved — the total above is the core's own sum ✓",
+              )
+            }
+          >
+            Save quantities
+          </button>
+        </div>
+      )}
+
+      <h4>TNA milestones</h4>
+      <table className="lab-table production-milestones">
+        <TableHead titles={["Milestone", "Planned", "Actual", "State", ...(canEdit ? [""] : [])]} />
+        <tbody>
+          {order.milestones.map((row) => (
+            <tr key={row.id} data-milestone={row.milestone_key}>
+              <td>{row.label}</td>
+              {(["planned_date", "actual_date"] as const).map((field) => (
+                <td key={field}>
+                  <input
+                    type="date"
+                    aria-label={`${field === "planned_date" ? "Planned" : "Actual"} ${row.label}`}
+                    value={milestoneShown(row, milestoneEdits, field)}
+                    onChange={(event) =>
+                      editMilestone(row.milestone_key, field, event.target.value)
+                    }
+                  />
+                </td>
+              ))}
+              <td>
+                <select
+                  aria-label={`State ${row.label}`}
+                  value={milestoneShown(row, milestoneEdits, "state")}
+                  onChange={(event) =>
+                    editMilestone(row.milestone_key, "state", event.target.value)
+                  }
+                >
+                  {MILESTONE_STATES.map((state) => (
+                    <option key={state} value={state}>
+                      {state}
+                    </option>
+                  ))}
+                </select>
+              </td>
+              {canEdit && (
+                <td>
+                  <button
+                    className="btn small"
+                    disabled={busy || milestoneEdits[row.milestone_key] === undefined}
+                    onClick={() =>
+                      void run(
+                        () =>
+                          productionApi.updateProductionMilestones(
+                            id,
+                            acting({
+                              milestones: [milestoneEditBody(row.milestone_key, milestoneEdits)],
+                            }),
+                          ),
+                        `${row.label} updated ✓`,
+                      )
+                    }
+                  >
+                    Save
+                  </button>
+                </td>
+              )}
+            </tr>
+          ))}
+        </tbody>
+      </table>
+      <p className="hint">
+        Planned dates were back-tracked by the core from the showroom date (else the due date):
+        fabric in −21 days, cutting −14, sewing −10, finishing −5, QC −3, packing −2, delivery on
+        the due date.
+      </p>
+
+      <h4>QC record</h4>
+      {order.qc_checks.length === 0 ? (
+        <p className="hint">No QC checks recorded on this order yet.</p>
+      ) : (
+        <table className="lab-table production-qc">
+          <TableHead titles={["When", "Stage", "Result", "Checkpoint", "AQL", "Note"]} />
+          <tbody>
+            {order.qc_checks.map((check) => (
+              <tr key={check.id}>
+                <td>{check.created_at}</td>
+                <td>{check.stage}</td>
+                <td>{check.result === "fail" ? "⛔ Fail" : "Pass"}</td>
+                <td>{check.checkpoint_key || "—"}</td>
+                <td>{check.aql_level || "—"}</td>
+                <td>{check.note || "—"}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+      <div className="row4 qc-form">
+        <SelectField
+          id="production-qc-stage"
+          label="Stage"
+          value={qc.stage}
+          onChange={(value) => setQc({ ...qc, stage: value === "inline" ? "inline" : "final" })}
+          choices={QC_STAGES}
+        />
+        <SelectField
+          id="production-qc-result"
+          label="Result"
+          value={qc.result}
+          onChange={(value) => setQc({ ...qc, result: value === "fail" ? "fail" : "pass" })}
+          choices={QC_RESULTS}
+        />
+        <InputField
+          id="production-qc-aql"
+          label="AQL level"
+          value={qc.aql_level}
+          onChange={(value) => setQc({ ...qc, aql_level: value })}
+        />
+        <InputField
+          id="production-qc-note"
+          label="Note"
+          value={qc.note}
+          onChange={(value) => setQc({ ...qc, note: value })}
+        />
+      </div>
+      <div className="actions">
+        <button
+          className="btn"
+          disabled={busy || actor === null}
+          onClick={() => {
+            const sent = qc;
+            void run(
+              () => productionApi.recordProductionQc(id, acting(qcBody(sent))),
+              (reply: QcRecorded) => qcMessage(reply, sent),
+            );
+          }}
+        >
+          Record QC check
+        </button>
+      </div>
+      <p className="hint">
+        QC names its checker — pick the acting user above. A final pass moves the order to Ready; a
+        final fail loops it back for rework and writes the fail onto the vendor&apos;s record (two
+        fails blacklist). Inline checks stay on the order.
+      </p>
+    </div>
+  );
+}

@@ -1,0 +1,253 @@
+// Production: direct orders placed on a frozen pack version, every order
+// listed by status, and one order's record with its moves, quantities, TNA
+// milestones, QC and the pin move. The production service decides every
+// rule; the screen sends what was chosen with the acting user.
+import * as labApi from "../../api/lab";
+import * as productionApi from "../../api/production";
+import { useEffect, useMemo, useRef, useState } from "react";
+import {
+  ActingUserPanel,
+  useActingUser,
+  usePermissions,
+  useUsers,
+  withActor,
+} from "../../shell/acting";
+import { SelectField, TableHead } from "../../shell/fields";
+import { useSeasons, useStyles, useVendors } from "../../shell/lists";
+import type { PackVersion } from "../../shell/replies";
+import { orElse, useRead, useStatusAction } from "../../shell/request";
+import { listOf } from "../../shell/seasons";
+import { useSession } from "../../shell/session";
+import { settleActor } from "../lab/labModel";
+import { DirectOrderForm } from "./DirectOrderForm";
+import { ProductionOrderCard } from "./ProductionOrderCard";
+import {
+  ORDER_STATUSES,
+  agreedPerPiece,
+  directOrderBody,
+  emptyDirectForm,
+  producedText,
+  settleOrder,
+  statusLabel,
+  type DirectForm,
+} from "./productionModel";
+
+const PROBES = { edit: ["production", "edit"], approve: ["production", "approve"] } as const;
+
+// The frozen versions of a style's pack, in the reply's order; none without a pack.
+async function frozenVersions(styleId: number | null): Promise<PackVersion[]> {
+  if (styleId === null) return [];
+  return orElse(async () => {
+    const pack = await labApi.styleTechPack(styleId);
+    if (typeof pack?.id !== "number") return [];
+    return listOf(await labApi.techPackVersions(pack.id), "versions").filter(
+      (version) => version.is_frozen,
+    );
+  }, []);
+}
+
+export function ProductionScreen({ go }: { go?: (id: string) => void }) {
+  const { state: session } = useSession();
+  const [actor, setActor] = useActingUser();
+  const [users] = useUsers((list) =>
+    setActor((now) => (session?.user ? now : settleActor(now, list))),
+  );
+  const probed = usePermissions(actor, PROBES);
+  const rights = users.length === 0 ? { edit: true, approve: false } : probed.allowed;
+  const actingUser = users.find((user) => user.id === actor) ?? null;
+
+  const [filter, setFilter] = useState("");
+  const [selected, setSelected] = useState<number | null>(null);
+  const listRead = useRead(
+    () => productionApi.productionOrders(filter === "" ? {} : { status: filter }),
+    [filter],
+  );
+  const orders = listOf(listRead.data ?? null, "production_orders");
+  useEffect(() => {
+    if (listRead.data)
+      setSelected((now) => settleOrder(listOf(listRead.data!, "production_orders"), now));
+  }, [listRead.data]);
+
+  // Each successful read of the record starts its card afresh: unsaved edits
+  // and the version pick go with the old one.
+  const reads = useRef(0);
+  const detailRead = useRead(async () => {
+    if (selected === null) return null;
+    const order = await productionApi.productionOrder(selected);
+    reads.current += 1;
+    return { order, read: reads.current };
+  }, [selected]);
+  const detail = selected === null ? null : (detailRead.data ?? null);
+  const loadError = listRead.error ?? detailRead.error;
+
+  const vendors = useVendors().list;
+  const seasons = useSeasons().list;
+  const [seasonId, setSeasonId] = useState<number | string | null>(null);
+  useEffect(() => setSeasonId((now) => (now !== null ? now : (seasons[0]?.id ?? null))), [seasons]);
+  const styles = useStyles(seasonId).list;
+  const [styleId, setStyleId] = useState<number | null>(null);
+  useEffect(
+    () =>
+      setStyleId((now) =>
+        now !== null && styles.some((style) => style.id === now) ? now : (styles[0]?.id ?? null),
+      ),
+    [styles],
+  );
+  const versionsRead = useRead(() => frozenVersions(styleId), [styleId]).data;
+  const versions = useMemo(() => versionsRead ?? [], [versionsRead]);
+
+  const [form, setForm] = useState<DirectForm>(emptyDirectForm);
+  // The form's version follows the style: the last frozen one, or none.
+  useEffect(() => {
+    const last = versions[versions.length - 1];
+    setForm((now) => ({ ...now, version_id: last ? String(last.id) : "" }));
+  }, [versions]);
+
+  const reloadAll = async () => {
+    await Promise.all([listRead.reload(), detailRead.reload()]);
+  };
+  const { busy, status, run } = useStatusAction(reloadAll);
+
+  const place = () =>
+    run(
+      () => productionApi.createProductionOrder(withActor(directOrderBody(form), actor)),
+      (reply) =>
+        `Direct order ${reply.order_no} placed ✓ — it carries no RFQ lineage and is labelled direct everywhere.`,
+      (reply) => setSelected(reply.id),
+    );
+
+  return (
+    <div className="screen production-screen">
+      <div className="page-head with-panel">
+        <div>
+          <h2>Production</h2>
+          <p>
+            Orders placed on accepted RFQ quotes — frozen at placement — or as labelled direct
+            orders. The TNA timeline, the lifecycle and QC all run in the core; a final QC fail also
+            lands on the vendor&apos;s record, where two fails blacklist.
+          </p>
+        </div>
+        <ActingUserPanel
+          users={users}
+          actor={actor}
+          onChoose={setActor}
+          noneChoice="until-chosen"
+          signedInSentence=". While sign-in is on there is no picker: the signed-in person is the actor on everything."
+          emptyHint="Single-user workspace (no team accounts yet)"
+        >
+          {actingUser && (
+            <div className="hint" data-testid="production-rights">
+              {rights.edit ? "Can edit production" : "Cannot edit production"} ·{" "}
+              {rights.approve
+                ? "Can approve / cancel / move versions"
+                : "Cancels and version moves are CEO / Project Manager work"}
+            </div>
+          )}
+        </ActingUserPanel>
+      </div>
+
+      {loadError && <p className="error">⚠ {loadError}</p>}
+      {status && (
+        <div className={status.startsWith("⚠") ? "error status-line" : "banner status-line"}>
+          {status}
+        </div>
+      )}
+
+      <DirectOrderForm
+        form={form}
+        onForm={setForm}
+        seasons={seasons}
+        seasonId={seasonId}
+        onSeason={setSeasonId}
+        styles={styles}
+        styleId={styleId}
+        onStyle={setStyleId}
+        versions={versions}
+        vendors={vendors}
+        canPlace={!busy && rights.edit && form.vendor_id !== "" && form.version_id !== ""}
+        refusedRole={!rights.edit && actingUser !== null}
+        onPlace={() => void place()}
+      />
+
+      <div className="production-list-head">
+        <SelectField
+          id="production-filter"
+          label="Orders by status"
+          value={filter}
+          onChange={setFilter}
+          choices={ORDER_STATUSES}
+        >
+          <option value="">All statuses</option>
+        </SelectField>
+        {go && (
+          <button className="btn ghost" onClick={() => go("tech-pack-lab")}>
+            Open the Tech Pack Lab (RFQ packets) →
+          </button>
+        )}
+      </div>
+
+      {orders.length === 0 ? (
+        <div className="card hint">
+          No production orders yet — place one from an accepted quote in the RFQ panel, or as a
+          direct order above.
+        </div>
+      ) : (
+        <table className="lab-table production-list">
+          <TableHead
+            titles={[
+              "Order",
+              "Style",
+              "Vendor",
+              "Origin",
+              "Kind",
+              "Status",
+              "Pieces",
+              "Produced",
+              "Agreed /pc",
+              "Due",
+            ]}
+          />
+          <tbody>
+            {orders.map((order) => (
+              <tr
+                key={order.id}
+                data-order={order.id}
+                className={order.id === selected ? "selected" : undefined}
+                onClick={() => setSelected(order.id)}
+              >
+                <td>{order.order_no}</td>
+                <td>
+                  {order.style_code} — {order.style_name}
+                </td>
+                <td>
+                  {order.vendor_name}
+                  {order.vendor_blacklisted && " ⛔"}
+                </td>
+                <td>{order.direct ? "Direct — no RFQ" : "RFQ order"}</td>
+                <td>{order.order_kind}</td>
+                <td>{statusLabel(order.status)}</td>
+                <td>{order.quantity_total}</td>
+                <td>{producedText(order)}</td>
+                <td>{agreedPerPiece(order)}</td>
+                <td>{order.due_date || "—"}</td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+
+      {detail && orders.length > 0 && (
+        <ProductionOrderCard
+          key={detail.read}
+          order={detail.order}
+          actor={actor}
+          canEdit={rights.edit}
+          canApprove={rights.approve}
+          busy={busy}
+          run={run}
+          go={go}
+        />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,204 @@
+import { describe, expect, it } from "vitest";
+import type { ProductionOrder } from "../../api/production";
+import {
+  completionSentence,
+  directOrderBody,
+  emptyDirectForm,
+  emptyQcForm,
+  milestoneEditBody,
+  nextStates,
+  packFactsLine,
+  qcBody,
+  qcMessage,
+  quantityEditsBody,
+  settleOrder,
+  statusLabel,
+} from "./productionModel";
+
+const order = (fields: Partial<ProductionOrder>) => ({ ...fields }) as ProductionOrder;
+
+describe("the moves offered", () => {
+  it.each([
+    ["placed", ["in_production", "cancelled"]],
+    ["in_production", ["qc_pending", "cancelled"]],
+    // Ready and rework come only from QC, never as a button.
+    ["qc_pending", ["cancelled"]],
+    ["qc_failed", ["in_production", "cancelled"]],
+    ["ready", ["shipped", "cancelled"]],
+    ["shipped", ["completed", "cancelled"]],
+    ["completed", []],
+    ["cancelled", []],
+    ["on_hold", []],
+  ])("from %s", (status, moves) => {
+    expect(nextStates(status)).toEqual(moves);
+  });
+  it("labels known statuses and shows others raw", () => {
+    expect([statusLabel("qc_failed"), statusLabel("on_hold")]).toEqual([
+      "QC failed — rework",
+      "on_hold",
+    ]);
+  });
+});
+
+describe("the direct order's body", () => {
+  const form = { ...emptyDirectForm, vendor_id: "3", version_id: "9" };
+  it.each([
+    ["a blank cost sends neither cost nor currency", {}, {}],
+    ["19.99 taka", { unit_cost: "19.99" }, { unit_cost_minor: 1999, currency: "BDT" }],
+    ["halves round up", { unit_cost: "12.345" }, { unit_cost_minor: 1235, currency: "BDT" }],
+    [
+      "a cost that is no number goes as null",
+      { unit_cost: "1e3" },
+      { unit_cost_minor: null, currency: "BDT" },
+    ],
+    [
+      "pieces and dates when set",
+      { quantity_total: "120", due_date: "2027-03-01", showroom_date: "2027-02-20" },
+      { quantity_total: 120, due_date: "2027-03-01", showroom_date: "2027-02-20" },
+    ],
+  ])("%s", (_name, typed, sent) => {
+    expect(directOrderBody({ ...form, ...typed })).toEqual({
+      vendor_id: 3,
+      version_id: 9,
+      order_kind: "bulk",
+      ...sent,
+    });
+  });
+});
+
+describe("quantity and milestone edits", () => {
+  it("sends each edited row with the fields edited and not blank", () => {
+    expect(
+      quantityEditsBody({
+        4: { quantity: "12" },
+        5: { produced_qty: "3", quantity: "" },
+        // its only edit was cleared: it still goes, with its id alone
+        6: { produced_qty: " " },
+      }),
+    ).toEqual([{ id: 4, quantity: 12 }, { id: 5, produced_qty: 3 }, { id: 6 }]);
+  });
+  it.each([
+    ["a cleared date goes as null", { planned_date: "" }, { planned_date: null }],
+    ["a state alone", { state: "done" }, { state: "done" }],
+    [
+      "both dates",
+      { planned_date: "2027-01-02", actual_date: "2027-01-05" },
+      { planned_date: "2027-01-02", actual_date: "2027-01-05" },
+    ],
+  ])("%s", (_name, edit, sent) => {
+    expect(milestoneEditBody("sewing", { sewing: edit })).toEqual({
+      milestone_key: "sewing",
+      ...sent,
+    });
+  });
+});
+
+describe("QC", () => {
+  it("sends the texts only when typed", () => {
+    expect(qcBody({ ...emptyQcForm, aql_level: " ", note: "loose threads" })).toEqual({
+      stage: "final",
+      result: "pass",
+      note: "loose threads",
+    });
+  });
+  const fail = (fail_count: number, blacklisted_now: boolean) =>
+    ({
+      vendor_name: "Rupa Knit",
+      qc_outcome: {
+        check_id: 1,
+        order_status: "qc_failed",
+        vendor_qc: { event_id: 2, fail_count, blacklisted_now },
+      },
+    }) as never;
+  const none = {
+    vendor_name: "Rupa Knit",
+    qc_outcome: { check_id: 1, order_status: "ready", vendor_qc: null },
+  } as never;
+  it.each([
+    [
+      fail(2, true),
+      emptyQcForm,
+      "Final QC fail recorded — that is fail #2 for Rupa Knit. They are now BLACKLISTED, and the order is back in rework.",
+    ],
+    [
+      fail(1, false),
+      emptyQcForm,
+      "Final QC fail recorded — fail #1 for Rupa Knit; the order loops back for rework.",
+    ],
+    [none, emptyQcForm, "Final QC passed ✓ — the order is Ready."],
+    [none, { ...emptyQcForm, stage: "inline" as const }, "QC check recorded ✓"],
+    [
+      none,
+      { ...emptyQcForm, result: "fail" as const, stage: "inline" as const },
+      "QC check recorded ✓",
+    ],
+  ])("%#: the sentence after the record", (reply, form, text) => {
+    expect(qcMessage(reply, form)).toBe(text);
+  });
+});
+
+describe("the record's sentences", () => {
+  const receipt = (received_total: number, ordered_total: number) => ({
+    id: 1,
+    production_order_id: 1,
+    order_no: "PO-1",
+    received_total,
+    ordered_total,
+    shortfall: ordered_total - received_total,
+    actor_user_id: null,
+    created_at: "",
+    lines: [],
+  });
+  it.each([
+    [receipt(12, 12), "Completed — 12 of 12 pieces received into stock."],
+    [
+      receipt(10, 12),
+      "Completed — 10 of 12 pieces received into stock; 2 were not produced — the shortfall is on the receipt, not absorbed.",
+    ],
+  ])("completion %#", (stock_receipt, text) => {
+    expect(completionSentence(order({ stock_receipt }))).toBe(text);
+  });
+  it("has no completion sentence before the receipt", () => {
+    expect(completionSentence(order({}))).toBeNull();
+  });
+  it("shows absent pack facts as dashes", () => {
+    expect(
+      packFactsLine(
+        order({
+          pack_facts: {
+            colourways: [],
+            pom_count: 12,
+            main_fabric: null,
+            expected_qc_checkpoints: [],
+          },
+        }),
+      ),
+    ).toBe("Pack facts, read from the pinned version: colourways — · 12 POM rows · main fabric —");
+    expect(
+      packFactsLine(
+        order({
+          pack_facts: {
+            colourways: ["Sand", "Ink"],
+            pom_count: 0,
+            main_fabric: "Cotton",
+            expected_qc_checkpoints: [],
+          },
+        }),
+      ),
+    ).toBe(
+      "Pack facts, read from the pinned version: colourways Sand, Ink · 0 POM rows · main fabric Cotton",
+    );
+  });
+});
+
+describe("the selection after a list read", () => {
+  const rows = [{ id: 4 }, { id: 7 }] as never[];
+  it.each([
+    [7, rows, 7],
+    [9, rows, 4],
+    [7, [], null],
+    [null, rows, 4],
+  ])("%s in the list gives %s", (selected, list, settled) => {
+    expect(settleOrder(list, selected as number | null)).toBe(settled);
+  });
+});

@@ -1,0 +1,248 @@
+// The Production screen's words and bodies, apart from React: status labels
+// and the moves offered from each, the direct order's body, the edits of
+// quantities and milestones as the core reads them, and the sentences after
+// a QC record and on a completed order. Every rule stays the core's: the
+// screen only offers what the lifecycle can take and sends what was typed.
+import type {
+  DirectOrder,
+  MilestoneEdit,
+  ProductionMilestone,
+  ProductionOrder,
+  ProductionOrderRow,
+  ProductionQuantity,
+  QcBody,
+  QcRecorded,
+  QuantityEdit,
+} from "../../api/production";
+import { formatMoney, readAmount } from "../../shell/money";
+
+export const ORDER_STATUSES = [
+  ["placed", "Placed"],
+  ["in_production", "In production"],
+  ["qc_pending", "QC pending"],
+  ["qc_failed", "QC failed — rework"],
+  ["ready", "Ready"],
+  ["shipped", "Shipped"],
+  ["completed", "Completed"],
+  ["cancelled", "Cancelled"],
+] as const;
+
+export function statusLabel(status: string): string {
+  return ORDER_STATUSES.find(([key]) => key === status)?.[1] ?? status;
+}
+
+// The moves offered as buttons. Ready and the rework state come only from QC.
+const NEXT_STATES: Record<string, readonly string[]> = {
+  placed: ["in_production", "cancelled"],
+  in_production: ["qc_pending", "cancelled"],
+  qc_pending: ["cancelled"],
+  qc_failed: ["in_production", "cancelled"],
+  ready: ["shipped", "cancelled"],
+  shipped: ["completed", "cancelled"],
+};
+
+export function nextStates(status: string): readonly string[] {
+  return NEXT_STATES[status] ?? [];
+}
+
+// Completed and cancelled orders take no more moves and no pin move.
+export function isClosed(status: string): boolean {
+  return status === "completed" || status === "cancelled";
+}
+
+export const MILESTONE_STATES = ["pending", "done", "late", "skipped"] as const;
+
+export const QC_STAGES = [
+  ["inline", "Inline"],
+  ["final", "Final"],
+] as const;
+
+export const QC_RESULTS = [
+  ["pass", "Pass"],
+  ["fail", "Fail"],
+] as const;
+
+export function sourceText(source: string | null | undefined): string {
+  if (source === "accepted_quote") return "the accepted quote, frozen at placement";
+  if (source === "cost_sheet") return "the approved cost sheet named at placement";
+  return "agreed directly at placement";
+}
+
+// The list's "Agreed /pc": the unit cost with its source, when there is one.
+export function agreedPerPiece(
+  order: Partial<Pick<ProductionOrderRow, "unit_cost_minor" | "unit_cost_source" | "currency">>,
+): string {
+  if (typeof order.unit_cost_minor !== "number") return "—";
+  return `${formatMoney(order.unit_cost_minor, order.currency)} (${order.unit_cost_source ?? ""})`;
+}
+
+export function producedText(
+  order: Partial<Pick<ProductionOrderRow, "produced_total" | "percent_complete">>,
+): string {
+  return `${order.produced_total ?? 0} (${order.percent_complete ?? 0}%)`;
+}
+
+// The record card's "Agreed figure:" sentence.
+export function agreedFigure(order: ProductionOrder): string {
+  let text =
+    typeof order.unit_cost_minor === "number"
+      ? `${formatMoney(order.unit_cost_minor, order.currency)} per piece · total ${formatMoney(
+          order.agreed_total_minor,
+          order.currency,
+        )} · source: ${sourceText(order.unit_cost_source)}`
+      : "no agreed figure recorded";
+  if (order.due_date) text += ` · Due ${order.due_date}`;
+  if (order.showroom_date) text += ` · Showroom ${order.showroom_date}`;
+  return text;
+}
+
+// The record card's second line: style, vendor, kind, pin and lineage.
+export function recordLine(order: ProductionOrder): string {
+  let line = `${order.style_code ?? ""} — ${order.style_name ?? ""} · ${order.vendor_name ?? ""} · ${order.order_kind} order · pinned to pack ${order.version?.version_label ?? ""}`;
+  line += order.packet
+    ? ` · from packet ${order.packet.packet_no}`
+    : " · placed directly, no packet";
+  if (order.service_linked) line += " · rides a live service job — the vendor's moves mirror here";
+  return line;
+}
+
+// "Completed — 10 of 12 pieces received into stock; 2 were not produced — …".
+export function completionSentence(order: ProductionOrder): string | null {
+  const receipt = order.stock_receipt;
+  if (!receipt) return null;
+  const head = `Completed — ${receipt.received_total} of ${receipt.ordered_total} pieces received into stock`;
+  return receipt.shortfall > 0
+    ? `${head}; ${receipt.shortfall} were not produced — the shortfall is on the receipt, not absorbed.`
+    : `${head}.`;
+}
+
+export function packFactsLine(order: ProductionOrder): string | null {
+  const facts = order.pack_facts;
+  if (!facts) return null;
+  const colourways = facts.colourways?.length ? facts.colourways.join(", ") : "—";
+  const poms = typeof facts.pom_count === "number" ? facts.pom_count : "—";
+  return `Pack facts, read from the pinned version: colourways ${colourways} · ${poms} POM rows · main fabric ${facts.main_fabric || "—"}`;
+}
+
+export interface DirectForm {
+  vendor_id: string;
+  version_id: string;
+  order_kind: "sample" | "bulk";
+  quantity_total: string;
+  unit_cost: string;
+  due_date: string;
+  showroom_date: string;
+}
+
+export const emptyDirectForm: DirectForm = {
+  vendor_id: "",
+  version_id: "",
+  order_kind: "bulk",
+  quantity_total: "",
+  unit_cost: "",
+  due_date: "",
+  showroom_date: "",
+};
+
+// The direct order as sent: the figures only when typed; a cost typed in
+// taka goes as minor units in BDT. A cost that is no number is sent as
+// null, which the core refuses, rather than dropped as if never typed.
+export function directOrderBody(form: DirectForm): DirectOrder {
+  const body: DirectOrder = {
+    vendor_id: Number(form.vendor_id),
+    version_id: Number(form.version_id),
+    order_kind: form.order_kind,
+  };
+  if (form.quantity_total.trim() !== "") body.quantity_total = Number(form.quantity_total);
+  if (form.unit_cost.trim() !== "") {
+    const cost = readAmount(form.unit_cost);
+    body.unit_cost_minor = cost.ok ? cost.value : null;
+    body.currency = "BDT";
+  }
+  if (form.due_date !== "") body.due_date = form.due_date;
+  if (form.showroom_date !== "") body.showroom_date = form.showroom_date;
+  return body;
+}
+
+// Typed quantities of a row, by field; a field left out was not touched.
+export type QuantityEdits = Record<number, { quantity?: string; produced_qty?: string }>;
+
+// The rows edited, each with its id and the fields edited and not blank.
+export function quantityEditsBody(edits: QuantityEdits): QuantityEdit[] {
+  return Object.entries(edits).map(([id, edit]) => {
+    const row: QuantityEdit = { id: Number(id) };
+    if (edit.quantity !== undefined && edit.quantity.trim() !== "")
+      row.quantity = Number(edit.quantity);
+    if (edit.produced_qty !== undefined && edit.produced_qty.trim() !== "")
+      row.produced_qty = Number(edit.produced_qty);
+    return row;
+  });
+}
+
+// What an input shows: the edit when there is one, else the stored value.
+export function quantityShown(
+  row: ProductionQuantity,
+  edits: QuantityEdits,
+  field: "quantity" | "produced_qty",
+): string {
+  return edits[row.id]?.[field] ?? String(row[field]);
+}
+
+export type MilestoneEdits = Record<
+  string,
+  { planned_date?: string; actual_date?: string; state?: string }
+>;
+
+// One milestone as sent: only what was edited; a date cleared goes as null.
+export function milestoneEditBody(key: string, edits: MilestoneEdits): MilestoneEdit {
+  const edit = edits[key] ?? {};
+  const body: MilestoneEdit = { milestone_key: key };
+  if (edit.planned_date !== undefined) body.planned_date = edit.planned_date || null;
+  if (edit.actual_date !== undefined) body.actual_date = edit.actual_date || null;
+  if (edit.state !== undefined) body.state = edit.state;
+  return body;
+}
+
+export function milestoneShown(
+  row: ProductionMilestone,
+  edits: MilestoneEdits,
+  field: "planned_date" | "actual_date" | "state",
+): string {
+  return edits[row.milestone_key]?.[field] ?? row[field] ?? "";
+}
+
+export interface QcForm {
+  stage: "inline" | "final";
+  result: "pass" | "fail";
+  aql_level: string;
+  note: string;
+}
+
+export const emptyQcForm: QcForm = { stage: "final", result: "pass", aql_level: "", note: "" };
+
+export function qcBody(form: QcForm): QcBody {
+  const body: QcBody = { stage: form.stage, result: form.result };
+  if (form.aql_level.trim() !== "") body.aql_level = form.aql_level;
+  if (form.note.trim() !== "") body.note = form.note;
+  return body;
+}
+
+// The sentence after a QC record, from the core's outcome and the form sent.
+export function qcMessage(reply: QcRecorded | null, form: QcForm): string {
+  const vendorQc = reply?.qc_outcome?.vendor_qc;
+  const vendor = reply?.vendor_name ?? "the vendor";
+  if (vendorQc) {
+    return vendorQc.blacklisted_now
+      ? `Final QC fail recorded — that is fail #${vendorQc.fail_count} for ${vendor}. They are now BLACKLISTED, and the order is back in rework.`
+      : `Final QC fail recorded — fail #${vendorQc.fail_count} for ${vendor}; the order loops back for rework.`;
+  }
+  if (form.stage === "final" && form.result === "pass")
+    return "Final QC passed ✓ — the order is Ready.";
+  return "QC check recorded ✓";
+}
+
+// After a list read: the selected order while listed, else the first, else none.
+export function settleOrder(rows: ProductionOrderRow[], selected: number | null): number | null {
+  if (selected !== null && rows.some((row) => row.id === selected)) return selected;
+  return rows[0]?.id ?? null;
+}

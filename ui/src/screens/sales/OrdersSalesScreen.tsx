@@ -1,0 +1,175 @@
+// Orders & Sales: the order book and the stock it sells from, as three tabs
+// over one season. The frame holds what the tabs share — the season, its
+// styles and stock rows, the style handed over from Production, the acting
+// user, one busy flag and the error and status cards.
+import * as peopleApi from "../../api/people";
+import * as stockApi from "../../api/stock";
+import { useEffect, useState } from "react";
+import { SelectField } from "../../shell/fields";
+import { ActingUserPanel, useActingUser, useUsers } from "../../shell/acting";
+import { useSeasons, useStyles } from "../../shell/lists";
+import { orElse, useAction, useRead } from "../../shell/request";
+import { listOf } from "../../shell/seasons";
+import { STYLE_FILTER_KEY, readStoredId, removeStored } from "../../shell/storage";
+import { OrdersTab } from "./OrdersTab";
+import { SellThroughTab } from "./SellThroughTab";
+import { StockTab } from "./StockTab";
+import { useReportedError, type SalesFrame } from "./frame";
+import { depletedRows } from "./stockModel";
+
+type Tab = "orders" | "stock" | "sell-through";
+
+interface Props {
+  activeSeason: number | string | null;
+  go?: (id: string) => void;
+}
+
+export function OrdersSalesScreen({ activeSeason }: Props) {
+  const [styleFilter, setStyleFilter] = useState<number | null>(() =>
+    readStoredId(STYLE_FILTER_KEY),
+  );
+  const [tab, setTab] = useState<Tab>(() => (styleFilter !== null ? "stock" : "orders"));
+  const [actor, setActor] = useActingUser();
+  const [users] = useUsers();
+  const actingUser = users.find((user) => user.id === actor) ?? null;
+
+  const seasons = useSeasons().list;
+  const [seasonId, setSeasonId] = useState<number | string | null>(activeSeason);
+  useEffect(() => {
+    setSeasonId((now) => {
+      if (now !== null || seasons.length === 0) return now;
+      return (seasons.find((season) => season.status === "active") ?? seasons[0]).id;
+    });
+  }, [seasons]);
+  const styles = useStyles(seasonId).list;
+  const stockRead = useRead(
+    async () => (seasonId === null ? { stock: [] } : stockApi.stock(seasonId)),
+    [seasonId],
+  );
+  const stock = listOf(stockRead.data ?? null, "stock");
+  const moduleState =
+    useRead(
+      () =>
+        orElse(async () => {
+          const reply = await peopleApi.modules();
+          return listOf(reply, "modules").find((entry) => entry.key === "orders-sales")?.state;
+        }, undefined),
+      [],
+    ).data ?? null;
+
+  const [error, setError] = useState<string | null>(null);
+  const [status, setStatus] = useState<string | null>(null);
+  useReportedError(stockRead.error, setError);
+  const action = useAction();
+
+  const frame: SalesFrame = {
+    seasonId,
+    styles,
+    stock,
+    reloadStock: stockRead.reload,
+    styleFilter,
+    clearStyleFilter: () => {
+      setStyleFilter(null);
+      removeStored(STYLE_FILTER_KEY);
+    },
+    actor,
+    busy: action.busy,
+    setError,
+    setStatus,
+    act: async (work, success, after) => {
+      setError(null);
+      const outcome = await action.run(work);
+      if (!outcome.ok) {
+        setError(outcome.message);
+        return false;
+      }
+      setStatus(typeof success === "string" ? success : success(outcome.value));
+      await after?.(outcome.value);
+      return true;
+    },
+  };
+
+  const low = depletedRows(stock).length;
+
+  return (
+    <div className="screen sales-screen">
+      <div className="page-head">
+        <h2>Orders &amp; Sales</h2>
+        <p>
+          The order book and the stock it sells from. Confirming an order is what takes pieces out
+          of stock — never typing over a quantity.
+        </p>
+      </div>
+
+      <ActingUserPanel
+        users={users}
+        actor={actor}
+        onChoose={setActor}
+        signedInSentence="."
+        emptyHint="No workspace users yet — actions run in workspace mode. Create users in Team & Hiring to name an actor."
+      >
+        <SelectField
+          id="sales-season"
+          label="Season"
+          value={seasonId === null ? "" : String(seasonId)}
+          onChange={(value) =>
+            setSeasonId(seasons.find((season) => String(season.id) === value)?.id ?? null)
+          }
+          choices={seasons.map((season) => [String(season.id), season.name])}
+        >
+          {seasonId === null && <option value="">—</option>}
+        </SelectField>
+        {actingUser && <div className="hint">{actingUser.role}</div>}
+      </ActingUserPanel>
+
+      {moduleState === "module_switched_off" && (
+        <div className="card module-off">
+          <b>Orders &amp; Sales is switched off for this workspace.</b> Your data is kept —
+          switching off is not a cancellation. Switch it back on from the Modules screen to write
+          again.
+        </div>
+      )}
+
+      {error && (
+        <div className="card error-card" role="alert">
+          <span className="error">{error}</span>{" "}
+          <button className="btn small ghost" onClick={() => setError(null)}>
+            Dismiss
+          </button>
+        </div>
+      )}
+      {status && (
+        <div className="card status-card">
+          <span>{status}</span>{" "}
+          <button className="btn small ghost" onClick={() => setStatus(null)}>
+            Dismiss
+          </button>
+        </div>
+      )}
+
+      <div className="tabs" role="tablist">
+        {(
+          [
+            ["orders", "Orders"],
+            ["stock", low > 0 ? `Stock (${low} low)` : "Stock"],
+            ["sell-through", "Sell-through"],
+          ] as const
+        ).map(([key, label]) => (
+          <button
+            key={key}
+            role="tab"
+            aria-selected={tab === key}
+            className={tab === key ? "btn small" : "btn small ghost"}
+            onClick={() => setTab(key)}
+          >
+            {label}
+          </button>
+        ))}
+      </div>
+
+      {tab === "orders" && <OrdersTab frame={frame} />}
+      {tab === "stock" && <StockTab frame={frame} />}
+      {tab === "sell-through" && <SellThroughTab seasonId={seasonId} />}
+    </div>
+  );
+}

@@ -1,0 +1,121 @@
+// The stock and sell-through tabs' words and bodies, apart from React. The
+// balances are the ledger's; the only figure made here is the running sum
+// of a row's movements, since the service's movements carry no balance.
+import type {
+  Adjustment,
+  GoodsReceived,
+  SellThroughRow,
+  StockMovement,
+  StockRow,
+} from "../../api/stock";
+
+export function depletedRows(rows: StockRow[]): StockRow[] {
+  return rows.filter((row) => row.depleted);
+}
+
+// "EP-01 Sand M — 1 left of 10", the entries of a running-low notice.
+export function lowEntries(rows: StockRow[], received = ""): string {
+  return depletedRows(rows)
+    .map(
+      (row) =>
+        `${row.style_code ?? ""} ${row.colourway} ${row.size_label} — ${row.qty} left of ${row.opening_qty}${received}`,
+    )
+    .join("; ");
+}
+
+// The shown rows: every row, or one style's when the filter names it.
+export function filteredStock(rows: StockRow[], styleFilter: number | null): StockRow[] {
+  return styleFilter === null ? rows : rows.filter((row) => row.style_id === styleFilter);
+}
+
+// Nothing received has no rate: "—", never a bare "%".
+export function sellThroughText(row: Pick<SellThroughRow, "sell_through_pct">): string {
+  const pct = row.sell_through_pct;
+  return typeof pct === "number" && Number.isFinite(pct) ? `${pct}%` : "—";
+}
+
+export interface GrnDraft {
+  style_id: string;
+  colourway: string;
+  size_label: string;
+  qty: string;
+  bin: string;
+}
+
+export const emptyGrnDraft: GrnDraft = {
+  style_id: "",
+  colourway: "",
+  size_label: "",
+  qty: "",
+  bin: "",
+};
+
+// A typed count: 0 when blank, null when it is no number (the service refuses both).
+export function typedCount(text: string): number | null {
+  if (text.trim() === "") return 0;
+  const value = Number(text.trim());
+  return Number.isFinite(value) ? value : null;
+}
+
+// The goods received as sent; the season is the style's own when it is listed.
+export function grnBody(
+  draft: GrnDraft,
+  styles: { id: number; season_id: number }[],
+  selectedSeason: number,
+): GoodsReceived {
+  const styleId = Number(draft.style_id);
+  const style = styles.find((one) => one.id === styleId);
+  const body: GoodsReceived = {
+    season_id: style?.season_id ?? selectedSeason,
+    style_id: styleId,
+    colourway: draft.colourway,
+    size_label: draft.size_label,
+    qty: typedCount(draft.qty),
+  };
+  if (draft.bin !== "") body.bin = draft.bin;
+  return body;
+}
+
+export function adjustmentBody(delta: string, reason: string): Adjustment {
+  return { qty_delta: typedCount(delta), reason };
+}
+
+export interface LedgerRow {
+  movement: StockMovement;
+  change: string;
+  balanceAfter: number;
+  source: string;
+}
+
+const KIND_SOURCES: Record<string, string> = {
+  receipt: "Production receipt",
+  grn: "Goods received",
+  sale: "Sale",
+  sale_reversal: "Sale cancelled",
+  return_restock: "Return restocked",
+  adjustment: "Adjustment",
+};
+
+// The movement's reason, else where it came from, with the orders behind it.
+export function movementSource(movement: StockMovement): string {
+  const parts = [movement.reason || KIND_SOURCES[movement.kind] || movement.kind];
+  if (movement.sales_order_id !== null) parts.push(`sales order #${movement.sales_order_id}`);
+  if (movement.production_order_id !== null)
+    parts.push(`production order #${movement.production_order_id}`);
+  return parts.join(" · ");
+}
+
+// The ledger in id order with the balance after each movement: every change
+// of a row's quantity is one movement, so their running sum is the balance.
+export function ledgerRows(movements: StockMovement[]): LedgerRow[] {
+  let balance = 0;
+  return movements.map((movement) => {
+    balance += movement.qty_delta;
+    return {
+      movement,
+      change: movement.qty_delta > 0 ? `+${movement.qty_delta}` : String(movement.qty_delta),
+      balanceAfter: balance,
+      source: movementSource(movement),
+    };
+  });
+}

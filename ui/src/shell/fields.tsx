@@ -1,0 +1,74 @@
+// Labelled form fields and a table's head, as the screens' forms draw them:
+// the label above, the control full width, the values as typed.
+import type { ReactNode } from "react";
+
+// A choice's stored value and the words shown for it.
+export type Choice = readonly [value: string, label: string];
+
+interface FieldProps {
+  id: string;
+  label: ReactNode;
+  value: string;
+  onChange: (value: string) => void;
+}
+
+// A select of `choices`, after any options given as children (such as "Choose…").
+export function SelectField({
+  choices,
+  children,
+  disabledValues = [],
+  ...field
+}: FieldProps & { choices: readonly Choice[]; children?: ReactNode; disabledValues?: string[] }) {
+  return (
+    <div className="field">
+      <label htmlFor={field.id}>{field.label}</label>
+      <select
+        id={field.id}
+        value={field.value}
+        onChange={(event) => field.onChange(event.target.value)}
+      >
+        {children}
+        {choices.map(([value, label]) => (
+          <option key={value} value={value} disabled={disabledValues.includes(value)}>
+            {label}
+          </option>
+        ))}
+      </select>
+    </div>
+  );
+}
+
+export function InputField({
+  type = "text",
+  min,
+  step,
+  list,
+  ...field
+}: FieldProps & { type?: "text" | "number" | "date"; min?: number; step?: number; list?: string }) {
+  return (
+    <div className="field">
+      <label htmlFor={field.id}>{field.label}</label>
+      <input
+        id={field.id}
+        type={type}
+        min={min}
+        step={step}
+        list={list}
+        value={field.value}
+        onChange={(event) => field.onChange(event.target.value)}
+      />
+    </div>
+  );
+}
+
+export function TableHead({ titles }: { titles: readonly string[] }) {
+  return (
+    <thead>
+      <tr>
+        {titles.map((title, index) => (
+          <th key={index}>{title}</th>
+        ))}
+      </tr>
+    </thead>
+  );
+}
