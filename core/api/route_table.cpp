@@ -31,12 +31,12 @@ namespace {
 
 std::vector<RouteArea> gather_declared() {
   std::vector<RouteArea> all;
-  for (auto areas : {people::route_areas(), seasons::route_areas(), workspace::route_areas(),
-                     ai::route_areas(), lab::route_areas(), costing::route_areas(),
-                     exports::route_areas(), vendors::route_areas(), rfq::route_areas(),
-                     dispatch::route_areas(), stock::route_areas(), production::route_areas(),
-                     sales::route_areas(), marketing::route_areas(), social::route_areas(),
-                     approvals::route_areas(), rnd::route_areas()}) {
+  for (auto areas :
+       {people::route_areas(), seasons::route_areas(), workspace::route_areas(), ai::route_areas(),
+        lab::route_areas(), costing::route_areas(), exports::route_areas(), vendors::route_areas(),
+        rfq::route_areas(), dispatch::route_areas(), stock::route_areas(),
+        production::route_areas(), sales::route_areas(), marketing::route_areas(),
+        social::route_areas(), approvals::route_areas(), rnd::route_areas()}) {
     all.insert(all.end(), areas.begin(), areas.end());
   }
   return all;
