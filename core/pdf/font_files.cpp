@@ -31,9 +31,12 @@ const FontFaceFile& font_face_file(FontFace face) {
 
 const std::vector<std::string>& font_folders() {
   static const std::vector<std::string> folders{
-      "/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/noto",
-      "/usr/share/fonts/TTF",             "/usr/share/fonts/dejavu-sans-fonts",
-      "/usr/share/fonts/google-noto",     "/usr/share/fonts/noto",
+      "/usr/share/fonts/truetype/dejavu",
+      "/usr/share/fonts/truetype/noto",
+      "/usr/share/fonts/TTF",
+      "/usr/share/fonts/dejavu-sans-fonts",
+      "/usr/share/fonts/google-noto",
+      "/usr/share/fonts/noto",
   };
   return folders;
 }

@@ -18,10 +18,10 @@ namespace loomaris::pdf {
 enum class FontFace { LatinRegular, LatinBold, LatinOblique, BengaliRegular, BengaliBold };
 
 struct FontFaceFile {
-  std::string_view family;     // as the reader names it, "DejaVu Sans"
-  std::string_view postscript; // the base font name, no blanks
-  std::string_view file_name;  // "DejaVuSans.ttf"
-  std::string_view package;    // the Debian package that installs it
+  std::string_view family;      // as the reader names it, "DejaVu Sans"
+  std::string_view postscript;  // the base font name, no blanks
+  std::string_view file_name;   // "DejaVuSans.ttf"
+  std::string_view package;     // the Debian package that installs it
 };
 
 const FontFaceFile& font_face_file(FontFace face);
