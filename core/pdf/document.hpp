@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/embedded_fonts.hpp"
 #include "pdf/image.hpp"
 
 namespace loomaris::pdf {
@@ -68,6 +69,8 @@ struct PdfDocument {
   uint64_t row_index = 0;
   // Set by the cover section when the pack lacks essentials.
   bool incomplete = false;
+  // The embedded faces and glyphs the pages draw with, for the file writer.
+  EmbeddedFonts fonts;
 };
 
 // The technical pack and quotation packet page: 841.89 x 595.28, margin 40.

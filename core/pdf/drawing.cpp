@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "pdf/file_writer.hpp"
+#include "pdf/shaped_text.hpp"
 #include "pdf/winansi.hpp"
 
 namespace loomaris::pdf {
@@ -80,6 +81,105 @@ void buffer_draw_text(std::string& buffer, double x, double y, PdfFontId font, d
   buffer.append(") Tj ET\n");
 }
 
+namespace {
+
+// One shaped run as a TJ array: each glyph's character id, then the amount
+// that takes the pen from the font's own advance (the W entry) to the shaped
+// one, offsets undone around the glyph. A glyph raised or lowered by the
+// shaper is set with its own rise. A cluster of several glyphs (a vowel sign
+// split around its consonant) is a marked span whose ActualText is the
+// cluster, so text extraction reads it once, whole, where it stands.
+void append_shaped_run(std::string& out, EmbeddedFaceUse& use, const ShapedRun& run, double size,
+                       double tracking) {
+  const LoadedFace& face = loaded_face(run.face);
+  out.push_back('/');
+  out.append(use.resource_name);
+  out.push_back(' ');
+  append_fixed(out, size, 1);
+  out.append(" Tf");
+  // TJ arrays are opened lazily and an empty one is left out.
+  size_t array_start = std::string::npos;
+  auto open_array = [&] {
+    if (array_start == std::string::npos) {
+      out.append(" [");
+      array_start = out.size();
+    }
+  };
+  auto close_array = [&](std::string_view after) {
+    if (array_start != std::string::npos) out.append(" ] TJ");
+    array_start = std::string::npos;
+    out.append(after);
+  };
+  double rise = 0;
+  double pending = 0;  // the adjustment waiting to be written before the next glyph
+  auto flush = [&] {
+    if (std::abs(pending) >= 0.005) {
+      open_array();
+      out.push_back(' ');
+      append_fixed(out, pending, 2);
+    }
+    pending = 0;
+  };
+  bool in_span = false;
+  for (const ShapedGlyph& g : run.glyphs) {
+    const bool opens_span = !g.cluster_text.empty() && !g.last_of_cluster;
+    double glyph_rise = g.y_offset * size / 1000.0;
+    if (opens_span || std::abs(glyph_rise - rise) >= 0.005) {
+      flush();
+      close_array("");
+      if (opens_span) {
+        out.append(" /Span << /ActualText ");
+        out.append(pdf_text_string_hex(g.cluster_text));
+        out.append(" >> BDC");
+        in_span = true;
+      }
+      if (std::abs(glyph_rise - rise) >= 0.005) {
+        out.push_back(' ');
+        append_fixed(out, glyph_rise, 2);
+        out.append(" Ts");
+        rise = glyph_rise;
+      }
+    }
+    pending -= g.x_offset;
+    flush();
+    uint16_t cid = character_id(use, g.glyph, g.cluster_text);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    open_array();
+    out.append(" <");
+    for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(cid >> shift) & 0xF]);
+    out.push_back('>');
+    double own = static_cast<double>(glyph_width_1000(face, g.glyph));
+    pending = own - g.advance + g.x_offset;
+    // Letter spacing belongs between clusters, not inside one.
+    if (!g.last_of_cluster) pending += tracking * 1000.0;
+    if (in_span && g.last_of_cluster) {
+      flush();  // the span ends where its cluster's pen ends
+      close_array(" EMC");
+      in_span = false;
+    }
+  }
+  flush();  // the pen ends where the shaped run ends
+  close_array(rise != 0 ? " 0.00 Ts" : "");
+}
+
+}  // namespace
+
+void buffer_draw_text(std::string& buffer, EmbeddedFonts& fonts, double x, double y, PdfFontId font,
+                      double size, PdfColour colour, std::string_view text, double tracking) {
+  if (!needs_embedded_font(text)) {
+    buffer_draw_text(buffer, x, y, font, size, colour, text, tracking);
+    return;
+  }
+  std::vector<ShapedRun> runs = shape_text(text, font);
+  buffer.append("BT ");
+  Ops(buffer).rgb(colour).op("rg").n2(tracking * size).op("Tc").op("1 0 0 1").n2(x).n2(y).op("Tm");
+  for (const ShapedRun& run : runs) {
+    append_shaped_run(buffer, use_face(fonts, run.face), run, size, tracking);
+    buffer.push_back(' ');
+  }
+  buffer.append("ET\n");
+}
+
 void append_content_line(PdfDocument& doc, std::string_view line) {
   ops(doc).end(line);
 }
@@ -153,7 +253,7 @@ void stroke_circle(PdfDocument& doc, double cx, double cy, double radius, double
 
 double draw_text(PdfDocument& doc, double x, double y, PdfFontId font, double size,
                  PdfColour colour, std::string_view text, double tracking) {
-  buffer_draw_text(open_page(doc).content, x, y, font, size, colour, text, tracking);
+  buffer_draw_text(open_page(doc).content, doc.fonts, x, y, font, size, colour, text, tracking);
   return measure_text_width(text, font == PdfFontId::Bold, size);
 }
 

@@ -20,9 +20,14 @@ void append_fixed(std::string& out, double value, int decimals);
 // "{r} {g} {b} rg {x} {y} {w} {h} re f" into a buffer of its own (page furniture).
 void buffer_fill_rect(std::string& buffer, double x, double y, double width, double height,
                       PdfColour colour);
-// The text object of draw_text into a buffer of its own.
+// The text object of draw_text for text the standard fonts print: characters
+// outside WinAnsi print "?".
 void buffer_draw_text(std::string& buffer, double x, double y, PdfFontId font, double size,
                       PdfColour colour, std::string_view text, double tracking);
+// The text object of draw_text into a buffer of its own: text with characters
+// outside WinAnsi is shaped and drawn in the embedded fonts, recorded in `fonts`.
+void buffer_draw_text(std::string& buffer, EmbeddedFonts& fonts, double x, double y, PdfFontId font,
+                      double size, PdfColour colour, std::string_view text, double tracking);
 
 // Appends one operator line as it stands, with its line feed.
 void append_content_line(PdfDocument& doc, std::string_view line);
@@ -52,8 +57,9 @@ void fill_circle(PdfDocument& doc, double cx, double cy, double radius, PdfColou
 void stroke_circle(PdfDocument& doc, double cx, double cy, double radius, double line_width);
 
 // One text object at (x, y); tracking is a fraction of the size. Returns the
-// text's width without the spacing (bold widths for the bold font). Characters
-// outside WinAnsi print "?".
+// text's width without the spacing (bold widths for the bold font). Text that
+// WinAnsi holds is written in the standard fonts; any other is shaped and
+// written in the embedded fonts, and its width is the shaped width.
 double draw_text(PdfDocument& doc, double x, double y, PdfFontId font, double size,
                  PdfColour colour, std::string_view text, double tracking);
 

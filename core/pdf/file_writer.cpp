@@ -136,8 +136,13 @@ std::string pdf_text_string_hex(std::string_view text) {
 
 std::string write_pdf_file(const std::vector<std::string>& streams,
                            const std::vector<PageSize>& sizes,
-                           const std::vector<NamedPdfImage>& images, const PdfInfo& info) {
+                           const std::vector<NamedPdfImage>& images, const PdfInfo& info,
+                           const EmbeddedFonts& fonts) {
   const uint64_t n = images.size();
+  // The embedded fonts follow the pages, so a file without them keeps its
+  // numbering; a page's /Font names them all, as it does the images.
+  const EmbeddedFontObjects font_objects =
+      embedded_font_objects(fonts, 7 + n + 2 * static_cast<uint64_t>(streams.size()));
   ObjectWriter file;
   size_t payload = 4096;
   for (const auto& s : streams) payload += s.size() + 400;
@@ -179,14 +184,21 @@ std::string write_pdf_file(const std::vector<std::string>& streams,
 
   for (uint64_t i = 0; i < streams.size(); ++i) {
     PageSize size = i < sizes.size() ? sizes[i] : PageSize{};
-    file.object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
-                text::double_to_display_text(size.width) + " " +
-                text::double_to_display_text(size.height) +
-                "] /Resources << /Font << /F1 3 0 R /F2 4 0 R /F3 5 0 R >>" + resources +
-                " >> /Contents " + ref(8 + n + 2 * i) + " >>");
+    file.object(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + text::double_to_display_text(size.width) +
+        " " + text::double_to_display_text(size.height) +
+        "] /Resources << /Font << /F1 3 0 R /F2 4 0 R /F3 5 0 R" + font_objects.resource_entries +
+        " >>" + resources + " >> /Contents " + ref(8 + n + 2 * i) + " >>");
     file.stream_object(
         "<< /Length " + text::uint_to_text(streams[i].size()) + " /Filter /FlateDecode >>",
         streams[i]);
+  }
+  for (const PdfObjectBody& body : font_objects.objects) {
+    if (body.stream) {
+      file.stream_object(body.dictionary, *body.stream);
+    } else {
+      file.object(body.dictionary);
+    }
   }
   return file.finish();
 }
@@ -209,7 +221,7 @@ std::string write_pdf_document(const PdfDocument& doc, const PdfInfo& info) {
     streams.push_back(deflate_stream(page.content));
     sizes.push_back({page.width, page.height});
   }
-  return write_pdf_file(streams, sizes, named_document_images(doc), info);
+  return write_pdf_file(streams, sizes, named_document_images(doc), info, doc.fonts);
 }
 
 }  // namespace loomaris::pdf

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "pdf/embedded_fonts.hpp"
 #include "pdf/image.hpp"
 
 namespace loomaris::pdf {
@@ -49,10 +50,12 @@ std::string pdf_text_string_hex(std::string_view text);
 // The file: objects 1 catalog, 2 page tree, 3-5 fonts F1-F3, 6 information,
 // then the images in the order given (every page names them all), then per
 // page its page object and content stream. A page without an entry in
-// `sizes` is 841.89 x 595.28.
+// `sizes` is 841.89 x 595.28. The embedded fonts, when any were drawn with,
+// come after the last page, six objects each.
 std::string write_pdf_file(const std::vector<std::string>& streams,
                            const std::vector<PageSize>& sizes,
-                           const std::vector<NamedPdfImage>& images, const PdfInfo& info);
+                           const std::vector<NamedPdfImage>& images, const PdfInfo& info,
+                           const EmbeddedFonts& fonts = {});
 
 // The document's named images in name order (ascending asset id).
 std::vector<NamedPdfImage> named_document_images(const PdfDocument& doc);

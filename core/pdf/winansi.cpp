@@ -1,5 +1,6 @@
 #include "pdf/winansi.hpp"
 
+#include "pdf/shaped_text.hpp"
 #include "text/unicode.hpp"
 
 namespace loomaris::pdf {
@@ -65,12 +66,13 @@ double measure_winansi_width(std::string_view winansi, bool bold, double size) {
 }
 
 double measure_text_width(std::string_view text, bool bold, double size) {
+  if (needs_embedded_font(text)) return shaped_text_width(text, bold, size);
   return measure_winansi_width(encode_winansi(text), bold, size);
 }
 
 double spaced_text_width(std::string_view text, bool bold, double size, double tracking) {
   std::string bytes = encode_winansi(text);
-  double width = measure_winansi_width(bytes, bold, size);
+  double width = measure_text_width(text, bold, size);
   if (bytes.size() >= 2) width += static_cast<double>(bytes.size() - 1) * tracking * size;
   return width;
 }

@@ -1,6 +1,7 @@
 // Text for the three standard Helvetica fonts: UTF-8 to WinAnsi bytes (one
 // byte per character) and widths from the built-in Helvetica metrics. No font
-// file is read: the widths are a fixed table.
+// file is read for such text: the widths are a fixed table. Text with other
+// characters is measured shaped in the embedded fonts (pdf/shaped_text.hpp).
 #pragma once
 
 #include <cstddef>
@@ -25,7 +26,8 @@ int winansi_glyph_width(unsigned char byte);
 // ones x 1.02, summed byte by byte. No letter spacing.
 double measure_winansi_width(std::string_view winansi, bool bold, double size);
 
-// measure_winansi_width of the text's WinAnsi encoding.
+// measure_winansi_width of the text's WinAnsi encoding; for a text the
+// standard fonts cannot print, its shaped width in the embedded fonts.
 double measure_text_width(std::string_view text, bool bold, double size);
 
 // The width with letter spacing: the plain width plus tracking x size for every

@@ -2,7 +2,8 @@
 // the outside tools: qpdf passes the file, every page is A4 landscape, the
 // information texts name the pack and the export, each section's heading and
 // a sample of its values are in the text, the three standard fonts are used
-// unembedded, and the reply's SHA-256 is the file's and the asset row's. The
+// unembedded and a subset font only for the text outside WinAnsi, and the
+// reply's SHA-256 is the file's and the asset row's. The
 // watermarked copy of the same version carries its mark on every page and
 // the commercial copy on none.
 #include <gtest/gtest.h>
@@ -89,7 +90,14 @@ TEST_F(TshirtExport, TheCommercialExportIsACompleteDocument) {
   }
   EXPECT_EQ(count_of(fonts, "Type 1"), 3u) << fonts;
   EXPECT_EQ(count_of(fonts, "WinAnsi"), 3u) << fonts;
-  EXPECT_EQ(fonts.find(" yes yes "), std::string::npos) << "no font is embedded: " << fonts;
+  // The shade tolerance "\u0394E \u2264 1.0" is the only text outside WinAnsi:
+  // it alone is drawn in an embedded font, a subset with its ToUnicode map.
+  EXPECT_NE(fonts.find("+DejaVuSans"), std::string::npos) << fonts;
+  const size_t font_lines = count_of(fonts, "\n") - 2;  // below the two heading lines
+  EXPECT_EQ(count_of(fonts, "WinAnsi          no  no  no "), 3u) << fonts;
+  EXPECT_EQ(count_of(fonts, "CID TrueType      Identity-H       yes yes yes"), font_lines - 3)
+      << "every other font is an embedded subset with its ToUnicode map: " << fonts;
+  EXPECT_EQ(count_of(fonts, "NotoSansBengali"), 0u) << fonts;
 
   const std::string text = pdf_text(pdf);
   struct Expect {
@@ -103,7 +111,7 @@ TEST_F(TshirtExport, TheCommercialExportIsACompleteDocument) {
       {"GRADED MEASUREMENTS", {"Body length HPS", "42.5", "M *"}},
       {"BILL OF MATERIALS", {"Dhaka Knit Ltd", "520.00 BDT / pc"}},
       {"CONSTRUCTION OPERATIONS", {"Join shoulders with tape", "ISO 514"}},
-      {"COLOURWAYS & ARTWORK", {"Heather grey", "Wave logo"}},
+      {"COLOURWAYS & ARTWORK", {"Heather grey", "Wave logo", "\u0394E \u2264 1.0"}},
       {"LABELS, CARE & PACKAGING", {"Machine wash cold", "EAN-13"}},
       {"QUALITY & COMPLIANCE", {"ISO 105-C06", "pass: Grade 4-5"}},
       {"APPROVALS, LIFECYCLE & REVISIONS", {"LAB DIPS", "frozen"}},

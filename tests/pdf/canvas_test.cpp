@@ -93,12 +93,24 @@ TEST(Primitives, OperatorTextHasFixedNumberForms) {
             "BT /F1 9.0 Tf 0.071 0.082 0.110 rg 0.00 Tc 1 0 0 1 40.00 100.00 Tm () Tj ET\n");
 
   doc = landscape_with_page();
-  double w = draw_text(doc, -3.5, 0.005, PdfFontId::Bold, 9.5, INK, "a(b)\\c \u2192 \u0985", 0.12);
+  double w = draw_text(doc, -3.5, 0.005, PdfFontId::Bold, 9.5, INK, "a(b)\\c > ?", 0.12);
   EXPECT_DOUBLE_EQ(w, measure_text_width("a(b)\\c > ?", true, 9.5));
   EXPECT_EQ(
       content(doc),
       "BT /F2 9.5 Tf 0.071 0.082 0.110 rg 1.14 Tc 1 0 0 1 -3.50 0.01 Tm (a\\(b\\)\\\\c > ?) Tj "
       "ET\n");
+  // An arrow or a Bengali letter is no longer printed ">" or "?": the text
+  // goes to the embedded fonts, in the same kind of text object.
+  doc = landscape_with_page();
+  w = draw_text(doc, -3.5, 0.005, PdfFontId::Bold, 9.5, INK, "a(b)\\c \u2192 \u0985", 0.12);
+  EXPECT_DOUBLE_EQ(w, measure_text_width("a(b)\\c \u2192 \u0985", true, 9.5));
+  EXPECT_EQ(
+      content(doc).rfind("BT 0.071 0.082 0.110 rg 1.14 Tc 1 0 0 1 -3.50 0.01 Tm /F4 9.5 Tf [", 0),
+      0u)
+      << content(doc);
+  EXPECT_NE(content(doc).find(" ] TJ /F5 9.5 Tf ["), std::string::npos) << content(doc);
+  EXPECT_EQ(content(doc).find('('), std::string::npos) << content(doc);
+  EXPECT_EQ(doc.fonts.faces.size(), 2u);
 
   doc = landscape_with_page();
   set_fill_colour(doc, ACCENT);

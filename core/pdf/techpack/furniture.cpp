@@ -198,7 +198,7 @@ std::string finish_pdf_document(PdfDocument&& doc, const TechPackRenderInput& in
       std::string(export_kind) + " " + input.fingerprint + " \u00b7 " + std::string(kProducerMark);
   info.keywords = input.fingerprint + " " + std::string(kProducerMark);
   info.creation_date = input.creation_date;
-  return write_pdf_file(streams, sizes, named_document_images(doc), info);
+  return write_pdf_file(streams, sizes, named_document_images(doc), info, doc.fonts);
 }
 
 }  // namespace loomaris::pdf
