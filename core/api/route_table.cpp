@@ -12,6 +12,7 @@
 #include "dispatch/routes.hpp"
 #include "exports/routes.hpp"
 #include "lab/routes.hpp"
+#include "marketing/routes.hpp"
 #include "people/routes.hpp"
 #include "production/routes.hpp"
 #include "rfq/routes.hpp"
@@ -31,7 +32,7 @@ std::vector<RouteArea> gather_declared() {
        {people::route_areas(), seasons::route_areas(), workspace::route_areas(), ai::route_areas(),
         lab::route_areas(), costing::route_areas(), exports::route_areas(), vendors::route_areas(),
         rfq::route_areas(), dispatch::route_areas(), stock::route_areas(),
-        production::route_areas(), sales::route_areas()}) {
+        production::route_areas(), sales::route_areas(), marketing::route_areas()}) {
     all.insert(all.end(), areas.begin(), areas.end());
   }
   return all;

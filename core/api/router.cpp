@@ -78,9 +78,14 @@ ApiReply route_api_request(SharedCore& shared, std::string_view method, std::str
   ApiReply reply = shared.with_lock([&](CoreState& core) -> ApiReply {
     try {
       SignInRule rule = area ? area->sign_in : SignInRule::ActorRequired;
-      GateOutcome gate = check_api_auth(core, method, rule, std::move(body));
+      // The row is looked up first so that the gate knows a GET that writes;
+      // an unknown route still meets the gate before its 404, and a refused
+      // request leaves `row` unset, so no shared handler runs after it.
+      const RouteRow* matched = area ? find_row(*area, method, request.segments) : nullptr;
+      GateOutcome gate = check_api_auth(core, method, rule, std::move(body),
+                                        matched ? matched->get_effect : GetEffect::ReadsOnly);
       if (auto* refusal = std::get_if<ApiReply>(&gate)) return std::move(*refusal);
-      if (area) row = find_row(*area, method, request.segments);
+      row = matched;
       if (!row) return not_found(method, path);
       request.body = std::move(std::get<0>(gate));
       if (row->handler) return row->handler(core, request);

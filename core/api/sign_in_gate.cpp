@@ -20,8 +20,8 @@ GateOutcome refuse(ApiReply reply) {
 }  // namespace
 
 GateOutcome check_api_auth(CoreState& core, std::string_view method, SignInRule rule,
-                           std::optional<Json> body) {
-  if (method == "GET") return pass(std::move(body));
+                           std::optional<Json> body, GetEffect get_effect) {
+  if (method == "GET" && get_effect == GetEffect::ReadsOnly) return pass(std::move(body));
   if (rule == SignInRule::SignInRequests) return pass(std::move(body));
 
   std::optional<people::WorkspaceSession> session;

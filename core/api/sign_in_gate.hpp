@@ -1,6 +1,7 @@
-// The check every request passes before a route is matched: with workspace
+// The check every request passes before its handler runs: with workspace
 // sign-in on, a change needs a signed-in user, who becomes its acting user.
-// What a request's area needs is its SignInRule; the gate knows no paths.
+// What a request's area needs is its SignInRule; the gate knows no paths. A
+// GET is a change only when its row says it writes.
 #pragma once
 
 #include <optional>
@@ -18,6 +19,6 @@ namespace loomaris::api {
 using GateOutcome = std::variant<std::optional<Json>, ApiReply>;
 
 GateOutcome check_api_auth(CoreState& core, std::string_view method, SignInRule rule,
-                           std::optional<Json> body);
+                           std::optional<Json> body, GetEffect get_effect = GetEffect::ReadsOnly);
 
 }  // namespace loomaris::api

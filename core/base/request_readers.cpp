@@ -1,5 +1,6 @@
 #include "base/request_readers.hpp"
 
+#include "text/lossy_utf8.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
 
@@ -23,6 +24,34 @@ std::optional<std::string_view> query_param(std::string_view raw_query, std::str
     start = amp + 1;
   }
   return std::nullopt;
+}
+
+namespace {
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string decode_query_value(std::string_view raw) {
+  std::string bytes;
+  bytes.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '+') {
+      bytes.push_back(' ');
+    } else if (raw[i] == '%' && i + 2 < raw.size() && hex_digit(raw[i + 1]) >= 0 &&
+               hex_digit(raw[i + 2]) >= 0) {
+      bytes.push_back(static_cast<char>(hex_digit(raw[i + 1]) * 16 + hex_digit(raw[i + 2])));
+      i += 2;
+    } else {
+      bytes.push_back(raw[i]);
+    }
+  }
+  return text::to_utf8_lossy(bytes);
 }
 
 std::optional<int64_t> parse_query_id(std::string_view raw_query, std::string_view name) {

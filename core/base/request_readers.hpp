@@ -31,6 +31,10 @@ const Json& require_body_object(const std::optional<Json>& body);
 
 // The raw value of the first `name=value` piece of the query, or none.
 std::optional<std::string_view> query_param(std::string_view raw_query, std::string_view name);
+// A raw query value as text: "+" is a blank, "%" and two hexadecimal digits
+// (either case) the byte they name, any other "%" itself; the bytes are then
+// read as UTF-8 with each invalid sequence replaced by U+FFFD.
+std::string decode_query_value(std::string_view raw);
 
 // The JSON integers of a list that fit a signed 64-bit id, in order,
 // duplicates kept; every other value (and a value that is no list) is skipped.

@@ -31,6 +31,9 @@ CREATE TABLE IF NOT EXISTS stock_movements (
   actor_user_id INTEGER REFERENCES users(id),
   created_at TEXT NOT NULL DEFAULT (datetime('now'))
 );
+CREATE INDEX IF NOT EXISTS stock_movements_item ON stock_movements (stock_item_id);
+CREATE INDEX IF NOT EXISTS stock_movements_production_order
+  ON stock_movements (production_order_id) WHERE production_order_id IS NOT NULL;
 CREATE TABLE IF NOT EXISTS stock_receipts (
   id INTEGER PRIMARY KEY,
   production_order_id INTEGER NOT NULL UNIQUE REFERENCES production_orders(id),

@@ -205,6 +205,7 @@ CREATE TABLE IF NOT EXISTS production_qc_checks (
   checked_by_user_id INTEGER REFERENCES users(id),
   created_at TEXT NOT NULL DEFAULT (datetime('now'))
 );
+CREATE INDEX IF NOT EXISTS production_qc_checks_order ON production_qc_checks (production_order_id);
 )SQL";
 
 }  // namespace loomaris::db::schema

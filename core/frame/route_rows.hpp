@@ -16,7 +16,7 @@
 namespace loomaris {
 
 // What the sign-in gate does with the changing requests (every method but
-// "GET") of an area while workspace sign-in is on.
+// "GET", and the GET rows that write) of an area while workspace sign-in is on.
 enum class SignInRule {
   // A change needs the signed-in user, who becomes its acting user.
   ActorRequired,
@@ -46,6 +46,10 @@ using RouteHandler = ApiReply (*)(CoreState&, RouteRequest&);
 // reads or writes the state, re-checking what may have changed meanwhile.
 using SharedRouteHandler = ApiReply (*)(SharedCore&, RouteRequest&);
 
+// Whether a GET row changes stored data. A GET that writes (a file and its
+// row) passes the sign-in gate as every changing request does.
+enum class GetEffect { ReadsOnly, Writes };
+
 struct RouteRow {
   std::string_view method;  // "DELETE", "GET", "POST" or "PUT", compared exactly
   // The rest segments joined by "/", each fixed one compared byte for byte;
@@ -53,6 +57,7 @@ struct RouteRow {
   std::string_view pattern;
   RouteHandler handler;  // exactly one of the two is set
   SharedRouteHandler shared_handler = nullptr;
+  GetEffect get_effect = GetEffect::ReadsOnly;
 };
 
 struct RouteArea {

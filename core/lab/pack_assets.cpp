@@ -40,30 +40,6 @@ void check_role(std::string_view role) {
   throw CoreError::validation("role must be one of " + listed + ", got " + text::quote_value(role));
 }
 
-// The text after the last slash or backslash; the whole path without one.
-std::string file_name_of(std::string_view path) {
-  size_t cut = path.find_last_of("/\\");
-  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
-}
-
-// The asset a job's output is registered as: the row already there for this
-// job and path (whatever its kind and owner), else a new one owned by the
-// working version. The file itself is not opened.
-int64_t register_job_output(db::Connection& db, int64_t job_id, const std::string& path,
-                            std::string_view role, int64_t version_id) {
-  if (std::optional<int64_t> known = find_job_output_asset(db, job_id, path)) return *known;
-  db.execute(
-      "INSERT INTO assets (kind, owner_type, owner_id, job_id, path, original_name) VALUES (?1, "
-      "'tech_pack_version', ?2, ?3, ?4, ?5)",
-      asset_kind_for_role(role), version_id, job_id, path, file_name_of(path));
-  return db.last_insert_rowid();
-}
-
-CoreError output_refusal(OutputUse use, std::string message) {
-  return use == OutputUse::Link ? CoreError::validation(std::move(message))
-                                : validation_refusal(std::move(message));
-}
-
 }  // namespace
 
 std::string_view asset_kind_for_role(std::string_view role) {
@@ -73,46 +49,12 @@ std::string_view asset_kind_for_role(std::string_view role) {
   return "reference";
 }
 
-std::optional<int64_t> find_job_output_asset(db::Connection& db, int64_t job_id,
-                                             std::string_view path) {
-  return db.query_row(
-      "SELECT id FROM assets WHERE job_id = ?1 AND path = ?2",
-      [](const db::Statement& row) { return row.get_int64(0); }, job_id, std::string(path));
-}
-
 std::optional<int64_t> find_tech_pack_asset_link(db::Connection& db, int64_t version_id,
                                                  int64_t asset_id, std::string_view role) {
   return db.query_row(
       "SELECT id FROM tech_pack_assets WHERE version_id = ?1 AND asset_id = ?2 AND role = ?3",
       [](const db::Statement& row) { return row.get_int64(0); }, version_id, asset_id,
       std::string(role));
-}
-
-std::string require_job_output(const ai::Job& job,
-                               const std::optional<std::filesystem::path>& workspace_dir,
-                               OutputUse use) {
-  const std::string id = text::int_to_text(job.id);
-  const bool link = use == OutputUse::Link;
-  if (job.status != ai::kJobDone) {
-    throw output_refusal(use,
-                         "job " + id + " is " + job.status + " — " +
-                             (link ? "only a done job's output can be linked"
-                                   : "only a done Studio design can be imported into the Lab"));
-  }
-  std::optional<std::string> output;
-  if (job.result && job.result->is_object()) output = json::get_string(*job.result, "output");
-  if (!output || output->empty()) {
-    throw output_refusal(use, "job " + id + " has no output file to " + (link ? "link" : "import"));
-  }
-  // The engine names the file; only one of the folder it was told to write
-  // into becomes an asset that the interface and the documents read.
-  if (!workspace_dir || !ai::generation_file_of(*workspace_dir, *output)) {
-    throw output_refusal(use, "job " + id +
-                                  " names an output outside the workspace's generations folder "
-                                  "— it cannot be " +
-                                  (link ? "linked" : "imported"));
-  }
-  return *output;
 }
 
 int64_t attach_tech_pack_asset(db::Connection& db,
@@ -131,7 +73,8 @@ int64_t attach_tech_pack_asset(db::Connection& db,
     std::optional<ai::Job> job = ai::get_job(db, *input.job_id);
     if (!job) throw CoreError::not_found("job", *input.job_id);
     const std::string path = require_job_output(*job, workspace_dir, OutputUse::Link);
-    asset_id = register_job_output(db, job->id, path, input.role, version_id);
+    asset_id = register_job_output_asset(db, job->id, path, asset_kind_for_role(input.role),
+                                         "tech_pack_version", version_id);
   } else {
     throw CoreError::validation("asset_id or job_id is required");
   }

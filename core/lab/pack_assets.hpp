@@ -19,6 +19,7 @@
 #include "base/json_value.hpp"
 #include "db/sqlite.hpp"
 #include "frame/core_state.hpp"
+#include "lab/job_output_assets.hpp"
 
 namespace loomaris::lab {
 
@@ -31,9 +32,6 @@ inline constexpr std::array<std::string_view, 8> kAssetRoles = {
 // any text that is not one of the roles.
 std::string_view asset_kind_for_role(std::string_view role);
 
-// The asset registered for the job's output at exactly that path, or none.
-std::optional<int64_t> find_job_output_asset(db::Connection& db, int64_t job_id,
-                                             std::string_view path);
 // The link of the asset to the version under the role, or none.
 std::optional<int64_t> find_tech_pack_asset_link(db::Connection& db, int64_t version_id,
                                                  int64_t asset_id, std::string_view role);
@@ -45,20 +43,6 @@ struct AssetLinkInput {
   std::optional<std::string> caption;
   int64_t sort_order = 0;
 };
-
-// What a job's output is taken for: the refusals below name it.
-enum class OutputUse { Link, Import };
-
-// The output file a done job names in its result's `output`, which must lie
-// directly inside the workspace's generations folder (no workspace folder
-// known: refused too). Refusals, for Link as validation errors, for Import
-// worded as is: "job {} is {} — only a done job's output can be linked" /
-// "… — only a done Studio design can be imported into the Lab"; "job {} has
-// no output file to link" / "… to import"; "job {} names an output outside
-// the workspace's generations folder — it cannot be linked" / "… imported".
-std::string require_job_output(const ai::Job& job,
-                               const std::optional<std::filesystem::path>& workspace_dir,
-                               OutputUse use);
 
 // Links the asset, or the job's output, to the pack's working version and
 // answers the link id. In order: not found for "tech pack"; locked; the role

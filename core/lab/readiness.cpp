@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/request_readers.hpp"
+#include "lab/main_fabric.hpp"
 #include "lab/working_version.hpp"
 #include "seasons/size_charts.hpp"
 #include "text/checked_arithmetic.hpp"
@@ -241,9 +242,7 @@ ValidationReport check_freeze_readiness(db::Connection& db, const TechPack& pack
   }
 
   const auto& bom = content.bom;
-  if (std::none_of(bom.begin(), bom.end(), [](const BomLine& line) {
-        return text::ascii_iequals(line.group_name, "main fabric");
-      })) {
+  if (!find_main_fabric_bom_line(bom)) {
     warn(report, "no_main_fabric", "bom", "The BOM has no main fabric line yet.");
   }
   for (const auto& line : bom) {

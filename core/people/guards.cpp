@@ -99,14 +99,24 @@ const GuardRule kCostingApprove{
     "costing", "approve",
     "field 'actor_id' is required: only the CEO and the Project Manager can approve a cost sheet",
     "only the CEO and the Project Manager can approve a cost sheet"};
-const GuardRule kProductionEdit{
-    "production", "edit", nullptr,
+constexpr std::string_view kProductionEditDenial =
     "{u} ({r}) cannot edit production — the core grants production edits to the CEO, the Project "
-    "Manager and the Merchandiser"};
+    "Manager and the Merchandiser";
+const GuardRule kProductionEdit{"production", "edit", nullptr, kProductionEditDenial};
+// A quality check moves the order and counts against the vendor: production edit work.
+const GuardRule kProductionQc{
+    "production", "edit",
+    "recording QC names the person who checked — field 'actor_id' is required",
+    kProductionEditDenial};
 const GuardRule kBulkOverride{
     "production", "approve",
     "overriding the sample-before-bulk gate names its actor — field 'actor_id' is required",
     "only the CEO and the Project Manager can override the sample-before-bulk gate"};
+const GuardRule kVersionMove{
+    "production", "approve",
+    "moving an order to a new pack version names its actor — only the CEO and the Project "
+    "Manager can do it",
+    "only the CEO and the Project Manager can move an order to a new pack version"};
 const GuardRule kTeamRosterEdit{"team", "edit", nullptr,
                                 "this account cannot edit the team roster"};
 const GuardRule kSizeChartEdit{
@@ -130,6 +140,10 @@ const GuardRule kSocialApprove{
     "field 'actor_id' is required: only the CEO and the Project Manager can approve social posts",
     "{u} ({r}) cannot approve social posts — approval is CEO and Project Manager work; the "
     "person who drafts a post does not approve it"};
+const GuardRule kMarketingEdit{
+    "marketing", "edit", nullptr,
+    "{u} ({r}) cannot edit marketing — the core grants marketing edits to the CEO, the Project "
+    "Manager and the Marketer"};
 const GuardRule kMarketingApprove{
     "marketing", "approve",
     "field 'actor_id' is required: only the CEO and the Project Manager can approve marketing "
@@ -208,12 +222,23 @@ std::optional<User> check_social_edit(db::Connection& db, std::optional<int64_t>
 User check_social_approve(db::Connection& db, std::optional<int64_t> actor_id) {
   return *run_actor_guard(db, actor_id, kSocialApprove);
 }
+std::optional<User> check_marketing_edit(db::Connection& db, std::optional<int64_t> actor_id) {
+  return run_actor_guard(db, actor_id, kMarketingEdit);
+}
 User check_marketing_approve(db::Connection& db, std::optional<int64_t> actor_id) {
   return *run_actor_guard(db, actor_id, kMarketingApprove);
 }
 
 User check_bulk_override(db::Connection& db, std::optional<int64_t> actor_id) {
   return *run_actor_guard(db, actor_id, kBulkOverride);
+}
+
+User check_production_qc(db::Connection& db, std::optional<int64_t> actor_id) {
+  return *run_actor_guard(db, actor_id, kProductionQc);
+}
+
+User check_production_version_move(db::Connection& db, std::optional<int64_t> actor_id) {
+  return *run_actor_guard(db, actor_id, kVersionMove);
 }
 
 void check_production_move(db::Connection& db, std::optional<int64_t> actor_id,

@@ -42,9 +42,15 @@ std::optional<User> check_stock_edit(db::Connection& db, std::optional<int64_t> 
 std::optional<User> check_orders_edit(db::Connection& db, std::optional<int64_t> actor_id);
 std::optional<User> check_social_edit(db::Connection& db, std::optional<int64_t> actor_id);
 User check_social_approve(db::Connection& db, std::optional<int64_t> actor_id);
+std::optional<User> check_marketing_edit(db::Connection& db, std::optional<int64_t> actor_id);
 User check_marketing_approve(db::Connection& db, std::optional<int64_t> actor_id);
 // Overriding the sample-before-bulk gate of a bulk production order.
 User check_bulk_override(db::Connection& db, std::optional<int64_t> actor_id);
+// Recording a quality check: a user with production edit rights (an enabled
+// CEO, Project Manager or Merchandiser), named always.
+User check_production_qc(db::Connection& db, std::optional<int64_t> actor_id);
+// Moving a production order to another pack version: production approve, named always.
+User check_production_version_move(db::Connection& db, std::optional<int64_t> actor_id);
 // Moving a production order to `target`: cancelling asks production approve,
 // shipping production edit or an enabled Warehouse Manager, any other move
 // production edit. Forbidden "{u} ({r}) cannot move a production order to

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/core_error.hpp"
 #include "production/records.hpp"
 #include "rfq/records.hpp"
 
@@ -56,6 +57,17 @@ std::string production_order_status_list() {
 bool is_allowed_move(std::string_view from, std::string_view to) {
   return std::any_of(std::begin(kMoves), std::end(kMoves),
                      [&](const Move& move) { return move.from == from && move.to == to; });
+}
+
+bool is_settled_status(std::string_view status) {
+  return status == S::completed || status == S::cancelled;
+}
+
+void refuse_settled_order(std::string_view order_no, std::string_view status,
+                          std::string_view what) {
+  if (!is_settled_status(status)) return;
+  throw CoreError::invalid_transition("order " + std::string(order_no) + " is " +
+                                      std::string(status) + " — " + std::string(what));
 }
 
 void set_production_order_status(db::Connection& db, int64_t order_id, std::string_view status) {

@@ -33,6 +33,12 @@ std::string production_order_status_list();
 // Whether the move table allows `from` → `to`; staying put is no move.
 bool is_allowed_move(std::string_view from, std::string_view to);
 
+// Completed and cancelled orders are settled: nothing of them changes any more.
+bool is_settled_status(std::string_view status);
+// Invalid transition "order {no} is {status} — {what}" for a settled order.
+void refuse_settled_order(std::string_view order_no, std::string_view status,
+                          std::string_view what);
+
 // Writes the status and updated_at, whatever it is given: the callers decide the move.
 void set_production_order_status(db::Connection& db, int64_t order_id, std::string_view status);
 

@@ -1,9 +1,11 @@
 #include "production/order_store.hpp"
 
+#include <algorithm>
 #include <tuple>
 
 #include "base/core_error.hpp"
 #include "base/dates.hpp"
+#include "db/db_clock.hpp"
 #include "db/record_table.hpp"
 #include "production/records.hpp"
 #include "seasons/styles.hpp"
@@ -80,20 +82,20 @@ void insert_quantity_row(db::Connection& db, int64_t order_id, const OrderQuanti
       order_id, row.colourway_id, row.size_label, row.ratio, row.quantity);
 }
 
+// The eight steps in timeline order. The steps between placing and delivery
+// stand a number of days before the base date; the first and the last have
+// their own rules (plan_milestones).
 struct PlanStep {
   std::string_view key;
   std::string_view label;
   int64_t days_before_base;
 };
 
-// The steps between placing and delivery, counted back from the base date.
-constexpr PlanStep kCountedBack[] = {
-    {"fabric_in", "Fabric in", 21},
-    {"cutting", "Cutting", 14},
-    {"sewing", "Sewing", 10},
-    {"finishing", "Finishing", 5},
-    {"qc", "QC", 3},
-    {"packing", "Packing", 2},
+constexpr PlanStep kPlanSteps[] = {
+    {"order_placed", "Order placed", 0}, {"fabric_in", "Fabric in", 21},
+    {"cutting", "Cutting", 14},          {"sewing", "Sewing", 10},
+    {"finishing", "Finishing", 5},       {"qc", "QC", 3},
+    {"packing", "Packing", 2},           {"delivery", "Delivery", 0},
 };
 
 }  // namespace
@@ -105,28 +107,39 @@ std::string next_production_order_no(db::Connection& db, int64_t style_id) {
   return code + "-PO-" + text::int_to_text(n);
 }
 
+bool is_milestone_key(std::string_view key) {
+  return std::any_of(std::begin(kPlanSteps), std::end(kPlanSteps),
+                     [&](const PlanStep& step) { return step.key == key; });
+}
+
+std::string milestone_key_list() {
+  std::string out;
+  for (const auto& step : kPlanSteps) {
+    if (!out.empty()) out += ", ";
+    out += step.key;
+  }
+  return out;
+}
+
 std::vector<PlannedMilestone> plan_milestones(std::string_view today,
                                               const std::optional<std::string>& due_date,
                                               const std::optional<std::string>& showroom_date) {
   const std::optional<std::string>& base = showroom_date ? showroom_date : due_date;
   std::vector<PlannedMilestone> plan;
-  plan.push_back({"order_placed", "Order placed", std::string(today)});
-  for (const auto& step : kCountedBack) {
-    plan.push_back({step.key, step.label,
-                    base ? add_days_to_date(*base, -step.days_before_base) : std::nullopt});
+  for (const PlanStep& step : kPlanSteps) plan.push_back({step.key, step.label, std::nullopt});
+  plan.front().planned_date = std::string(today);
+  for (size_t i = 1; base && i + 1 < plan.size(); ++i) {
+    plan[i].planned_date = add_days_to_date(*base, -kPlanSteps[i].days_before_base);
   }
   // Delivery stands on the due date as given; without one, on the base date read back.
-  std::optional<std::string> delivery = due_date ? due_date
-                                        : base   ? add_days_to_date(*base, 0)
-                                                 : std::nullopt;
-  plan.push_back({"delivery", "Delivery", delivery});
+  plan.back().planned_date = due_date ? due_date : base ? add_days_to_date(*base, 0) : std::nullopt;
   return plan;
 }
 
 int64_t insert_production_order(db::Connection& db, const NewOrder& order,
                                 const std::vector<OrderQuantityRow>& rows) {
   const std::string order_no = next_production_order_no(db, order.style_id);
-  const std::string today = db_today(db);
+  const std::string today = db::db_today(db);
   db::Transaction tx(db);
   const int64_t id = insert_order_row(db, order_no, order);
   for (const auto& row : rows) insert_quantity_row(db, id, row);
@@ -154,12 +167,6 @@ void recompute_production_totals(db::Connection& db, int64_t order_id) {
       "UPDATE production_orders SET quantity_total = ?1, agreed_total_minor = ?2, updated_at = "
       "datetime('now') WHERE id = ?3",
       total, agreed, order_id);
-}
-
-std::string db_today(db::Connection& db) {
-  auto today = db.query_opt_text("SELECT date('now')");
-  if (!today) db::Connection::throw_no_row();
-  return *today;
 }
 
 std::optional<std::string> add_days_to_date(std::string_view date, int64_t days) {

@@ -43,6 +43,11 @@ struct PlannedMilestone {
 // "{style code}-PO-{n}", n the count of all orders plus one; "style-{id}" for a missing style.
 std::string next_production_order_no(db::Connection& db, int64_t style_id);
 
+// One of the eight milestone keys, exactly.
+bool is_milestone_key(std::string_view key);
+// The eight keys in timeline order joined by ", ".
+std::string milestone_key_list();
+
 // The eight steps: placed today, then counting back from the showroom date
 // (else the due date), delivery on the due date (else that base date).
 std::vector<PlannedMilestone> plan_milestones(std::string_view today,
@@ -58,8 +63,6 @@ int64_t insert_production_order(db::Connection& db, const NewOrder& order,
 // (held at the 64-bit limits; NULL without a unit cost). Not found for "production order".
 void recompute_production_totals(db::Connection& db, int64_t order_id);
 
-// Today in UTC from the database clock, YYYY-MM-DD.
-std::string db_today(db::Connection& db);
 // A date (a time of day after it is carried along) moved by `days`, YYYY-MM-DD; none
 // when the text does not read as a date.
 std::optional<std::string> add_days_to_date(std::string_view date, int64_t days);

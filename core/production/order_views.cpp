@@ -6,14 +6,14 @@
 
 #include "base/core_error.hpp"
 #include "base/request_readers.hpp"
+#include "db/record_table.hpp"
 #include "json/stored_json.hpp"
+#include "json/stream_writer.hpp"
 #include "lab/packs.hpp"
 #include "production/receipt_view.hpp"
 #include "rfq/records.hpp"
-#include "seasons/styles.hpp"
 #include "text/checked_arithmetic.hpp"
 #include "text/unicode.hpp"
-#include "vendors/vendors.hpp"
 
 namespace loomaris::production {
 
@@ -22,6 +22,67 @@ namespace {
 int64_t percent_complete(int64_t produced, int64_t ordered) {
   if (ordered < 1) return 0;
   return text::saturating_mul(produced, 100) / ordered;
+}
+
+// An order with what its summary shows of its vendor, its style and its
+// progress, read in the one query of the list (and of the detail view).
+struct OrderSummary : ProductionOrder {
+  std::optional<std::string> vendor_name;
+  std::optional<bool> vendor_blacklisted;
+  std::optional<std::string> style_code;
+  std::optional<std::string> style_name;
+  int64_t produced_total = 0;
+};
+
+bool is_direct(const OrderSummary& o) {
+  return !o.rfq_packet_id && !o.rfq_recipient_id;
+}
+void write_direct(json::StreamWriter& out, const OrderSummary& o) {
+  out.value(is_direct(o));
+}
+void write_origin(json::StreamWriter& out, const OrderSummary& o) {
+  out.value(is_direct(o) ? "direct" : "rfq");
+}
+void write_percent_complete(json::StreamWriter& out, const OrderSummary& o) {
+  out.value(percent_complete(o.produced_total, o.quantity_total));
+}
+
+// The order's 21 columns, then the joined ones; a missing vendor or style reads as NULL.
+struct OrderSummaryTable {
+  using Record = OrderSummary;
+  static constexpr std::string_view table = "production_orders";
+  static constexpr auto fields = std::tuple_cat(
+      ProductionOrderTable::fields,
+      std::tuple{
+          db::field("vendor_name", &OrderSummary::vendor_name),
+          db::field("vendor_blacklisted", &OrderSummary::vendor_blacklisted),
+          db::field("style_code", &OrderSummary::style_code),
+          db::field("style_name", &OrderSummary::style_name),
+          db::field("(SELECT COALESCE(SUM(produced_qty), 0) FROM production_quantities WHERE "
+                    "production_order_id = production_orders.id)",
+                    &OrderSummary::produced_total)
+              .as_key("produced_total"),
+          db::computed<OrderSummary>("direct", write_direct),
+          db::computed<OrderSummary>("origin", write_origin),
+          db::computed<OrderSummary>("percent_complete", write_percent_complete),
+      });
+};
+
+// The summaries' select, for the caller's WHERE and ORDER BY. The joined
+// tables show under names of their own, so the order's columns stay unambiguous.
+const std::string& select_summaries() {
+  static const std::string sql =
+      "SELECT " + db::column_list<OrderSummaryTable>() +
+      " FROM production_orders LEFT JOIN (SELECT id AS summary_vendor_id, name AS vendor_name, "
+      "blacklisted AS vendor_blacklisted FROM vendors) ON summary_vendor_id = vendor_id LEFT "
+      "JOIN (SELECT id AS summary_style_id, code AS style_code, name AS style_name FROM styles) "
+      "ON summary_style_id = style_id";
+  return sql;
+}
+
+std::optional<OrderSummary> load_order_summary(db::Connection& db, int64_t id) {
+  static const std::string sql = select_summaries() + " WHERE id = ?1";
+  return db.query_row(sql, db::read_row<OrderSummaryTable>, id);
 }
 
 // The highest-numbered frozen version other than the order's, when it is newer.
@@ -79,44 +140,30 @@ Json pack_facts_of(const Json& snapshot) {
 
 }  // namespace
 
+lab::VersionWithSnapshot require_version_with_snapshot(db::Connection& db, int64_t pack_id,
+                                                       int64_t version_id) {
+  auto version = lab::load_pack_version_with_snapshot(db, pack_id, version_id);
+  if (!version) throw CoreError::not_found("tech pack version", version_id);
+  return std::move(*version);
+}
+
 bool is_service_linked(db::Connection& db, std::optional<int64_t> rfq_recipient_id) {
   if (!rfq_recipient_id) return false;
   return db.query_int64("SELECT count(*) FROM job_sync_state WHERE rfq_recipient_id = ?1",
                         *rfq_recipient_id) > 0;
 }
 
-Json production_order_summary_to_json(db::Connection& db, const ProductionOrder& order) {
-  Json out = production_order_to_json(order);
-  const int64_t produced = db.query_int64(
-      "SELECT COALESCE(SUM(produced_qty), 0) FROM production_quantities WHERE "
-      "production_order_id = ?1",
-      order.id);
-  auto vendor = vendors::load_vendor(db, order.vendor_id);
-  auto style = seasons::get_style(db, order.style_id);
-  const bool direct = !order.rfq_packet_id && !order.rfq_recipient_id;
-  out["direct"] = direct;
-  out["origin"] = direct ? "direct" : "rfq";
-  out["vendor_name"] = vendor ? Json(vendor->name) : Json(nullptr);
-  out["vendor_blacklisted"] = vendor ? Json(vendor->blacklisted) : Json(nullptr);
-  out["style_code"] = style ? Json(style->code) : Json(nullptr);
-  out["style_name"] = style ? Json(style->name) : Json(nullptr);
-  out["produced_total"] = produced;
-  out["percent_complete"] = percent_complete(produced, order.quantity_total);
-  return out;
-}
-
 std::optional<Json> production_order_detail_to_json(db::Connection& db, int64_t id) {
-  auto order = load_production_order(db, id);
+  auto order = load_order_summary(db, id);
   if (!order) return std::nullopt;
-  Json out = production_order_summary_to_json(db, *order);
-  auto version = lab::load_pack_version_with_snapshot(db, order->tech_pack_id, order->version_id);
-  if (!version) throw CoreError::not_found("tech pack version", order->version_id);
-  const Json& snapshot = version->snapshot;
+  Json out = db::to_json<OrderSummaryTable>(*order);
+  const auto version = require_version_with_snapshot(db, order->tech_pack_id, order->version_id);
+  const Json& snapshot = version.snapshot;
   const ColourwayNames names = snapshot_colourway_names(snapshot);
   out["quantities"] = production_quantities_to_json(load_production_quantities(db, id), names);
   out["milestones"] = production_milestones_to_json(load_production_milestones(db, id));
   out["qc_checks"] = qc_checks_to_json(load_production_qc_checks(db, id));
-  const lab::TechPackVersion& v = version->version;
+  const lab::TechPackVersion& v = version.version;
   out["version"] = Json{{"id", v.id},
                         {"issued_at", rfq::or_null(v.issued_at)},
                         {"lifecycle_status", v.lifecycle_status},
@@ -156,12 +203,20 @@ ApiReply handle_get_production_orders(CoreState& core, std::string_view raw_quer
   auto style_id = parse_query_id(raw_query, "style_id");
   auto recipient_id = parse_query_id(raw_query, "rfq_recipient_id");
   auto status = query_param(raw_query, "status");
-  Json summaries = Json::array();
-  for (const auto& order :
-       list_production_orders(core.db, status, vendor_id, style_id, recipient_id)) {
-    summaries.push_back(production_order_summary_to_json(core.db, order));
-  }
-  return ApiReply{200, Json{{"production_orders", std::move(summaries)}}};
+  static const std::string sql =
+      select_summaries() +
+      " WHERE (?1 IS NULL OR status = ?1) AND (?2 IS NULL OR vendor_id = ?2) AND (?3 IS NULL OR "
+      "style_id = ?3) AND (?4 IS NULL OR rfq_recipient_id = ?4) ORDER BY id DESC";
+  db::Statement st = core.db.cached(sql);
+  st.bind_all(status, vendor_id, style_id, recipient_id);
+  // Written as the rows come: a list of thousands never goes through a tree.
+  json::StreamWriter out;
+  out.begin_object();
+  out.key("production_orders").begin_array();
+  while (st.step()) db::write_json<OrderSummaryTable>(out, db::read_row<OrderSummaryTable>(st));
+  out.end_array();
+  out.end_object();
+  return ok_text_reply(out.take());
 }
 
 ApiReply handle_get_production_orders_item(CoreState& core, std::string_view id_segment) {

@@ -4,6 +4,7 @@
 #include "base/dates.hpp"
 #include "base/request_readers.hpp"
 #include "costing/cost_records.hpp"
+#include "db/db_clock.hpp"
 #include "json/stored_json.hpp"
 #include "lab/packs.hpp"
 #include "people/audit.hpp"
@@ -37,13 +38,6 @@ vendors::Vendor require_placeable_vendor(db::Connection& db, int64_t vendor_id) 
                                 " is blacklisted — new production cannot be placed with them");
   }
   return std::move(*vendor);
-}
-
-lab::VersionWithSnapshot require_version_with_snapshot(db::Connection& db, int64_t pack_id,
-                                                       int64_t version_id) {
-  auto version = lab::load_pack_version_with_snapshot(db, pack_id, version_id);
-  if (!version) throw CoreError::not_found("tech pack version", version_id);
-  return std::move(*version);
 }
 
 Json production_ratio_of(const Json& snapshot) {
@@ -130,7 +124,7 @@ ApiReply place_award_order(CoreState& core, const Json& body, int64_t recipient_
     throw CoreError::validation("the packet carries no quantities to seed an order from");
   }
   if (!due_date && priced && priced->lead_days) {
-    due_date = add_days_to_date(db_today(db), *priced->lead_days);
+    due_date = add_days_to_date(db::db_today(db), *priced->lead_days);
     if (!due_date) throw CoreError::validation("could not compute the due date");
   }
   if (!showroom_date) {

@@ -11,6 +11,7 @@
 #include "base/request_readers.hpp"
 #include "json/stored_json.hpp"
 #include "lab/packs.hpp"
+#include "production/order_views.hpp"
 #include "rfq/records.hpp"
 #include "stock/receipts.hpp"
 #include "text/checked_arithmetic.hpp"
@@ -69,9 +70,8 @@ ColourwayNames snapshot_colourway_names(const Json& snapshot) {
 
 ColourwayNames load_order_colourway_names(db::Connection& db, const ProductionOrder& order,
                                           const std::vector<ProductionQuantity>& rows) {
-  auto version = lab::load_pack_version_with_snapshot(db, order.tech_pack_id, order.version_id);
-  if (!version) throw CoreError::not_found("tech pack version", order.version_id);
-  ColourwayNames names = snapshot_colourway_names(version->snapshot);
+  ColourwayNames names = snapshot_colourway_names(
+      require_version_with_snapshot(db, order.tech_pack_id, order.version_id).snapshot);
   for (const auto& row : rows) {
     if (!row.colourway_id || names.contains(*row.colourway_id)) continue;
     auto name =

@@ -120,8 +120,8 @@ struct ProductionMilestoneTable {
   };
 };
 
-struct QcCheck {
-  int64_t id = 0;
+// What recording a check sets; the table adds the id and created_at.
+struct NewQcCheck {
   int64_t production_order_id = 0;
   std::optional<std::string> checkpoint_key;
   std::string stage;
@@ -129,23 +129,33 @@ struct QcCheck {
   std::optional<std::string> aql_level;
   std::optional<std::string> note;
   std::optional<int64_t> checked_by_user_id;
+};
+
+struct NewQcCheckTable {
+  using Record = NewQcCheck;
+  static constexpr std::string_view table = "production_qc_checks";
+  static constexpr auto fields = std::tuple{
+      db::field("production_order_id", &NewQcCheck::production_order_id),
+      db::field("checkpoint_key", &NewQcCheck::checkpoint_key),
+      db::field("stage", &NewQcCheck::stage),
+      db::field("result", &NewQcCheck::result),
+      db::field("aql_level", &NewQcCheck::aql_level),
+      db::field("note", &NewQcCheck::note),
+      db::field("checked_by_user_id", &NewQcCheck::checked_by_user_id),
+  };
+};
+
+struct QcCheck : NewQcCheck {
+  int64_t id = 0;
   std::string created_at;
 };
 
 struct QcCheckTable {
   using Record = QcCheck;
   static constexpr std::string_view table = "production_qc_checks";
-  static constexpr auto fields = std::tuple{
-      db::field("id", &QcCheck::id),
-      db::field("production_order_id", &QcCheck::production_order_id),
-      db::field("checkpoint_key", &QcCheck::checkpoint_key),
-      db::field("stage", &QcCheck::stage),
-      db::field("result", &QcCheck::result),
-      db::field("aql_level", &QcCheck::aql_level),
-      db::field("note", &QcCheck::note),
-      db::field("checked_by_user_id", &QcCheck::checked_by_user_id),
-      db::field("created_at", &QcCheck::created_at),
-  };
+  static constexpr auto fields =
+      std::tuple_cat(std::tuple{db::field("id", &QcCheck::id)}, NewQcCheckTable::fields,
+                     std::tuple{db::field("created_at", &QcCheck::created_at)});
 };
 
 // Colourway id -> name, for the quantity objects.

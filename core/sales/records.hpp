@@ -116,17 +116,20 @@ struct SalesReturn {
   std::string created_at;
 };
 
+// The columns a new return row sets: all but the id and the time the table gives.
+inline constexpr auto kSalesReturnColumns = std::tuple{
+    db::field("sales_order_id", &SalesReturn::sales_order_id),
+    db::field("reason", &SalesReturn::reason),
+    db::field("refund_minor", &SalesReturn::refund_minor),
+    db::field("actor_user_id", &SalesReturn::actor_user_id),
+};
+
 struct SalesReturnTable {
   using Record = SalesReturn;
   static constexpr std::string_view table = "sales_returns";
-  static constexpr auto fields = std::tuple{
-      db::field("id", &SalesReturn::id),
-      db::field("sales_order_id", &SalesReturn::sales_order_id),
-      db::field("reason", &SalesReturn::reason),
-      db::field("refund_minor", &SalesReturn::refund_minor),
-      db::field("actor_user_id", &SalesReturn::actor_user_id),
-      db::field("created_at", &SalesReturn::created_at),
-  };
+  static constexpr auto fields =
+      std::tuple_cat(std::tuple{db::field("id", &SalesReturn::id)}, kSalesReturnColumns,
+                     std::tuple{db::field("created_at", &SalesReturn::created_at)});
 };
 
 // Pieces that came back; a line sold without a size returns under the empty label.
@@ -139,17 +142,20 @@ struct SalesReturnLine {
   std::string condition;  // "resellable" or "damaged"
 };
 
+// Every column of a return line but its id: what a new return line sets.
+inline constexpr auto kSalesReturnLineColumns = std::tuple{
+    db::field("return_id", &SalesReturnLine::return_id),
+    db::field("line_id", &SalesReturnLine::line_id),
+    db::field("size_label", &SalesReturnLine::size_label),
+    db::field("qty", &SalesReturnLine::qty),
+    db::field("condition", &SalesReturnLine::condition),
+};
+
 struct SalesReturnLineTable {
   using Record = SalesReturnLine;
   static constexpr std::string_view table = "sales_return_lines";
-  static constexpr auto fields = std::tuple{
-      db::field("id", &SalesReturnLine::id),
-      db::field("return_id", &SalesReturnLine::return_id),
-      db::field("line_id", &SalesReturnLine::line_id),
-      db::field("size_label", &SalesReturnLine::size_label),
-      db::field("qty", &SalesReturnLine::qty),
-      db::field("condition", &SalesReturnLine::condition),
-  };
+  static constexpr auto fields =
+      std::tuple_cat(std::tuple{db::field("id", &SalesReturnLine::id)}, kSalesReturnLineColumns);
 };
 
 std::optional<SalesOrder> load_sales_order(db::Connection& db, int64_t id);

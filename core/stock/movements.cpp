@@ -70,13 +70,16 @@ int64_t apply_stock_movement(db::Connection& db, const StockMove& move) {
   if (!balance) throw stock_overflow(*item);
   if (*balance < 0) throw negative_stock(*item, move.qty_delta);
 
-  int64_t earlier = db.query_int64("SELECT count(*) FROM stock_movements WHERE stock_item_id = ?1",
-                                   move.stock_item_id);
-  int64_t movement_id = db::insert_row<NewMovementTable>(db, move);
+  // Whether the item has a ledger yet is asked only of a move that could set
+  // the opening quantity: the ledger has no index by item, and a sale or a
+  // reversal never needs the answer.
   int64_t opening = item->opening_qty;
-  if (earlier == 0 && brings_opening_stock(move.kind) && opening == 0 && move.qty_delta > 0) {
+  if (brings_opening_stock(move.kind) && opening == 0 && move.qty_delta > 0 &&
+      db.query_int64("SELECT count(*) FROM stock_movements WHERE stock_item_id = ?1",
+                     move.stock_item_id) == 0) {
     opening = move.qty_delta;
   }
+  int64_t movement_id = db::insert_row<NewMovementTable>(db, move);
   db.execute(
       "UPDATE stock_items SET qty = ?1, opening_qty = ?2, updated_at = datetime('now') "
       "WHERE id = ?3",

@@ -29,26 +29,6 @@ Vendor require_vendor(db::Connection& db, int64_t id) {
 
 }  // namespace
 
-QcRecorded record_vendor_qc_event(db::Connection& db, const QcEventInput& input) {
-  require_vendor(db, input.vendor_id);
-  bool fail = input.result == QcResult::Fail;
-  db.execute(
-      "INSERT INTO vendor_qc_events (vendor_id, style_id, result, aql_level, note) "
-      "VALUES (?1, ?2, ?3, ?4, ?5)",
-      input.vendor_id, input.style_id, fail ? "fail" : "pass", input.aql_level, input.note);
-  QcRecorded out;
-  out.event_id = db.last_insert_rowid();
-  out.fail_count = db.query_int64(
-      "SELECT count(*) FROM vendor_qc_events WHERE vendor_id = ?1 AND result = 'fail'",
-      input.vendor_id);
-  if (fail && out.fail_count >= 2) {
-    out.blacklisted_now =
-        db.execute("UPDATE vendors SET blacklisted = 1 WHERE id = ?1 AND blacklisted = 0",
-                   input.vendor_id) > 0;
-  }
-  return out;
-}
-
 std::vector<VendorQcEvent> list_vendor_qc_events(db::Connection& db, int64_t vendor_id) {
   return db.query_rows(
       "SELECT id, vendor_id, style_id, result, aql_level, note, created_at FROM vendor_qc_events "

@@ -1,7 +1,5 @@
-// Quality events of a vendor and the blacklist rule: every pass or fail is
-// kept, and the fail after which a vendor has two or more fails on record
-// blacklists it for good. Passes do not offset fails, and nothing sets a
-// vendor back. Production's quality checks record their results here too.
+// Quality events of a vendor as the vendors screens read and record them
+// (the rule itself is vendors/quality_events.hpp).
 #pragma once
 
 #include <cstdint>
@@ -15,10 +13,9 @@
 #include "db/sqlite.hpp"
 #include "frame/core_state.hpp"
 #include "json/stream_writer.hpp"
+#include "vendors/quality_events.hpp"
 
 namespace loomaris::vendors {
-
-enum class QcResult { Pass, Fail };
 
 struct VendorQcEvent {
   int64_t id = 0;
@@ -29,26 +26,6 @@ struct VendorQcEvent {
   std::optional<std::string> note;
   std::string created_at;
 };
-
-struct QcEventInput {
-  int64_t vendor_id = 0;
-  std::optional<int64_t> style_id;
-  QcResult result = QcResult::Pass;
-  std::optional<std::string> aql_level;
-  std::optional<std::string> note;
-};
-
-struct QcRecorded {
-  int64_t event_id = 0;
-  int64_t fail_count = 0;        // every fail of the vendor on record, this one included
-  bool blacklisted_now = false;  // this call blacklisted the vendor
-};
-
-// Records the event and runs the rule, statement by statement: an event once
-// inserted stays. Not found for "vendor" when there is no such vendor; a
-// style id that names no style fails the foreign key (a constraint error)
-// and records nothing.
-QcRecorded record_vendor_qc_event(db::Connection& db, const QcEventInput& input);
 
 // The vendor's events, newest first.
 std::vector<VendorQcEvent> list_vendor_qc_events(db::Connection& db, int64_t vendor_id);

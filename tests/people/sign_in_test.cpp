@@ -92,6 +92,14 @@ TEST_F(Gate, RefusalsWithSignInOn) {
     EXPECT_TRUE(passed(gate("POST", rest, parse("[1]")))) << rest[0];
   }
   EXPECT_TRUE(passed(gate("GET", {"seasons"}, std::nullopt)));
+  // A GET whose row writes is a change; the exempt areas pass it still.
+  auto writes = [&](std::vector<std::string_view> rest) {
+    return api::check_api_auth(ws.core(), "GET", api::sign_in_rule_for(rest), std::nullopt,
+                               GetEffect::Writes);
+  };
+  ASSERT_TRUE(refused(writes({"sales", "orders", "1", "invoice"})));
+  EXPECT_EQ(refused(writes({"sales", "orders", "1", "invoice"}))->status, 401);
+  EXPECT_TRUE(passed(writes({"models", "download"})));
   // Unknown changing paths answer 401 through the router, not 404.
   EXPECT_EQ(ws.call("POST", "/api/v1/nothing").status, 401);
   EXPECT_EQ(ws.call("GET", "/api/v1/nothing").status, 404);

@@ -143,5 +143,39 @@ TEST(OrderViews, ServiceLinkAndStockReceipt) {
       {"colourway":"Navy","ordered_qty":0,"received_qty":5,"size_label":"XS"}])"));
 }
 
+TEST(OrderViews, TheListShowsEverySummaryAsTheDetailDoes) {
+  // One order of a blacklisted vendor with pieces produced, one whose vendor
+  // row is gone and one whose style row is gone: none drops out of the list.
+  ProductionWorkspace ws;
+  for (int i = 0; i < 3; ++i) ws.place_direct(ws.version_id, 10);
+  ws.db().exec(
+      "UPDATE production_quantities SET produced_qty = 2 WHERE production_order_id = 1;"
+      "UPDATE vendors SET blacklisted = 1;"
+      "PRAGMA foreign_keys = OFF;"
+      "UPDATE production_orders SET vendor_id = 99 WHERE id = 2;"
+      "UPDATE production_orders SET style_id = 98 WHERE id = 3;"
+      "PRAGMA foreign_keys = ON;");
+  auto list = ws.call("GET", "/api/v1/production/orders");
+  ASSERT_EQ(list.status, 200);
+  const Json& orders = list.body["production_orders"];
+  ASSERT_EQ(orders.size(), 3u);
+  std::string shown;
+  for (const Json& summary : orders) {
+    const Json detail = ws.order(summary["id"].get<int64_t>()).body;
+    for (const auto& [key, value] : summary.items()) {
+      EXPECT_EQ(detail[key], value) << key;
+    }
+    shown += summary["id"].dump() + ":" + summary["vendor_name"].dump() + "," +
+             summary["vendor_blacklisted"].dump() + "," + summary["style_code"].dump() + "," +
+             summary["style_name"].dump() + "," + summary["produced_total"].dump() + "," +
+             summary["percent_complete"].dump() + "," + summary["origin"].dump() + " ";
+  }
+  EXPECT_EQ(shown,
+            "3:\"Tex Ltd\",true,null,null,0,0,\"direct\" 2:null,null,\"PJ-01\",\"Panjabi\",0,0,"
+            "\"direct\" 1:\"Tex Ltd\",true,\"PJ-01\",\"Panjabi\",16,160,\"direct\" ");
+  // The 21 columns of the order and the eight members of its summary.
+  EXPECT_EQ(orders[0].size(), 29u);
+}
+
 }  // namespace
 }  // namespace loomaris::production

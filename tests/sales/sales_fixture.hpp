@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "base/json_value.hpp"
@@ -49,6 +50,30 @@ class SalesWorkspace : public TestWorkspace {
         "VALUES (?1, 'SO-' || ?1, ?2, 'Ayesha', 'facebook', ?3, ?4, ?5, ?6, ?7, ?7)",
         id, season_id, status, pay_state, total_minor, refunded_minor, created_at);
     return id;
+  }
+
+  // Pieces received through POST /stock/grn into the item of (season, style, colourway, size).
+  void receive(int64_t style_id, const std::string& colourway, const std::string& size, int64_t qty,
+               int64_t season_id = 1) {
+    ApiReply reply = call("POST", "/api/v1/stock/grn",
+                          Json{{"season_id", season_id},
+                               {"style_id", style_id},
+                               {"colourway", colourway},
+                               {"size_label", size},
+                               {"qty", qty}});
+    if (reply.status != 201) throw std::runtime_error("GRN refused: " + reply.body.dump());
+  }
+  // A new order made through POST /sales/orders from its lines; its id.
+  int64_t create_order(Json lines) {
+    ApiReply reply = call(
+        "POST", "/api/v1/sales/orders",
+        Json{{"customer_name", "Ayesha"}, {"channel", "facebook"}, {"lines", std::move(lines)}});
+    if (reply.status != 201) throw std::runtime_error("order refused: " + reply.body.dump());
+    return reply.body["sales_order"]["id"].get<int64_t>();
+  }
+  // A sized line of an order request; sizes as [{"size_label", "qty"}, ...].
+  static Json sized_line(int64_t style_id, const std::string& colourway, const char* sizes) {
+    return {{"style_id", style_id}, {"colourway", colourway}, {"sizes", Json::parse(sizes)}};
   }
 
   // The sqlite3 shell's rows for a query on the workspace's database.

@@ -13,6 +13,7 @@
 #include "json/canonical_writer.hpp"
 #include "json/reply_body.hpp"
 #include "json/strict_reader.hpp"
+#include "query_floor.hpp"
 #include "tech_pack_html.hpp"
 #include "timed_process.hpp"
 #include "workspace/open_workspace.hpp"
@@ -152,22 +153,7 @@ void BM_RawSeasonsQuery(benchmark::State& state) {
   }
   for (auto _ : state) {
     auto st = core.db.cached("SELECT * FROM seasons ORDER BY id");
-    size_t cells = 0;
-    while (st.step()) {
-      for (int c = 0; c < st.column_count(); ++c) {
-        switch (st.column_type(c)) {
-          case db::ColumnType::Text:
-            cells += st.get_text(c).size();
-            break;
-          case db::ColumnType::Integer:
-            cells += static_cast<size_t>(st.get_int64(c));
-            break;
-          default:
-            break;
-        }
-      }
-    }
-    benchmark::DoNotOptimize(cells);
+    benchmark::DoNotOptimize(benchtools::read_every_cell(st));
   }
 }
 BENCHMARK(BM_RawSeasonsQuery);

@@ -9,49 +9,14 @@
 
 #include "api/router.hpp"
 #include "json/reply_body.hpp"
-#include "workspace/open_workspace.hpp"
+#include "stock_ledger.hpp"
 
 using namespace loomaris;
 
 namespace {
 
-constexpr int kStyles = 500;
-constexpr int kColourways = 10;
-constexpr int kSizes = 10;  // 500 x 10 x 10 = 50,000 items
-
-// Each item received 40, sold 3 and 2, and was adjusted up by 1: four
-// movements, a balance of 36 that is their sum, as the movement path leaves it.
 SharedCore& stock_workspace() {
-  static SharedCore core = [] {
-    auto dir = std::filesystem::temp_directory_path() / "loomaris-bench-stock";
-    std::filesystem::remove_all(dir);
-    CoreState c = workspace::open_workspace(dir);
-    db::Transaction tx(c.db);
-    c.db.exec("INSERT INTO seasons (id, name) VALUES (1, 'Eid 2027')");
-    const char* sizes[kSizes] = {"XS", "S", "M", "L", "XL", "2XL", "3XL", "28", "30", "32"};
-    for (int s = 0; s < kStyles; ++s) {
-      c.db.execute("INSERT INTO styles (season_id, code, name) VALUES (1, ?1, ?2)",
-                   "PJ-" + std::to_string(10000 + s), "Relaxed linen panjabi " + std::to_string(s));
-      int64_t style = c.db.last_insert_rowid();
-      for (int w = 0; w < kColourways; ++w) {
-        for (const char* size : sizes) {
-          c.db.execute(
-              "INSERT INTO stock_items (season_id, style_id, colourway, size_label, bin, qty, "
-              "opening_qty) VALUES (1, ?1, ?2, ?3, ?4, 36, 40)",
-              style, "Colourway " + std::to_string(w), size,
-              w % 3 ? std::optional<std::string>("A-" + std::to_string(w)) : std::nullopt);
-          int64_t item = c.db.last_insert_rowid();
-          c.db.execute(
-              "INSERT INTO stock_movements (stock_item_id, kind, qty_delta, reason) VALUES "
-              "(?1, 'grn', 40, NULL), (?1, 'sale', -3, NULL), (?1, 'sale', -2, NULL), "
-              "(?1, 'adjustment', 1, 'shelf count')",
-              item);
-        }
-      }
-    }
-    tx.commit();
-    return SharedCore(std::move(c));
-  }();
+  static SharedCore core(benchtools::large_stock_ledger("loomaris-bench-stock"));
   return core;
 }
 
