@@ -41,7 +41,7 @@ struct MarkPlacement {
   std::vector<size_t> unplaced;    // requests that found no free room
 };
 
-// A straight piece of a drawing's outline, on the page.
+// A straight edge of a drawing's outline, on the page.
 struct PageSegment {
   PdfPoint a;
   PdfPoint b;
