@@ -263,8 +263,8 @@ double min_ignoring_nan(double a, double b) {
   return std::min(a, b);
 }
 
-std::optional<PdfRect> draw_image_fitted(PdfDocument& doc, int64_t asset_id, double x, double top,
-                                         double box_width, double box_height) {
+std::optional<PdfRect> fitted_image_rect(const PdfDocument& doc, int64_t asset_id, double x,
+                                         double top, double box_width, double box_height) {
   if (doc.images == nullptr) return std::nullopt;
   auto found = doc.images->find(asset_id);
   if (found == doc.images->end()) return std::nullopt;
@@ -276,6 +276,15 @@ std::optional<PdfRect> draw_image_fitted(PdfDocument& doc, int64_t asset_id, dou
   placed.height = s * image.height;
   placed.x = x + (box_width - placed.width) / 2;
   placed.y = top - (box_height + placed.height) / 2;
+  return placed;
+}
+
+std::optional<PdfRect> draw_image_fitted(PdfDocument& doc, int64_t asset_id, double x, double top,
+                                         double box_width, double box_height) {
+  const std::optional<PdfRect> fitted =
+      fitted_image_rect(doc, asset_id, x, top, box_width, box_height);
+  if (!fitted) return std::nullopt;
+  const PdfRect placed = *fitted;
   if (doc.image_names != nullptr) {
     auto name = doc.image_names->find(asset_id);
     if (name != doc.image_names->end()) {

@@ -76,6 +76,10 @@ struct PdfRect {
 std::optional<PdfRect> draw_image_fitted(PdfDocument& doc, int64_t asset_id, double x, double top,
                                          double box_width, double box_height);
 
+// Where draw_image_fitted would put that image, without drawing it.
+std::optional<PdfRect> fitted_image_rect(const PdfDocument& doc, int64_t asset_id, double x,
+                                         double top, double box_width, double box_height);
+
 // The smaller of two values, a NaN yielding the other.
 double min_ignoring_nan(double a, double b);
 

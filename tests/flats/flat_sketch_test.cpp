@@ -236,7 +236,7 @@ TEST(PomAnchorResolution, FindsTheLongestKeywordOverridesFirst) {
       {"blazer", "Back vent length", Want{384, 360, 384, 442, "back", "right"}},
       {"skirt", "Slit length", Want{384, 372, 384, 440, "back", "right"}},
       // The override "length" wins over the longer default "sleeve length".
-      {"skirt", "Sleeve length", Want{500, 110, 500, 440, "front", "right"}},
+      {"skirt", "Sleeve length", Want{400, 110, 400, 440, "front", "right"}},
       {"blazer", "Sleeve length", Want{288, 118, 118, 143, "front", "left"}},
       {"trousers", "Front rise", Want{384, 150, 384, 268, "front", "right"}},
       {"tshirt", "Front rise", std::nullopt},

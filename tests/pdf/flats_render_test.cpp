@@ -4,6 +4,10 @@
 // for people to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "flats/flat_sketch.hpp"
 #include "imaging/png_decoder.hpp"
 #include "pdf/drawing.hpp"
@@ -72,6 +76,33 @@ TEST(FlatsRendering, EveryClassDrawsBothViewsOnAPage) {
     std::string text = run_tool("pdftotext " + quoted(pdf) + " -").out;
     for (const flats::NumberedCallout& c : flats::number_flat_callouts(key)) {
       EXPECT_NE(text.find(c.callout_code), std::string::npos) << key << " " << c.callout_code;
+    }
+  }
+}
+
+// A flat drawn on a round cover picture: every outline corner of every
+// class's front lies on the disc, and the farthest one touches its edge, so
+// that the flat is as large as the disc allows.
+TEST(FlatsRendering, AFlatFittedToACircleStaysOnIt) {
+  struct Disc {
+    double cx, cy, radius;
+  };
+  const Disc discs[] = {{681.9309, 333.3568, 108}, {653.945, 319.28, 96}};
+  for (const char* key : {"tshirt", "polo", "shirt", "dress", "skirt", "hoodie", "shorts", "blazer",
+                          "panjabi", "trousers"}) {
+    const flats::FlatSketch sketch = flats::lookup_flat_sketch(key);
+    for (const Disc& disc : discs) {
+      SCOPED_TRACE(std::string(key) + " " + std::to_string(disc.radius));
+      const FlatPlacement at = fit_flat_view_in_circle(sketch.front, disc.cx, disc.cy, disc.radius);
+      double farthest = 0;
+      for (const auto& polygon : sketch.front.outline) {
+        for (flats::FramePoint p : polygon) {
+          const PdfPoint q = flat_to_page(at, p);
+          farthest = std::max(farthest, std::hypot(q.x - disc.cx, q.y - disc.cy));
+        }
+      }
+      EXPECT_LE(farthest, disc.radius + 1e-9);
+      EXPECT_NEAR(farthest, disc.radius, 1e-6);
     }
   }
 }

@@ -5,6 +5,9 @@
 // copy differs from the clean one only by its mark.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
+
 #include "base/core_error.hpp"
 #include "json/strict_reader.hpp"
 #include "pdf/techpack/render.hpp"
@@ -91,6 +94,35 @@ TEST_F(TechPackDocument, AWatermarkedRenderCarriesItsMarkOnEveryPage) {
   ASSERT_NE(pages.find("Pages:           13"), std::string::npos) << pages;
   EXPECT_EQ(test::count_of(text_of(marked), "EXPORT 3fa9c2d41b07"), 13u);
   EXPECT_EQ(text_of(plain).find("WATERMARKED"), std::string::npos);
+}
+
+// The watermarked copy's own line stays 8 mm (22.68 pt) clear of the bottom
+// edge on every page, where printers without borderless printing still
+// print it; pdftotext measures its words from the top of the page.
+TEST_F(TechPackDocument, TheWatermarkLineSitsAboveThePrintersMargin) {
+  TechPackRenderInput input = fixture_input(ws.core().db);
+  input.mark = PageMark::Watermark;
+  std::filesystem::path marked = write("marked-line.pdf", render_tech_pack_pdf(input));
+  const std::string boxes = run_tool("pdftotext -bbox " + quoted(marked) + " -").out;
+  const std::regex page(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
+  const std::regex word(
+      R"re(<word xMin="[0-9.]+" yMin="[0-9.]+" xMax="[0-9.]+" yMax="([0-9.]+)">BULK</word>)re");
+  size_t pages = 0;
+  size_t lines = 0;
+  double height = 0;
+  std::istringstream in(boxes);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, page)) {
+      height = std::stod(m[2]);
+      ++pages;
+    } else if (std::regex_search(line, m, word)) {
+      ++lines;
+      EXPECT_GE(height - std::stod(m[1]), 22.68) << "page " << pages;
+    }
+  }
+  EXPECT_EQ(pages, 13u);
+  EXPECT_EQ(lines, pages);
 }
 
 }  // namespace

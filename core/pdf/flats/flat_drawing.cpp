@@ -27,8 +27,8 @@ PdfPoint flat_to_page(const FlatPlacement& placement, flats::FramePoint p) {
           placement.cy - (p.y * kFlatFrameHeight - placement.fy) * placement.scale};
 }
 
-FlatPlacement draw_flat_view(PdfDocument& doc, const flats::FlatView& view, double x, double top,
-                             double box_width, double box_height, PdfColour fill) {
+FlatPlacement fit_flat_view(const flats::FlatView& view, double x, double top, double box_width,
+                            double box_height) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   double min_x = kInf, min_y = kInf, max_x = -kInf, max_y = -kInf;
   for (const auto& polygon : view.outline) {
@@ -62,7 +62,51 @@ FlatPlacement draw_flat_view(PdfDocument& doc, const flats::FlatView& view, doub
   placement.scale = min_ignoring_nan(box_width / (max_x - min_x), box_height / (max_y - min_y));
   placement.fx = (min_x + max_x) / 2;
   placement.fy = (min_y + max_y) / 2;
+  return placement;
+}
 
+FlatPlacement fit_flat_view_in_circle(const flats::FlatView& view, double cx, double cy,
+                                      double radius) {
+  double min_x = kFlatFrameWidth, min_y = kFlatFrameHeight, max_x = 0, max_y = 0;
+  bool any = false;
+  for (const auto& polygon : view.outline) {
+    for (flats::FramePoint p : polygon) {
+      if (std::isnan(p.x) || std::isnan(p.y)) continue;
+      min_x = std::fmin(min_x, p.x * kFlatFrameWidth);
+      max_x = std::fmax(max_x, p.x * kFlatFrameWidth);
+      min_y = std::fmin(min_y, p.y * kFlatFrameHeight);
+      max_y = std::fmax(max_y, p.y * kFlatFrameHeight);
+      any = true;
+    }
+  }
+  if (!any) {
+    min_x = 0;
+    min_y = 0;
+    max_x = kFlatFrameWidth;
+    max_y = kFlatFrameHeight;
+  }
+  FlatPlacement placement;
+  placement.cx = cx;
+  placement.cy = cy;
+  placement.fx = (min_x + max_x) / 2;
+  placement.fy = (min_y + max_y) / 2;
+  // The farthest outline point from the middle sets the scale, so that a
+  // T-pose's sleeve ends stay inside the circle, not only its bounding box.
+  double farthest = 1;
+  for (const auto& polygon : view.outline) {
+    for (flats::FramePoint p : polygon) {
+      double d =
+          std::hypot(p.x * kFlatFrameWidth - placement.fx, p.y * kFlatFrameHeight - placement.fy);
+      if (!std::isnan(d)) farthest = std::fmax(farthest, d);
+    }
+  }
+  if (!any) farthest = std::hypot(kFlatFrameWidth, kFlatFrameHeight) / 2;
+  placement.scale = radius / farthest;
+  return placement;
+}
+
+void draw_flat_view_at(PdfDocument& doc, const flats::FlatView& view,
+                       const FlatPlacement& placement, PdfColour fill) {
   for (const auto& polygon : view.outline) {
     set_fill_colour(doc, fill);
     fill_polygon(doc, to_page(placement, polygon));
@@ -83,6 +127,12 @@ FlatPlacement draw_flat_view(PdfDocument& doc, const flats::FlatView& view, doub
     double r = circle.r * kFlatFrameWidth * placement.scale;
     stroke_circle(doc, centre.x, centre.y, r > 1.6 ? r : 1.6, 0.9);
   }
+}
+
+FlatPlacement draw_flat_view(PdfDocument& doc, const flats::FlatView& view, double x, double top,
+                             double box_width, double box_height, PdfColour fill) {
+  const FlatPlacement placement = fit_flat_view(view, x, top, box_width, box_height);
+  draw_flat_view_at(doc, view, placement, fill);
   return placement;
 }
 

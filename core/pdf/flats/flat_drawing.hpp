@@ -24,6 +24,19 @@ struct FlatPlacement {
 // The page point of a frame point given as fractions.
 PdfPoint flat_to_page(const FlatPlacement& placement, flats::FramePoint frame_fraction);
 
+// Where draw_flat_view puts the view in that box, without drawing it.
+FlatPlacement fit_flat_view(const flats::FlatView& view, double x, double top, double box_width,
+                            double box_height);
+
+// The view centred on (cx, cy), scaled so that every outline point lies within
+// `radius` of it: a flat drawn on a disc stays on the disc.
+FlatPlacement fit_flat_view_in_circle(const flats::FlatView& view, double cx, double cy,
+                                      double radius);
+
+// Draws the view where the placement puts it, as draw_flat_view does.
+void draw_flat_view_at(PdfDocument& doc, const flats::FlatView& view,
+                       const FlatPlacement& placement, PdfColour fill);
+
 // Fits the outline's bounds, padded by 26 frame units (the whole frame when
 // there is no outline), into the box - flats may be enlarged - and draws the
 // outlines filled and stroked in ink, the details (dashed ones grey) and the

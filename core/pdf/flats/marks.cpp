@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "pdf/drawing.hpp"
+#include "pdf/flats/mark_placement.hpp"
 #include "pdf/winansi.hpp"
 
 namespace loomaris::pdf {
@@ -25,12 +26,12 @@ void draw_disc_label(PdfDocument& doc, double x, double y, std::string_view labe
 // would not fit the disc, so that no part of the white label falls outside.
 void fill_label_disc(PdfDocument& doc, double x, double y, double r, PdfColour colour,
                      std::string_view label) {
-  const double text = measure_text_width(label, true, 8);
-  if (text <= 2 * r - 2) {
+  const double half = mark_disc_half_width(r, label);
+  if (half == r) {
     fill_circle(doc, x, y, r, colour);
     return;
   }
-  const double w = text + 6;
+  const double w = 2 * half;
   set_fill_colour(doc, colour);
   rounded_rect_path(doc, x - w / 2, y - r, w, 2 * r, r);
   append_content_line(doc, "f");
@@ -40,7 +41,7 @@ void fill_label_disc(PdfDocument& doc, double x, double y, double r, PdfColour c
 
 void place_callout_badge(PdfDocument& doc, double anchor_x, double anchor_y, double centre_x,
                          double centre_y, std::string_view label) {
-  const double r = label.size() < 3 ? 8 : 10;
+  const double r = mark_disc_radius(false, label);
   const double lo_x = doc.margin + r;
   const double hi_x = doc.page_width - doc.margin - r;
   const double lo_y = bottom_limit(doc) + r;
@@ -69,12 +70,17 @@ void place_callout_badge(PdfDocument& doc, double anchor_x, double anchor_y, dou
   }
   open_page(doc);
   doc.placed_badges.push_back(p);
+  draw_callout_badge_at(doc, {anchor_x, anchor_y}, p, label);
+}
 
+void draw_callout_badge_at(PdfDocument& doc, PdfPoint anchor, PdfPoint badge,
+                           std::string_view label) {
+  const double r = mark_disc_radius(false, label);
   set_stroke_colour(doc, ACCENT);
-  stroke_line(doc, p.x, p.y, anchor_x, anchor_y, 0.9);
-  fill_circle(doc, anchor_x, anchor_y, 2.3, ACCENT);
-  fill_label_disc(doc, p.x, p.y, r, INK, label);
-  draw_disc_label(doc, p.x, p.y, label);
+  stroke_line(doc, badge.x, badge.y, anchor.x, anchor.y, 0.9);
+  fill_circle(doc, anchor.x, anchor.y, 2.3, ACCENT);
+  fill_label_disc(doc, badge.x, badge.y, r, INK, label);
+  draw_disc_label(doc, badge.x, badge.y, label);
 }
 
 PdfPoint measure_label_point(double x1, double y1, double x2, double y2) {
@@ -95,19 +101,23 @@ void draw_measure_line(PdfDocument& doc, double x1, double y1, double x2, double
 }
 
 void draw_measure_line_at(PdfDocument& doc, double x1, double y1, double x2, double y2,
-                          std::string_view label, PdfPoint label_at) {
+                          std::string_view label, PdfPoint label_at, bool heads_outside) {
   set_stroke_colour(doc, ACCENT);
   stroke_line(doc, x1, y1, x2, y2, 0.95);
   set_fill_colour(doc, ACCENT);
   double d = std::fmax(1.0, std::hypot(x2 - x1, y2 - y1));
+  // Outside the ends they point inwards, onto a line too short to hold them.
+  double head = heads_outside ? -7 : 7;
   double ux = (x2 - x1) / d;
   double uy = (y2 - y1) / d;
   double nx = -2.6 * uy;
   double ny = 2.6 * ux;
-  fill_polygon(
-      doc, {{x1, y1}, {x1 + 7 * ux + nx, y1 + 7 * uy + ny}, {x1 + 7 * ux - nx, y1 + 7 * uy - ny}});
-  fill_polygon(
-      doc, {{x2, y2}, {x2 - 7 * ux + nx, y2 - 7 * uy + ny}, {x2 - 7 * ux - nx, y2 - 7 * uy - ny}});
+  fill_polygon(doc, {{x1, y1},
+                     {x1 + head * ux + nx, y1 + head * uy + ny},
+                     {x1 + head * ux - nx, y1 + head * uy - ny}});
+  fill_polygon(doc, {{x2, y2},
+                     {x2 - head * ux + nx, y2 - head * uy + ny},
+                     {x2 - head * ux - nx, y2 - head * uy - ny}});
   fill_label_disc(doc, label_at.x, label_at.y, 8, ACCENT, label);
   draw_disc_label(doc, label_at.x, label_at.y, label);
 }

@@ -18,6 +18,11 @@ namespace loomaris::pdf {
 void place_callout_badge(PdfDocument& doc, double anchor_x, double anchor_y, double centre_x,
                          double centre_y, std::string_view label);
 
+// The badge drawn at a place chosen already: its disc (or pill) at `badge`,
+// a line and a dot joining it to the anchor. Not recorded on the page.
+void draw_callout_badge_at(PdfDocument& doc, PdfPoint anchor, PdfPoint badge,
+                           std::string_view label);
+
 // An accent line from the first point to the second with an arrowhead at
 // each end and the label on a disc at its middle (moved 13 pt aside on lines
 // shorter than 44 pt). Badges do not avoid it.
@@ -27,8 +32,9 @@ void draw_measure_line(PdfDocument& doc, double x1, double y1, double x2, double
 // Where draw_measure_line puts the label disc of that line.
 PdfPoint measure_label_point(double x1, double y1, double x2, double y2);
 
-// The same line with its label disc centred on `label_at`.
+// The same line with its label disc centred on `label_at`; with
+// `heads_outside` the arrowheads stand beyond the ends, pointing at them.
 void draw_measure_line_at(PdfDocument& doc, double x1, double y1, double x2, double y2,
-                          std::string_view label, PdfPoint label_at);
+                          std::string_view label, PdfPoint label_at, bool heads_outside = false);
 
 }  // namespace loomaris::pdf

@@ -46,7 +46,9 @@ void draw_picture(PdfDocument& doc, const lab::SnapshotView& snapshot) {
   const lab::AssetView* asset = cover_picture_asset(snapshot);
   if (asset && draw_image_fitted(doc, asset->asset_id, 549.945, 457.28, 208, 276)) return;
   const flats::FlatSketch sketch = flats::lookup_flat_sketch(resolve_garment_class(snapshot));
-  draw_flat_view(doc, sketch.front, 541.945, 461.28, 224, 284, WHITE);
+  // Inside the ring, so that no sleeve end leaves the disc.
+  draw_flat_view_at(doc, sketch.front, fit_flat_view_in_circle(sketch.front, kDiscX, kDiscY, 96),
+                    WHITE);
 }
 
 }  // namespace

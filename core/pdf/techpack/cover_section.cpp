@@ -216,7 +216,11 @@ void render_cover_section(PdfDocument& doc, const lab::SnapshotView& snapshot,
       label = text::unicode_upper(*candidate->original_name);
     }
   }
-  if (!drawn) draw_flat_view(doc, sketch.front, 543.9309, 505.3568, 276, 344, WHITE);
+  // Inside the inner ring, so that no sleeve end crosses the rings or leaves the disc.
+  if (!drawn) {
+    draw_flat_view_at(doc, sketch.front, fit_flat_view_in_circle(sketch.front, kDiscX, kDiscY, 108),
+                      WHITE);
+  }
   draw_panel_label(doc, 56, PdfFontId::Bold, 7.5, MUTED, label, 0.18);
   draw_panel_label(doc, 40, PdfFontId::Regular, 7, FOOTER_GREY,
                    "Technical flat \u2014 " + sketch.garment_class + " front view (T-pose)", 0.04);

@@ -1,7 +1,6 @@
-// What the flats pages of the technical pack draw on a garment's views: the
-// points of measure placed on the diagram of one view (a photo of the flat
-// when the pack links one, else the vector flat), and the table of callouts
-// with their operations and BOM lines.
+// What the flats pages of the technical pack draw on a garment's views: where
+// a point of measure sits on the diagram, and the table of callouts with their
+// operations and BOM lines.
 #pragma once
 
 #include <optional>
@@ -35,13 +34,6 @@ struct PomDiagramPosition {
 // name; none when neither places it.
 std::optional<PomDiagramPosition> locate_pom_on_diagram(std::string_view class_key,
                                                         const lab::PomView& pom);
-
-// The positions of one view in the box (x, top 467.28, width, height 385.28):
-// on the linked flat photo, clamped to it, or on the vector flat.
-void draw_pom_diagram_view(PdfDocument& doc, const std::vector<lab::AssetView>& assets,
-                           const flats::FlatSketch& sketch,
-                           const std::vector<PomDiagramPosition>& positions,
-                           std::string_view view_name, double x, double width);
 
 // The callouts as a table across the page at the cursor (code, view, feature,
 // operation, BOM lines), or the one sentence for none.

@@ -148,7 +148,8 @@ void append_turned_outline_text(std::string& out, double cx, double cy, double a
 }
 
 // The watermark: the words across the page's diagonal, outlined in grey,
-// and along the bottom edge a line that names the export.
+// and above the footer a line that names the export, high enough above the
+// bottom edge (8 mm) for printers that cannot print to the edge.
 std::string watermark(const Frame& frame, const PdfPage& page) {
   const double angle = std::atan2(page.height, page.width);
   // Grey outlines show on the dark, the accent and the light parts alike.
@@ -158,8 +159,8 @@ std::string watermark(const Frame& frame, const PdfPage& page) {
   out += "Q\n";
   const std::string line = "WATERMARKED COPY  \u00b7  EXPORT " + frame.input.fingerprint +
                            "  \u00b7  NOT FOR BULK PRODUCTION";
-  buffer_draw_text(out, (page.width - measure_text_width(line, true, 6.5)) / 2, 8, PdfFontId::Bold,
-                   6.5, ACCENT, line, 0);
+  buffer_draw_text(out, (page.width - measure_text_width(line, true, 6.5)) / 2,
+                   kWatermarkLineBaseline, PdfFontId::Bold, 6.5, ACCENT, line, 0);
   return out;
 }
 

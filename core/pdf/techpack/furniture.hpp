@@ -18,6 +18,11 @@ namespace loomaris::pdf {
 
 inline constexpr std::string_view kProducerMark = "Orvanta PDF v2";
 
+// The baseline of a watermarked copy's line that names the export: between
+// the footer's rule (44) and the content's bottom limit (58), so that the
+// line's lowest ink stays more than 8 mm (22.68 pt) above the bottom edge.
+inline constexpr double kWatermarkLineBaseline = 48;
+
 // The file bytes. `title` goes into the information title ("Tech Pack v3"),
 // `export_kind` into the subject ("Tech pack export").
 std::string finish_pdf_document(PdfDocument&& doc, const TechPackRenderInput& input,

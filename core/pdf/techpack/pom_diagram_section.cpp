@@ -9,6 +9,7 @@
 #include "pdf/table.hpp"
 #include "pdf/techpack/flat_marks.hpp"
 #include "pdf/techpack/page_text.hpp"
+#include "pdf/techpack/pom_diagram_layout.hpp"
 #include "pdf/techpack/sections.hpp"
 #include "pdf/text_fit.hpp"
 
@@ -16,18 +17,27 @@ namespace loomaris::pdf {
 
 namespace {
 
-void draw_view_panel(PdfDocument& doc, const lab::SnapshotView& snapshot,
-                     const flats::FlatSketch& sketch, const std::vector<PomDiagramPosition>& points,
-                     const std::string& view, double x, double width) {
-  const double cx = x + width / 2;
+void draw_view_panel(PdfDocument& doc, const flats::FlatSketch& sketch, const PomViewPanel& panel) {
+  const double cx = panel.x + panel.width / 2;
   draw_centred_text(doc, cx, 477.28, PdfFontId::Bold, 8, MUTED,
-                    view == "front" ? "FRONT VIEW" : "BACK VIEW", 0.22);
-  draw_pom_diagram_view(doc, snapshot.assets, sketch, points, view, x, width);
+                    panel.view == "front" ? "FRONT VIEW" : "BACK VIEW", 0.22);
+  draw_pom_view_panel(doc, sketch, panel);
   draw_centred_text(doc, cx, 66, PdfFontId::Oblique, 7.5, MUTED,
                     fit_text_with_ellipsis("Technical flat \u2014 " + sketch.garment_class + " " +
-                                               view + " view (T-pose)",
-                                           false, 7.5, width),
+                                               panel.view + " view (T-pose)",
+                                           false, 7.5, panel.width),
                     0);
+}
+
+// The points of measure the drawing leaves out, named under it, between the
+// drawing box and the captions.
+void draw_not_drawn_note(PdfDocument& doc, const PomDiagramLayout& layout) {
+  if (layout.not_drawn_lines.empty() || layout.panels.empty()) return;
+  double y = layout.panels.front().box.y - 8.5;
+  for (const std::string& line : layout.not_drawn_lines) {
+    draw_text(doc, 48, y, PdfFontId::Oblique, 7.5, MUTED, line, 0);
+    y -= 9;
+  }
 }
 
 void draw_key_table(PdfDocument& doc, const lab::SnapshotView& snapshot) {
@@ -80,27 +90,19 @@ void render_pom_diagram_section(PdfDocument& doc, const lab::SnapshotView& snaps
                  false);
   const flats::FlatSketch sketch = flats::lookup_flat_sketch(resolve_garment_class(snapshot));
   std::vector<PomDiagramPosition> points;
-  bool front = false;
-  bool back = false;
   for (const lab::PomView& pom : snapshot.poms) {
-    if (auto p = locate_pom_on_diagram(sketch.garment_class, pom)) {
-      front = front || p->view == "front";
-      back = back || p->view == "back";
-      points.push_back(std::move(*p));
-    }
+    if (auto p = locate_pom_on_diagram(sketch.garment_class, pom)) points.push_back(std::move(*p));
   }
-  if (points.empty()) {
+  const PomDiagramLayout layout = lay_out_pom_diagram(doc, snapshot, sketch, points);
+  if (layout.panels.empty()) {
     draw_panel(doc, 40, 487.28, 495.89, 200, PANEL, RULE);
     draw_wrapped_text(doc, 58, 463.28, 459.89,
                       "No diagram points were placed on the flats. The graded table on the next "
                       "page is the measurement record for this version.",
                       PdfFontId::Regular, 9.5, INK);
-  } else if (front && back) {
-    draw_view_panel(doc, snapshot, sketch, points, "front", 40, 240.945);
-    draw_view_panel(doc, snapshot, sketch, points, "back", 40 + 254.945, 240.945);
-  } else {
-    draw_view_panel(doc, snapshot, sketch, points, back ? "back" : "front", 40, 495.89);
   }
+  for (const PomViewPanel& panel : layout.panels) draw_view_panel(doc, sketch, panel);
+  draw_not_drawn_note(doc, layout);
   if (!draw_key(doc, snapshot)) {
     draw_key_table(doc, snapshot);
     return;
