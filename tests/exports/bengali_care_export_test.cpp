@@ -57,5 +57,24 @@ TEST(BengaliCareExport, TheCareParagraphPrintsAndReadsBack) {
   EXPECT_EQ(text.find("???"), std::string::npos);
 }
 
+// A style named in Bengali: the page headers' breadcrumb and the footer's
+// snapshot line name it on every page, drawn in the embedded fonts.
+TEST(BengaliCareExport, AStyleNamedInBengaliPrintsInTheHeadersAndFooters) {
+  testing::TestWorkspace ws;
+  testing::insert_tshirt_pack(ws);
+  // "Eid panjabi" in Bengali, a conjunct and a vowel sign drawn before its consonant.
+  const std::string name = "\u0988\u09A6 \u09AA\u09BE\u099E\u09CD\u099C\u09BE\u09AC\u09BF";
+  ws.core().db.execute("UPDATE styles SET name = ?1", name);
+  const int64_t version = testing::freeze_pack(ws, 1);
+  ApiReply reply = testing::export_pdf(ws, 1, {{"version_id", version}, {"commercial", true}});
+  ASSERT_EQ(reply.status, 201) << reply.body.dump();
+  const std::filesystem::path pdf = reply.body["export"]["path"].get<std::string>();
+  EXPECT_EQ(run_tool("qpdf --check " + quoted(pdf)).status, 0);
+  // Page 2 has the header band and the footer; the cover has neither.
+  const std::string page = run_tool("pdftotext -f 2 -l 2 " + quoted(pdf) + " -").out;
+  EXPECT_GE(count_of(page, name), 2u) << page;
+  EXPECT_EQ(page.find('?'), std::string::npos) << page;
+}
+
 }  // namespace
 }  // namespace loomaris

@@ -27,6 +27,9 @@ struct Frame {
   const PackLabels& labels;
   bool incomplete = false;
   size_t page_count = 0;
+  // The document's embedded fonts: the header and footer name the style, its
+  // season and the page title, which may hold characters WinAnsi has not.
+  EmbeddedFonts& fonts;
 };
 
 std::string fixed(double value, int decimals) {
@@ -73,7 +76,7 @@ std::string header_band(const Frame& frame, const PdfPage& page, size_t number) 
   buffer_fill_rect(out, 0, h - 7, 150, 7, ACCENT);
   buffer_fill_rect(out, 150, h - 7, w - 150, 7, INK);
   buffer_fill_rect(out, 40, h - 41, 10, 10, ACCENT);
-  buffer_draw_text(out, 57, h - 39, PdfFontId::Bold, 11, INK, "ORVANTA", 0.32);
+  buffer_draw_text(out, frame.fonts, 57, h - 39, PdfFontId::Bold, 11, INK, "ORVANTA", 0.32);
 
   const PackLabels& labels = frame.labels;
   std::string crumb = labels.style_code + "  /  " + labels.style_name + "  /  " +
@@ -81,17 +84,18 @@ std::string header_band(const Frame& frame, const PdfPage& page, size_t number) 
   // Fitted with the letter spacing it is drawn with: fitted without, a long
   // breadcrumb reached over the brand word.
   crumb = fit_spaced(text::unicode_upper(crumb), 7.5, 0.14, w - 260);
-  buffer_draw_text(out, w - 40 - spaced_text_width(crumb, true, 7.5, 0.14), h - 39, PdfFontId::Bold,
-                   7.5, MUTED, crumb, 0.14);
+  buffer_draw_text(out, frame.fonts, w - 40 - spaced_text_width(crumb, true, 7.5, 0.14), h - 39,
+                   PdfFontId::Bold, 7.5, MUTED, crumb, 0.14);
 
-  buffer_draw_text(out, 38, h - 84, PdfFontId::Bold, 38, ACCENT, page_number_text(number), 0);
+  buffer_draw_text(out, frame.fonts, 38, h - 84, PdfFontId::Bold, 38, ACCENT,
+                   page_number_text(number), 0);
   std::string title = text::unicode_upper(page.title);
   double title_size = spaced_text_width(title, true, 20, 0.05) > w - 360 ? 16 : 20;
-  buffer_draw_text(out, 108, h - 68, PdfFontId::Bold, title_size, INK, title, 0.05);
+  buffer_draw_text(out, frame.fonts, 108, h - 68, PdfFontId::Bold, title_size, INK, title, 0.05);
   if (!page.subtitle.empty()) {
     std::string subtitle =
         fit_text_with_ellipsis(page.subtitle, false, 9, frame.incomplete ? w - 420 : w - 200);
-    buffer_draw_text(out, 108, h - 84, PdfFontId::Regular, 9, MUTED, subtitle, 0);
+    buffer_draw_text(out, frame.fonts, 108, h - 84, PdfFontId::Regular, 9, MUTED, subtitle, 0);
   }
   if (frame.incomplete) {
     double pill_width = spaced_text_width(kPillText, true, 7.5, 0.1) + 24;
@@ -99,7 +103,8 @@ std::string header_band(const Frame& frame, const PdfPage& page, size_t number) 
     double bottom = h - 88;
     out += fixed(ACCENT.r, 3) + " " + fixed(ACCENT.g, 3) + " " + fixed(ACCENT.b, 3) + " rg\n";
     append_pill_path(out, left, bottom, pill_width);
-    buffer_draw_text(out, left + 12, bottom + 6.2, PdfFontId::Bold, 7.5, WHITE, kPillText, 0.1);
+    buffer_draw_text(out, frame.fonts, left + 12, bottom + 6.2, PdfFontId::Bold, 7.5, WHITE,
+                     kPillText, 0.1);
   }
   buffer_fill_rect(out, 40, h - 98, w - 80, 1.6, INK);
   return out;
@@ -110,21 +115,22 @@ std::string footer(const Frame& frame, const PdfPage& page, size_t number) {
   std::string out = fixed(RULE.r, 3) + " " + fixed(RULE.g, 3) + " " + fixed(RULE.b, 3) +
                     " RG 0.5 w " + fixed(40, 2) + " 44 m " + fixed(w - 40, 2) + " 44 l S\n";
   if (frame.incomplete) {
-    buffer_draw_text(out, 40, 32, PdfFontId::Bold, 7, ACCENT, kIncompleteLine, 0);
+    buffer_draw_text(out, frame.fonts, 40, 32, PdfFontId::Bold, 7, ACCENT, kIncompleteLine, 0);
   } else {
-    buffer_draw_text(out, 40, 32, PdfFontId::Regular, 7, FOOTER_GREY, kConfidentialLine, 0);
+    buffer_draw_text(out, frame.fonts, 40, 32, PdfFontId::Regular, 7, FOOTER_GREY,
+                     kConfidentialLine, 0);
   }
   const PackLabels& labels = frame.labels;
   std::string right =
       text::unicode_upper(labels.version_label + "  |  " + frame.input.export_date + "  |  PAGE " +
                           page_number_text(number) + " / " + page_number_text(frame.page_count));
-  buffer_draw_text(out, w - 40 - spaced_text_width(right, true, 7.5, 0.12), 32, PdfFontId::Bold,
-                   7.5, INK, right, 0.12);
+  buffer_draw_text(out, frame.fonts, w - 40 - spaced_text_width(right, true, 7.5, 0.12), 32,
+                   PdfFontId::Bold, 7.5, INK, right, 0.12);
   std::string snapshot = "Snapshot " + labels.short_hash + "  \u00b7  Export " +
                          frame.input.fingerprint + "  \u00b7  " + std::string(kProducerMark) +
                          "  \u00b7  " + labels.style_code + " \u2014 " + labels.style_name +
                          " \u00b7 " + labels.lifecycle_status;
-  buffer_draw_text(out, 40, 20, PdfFontId::Regular, 6.5, FOOTER_GREY,
+  buffer_draw_text(out, frame.fonts, 40, 20, PdfFontId::Regular, 6.5, FOOTER_GREY,
                    fit_text_with_ellipsis(snapshot, false, 6.5, w - 80), 0);
   return out;
 }
@@ -174,7 +180,7 @@ std::string page_number_text(size_t number) {
 std::string finish_pdf_document(PdfDocument&& doc, const TechPackRenderInput& input,
                                 const PackLabels& labels, std::string_view title,
                                 std::string_view export_kind) {
-  Frame frame{input, labels, doc.incomplete, doc.pages.size()};
+  Frame frame{input, labels, doc.incomplete, doc.pages.size(), doc.fonts};
   std::vector<std::string> streams;
   std::vector<PageSize> sizes;
   streams.reserve(doc.pages.size());
