@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "api/router.hpp"
+#include "core_state_of.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/reply_body.hpp"
 #include "json/strict_reader.hpp"
@@ -113,9 +114,6 @@ BENCHMARK(BM_NlohmannParse);
 
 // The benchmarks run on one thread: they step the state between requests
 // without holding the lock.
-CoreState& state_of(SharedCore& shared) {
-  return shared.with_lock([](CoreState& state) -> CoreState& { return state; });
-}
 
 // A workspace with a few seasons, shared by the route benchmarks.
 SharedCore& bench_workspace() {

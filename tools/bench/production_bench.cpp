@@ -14,6 +14,7 @@
 
 #include "api/router.hpp"
 #include "base/digest.hpp"
+#include "core_state_of.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/reply_body.hpp"
 #include "query_floor.hpp"
@@ -140,10 +141,6 @@ double peak_rss_mib() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-CoreState& state_of(SharedCore& shared) {
-  return shared.with_lock([](CoreState& state) -> CoreState& { return state; });
 }
 
 void BM_RouteGetProductionOrders10k(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "api/router.hpp"
+#include "core_state_of.hpp"
 #include "json/reply_body.hpp"
 #include "workspace/open_workspace.hpp"
 
@@ -134,10 +135,6 @@ SharedCore& review_workspace() {
     return SharedCore(std::move(c));
   }();
   return core;
-}
-
-CoreState& state_of(SharedCore& shared) {
-  return shared.with_lock([](CoreState& state) -> CoreState& { return state; });
 }
 
 void BM_RouteGetRndReview2k(benchmark::State& state) {

@@ -21,6 +21,7 @@
 
 #include "api/router.hpp"
 #include "base/dates.hpp"
+#include "core_state_of.hpp"
 #include "db/db_clock.hpp"
 #include "invoice_html.hpp"
 #include "stock_ledger.hpp"
@@ -31,10 +32,6 @@ using namespace loomaris;
 namespace {
 
 constexpr int kOrderLines = 50;
-
-CoreState& state_of(SharedCore& shared) {
-  return shared.with_lock([](CoreState& state) -> CoreState& { return state; });
-}
 
 // Styles 1 to 50 in "Colourway 0", one M and one L each, at a fixed price.
 Json fifty_line_order() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "api/router.hpp"
+#include "core_state_of.hpp"
 #include "json/reply_body.hpp"
 #include "workspace/open_workspace.hpp"
 
@@ -68,10 +69,6 @@ SharedCore& social_workspace() {
     return SharedCore(std::move(c));
   }();
   return core;
-}
-
-CoreState& state_of(SharedCore& shared) {
-  return shared.with_lock([](CoreState& state) -> CoreState& { return state; });
 }
 
 void BM_RouteGetSocialCalendar2k(benchmark::State& state) {

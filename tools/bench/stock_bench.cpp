@@ -8,6 +8,7 @@
 #include <string>
 
 #include "api/router.hpp"
+#include "core_state_of.hpp"
 #include "json/reply_body.hpp"
 #include "stock_ledger.hpp"
 
@@ -18,10 +19,6 @@ namespace {
 SharedCore& stock_workspace() {
   static SharedCore core(benchtools::large_stock_ledger("loomaris-bench-stock"));
   return core;
-}
-
-CoreState& state_of(SharedCore& shared) {
-  return shared.with_lock([](CoreState& state) -> CoreState& { return state; });
 }
 
 void BM_RouteGetStock50k(benchmark::State& state) {
