@@ -2,19 +2,25 @@
 // over one season. The frame holds what the tabs share — the season, its
 // styles and stock rows, the style handed over from Production, the acting
 // user, one busy flag and the error and status cards.
-import * as peopleApi from "../../api/people";
 import * as stockApi from "../../api/stock";
 import { useEffect, useState } from "react";
 import { SelectField } from "../../shell/fields";
 import { ActingUserPanel, useActingUser, useUsers } from "../../shell/acting";
 import { useSeasons, useStyles } from "../../shell/lists";
-import { orElse, useAction, useRead } from "../../shell/request";
+import { useRead } from "../../shell/request";
+import {
+  ModuleOffNotice,
+  ScreenMessages,
+  useModuleState,
+  useReportedError,
+  useScreenAction,
+} from "../../shell/screenAction";
 import { listOf } from "../../shell/seasons";
 import { STYLE_FILTER_KEY, readStoredId, removeStored } from "../../shell/storage";
 import { OrdersTab } from "./OrdersTab";
 import { SellThroughTab } from "./SellThroughTab";
 import { StockTab } from "./StockTab";
-import { useReportedError, type SalesFrame } from "./frame";
+import type { SalesFrame } from "./frame";
 import { depletedRows } from "./stockModel";
 
 type Tab = "orders" | "stock" | "sell-through";
@@ -47,20 +53,9 @@ export function OrdersSalesScreen({ activeSeason }: Props) {
     [seasonId],
   );
   const stock = listOf(stockRead.data ?? null, "stock");
-  const moduleState =
-    useRead(
-      () =>
-        orElse(async () => {
-          const reply = await peopleApi.modules();
-          return listOf(reply, "modules").find((entry) => entry.key === "orders-sales")?.state;
-        }, undefined),
-      [],
-    ).data ?? null;
-
-  const [error, setError] = useState<string | null>(null);
-  const [status, setStatus] = useState<string | null>(null);
-  useReportedError(stockRead.error, setError);
-  const action = useAction();
+  const moduleState = useModuleState("orders-sales");
+  const screen = useScreenAction();
+  useReportedError(stockRead.error, screen.setError);
 
   const frame: SalesFrame = {
     seasonId,
@@ -73,20 +68,10 @@ export function OrdersSalesScreen({ activeSeason }: Props) {
       removeStored(STYLE_FILTER_KEY);
     },
     actor,
-    busy: action.busy,
-    setError,
-    setStatus,
-    act: async (work, success, after) => {
-      setError(null);
-      const outcome = await action.run(work);
-      if (!outcome.ok) {
-        setError(outcome.message);
-        return false;
-      }
-      setStatus(typeof success === "string" ? success : success(outcome.value));
-      await after?.(outcome.value);
-      return true;
-    },
+    busy: screen.busy,
+    setError: screen.setError,
+    setStatus: screen.setStatus,
+    act: screen.act,
   };
 
   const low = depletedRows(stock).length;
@@ -122,30 +107,8 @@ export function OrdersSalesScreen({ activeSeason }: Props) {
         {actingUser && <div className="hint">{actingUser.role}</div>}
       </ActingUserPanel>
 
-      {moduleState === "module_switched_off" && (
-        <div className="card module-off">
-          <b>Orders &amp; Sales is switched off for this workspace.</b> Your data is kept —
-          switching off is not a cancellation. Switch it back on from the Modules screen to write
-          again.
-        </div>
-      )}
-
-      {error && (
-        <div className="card error-card" role="alert">
-          <span className="error">{error}</span>{" "}
-          <button className="btn small ghost" onClick={() => setError(null)}>
-            Dismiss
-          </button>
-        </div>
-      )}
-      {status && (
-        <div className="card status-card">
-          <span>{status}</span>{" "}
-          <button className="btn small ghost" onClick={() => setStatus(null)}>
-            Dismiss
-          </button>
-        </div>
-      )}
+      <ModuleOffNotice state={moduleState} name="Orders & Sales" />
+      <ScreenMessages screen={screen} />
 
       <div className="tabs" role="tablist">
         {(

@@ -1,0 +1,20 @@
+// What the R&D Lab frame hands its tabs: the acting user, the season the
+// Prices, Season review and Experiments tabs work on, and the screen's one
+// busy flag with its error and status cards.
+import type { Style } from "../../shell/replies";
+import type { SeasonRecord } from "../../shell/seasons";
+import type { ScreenAct } from "../../shell/screenAction";
+
+export interface RndFrame {
+  actor: number | null;
+  seasons: SeasonRecord[];
+  // The picked season; none until the seasons arrive (or when there are none).
+  seasonId: number | null;
+  pickSeason: (id: number | null) => void;
+  // The picked season's styles; empty when it has none or they cannot be read.
+  styles: Style[];
+  busy: boolean;
+  setError: (error: string | null) => void;
+  setStatus: (status: string | null) => void;
+  act: ScreenAct;
+}
