@@ -21,6 +21,7 @@ import * as exportsApi from "./exports";
 import * as labApi from "./lab";
 import * as peopleApi from "./people";
 import * as productionApi from "./production";
+import * as rndApi from "./rnd";
 import * as rfqApi from "./rfq";
 import * as salesApi from "./sales";
 import * as seasonsApi from "./seasons";
@@ -100,6 +101,7 @@ const exportsOf = recording("exports", exportsApi);
 const lab = recording("lab", labApi);
 const people = recording("people", peopleApi);
 const production = recording("production", productionApi);
+const rnd = recording("rnd", rndApi);
 const rfq = recording("rfq", rfqApi);
 const sales = recording("sales", salesApi);
 const seasons = recording("seasons", seasonsApi);
@@ -443,6 +445,34 @@ async function drive() {
   await sales.cancelSalesOrder(unsized.sales_order.id, acting);
   await stock.salesSellThrough(season.id);
 
+  // The R&D Lab's market side: a pack imported twice, a trend spotted by
+  // hand, and an item priced against a competitor, linked and unlinked.
+  const trendPack = {
+    pack: "SS27",
+    period: "Spring 2027",
+    trends: [{ title: "Linen", signal: "rising", note: "mills report demand" }, { title: "Ecru" }],
+  };
+  await rnd.importRndTrendPack({ pack: trendPack, source_file: "ss27.json", ...acting });
+  await rnd.importRndTrendPack({ pack: trendPack, source_file: "again.json", ...acting });
+  const spotted = await rnd.createRndTrend({ title: "Block prints", ...acting });
+  await rnd.rndTrends();
+  await rnd.rndTrendPacks();
+  await rnd.deleteRndTrend(spotted.trend.id, acting);
+  const compared = await rnd.createRndCompItem({ name: "Panjabi", style_id: style.id, ...acting });
+  const compId = compared.item.id;
+  await rnd.createRndCompItem({ name: "Kurta", ...acting });
+  await rnd.setRndCompPrice(compId, 1, {
+    price_minor: 250000,
+    observed_on: "2026-12-01",
+    ...acting,
+  });
+  await rnd.setRndCompPrice(compId, 2, { price_minor: 240000, ...acting });
+  await rnd.updateRndCompItem(compId, { ours_override_minor: 260000, ...acting });
+  await rnd.rndCompItems();
+  await rnd.clearRndCompPrice(compId, 2, acting);
+  await rnd.updateRndCompItem(compId, { style_id: null, ours_override_minor: null, ...acting });
+  await rnd.deleteRndCompItem(compId, acting);
+
   const band = await people.createTeamRoleBand({
     name: "Senior designer",
     salary_minor: 4500000,
@@ -544,6 +574,7 @@ function checkSource(): string {
     "lab",
     "people",
     "production",
+    "rnd",
     "rfq",
     "sales",
     "seasons",
