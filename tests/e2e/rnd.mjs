@@ -11,6 +11,7 @@
 //   node rnd.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import path from "node:path";
 import { assert, flowTools, fullShot, openFlow, stepRunner } from "./harness.mjs";
+import { OVERFLOW_SCRIPT } from "./overflow.mjs";
 
 const { workspace, base, shots, page, pageErrors, close } = await openFlow("rnd");
 
@@ -239,6 +240,19 @@ try {
     await visible(kurti.getByText("(link a style or type a figure)"));
     await visible(kurti.getByText("not set"));
     assert(sqlite("SELECT coalesce(style_id, '-') FROM rnd_comp_items WHERE name = 'Women''s kurti'") === "-", "the item stayed linked");
+  });
+
+  // The narrow-window check of every screen sees only the first tab.
+  await step("the Trends and Prices tabs fit a 1024 px window", async () => {
+    await page.setViewportSize({ width: 1024, height: 768 });
+    const faults = [];
+    for (const name of ["Trends", "Prices"]) {
+      await tab(name).click();
+      for (const fault of await page.evaluate(`(() => {${OVERFLOW_SCRIPT}})()`)) faults.push(`${name}: ${fault}`);
+    }
+    await fullShot(page, path.join(shots, "rnd-prices-narrow.png"));
+    await page.setViewportSize({ width: 1280, height: 800 });
+    assert(faults.length === 0, faults.join("\n"));
   });
 
   await step("while the module is off the notice shows and the core's refusals show unchanged", async () => {
