@@ -26,8 +26,11 @@ const dismissAll = async () => {
 };
 // The requests the page sends to a route, counted as they leave.
 const sent = [];
-page.on("request", (request) => sent.push(`${request.method()} ${new URL(request.url()).pathname}`));
-const sentTo = (route) => sent.filter((line) => line === route).length;
+page.on("request", (request) =>
+  sent.push({ route: `${request.method()} ${new URL(request.url()).pathname}`, body: request.postDataJSON() }),
+);
+const sentTo = (route) => sent.filter((request) => request.route === route).length;
+const bodiesTo = (route) => sent.filter((request) => request.route === route).map((request) => request.body);
 const chooseFile = (name, content) =>
   page.getByLabel("Trend Pack file").setInputFiles({ name, mimeType: "application/json", buffer: Buffer.from(content) });
 
@@ -156,6 +159,15 @@ try {
       sqlite("SELECT name || '|' || coalesce(style_id, '-') || '|' || coalesce(ours_override_minor, '-') FROM rnd_comp_items ORDER BY id") ===
         `Men's Panjabi, festive|${styleId}|-\nWomen's kurti|-|1235`,
       "the items are not stored as added",
+    );
+    // An empty price field sends no price at all; a typed one its minor units.
+    assert(
+      JSON.stringify(bodiesTo("POST /api/v1/rnd/comp-items")) ===
+        JSON.stringify([
+          { name: "Men's Panjabi, festive", style_id: styleId, actor_id: ceoId },
+          { name: "Women's kurti", ours_override_minor: 1235, actor_id: ceoId },
+        ]),
+      `the items were sent as ${JSON.stringify(bodiesTo("POST /api/v1/rnd/comp-items"))}`,
     );
     const linked = item("Men's Panjabi, festive");
     await visible(linked.getByText("(from the Style record)"));
