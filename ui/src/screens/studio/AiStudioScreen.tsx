@@ -7,7 +7,7 @@ import { isDesktopShell } from "../../shell/api";
 import { messageOf } from "../../shell/files";
 import { useLive, usePolling } from "../../shell/polling";
 import type { BridgeJob, Job, ModelStatus } from "../../shell/replies";
-import { readText, writeText } from "../../shell/storage";
+import { useStoredText } from "../../shell/storage";
 import {
   canvasSizes,
   garmentTemplates,
@@ -67,15 +67,6 @@ async function generationsFolder(): Promise<string | null> {
     const path = await import("../../bridge/path");
     return path.join(await path.appDataDir(), "generations");
   }, null);
-}
-
-function useStoredText(key: string, fallback: string): [string, (value: string) => void] {
-  const [value, setValue] = useState(() => readText(key) || fallback);
-  const set = (next: string) => {
-    setValue(next);
-    writeText(key, next);
-  };
-  return [value, set];
 }
 
 function SilhouettePicker({
