@@ -6,7 +6,8 @@
 // shows so; pictures are asked for on canvases the job route accepts and
 // followed until done, then attached; a drafted copy and a failed draft are
 // followed by the screen's own re-reads; a template is rendered; markup in
-// copy texts and engine errors stays text. Each step is read back from the
+// copy texts and engine errors stays text; with the module switched off the
+// screen says so and keeps what was typed. Each step is read back from the
 // core and the database.
 //
 // The development server runs no job worker and no engine: each job's
@@ -300,6 +301,21 @@ try {
     await button("New campaign").click();
     await visible(text("Pick a style for the campaign first."));
     assert(sqlite("SELECT count(*) FROM marketing_campaigns") === campaigns, "a campaign was created without a style");
+  });
+
+  await step("with the module switched off the screen says so, and a refused save keeps the words", async () => {
+    await made("POST", "/modules/marketing/toggle", { off: true, actor_id: ceoId });
+    await page.reload();
+    await sidebar("Marketing").click();
+    await visible(text("Marketing is switched off for this workspace."));
+    await page.getByLabel("Season", { exact: true }).selectOption(String(seasonId));
+    await page.locator("#marketing-campaign").selectOption(String(campaignId));
+    await editor("daraz").fill("Words kept through a refusal");
+    await cardButton("daraz", "Save copy").click();
+    await visible(page.locator(".error-card", { hasText: "marketing is switched off for this workspace." }));
+    assert((await editor("daraz").inputValue()) === "Words kept through a refusal", "the refused words were lost");
+    assert(!(await cardButton("daraz", "Save copy").isDisabled()), "a refused save is not offered again");
+    await made("POST", "/modules/marketing/toggle", { off: false, actor_id: ceoId });
   });
 
   await step("the page raised no errors", async () => {
