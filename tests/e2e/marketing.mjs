@@ -19,6 +19,7 @@
 import { readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { assert, flowTools, fullShot, openFlow, readArgs, stepRunner, workspaceJobs } from "./harness.mjs";
+import { OVERFLOW_SCRIPT } from "./overflow.mjs";
 
 const args = readArgs();
 const { workspace, base, shots, page, pageErrors, close } = await openFlow("marketing", args);
@@ -252,6 +253,18 @@ try {
     await cardButton("daraz", "Detach").click();
     await visible(text("Image detached."));
     assert((await cardButton("daraz", "Detach").count()) === 0, "Detach shows without a picture");
+  });
+
+  await step("the open campaign fits a 1024 px window, and its copies stand in one column at 820 px", async () => {
+    await page.setViewportSize({ width: 1024, height: 768 });
+    const faults = await page.evaluate(`(() => {${OVERFLOW_SCRIPT}})()`);
+    await fullShot(page, path.join(shots, "marketing-narrow.png"));
+    assert(faults.length === 0, `at 1024 px:\n${faults.join("\n")}`);
+    const columns = () => page.locator(".copy-grid").evaluate((grid) => getComputedStyle(grid).gridTemplateColumns.split(" ").length);
+    assert((await columns()) === 2, "the copies do not stand in two columns");
+    await page.setViewportSize({ width: 820, height: 768 });
+    assert((await columns()) === 1, "the copies keep two columns in a narrow window");
+    await page.setViewportSize({ width: 1280, height: 800 });
   });
 
   await step("a drafted copy and a failed draft are followed by the screen's re-reads", async () => {
