@@ -49,6 +49,9 @@ export function removeStored(key: string): void {
 }
 
 export const ACTOR_KEY = "lmr.lab.actorId";
+// The label's brand name, shared by the invoices of Orders & Sales and the
+// message templates of Marketing.
+export const BRAND_NAME_KEY = "lmr.sales.brandName";
 // The style the Production screen hands to the Orders & Sales stock tab.
 export const STYLE_FILTER_KEY = "lmr.ordersSales.styleFilter";
 

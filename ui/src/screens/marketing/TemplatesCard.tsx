@@ -6,13 +6,10 @@ import { withActor } from "../../shell/acting";
 import type { Style } from "../../shell/replies";
 import { orElse, useRead } from "../../shell/request";
 import type { ScreenAction } from "../../shell/screenAction";
-import { useStoredText } from "../../shell/storage";
+import { BRAND_NAME_KEY, useStoredText } from "../../shell/storage";
 import { listOf } from "../../shell/seasons";
 import { TemplateRow } from "./TemplateRow";
 import { chosenOrFirst } from "./marketingModel";
-
-// The same key as the Orders & Sales invoice: one brand name for the label.
-const BRAND_KEY = "lmr.sales.brandName";
 
 interface Props {
   screen: ScreenAction;
@@ -24,7 +21,7 @@ export function TemplatesCard({ screen, styles, actor }: Props) {
   const { act, busy } = screen;
   const templatesRead = useRead(() => orElse(() => marketingApi.messageTemplates(), null), []);
   const templates = listOf(templatesRead.data ?? null, "templates");
-  const [brand, setBrand] = useStoredText(BRAND_KEY, "");
+  const [brand, setBrand] = useStoredText(BRAND_NAME_KEY, "");
   const [styleChoice, setStyleChoice] = useState("");
   const fillInStyle = chosenOrFirst(styleChoice, styles);
   const [rendered, setRendered] = useState<Record<number, string>>({});
