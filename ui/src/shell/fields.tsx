@@ -44,8 +44,15 @@ export function InputField({
   min,
   step,
   list,
+  placeholder,
   ...field
-}: FieldProps & { type?: "text" | "number" | "date"; min?: number; step?: number; list?: string }) {
+}: FieldProps & {
+  type?: "text" | "number" | "date";
+  min?: number;
+  step?: number;
+  list?: string;
+  placeholder?: string;
+}) {
   return (
     <div className="field">
       <label htmlFor={field.id}>{field.label}</label>
@@ -55,6 +62,7 @@ export function InputField({
         min={min}
         step={step}
         list={list}
+        placeholder={placeholder}
         value={field.value}
         onChange={(event) => field.onChange(event.target.value)}
       />

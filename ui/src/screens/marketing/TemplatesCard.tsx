@@ -3,6 +3,7 @@
 import * as marketingApi from "../../api/marketing";
 import { useState } from "react";
 import { withActor } from "../../shell/acting";
+import { InputField, SelectField } from "../../shell/fields";
 import type { Style } from "../../shell/replies";
 import { orElse, useRead } from "../../shell/request";
 import type { ScreenAction } from "../../shell/screenAction";
@@ -61,29 +62,20 @@ export function TemplatesCard({ screen, styles, actor }: Props) {
         any inbox. Any other {"{placeholder}"} is left for you to fill in by hand.
       </p>
       <div className="row2">
-        <div className="field">
-          <label htmlFor="marketing-brand">Brand name</label>
-          <input
-            id="marketing-brand"
-            placeholder="Your brand name"
-            value={brand}
-            onChange={(event) => setBrand(event.target.value)}
-          />
-        </div>
-        <div className="field">
-          <label htmlFor="marketing-fill-in-style">Style for fill-ins</label>
-          <select
-            id="marketing-fill-in-style"
-            value={fillInStyle === null ? "" : String(fillInStyle)}
-            onChange={(event) => setStyleChoice(event.target.value)}
-          >
-            {styles.map((style) => (
-              <option key={style.id} value={String(style.id)}>
-                {style.name}
-              </option>
-            ))}
-          </select>
-        </div>
+        <InputField
+          id="marketing-brand"
+          label="Brand name"
+          placeholder="Your brand name"
+          value={brand}
+          onChange={setBrand}
+        />
+        <SelectField
+          id="marketing-fill-in-style"
+          label="Style for fill-ins"
+          value={fillInStyle === null ? "" : String(fillInStyle)}
+          onChange={setStyleChoice}
+          choices={styles.map((style) => [String(style.id), style.name])}
+        />
       </div>
       {templates.map((template) => (
         <TemplateRow
