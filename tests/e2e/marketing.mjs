@@ -36,9 +36,12 @@ const jobOf = async (id) => made("GET", `/jobs/${id}`);
 const newestJob = () => Number(sqlite("SELECT coalesce(max(id), 0) FROM jobs"));
 // The screen's reads of the open campaign, counted as the page sends them.
 let viewReads = 0;
+const viewReadTimes = [];
 let campaignId = 0;
 page.on("request", (request) => {
-  if (campaignId && new URL(request.url()).pathname === `/api/v1/marketing/campaigns/${campaignId}`) viewReads += 1;
+  if (!campaignId || new URL(request.url()).pathname !== `/api/v1/marketing/campaigns/${campaignId}`) return;
+  viewReads += 1;
+  viewReadTimes.push(Date.now());
 });
 const dismiss = (which) => page.locator(`.${which}-card`).getByRole("button", { name: "Dismiss" }).click();
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -220,6 +223,11 @@ try {
 
   await step("the screen re-reads while a picture is under way and stops once all are done", async () => {
     const shown = (id, word) => visible(page.locator(`.image-job[data-job="${id}"]`, { hasText: `Design job ${id} — ${word}` }));
+    // While the pictures wait, the view is read again 2.5 s after each answer.
+    const from = viewReadTimes.length;
+    await sleep(8000);
+    const gaps = viewReadTimes.slice(from).map((at, i, all) => (i ? at - all[i - 1] : null)).slice(1);
+    assert(gaps.length >= 1 && gaps.every((gap) => gap >= 2400 && gap < 5000), `the view was read again after ${gaps.join(", ")} ms`);
     recordOutcome(darazJob, "running", null);
     await shown(darazJob, "Generating…");
     for (let id = darazJob; id <= newestJob(); id++) {
