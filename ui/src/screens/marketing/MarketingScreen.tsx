@@ -119,7 +119,6 @@ export function MarketingScreen({ activeSeason, go }: Props) {
     actor,
     busy,
     setError,
-    setStatus: screen.setStatus,
     act,
     go,
   };

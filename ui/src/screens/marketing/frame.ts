@@ -13,7 +13,6 @@ export interface MarketingFrame {
   actor: number | null;
   busy: boolean;
   setError: (error: string | null) => void;
-  setStatus: (status: string | null) => void;
   act: ScreenAct;
   go: (id: string) => void;
 }
