@@ -8,6 +8,7 @@ import { withActor } from "../../shell/acting";
 import { AttachedDesignPreview } from "../../shell/AttachedDesignPreview";
 import { readText } from "../../shell/storage";
 import { DESIGN_CORE, DESIGN_KIND, errorText, resultError, statusWord } from "../studio/designJobs";
+import { generationsFolder } from "../studio/generationsFolder";
 import type { MarketingFrame } from "./frame";
 import {
   designChoiceLabel,
@@ -29,8 +30,11 @@ export function CopyImageSection({ copy, frame }: { copy: CopyView; frame: Marke
   const asked = imageJobsOf(jobs, campaign.id, key)[0] ?? null;
   const askedError = asked ? resultError(asked) : null;
 
-  const generate = () => {
-    const folder = readText("lmr.studio.outputDir") ?? "";
+  const generate = async () => {
+    // The core writes a design only into the workspace's generations folder,
+    // so the desktop always names that one (as the Studio does); the Studio's
+    // save folder serves only where no desktop answers.
+    const folder = (await generationsFolder()) ?? readText("lmr.studio.outputDir") ?? "";
     if (folder.trim() === "") {
       setError(NO_FOLDER);
       return;
