@@ -69,7 +69,7 @@ export function CompItemCard({ frame, item, reload }: Props) {
         <h3>{item.name}</h3>
         <span className="tag">{item.verdict_label}</span>
         <button
-          className="btn small ghost rnd-remove"
+          className="btn small ghost danger-text"
           disabled={busy}
           onClick={() => void remove()}
         >

@@ -135,7 +135,7 @@ export function TrendsTab({ frame, trends, packs, currentPackLabel, reload }: Pr
                 {trend.signal && <span className="tag">{trend.signal}</span>}
                 <span className="tag">{trendSourceTag(trend)}</span>
                 <button
-                  className="btn small ghost rnd-remove"
+                  className="btn small ghost danger-text"
                   disabled={busy}
                   onClick={() => void removeTrend(trend.id)}
                 >
