@@ -7,6 +7,7 @@ import { withActor } from "../../shell/acting";
 import { formatMoney } from "../../shell/money";
 import type { RndFrame } from "./frame";
 import { CompetitorSlot } from "./CompetitorSlot";
+import { StyleList } from "./StyleList";
 import { TextBox } from "./TextBox";
 import { NO_STYLE, SLOTS, linkChoices, ourPriceHint, takaAtLeastZero } from "./rndModel";
 
@@ -84,18 +85,12 @@ export function CompItemCard({ frame, item, reload }: Props) {
       </p>
 
       <div className="row rnd-item-edit">
-        <select
-          aria-label="Linked style"
+        <StyleList
+          label="Linked style"
           value={shownLink}
-          onChange={(event) => setLink(event.target.value)}
-        >
-          <option value={NO_STYLE}>No style linked</option>
-          {linkChoices(styles, item).map(([value, label]) => (
-            <option key={value} value={value}>
-              {label}
-            </option>
-          ))}
-        </select>
+          onChange={setLink}
+          choices={linkChoices(styles, item)}
+        />
         <button className="btn small ghost" disabled={busy} onClick={() => void saveLink()}>
           Save link
         </button>

@@ -6,6 +6,7 @@ import { useState } from "react";
 import { withActor } from "../../shell/acting";
 import type { RndFrame } from "./frame";
 import { CompItemCard } from "./CompItemCard";
+import { StyleList } from "./StyleList";
 import { TextBox } from "./TextBox";
 import { NO_STYLE, seasonIdOf, styleChoice, takaAtLeastZero } from "./rndModel";
 
@@ -67,18 +68,12 @@ export function PricesTab({ frame, items, reload }: Props) {
             value={name}
             onChange={setName}
           />
-          <select
-            aria-label="Link a style"
+          <StyleList
+            label="Link a style"
             value={chosenStyle}
-            onChange={(event) => setStyleId(event.target.value)}
-          >
-            <option value={NO_STYLE}>No style linked</option>
-            {styles.map(styleChoice).map(([value, label]) => (
-              <option key={value} value={value}>
-                {label}
-              </option>
-            ))}
-          </select>
+            onChange={setStyleId}
+            choices={styles.map(styleChoice)}
+          />
           <TextBox
             label="Your price in taka"
             placeholder="Your price (৳) — optional"
