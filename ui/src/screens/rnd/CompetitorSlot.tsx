@@ -59,7 +59,7 @@ export function CompetitorSlot({ frame, itemId, slot, price, reload }: Props) {
       {price ? (
         <div>
           <b>{formatMoney(price.price_minor, "BDT")}</b>{" "}
-          <span className="hint">seen {price.observed_on}</span>
+          <span className="hint rnd-seen">seen {price.observed_on}</span>
         </div>
       ) : (
         <div className="hint">No price entered.</div>
