@@ -140,6 +140,8 @@ try {
   await step("comparison items are added with and without a typed price", async () => {
     await tab("Prices").click();
     await visible(text("No comparison items yet."));
+    // No season is active in the header yet: the first season is picked.
+    assert((await page.getByLabel("Season for the style list").inputValue()) === String(seasonId), "the first season is not picked");
     await button("+ Add item").click();
     await visible(text("Give the comparison item a name first."));
     await page.getByLabel("Item name").fill("Men's Panjabi, festive");
