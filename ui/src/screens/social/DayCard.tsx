@@ -38,8 +38,9 @@ interface Props {
   day: SocialDay;
   editor: PostEditor;
   onType: (field: EditorField, value: string) => void;
-  // The draft was saved: the editor follows the stored post again.
-  onSaved: () => void;
+  // The draft with these words was saved: unless more was typed meanwhile,
+  // the editor follows the stored post again.
+  onSaved: (saved: PostEditor) => void;
 }
 
 export function DayCard({ frame, day, editor, onType, onSaved }: Props) {
@@ -115,7 +116,7 @@ export function DayCard({ frame, day, editor, onType, onSaved }: Props) {
               `Saved the ${day.name} post.`,
               async () => {
                 await reloadCalendar();
-                onSaved();
+                onSaved(editor);
               },
             )
           }

@@ -4,7 +4,14 @@ import { useState } from "react";
 import type { SocialCalendar } from "../../api/social";
 import { DayCard } from "./DayCard";
 import type { SocialFrame } from "./frame";
-import { editorKey, securedLine, shownEditor, typed, type PostEditor } from "./socialModel";
+import {
+  afterSave,
+  editorKey,
+  securedLine,
+  shownEditor,
+  typed,
+  type PostEditor,
+} from "./socialModel";
 
 interface PickerProps {
   year: number;
@@ -54,11 +61,7 @@ export function YearCalendar({
             onType={(field, value) =>
               setEdits((now) => ({ ...now, [key]: typed(now[key] ?? editor, field, value) }))
             }
-            onSaved={() =>
-              setEdits((now) =>
-                Object.fromEntries(Object.entries(now).filter(([at]) => at !== key)),
-              )
-            }
+            onSaved={(saved) => setEdits((now) => afterSave(now, key, saved))}
           />
         );
       })}

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { SocialCalendar, SocialDay, SocialPost } from "../../api/social";
 import type { Job } from "../../shell/replies";
 import {
+  afterSave,
   designLabel,
   draftBody,
   dueNotice,
@@ -128,6 +129,18 @@ describe("what a day's card shows and when Approve may act", () => {
     const shown = shownEditor({}, 2030, stored);
     const editor = field === null ? shown : typed(shown, field, value!);
     expect(hasUnsavedWords(editor, stored)).toBe(unsaved);
+  });
+
+  it("a save lets the card follow the stored post again, unless more was typed meanwhile", () => {
+    const key = editorKey(2030, 3);
+    const other = editorKey(2030, 4);
+    const sent = typed(shownEditor({}, 2030, stored), "text", "New words");
+    const kept = { [other]: sent };
+    expect(afterSave({ [key]: sent, ...kept }, key, sent)).toEqual(kept);
+    const more = typed(sent, "text", "New words and more");
+    expect(afterSave({ [key]: more, ...kept }, key, sent)).toEqual({ [key]: more, ...kept });
+    // A change of the planned date alone is not a word the save missed.
+    expect(afterSave({ [key]: typed(sent, "sched", "2030-02-01") }, key, sent)).toEqual({});
   });
 
   it("a save sends the three texts, an empty platform note as none", () => {

@@ -67,13 +67,24 @@ export function typed(editor: PostEditor, field: EditorField, value: string): Po
 // The editor's words differ from what the core holds: Approve would sign off
 // the stored words, not the ones on the card.
 export function hasUnsavedWords(editor: PostEditor, day: SocialDay): boolean {
-  if (!editor.dirty) return false;
-  const stored = editorFromPost(day);
-  return (
-    editor.idea !== stored.idea ||
-    editor.text !== stored.text ||
-    editor.platform_label !== stored.platform_label
-  );
+  return editor.dirty && !sameWords(editor, editorFromPost(day));
+}
+
+// The idea, the text and the platform note, the words a save sends.
+export function sameWords(a: PostEditor, b: PostEditor): boolean {
+  return a.idea === b.idea && a.text === b.text && a.platform_label === b.platform_label;
+}
+
+// The edits once a card's words were saved: the card follows the stored post
+// again, unless more was typed while the save was on its way.
+export function afterSave(
+  edits: Readonly<Record<string, PostEditor>>,
+  key: string,
+  saved: PostEditor,
+): Record<string, PostEditor> {
+  const now = edits[key];
+  if (now && !sameWords(now, saved)) return { ...edits };
+  return Object.fromEntries(Object.entries(edits).filter(([at]) => at !== key));
 }
 
 // The body of "Save draft": the three texts, an empty platform note as none.
