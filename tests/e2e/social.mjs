@@ -73,6 +73,11 @@ try {
     await visible(text(`0 / ${calendar.days.length} days secured`));
     assert((await page.locator(".day-card").count()) === calendar.days.length, "a card per day is not shown");
     assert((await card(day.name).locator(".tag").first().textContent()) === day.date_display, "the day's date tag differs");
+    // A day without a post this year: empty editors and no moves to make.
+    const fresh = card(calendar.days.find((one) => one.id !== day.id).name);
+    assert((await fresh.locator("textarea").first().inputValue()) === "", "a day without a post shows words");
+    assert((await fresh.locator(".post-actions").count()) === 0, "a day without a post offers moves");
+    assert((await fresh.getByText("Write the post text and save it as a draft").count()) === 0, "a day without a post shows the idea hint");
     await chooseActor(marketerId);
   });
 
@@ -257,6 +262,8 @@ try {
     await sidebar("Dashboard").click();
     await sidebar("Social Media").click();
     await visible(post.locator(".gen-failed", { hasText: "Generation failed." }));
+    // The generation made the day's post, which still holds no words.
+    await visible(post.getByText("Write the post text and save it as a draft — drafts wait in CEO Approvals."));
     assert((await post.locator(".gen-failed").textContent()) === `Generation failed. timed out ${MARKUP}`, "the engine's error is not shown as text");
     assert((await page.locator(".social-screen img[src='x']").count()) === 0, "the engine's error became markup");
     await post.scrollIntoViewIfNeeded();
