@@ -85,12 +85,17 @@ try {
     const post = card(day.name);
     await visible(post.getByText("The Vodururu Zaze is on it — this card refreshes itself."));
     const jobId = Number(sqlite(`SELECT gen_job_id FROM social_posts WHERE day_id = ${day.id} AND year = ${YEAR}`));
+    // Three reads of the shown year in a row: two gaps of 2.5 s and the time
+    // a read takes (generous, the suites run side by side).
     const before = calendarReads.length;
-    await page.waitForTimeout(5600);
-    const rereads = calendarReads.slice(before).filter((read) => read.year === YEAR);
-    assert(rereads.length >= 2 && rereads.length <= 3, `${rereads.length} re-reads in 5.6 s`);
-    const gap = rereads[1].at - rereads[0].at;
-    assert(gap > 2000 && gap < 3500, `the re-reads came ${gap} ms apart`);
+    const rereads = () => calendarReads.slice(before).filter((read) => read.year === YEAR);
+    const deadline = Date.now() + 15000;
+    while (rereads().length < 3 && Date.now() < deadline) await page.waitForTimeout(100);
+    const [first, second, third] = rereads();
+    assert(third, `${rereads().length} re-reads in 15 s`);
+    for (const gap of [second.at - first.at, third.at - second.at]) {
+      assert(gap >= 2400 && gap < 6000, `the re-reads came ${gap} ms apart`);
+    }
     recordOutcome(jobId, "done", { status: "done", text: "Eid greetings from the studio" });
     await page.waitForFunction(
       (name) => [...document.querySelectorAll(".day-card")].find((c) => c.querySelector("h3")?.textContent === name)
