@@ -3,6 +3,7 @@
 // calendar shows, and the checks run before a request is sent.
 import type { SocialCalendar, SocialDay, SocialPost } from "../../api/social";
 import type { Job } from "../../shell/replies";
+import { DESIGN_KIND, outputOf } from "../studio/designJobs";
 
 const TAGS: Record<string, string> = {
   idea: "IDEA",
@@ -142,14 +143,12 @@ export function dueNotice(post: SocialPost): { text: string; danger: boolean } |
 
 // Finished Studio designs, which a post may take as its picture.
 export function finishedDesigns(jobs: readonly Job[]): Job[] {
-  return jobs.filter((job) => job.kind === "design" && job.status === "done");
+  return jobs.filter((job) => job.kind === DESIGN_KIND && job.status === "done");
 }
 
 export function designLabel(job: Job): string {
-  const output = job.result?.output;
-  return typeof output === "string" && output !== ""
-    ? `Design #${job.id} — ${output}`
-    : `Design #${job.id}`;
+  const output = outputOf(job);
+  return output ? `Design #${job.id} — ${output}` : `Design #${job.id}`;
 }
 
 // The refusal of a form before anything is sent, or null when it may go.
