@@ -11,6 +11,7 @@ import path from "node:path";
 import { ICON_INK_SCRIPT, readArgs, startDevserver, stepRunner } from "./harness.mjs";
 import { OVERFLOW_SCRIPT } from "./overflow.mjs";
 import { webkitMarketing } from "./webkit-marketing.mjs";
+import { webkitSocial } from "./webkit-social.mjs";
 
 const args = readArgs();
 const miniBrowser = ["/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser", "/usr/libexec/webkit2gtk-4.1/MiniBrowser"].find(
@@ -351,6 +352,7 @@ try {
   });
 
   await webkitMarketing({ step, click, type, script, setValue, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
+  await webkitSocial({ step, script, click, type, setValue, waitForText, shot, sleep });
 } finally {
   await call("DELETE", S).catch(() => {});
   driver.kill("SIGTERM");
