@@ -142,7 +142,7 @@ export function TrendsTab({ frame, trends, packs, currentPackLabel, reload }: Pr
                   Remove
                 </button>
               </div>
-              {trend.note && <p className="rnd-note">{trend.note}</p>}
+              {trend.note && <p className="rnd-note outside-text">{trend.note}</p>}
             </div>
           ))}
         </div>
