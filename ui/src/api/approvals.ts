@@ -1,10 +1,108 @@
-// What awaits the owner: social posts that are due, among the pending approvals.
-import { get } from "./client";
+// The approvals inbox: the marketing copies and social posts that wait for
+// the CEO or a Project Manager, the posts that have fallen due, the counts of
+// the families decided in their own screens, and the decisions taken here.
+import { get, post, seg, type Acting, type Id } from "./client";
 
+// A draft copy with words in it, not yet posted.
+export interface InboxCopy {
+  copy_id: number;
+  campaign_id: number;
+  campaign_name: string;
+  text: string;
+  created_at: string;
+  updated_at: string;
+  channel_key: string;
+  channel_name: string;
+  style_name: string;
+  style_code: string;
+}
+
+// A draft post with words in it.
+export interface InboxPost {
+  post_id: number;
+  day_id: number;
+  day_key: string;
+  day_name: string;
+  year: number;
+  date: string | null;
+  date_display: string;
+  idea: string | null;
+  text: string;
+  platform_label: string | null;
+  seven_day_warning: boolean;
+  created_at: string;
+  updated_at: string;
+}
+
+export interface PostImage {
+  id: number;
+  kind: string;
+  path: string;
+  original_name: string | null;
+}
+
+// What a due post's line reads: its day, its date to go out, and whether
+// that date is today ("due_today") or past ("overdue").
 export interface DuePost {
   day_name: string;
   scheduled_for: string;
   due: string;
 }
 
-export const approvalsPending = () => get<{ due_social_posts?: DuePost[] }>("/approvals/pending");
+// A scheduled post whose date is today or past: the post's whole view, with
+// its day's key and name.
+export interface DueSocialPost extends DuePost {
+  id: number;
+  day_id: number;
+  day_key: string;
+  year: number;
+  idea: string | null;
+  idea_seed: string;
+  text: string;
+  image_asset_id: number | null;
+  image: PostImage | null;
+  gen_job_id: number | null;
+  gen_state: string | null;
+  gen_error: { code: string; message: string } | null;
+  status: string;
+  platform_label: string | null;
+  seven_day_warning: boolean;
+  approved_by_user_id: number | null;
+  approved_at: string | null;
+  posted_at: string | null;
+  posted_by_user_id: number | null;
+  created_at: string;
+  updated_at: string;
+}
+
+// A family whose approvals live in another screen: its count and that screen.
+export interface ApprovalFamily {
+  key: string;
+  label: string;
+  count: number;
+  screen: string;
+}
+
+// The core sends every list; the screen reads an absent one as empty.
+export interface ApprovalsInbox {
+  marketing_copies?: InboxCopy[];
+  social_posts?: InboxPost[];
+  due_social_posts?: DueSocialPost[];
+  families?: ApprovalFamily[];
+}
+
+export type Decision = "approve" | "reject";
+
+export const approvalsPending = () => get<ApprovalsInbox>("/approvals/pending");
+
+// The decided copy's view and the decided or posted post's view come back;
+// the inbox reads neither, it reads itself again.
+export const decideMarketingApproval = (copyId: Id, body: Acting<{ decision: Decision }>) =>
+  post<{ copy: object }>(`/approvals/marketing/${seg(copyId)}`, body);
+export const decideSocialApproval = (
+  postId: Id,
+  body: Acting<{ decision: Decision; note?: string }>,
+) => post<{ post: object }>(`/approvals/social/${seg(postId)}`, body);
+// The path names the post's day; the body's year picks the post.
+export const markSocialPostPosted = (dayId: Id, body: Acting<{ year: number }>) =>
+  post<{ post: object }>(`/social/posts/${seg(dayId)}/mark-posted`, body);

@@ -15,6 +15,7 @@ import { spawnSync } from "node:child_process";
 import { afterAll, beforeAll, expect, it } from "vitest";
 
 import * as aiApi from "./ai";
+import * as approvalsApi from "./approvals";
 import * as costingApi from "./costing";
 import * as dispatchApi from "./dispatch";
 import * as exportsApi from "./exports";
@@ -39,7 +40,6 @@ const NOT_DRIVEN: Record<string, string> = {
   "ai.startModelDownload": "downloads the model packs from the maker's service",
   "workspace.checkUpdates": "asks the maker's online service, which the driver has none of",
   "workspace.importRestore": "reads a backup file the user picks in a dialog",
-  "approvals.approvalsPending": "the core serves no approvals inbox yet",
   "dispatch.abandonDispatch":
     "only a send to a vendor of the maker's directory waits in the outbox, which needs the service",
   "rfq.rfqThread": "a recipient's thread lives on the maker's service once it is dispatched there",
@@ -94,6 +94,7 @@ function recording<M extends Record<string, unknown>>(area: string, module: M): 
 }
 
 const ai = recording("ai", aiApi);
+const approvals = recording("approvals", approvalsApi);
 const costing = recording("costing", costingApi);
 const dispatch = recording("dispatch", dispatchApi);
 const exportsOf = recording("exports", exportsApi);
@@ -136,6 +137,17 @@ function deliver(job: { id: number; payload?: unknown }) {
 const PNG_1X1 =
   "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
 
+// A route the client modules do not name, answered through the driver; its
+// reply is not recorded.
+async function through(method: string, route: string, body?: object) {
+  const reply = await fetch(`/api/v1${route}`, {
+    method,
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  if (!reply.ok) throw new Error(`${method} ${route}: ${reply.status} ${await reply.text()}`);
+  return reply.json();
+}
+
 let root = "";
 let driver: ReturnType<typeof startDriver> | null = null;
 
@@ -154,7 +166,8 @@ afterAll(() => {
 
 // The scenario: a workspace with users, a season, styles, a pack taken
 // through its sections, freeze, exports, costing, quotation packets and a
-// production order, vendors, the team, the board, jobs and the settings.
+// production order, vendors, the approvals inbox, the team, the board, jobs
+// and the settings.
 async function drive() {
   const ceo = await people.createUser({
     username: "nadia",
@@ -443,6 +456,46 @@ async function drive() {
   await sales.cancelSalesOrder(unsized.sales_order.id, acting);
   await stock.salesSellThrough(season.id);
 
+  // The approvals inbox, filled: a campaign's copy and a social post with
+  // words, and a post scheduled for today, all made through the core's own
+  // routes; each is then decided or recorded posted from the inbox.
+  await approvals.approvalsPending();
+  await through("POST", "/marketing/campaigns", {
+    season_id: season.id,
+    style_id: style.id,
+    ...acting,
+  }).then((view: { campaign: { id: number } }) =>
+    through("PUT", `/marketing/campaigns/${view.campaign.id}/copies/fb`, {
+      text: "Eid Panjabi — in the showroom\nfrom the 12th.",
+      ...acting,
+    }),
+  );
+  const calendar: { days: { id: number }[]; today: string; year: number } = await through(
+    "GET",
+    "/social/days",
+  );
+  const [drafted, due] = calendar.days;
+  const year = calendar.year;
+  await through("PUT", `/social/posts/${drafted.id}`, { year, text: "Eid greetings", ...acting });
+  await through("PUT", `/social/posts/${due.id}`, { year, text: "Out today", ...acting });
+  await through("POST", `/social/posts/${due.id}/approve`, { year, ...acting });
+  await through("POST", `/social/posts/${due.id}/schedule`, {
+    year,
+    scheduled_for: calendar.today,
+    ...acting,
+  });
+  const inbox = await approvals.approvalsPending();
+  await approvals.decideMarketingApproval(inbox.marketing_copies![0].copy_id, {
+    decision: "approve",
+    ...acting,
+  });
+  await approvals.decideSocialApproval(inbox.social_posts![0].post_id, {
+    decision: "reject",
+    note: "a warmer greeting",
+    ...acting,
+  });
+  await approvals.markSocialPostPosted(inbox.due_social_posts![0].day_id, { year, ...acting });
+
   const band = await people.createTeamRoleBand({
     name: "Senior designer",
     salary_minor: 4500000,
@@ -538,6 +591,7 @@ async function drive() {
 function checkSource(): string {
   const modules = [
     "ai",
+    "approvals",
     "costing",
     "dispatch",
     "exports",
