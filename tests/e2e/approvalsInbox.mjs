@@ -16,7 +16,10 @@ export const SECOND_POST_TEXT = "Eid Mubarak — the new line is in.";
 const DUE_TEXT = "The showroom opens today.";
 
 export async function fillInbox(made) {
-  const ceo = await made("POST", "/users", { username: "nadia", role: "CEO", password: "ceo-password-1", must_change: false });
+  // The workspace's CEO, made when the flow has none yet.
+  const ceo =
+    (await made("GET", "/users")).users.find((user) => user.role === "CEO") ??
+    (await made("POST", "/users", { username: "nadia", role: "CEO", password: "ceo-password-1", must_change: false }));
   const acting = { actor_id: ceo.id };
   const marketer = await made("POST", "/users", {
     username: "mira",

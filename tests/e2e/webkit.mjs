@@ -10,6 +10,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { ICON_INK_SCRIPT, readArgs, startDevserver, stepRunner } from "./harness.mjs";
 import { OVERFLOW_SCRIPT } from "./overflow.mjs";
+import { approvalsInWebKit } from "./webkit-approvals.mjs";
 
 const args = readArgs();
 const miniBrowser = ["/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser", "/usr/libexec/webkit2gtk-4.1/MiniBrowser"].find(
@@ -317,6 +318,8 @@ try {
     await shot("narrow");
     if (faults.length) throw new Error(`at ${width} px:\n${faults.join("\n")}`);
   });
+
+  await approvalsInWebKit({ step, click, script, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
 } finally {
   await call("DELETE", S).catch(() => {});
   driver.kill("SIGTERM");
