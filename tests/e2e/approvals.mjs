@@ -5,8 +5,8 @@
 // core's refusal of an actor who may not approve shown as it came with the
 // inbox left unreloaded, a due post recorded as posted, the family rows and
 // the due card leading to their screens, markup in outside words kept as
-// text; and a campaign's copy drafted, edited, approved in the inbox and
-// marked posted.
+// text; a campaign's copy drafted, edited, approved in the inbox and marked
+// posted; and an inbox that cannot be read, with the reason in the error card.
 //
 //   node approvals.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import path from "node:path";
@@ -238,6 +238,17 @@ try {
       ["sms"],
       "the campaign's posted copies",
     );
+  });
+
+  await step("an inbox that cannot be read: its words in the error card", async () => {
+    await page.route("**/api/v1/approvals/pending", (route) =>
+      route.fulfill({ status: 500, contentType: "application/json", body: JSON.stringify({ error: { code: "database", message: "database is locked" } }) }),
+    );
+    await sidebar("Dashboard").click();
+    await openApprovals();
+    await visible(errorCard().getByText("database is locked", { exact: true }));
+    assert((await copies().count()) === 0, "an unread inbox shows entries");
+    await page.unroute("**/api/v1/approvals/pending");
   });
 
   await step("no errors on the page", async () => {
