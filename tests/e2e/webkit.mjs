@@ -10,6 +10,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { ICON_INK_SCRIPT, readArgs, startDevserver, stepRunner } from "./harness.mjs";
 import { OVERFLOW_SCRIPT } from "./overflow.mjs";
+import { webkitMarketing } from "./webkit-marketing.mjs";
 import { approvalsInWebKit } from "./webkit-approvals.mjs";
 
 const args = readArgs();
@@ -319,6 +320,7 @@ try {
     if (faults.length) throw new Error(`at ${width} px:\n${faults.join("\n")}`);
   });
 
+  await webkitMarketing({ step, click, type, script, setValue, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
   await approvalsInWebKit({ step, click, script, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
 } finally {
   await call("DELETE", S).catch(() => {});

@@ -2,6 +2,7 @@
 // the CEO or a Project Manager, the posts that have fallen due, the counts of
 // the families decided in their own screens, and the decisions taken here.
 import { get, post, seg, type Acting, type Id } from "./client";
+import type { CopyReply } from "./marketing";
 
 // A draft copy with words in it, not yet posted.
 export interface InboxCopy {
@@ -98,7 +99,7 @@ export const approvalsPending = () => get<ApprovalsInbox>("/approvals/pending");
 // The decided copy's view and the decided or posted post's view come back;
 // the inbox reads neither, it reads itself again.
 export const decideMarketingApproval = (copyId: Id, body: Acting<{ decision: Decision }>) =>
-  post<{ copy: object }>(`/approvals/marketing/${seg(copyId)}`, body);
+  post<CopyReply>(`/approvals/marketing/${seg(copyId)}`, body);
 export const decideSocialApproval = (
   postId: Id,
   body: Acting<{ decision: Decision; note?: string }>,
