@@ -216,28 +216,52 @@ try {
     await fullShot(page, path.join(shots, "approvals-decided.png"));
   });
 
-  await step("a campaign's copy drafted, edited, approved by the CEO in the inbox and marked posted", async () => {
-    const acting = { actor_id: seeded.ceoId };
-    const style = sqlite("SELECT id FROM styles WHERE code = 'EK-02'");
-    const view = await made("POST", "/marketing/campaigns", { season_id: seeded.seasonId, style_id: Number(style), ...acting });
-    const copyPath = `/marketing/campaigns/${view.campaign.id}/copies/sms`;
-    await made("PUT", copyPath, { text: "Eid Kurta — first words.", ...acting });
-    await made("PUT", copyPath, { text: "Eid Kurta in linen.\nOrder by Friday.", ...acting });
-    await sidebar("Dashboard").click();
+  await step("a campaign's copy drafted and edited on Marketing, approved in the inbox, marked posted on Marketing", async () => {
+    const sms = page.locator('.copy-card[data-channel="sms"]');
+    const SMS = "SMS — 160 characters";
+    const EDITED = "Eid Kurta in linen.\nOrder by Friday.";
+    await sidebar("Marketing").click();
+    await visible(page.getByRole("heading", { name: "Marketing", exact: true }));
+    await page.getByLabel("Acting as").selectOption({ label: "nadia — CEO" });
+    await page.getByLabel("Style for the new campaign").selectOption({ label: "Eid Kurta (EK-02)" });
+    await page.getByLabel("New campaign name").fill("Kurta launch");
+    await button("New campaign").click();
+    await visible(statusCard().getByText("Campaign created."));
+    for (const words of ["Eid Kurta — first words.", EDITED]) {
+      await sms.getByLabel(`${SMS} copy`).fill(words);
+      await sms.getByRole("button", { name: "Save copy" }).click();
+      await visible(statusCard().getByText(`${SMS} copy saved.`));
+      await statusCard().getByRole("button", { name: "Dismiss" }).click();
+    }
+    same(
+      sqlite("SELECT c.text || '|' || c.status FROM marketing_copies c JOIN marketing_campaigns m ON m.id = c.campaign_id WHERE m.name = 'Kurta launch'"),
+      `${EDITED}|draft`,
+      "the drafted copy",
+    );
+
     await openApprovals();
     const edited = copies().filter({ hasText: "Eid Kurta in linen." });
-    await visible(edited);
-    same(await edited.locator(".approval-text").textContent(), "Eid Kurta in linen.\nOrder by Friday.", "the inbox shows the edited words");
+    same(await edited.locator(".approval-text").textContent(), EDITED, "the inbox shows the edited words");
+    same(await edited.locator(".approval-head").textContent(), "Eid KurtaSMS — 160 charactersKurta launch", "the copy's head");
     await edited.getByRole("button", { name: "Approve", exact: true }).click();
-    await visible(statusCard().getByText("Approved the SMS — 160 characters copy for Eid Kurta."));
+    await visible(statusCard().getByText(`Approved the ${SMS} copy for Eid Kurta.`));
     await page.waitForFunction(() => ![...document.querySelectorAll('[data-testid="inbox-copy"]')].some((copy) => copy.textContent.includes("Eid Kurta in linen.")));
-    await made("POST", `${copyPath}/mark-posted`, acting);
-    const plan = (await made("GET", `/marketing/campaigns/${view.campaign.id}`)).posting_plan;
+
+    await sidebar("Marketing").click();
+    await page.getByLabel("Campaigns").selectOption({ label: "Kurta launch — Eid Kurta" });
+    await sms.getByRole("button", { name: "Mark as posted" }).click();
+    await visible(statusCard().getByText(`Marked posted on ${SMS} — recorded with your name and the time.`));
+    await visible(page.locator(".plan-posted li", { hasText: `${SMS} — marked posted ` }));
     same(
-      plan.posted.map((copy) => copy.channel_key),
-      ["sms"],
-      "the campaign's posted copies",
+      sqlite(
+        "SELECT c.status || '|' || (c.approved_by_user_id = c.posted_by_user_id) || '|' || (c.posted_at IS NOT NULL) FROM marketing_copies c " +
+          "JOIN marketing_campaigns m ON m.id = c.campaign_id WHERE m.name = 'Kurta launch'",
+      ),
+      "approved|1|1",
+      "the posted copy",
     );
+    await openApprovals();
+    assert((await copies().filter({ hasText: "Eid Kurta in linen." }).count()) === 0, "a posted copy is back in the inbox");
   });
 
   await step("an inbox that cannot be read: its words in the error card", async () => {
