@@ -11,6 +11,7 @@ import path from "node:path";
 import { ICON_INK_SCRIPT, readArgs, startDevserver, stepRunner } from "./harness.mjs";
 import { OVERFLOW_SCRIPT } from "./overflow.mjs";
 import { webkitMarketing } from "./webkit-marketing.mjs";
+import { webkitSocial } from "./webkit-social.mjs";
 import { approvalsInWebKit } from "./webkit-approvals.mjs";
 
 const args = readArgs();
@@ -352,6 +353,7 @@ try {
   });
 
   await webkitMarketing({ step, click, type, script, setValue, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
+  await webkitSocial({ step, script, click, type, setValue, waitForText, shot, sleep });
   await approvalsInWebKit({ step, click, script, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
 } finally {
   await call("DELETE", S).catch(() => {});

@@ -3,6 +3,7 @@
 // the families decided in their own screens, and the decisions taken here.
 import { get, post, seg, type Acting, type Id } from "./client";
 import type { CopyReply } from "./marketing";
+import type { DueSocialPost, SocialPostReply } from "./social";
 
 // A draft copy with words in it, not yet posted.
 export interface InboxCopy {
@@ -35,13 +36,6 @@ export interface InboxPost {
   updated_at: string;
 }
 
-export interface PostImage {
-  id: number;
-  kind: string;
-  path: string;
-  original_name: string | null;
-}
-
 // What a due post's line reads: its day, its date to go out, and whether
 // that date is today ("due_today") or past ("overdue").
 export interface DuePost {
@@ -51,30 +45,8 @@ export interface DuePost {
 }
 
 // A scheduled post whose date is today or past: the post's whole view, with
-// its day's key and name.
-export interface DueSocialPost extends DuePost {
-  id: number;
-  day_id: number;
-  day_key: string;
-  year: number;
-  idea: string | null;
-  idea_seed: string;
-  text: string;
-  image_asset_id: number | null;
-  image: PostImage | null;
-  gen_job_id: number | null;
-  gen_state: string | null;
-  gen_error: { code: string; message: string } | null;
-  status: string;
-  platform_label: string | null;
-  seven_day_warning: boolean;
-  approved_by_user_id: number | null;
-  approved_at: string | null;
-  posted_at: string | null;
-  posted_by_user_id: number | null;
-  created_at: string;
-  updated_at: string;
-}
+// its day's key and name, and its date and due word always set.
+export type InboxDuePost = DueSocialPost & DuePost;
 
 // A family whose approvals live in another screen: its count and that screen.
 export interface ApprovalFamily {
@@ -88,7 +60,7 @@ export interface ApprovalFamily {
 export interface ApprovalsInbox {
   marketing_copies?: InboxCopy[];
   social_posts?: InboxPost[];
-  due_social_posts?: DueSocialPost[];
+  due_social_posts?: InboxDuePost[];
   families?: ApprovalFamily[];
 }
 
@@ -96,14 +68,12 @@ export type Decision = "approve" | "reject";
 
 export const approvalsPending = () => get<ApprovalsInbox>("/approvals/pending");
 
-// The decided copy's view and the decided or posted post's view come back;
-// the inbox reads neither, it reads itself again.
+// The decided copy's view and the decided post's view come back; the inbox
+// reads neither, it reads itself again. A due post is recorded as posted
+// through the social calendar's own route.
 export const decideMarketingApproval = (copyId: Id, body: Acting<{ decision: Decision }>) =>
   post<CopyReply>(`/approvals/marketing/${seg(copyId)}`, body);
 export const decideSocialApproval = (
   postId: Id,
   body: Acting<{ decision: Decision; note?: string }>,
-) => post<{ post: object }>(`/approvals/social/${seg(postId)}`, body);
-// The path names the post's day; the body's year picks the post.
-export const markSocialPostPosted = (dayId: Id, body: Acting<{ year: number }>) =>
-  post<{ post: object }>(`/social/posts/${seg(dayId)}/mark-posted`, body);
+) => post<SocialPostReply>(`/approvals/social/${seg(postId)}`, body);

@@ -26,6 +26,7 @@ import * as productionApi from "./production";
 import * as rfqApi from "./rfq";
 import * as salesApi from "./sales";
 import * as seasonsApi from "./seasons";
+import * as socialApi from "./social";
 import * as stockApi from "./stock";
 import * as vendorsApi from "./vendors";
 import * as workspaceApi from "./workspace";
@@ -106,6 +107,7 @@ const production = recording("production", productionApi);
 const rfq = recording("rfq", rfqApi);
 const sales = recording("sales", salesApi);
 const seasons = recording("seasons", seasonsApi);
+const social = recording("social", socialApi);
 const stock = recording("stock", stockApi);
 const vendors = recording("vendors", vendorsApi);
 const workspace = recording("workspace", workspaceApi);
@@ -138,17 +140,6 @@ function deliver(job: { id: number; payload?: unknown }) {
 
 const PNG_1X1 =
   "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
-
-// A route the client modules do not name, answered through the driver; its
-// reply is not recorded.
-async function through(method: string, route: string, body?: object) {
-  const reply = await fetch(`/api/v1${route}`, {
-    method,
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  if (!reply.ok) throw new Error(`${method} ${route}: ${reply.status} ${await reply.text()}`);
-  return reply.json();
-}
 
 let root = "";
 let driver: ReturnType<typeof startDriver> | null = null;
@@ -518,8 +509,8 @@ async function drive() {
   await marketing.deleteMessageTemplate(note.template.id, acting);
 
   // The approvals inbox, filled: a campaign's copy and a social post with
-  // words, and a post scheduled for today (the posts made through the core's
-  // own routes); each is then decided or recorded posted from the inbox.
+  // words, and a post scheduled for today; each is then decided or recorded
+  // posted from the inbox.
   await approvals.approvalsPending();
   const launch = await marketing.createMarketingCampaign({
     season_id: Number(season.id),
@@ -530,20 +521,13 @@ async function drive() {
     text: "Eid Panjabi — in the showroom\nfrom the 12th.",
     ...acting,
   });
-  const calendar: { days: { id: number }[]; today: string; year: number } = await through(
-    "GET",
-    "/social/days",
-  );
+  const calendar = await social.socialDays(new Date().getUTCFullYear());
   const [drafted, due] = calendar.days;
-  const year = calendar.year;
-  await through("PUT", `/social/posts/${drafted.id}`, { year, text: "Eid greetings", ...acting });
-  await through("PUT", `/social/posts/${due.id}`, { year, text: "Out today", ...acting });
-  await through("POST", `/social/posts/${due.id}/approve`, { year, ...acting });
-  await through("POST", `/social/posts/${due.id}/schedule`, {
-    year,
-    scheduled_for: calendar.today,
-    ...acting,
-  });
+  const thisYear = { year: calendar.year, ...acting };
+  await social.setSocialPost(drafted.id, { ...thisYear, text: "Eid greetings" });
+  await social.setSocialPost(due.id, { ...thisYear, text: "Out today" });
+  await social.approveSocialPost(due.id, thisYear);
+  await social.scheduleSocialPost(due.id, { ...thisYear, scheduled_for: calendar.today });
   const inbox = await approvals.approvalsPending();
   await approvals.decideMarketingApproval(inbox.marketing_copies![0].copy_id, {
     decision: "approve",
@@ -554,7 +538,7 @@ async function drive() {
     note: "a warmer greeting",
     ...acting,
   });
-  await approvals.markSocialPostPosted(inbox.due_social_posts![0].day_id, { year, ...acting });
+  await social.markSocialPostPosted(inbox.due_social_posts![0].day_id, thisYear);
 
   const band = await people.createTeamRoleBand({
     name: "Senior designer",
@@ -629,6 +613,34 @@ async function drive() {
     ...acting,
   });
 
+  // A day of the workspace's own with its post taken from draft to posted,
+  // a built-in day's post with the delivered design as its picture.
+  const anniversary = await social.createSocialDay({
+    name: "Brand Anniversary",
+    date: "2030-05-10",
+    prompt: "thank-you tone",
+    ...acting,
+  });
+  const dayId = anniversary.day.id;
+  const year = { year: 2030, ...acting };
+  await social.setSocialPost(dayId, {
+    ...year,
+    idea: "ten years",
+    text: "Thank you",
+    platform_label: null,
+  });
+  await social.approveSocialPost(dayId, year);
+  await social.scheduleSocialPost(dayId, { ...year, scheduled_for: "2030-05-01" });
+  await social.setSocialPost(dayId, { ...year, return_to_draft: true });
+  await social.approveSocialPost(dayId, year);
+  await social.scheduleSocialPost(dayId, { ...year, scheduled_for: "2030-05-01" });
+  await social.markSocialPostPosted(dayId, year);
+  const builtIn = (await social.socialDays(2030)).days.find((day) => !day.custom)!;
+  await social.setSocialPost(builtIn.id, { ...year, image_job_id: Number(design.id) });
+  await social.socialDays(2030);
+  await social.setSocialPost(builtIn.id, { ...year, clear_image: true });
+  await social.deleteSocialDay(dayId, acting);
+
   await workspace.createBackup({ app_version: "1.1.8", ...acting });
   const [kept] = (await workspace.backups()).backups;
   await workspace.stageRestore({ file_name: kept.file_name, ...acting });
@@ -662,6 +674,7 @@ function checkSource(): string {
     "rfq",
     "sales",
     "seasons",
+    "social",
     "stock",
     "vendors",
     "workspace",

@@ -15,6 +15,7 @@ import { SeasonPlannerScreen } from "../screens/SeasonPlannerScreen";
 import { SeasonsScreen } from "../screens/SeasonsScreen";
 import { SettingsScreen } from "../screens/SettingsScreen";
 import { SizeChartsScreen } from "../screens/SizeChartsScreen";
+import { SocialMediaScreen } from "../screens/social/SocialMediaScreen";
 import { TechPackLabScreen } from "../screens/lab/TechPackLabScreen";
 import { TeamHiringScreen } from "../screens/team/TeamHiringScreen";
 import { VendorsScreen } from "../screens/vendors/VendorsScreen";
@@ -122,7 +123,12 @@ export const extraScreens: CatalogueEntry[] = [
     phase: 1,
     render: (context) => <CeoApprovalsScreen go={context.go} />,
   },
-  { id: "social-media", name: "Social Media", phase: 3 },
+  {
+    id: "social-media",
+    name: "Social Media",
+    phase: 3,
+    render: () => <SocialMediaScreen />,
+  },
 ];
 
 export const allScreens: CatalogueEntry[] = [...mainScreens, ...extraScreens];

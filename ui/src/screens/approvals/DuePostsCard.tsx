@@ -1,6 +1,6 @@
 // The posts whose day has come: post them on the platform, then record it.
-import * as approvalsApi from "../../api/approvals";
-import type { DueSocialPost } from "../../api/approvals";
+import type { InboxDuePost } from "../../api/approvals";
+import * as socialApi from "../../api/social";
 import { withActor } from "../../shell/acting";
 import { dueLine, postMarkedPosted } from "./approvalsModel";
 import type { InboxFrame } from "./frame";
@@ -10,7 +10,7 @@ export function DuePostsCard({
   frame,
   go,
 }: {
-  due: DueSocialPost[];
+  due: InboxDuePost[];
   frame: InboxFrame;
   go: (id: string) => void;
 }) {
@@ -31,7 +31,7 @@ export function DuePostsCard({
               onClick={() =>
                 frame.decide(
                   () =>
-                    approvalsApi.markSocialPostPosted(
+                    socialApi.markSocialPostPosted(
                       entry.day_id,
                       withActor({ year: entry.year }, frame.actor),
                     ),
