@@ -5,9 +5,10 @@
 import { execFileSync } from "node:child_process";
 import { COPY_TEXT, STYLE, fillInbox } from "./approvalsInbox.mjs";
 
-// `script(source, values)` runs in the page, `waitForText` waits for the
-// page's text, `shot(name)` takes a picture, `database` is the workspace's.
-export async function approvalsInWebKit({ step, click, script, waitForText, shot, database }) {
+// `script(source, values)` runs in the page, `find(css)` waits for an element,
+// `waitForText` for the page's text, `shot(name)` takes a picture, `database`
+// is the workspace's.
+export async function approvalsInWebKit({ step, click, find, script, waitForText, shot, database }) {
   const made = async (method, route, body) => {
     const reply = await script(
       `return fetch("/api/v1" + arguments[1], { method: arguments[0], headers: { "Content-Type": "application/json" },
@@ -31,6 +32,8 @@ export async function approvalsInWebKit({ step, click, script, waitForText, shot
                document.querySelectorAll(".approvals-screen img").length];`,
     );
     if (shown[0] !== COPY_TEXT || shown[1] !== 0) throw new Error(`the copy's words show as ${JSON.stringify(shown)}`);
+    // The users are read beside the inbox; the picker comes with them.
+    await find("#acting-user");
     await script(
       `const select = document.querySelector("#acting-user");
        Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, arguments[0]);

@@ -354,7 +354,7 @@ try {
 
   await webkitMarketing({ step, click, type, script, setValue, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
   await webkitSocial({ step, script, click, type, setValue, waitForText, shot, sleep });
-  await approvalsInWebKit({ step, click, script, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
+  await approvalsInWebKit({ step, click, find, script, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
 } finally {
   await call("DELETE", S).catch(() => {});
   driver.kill("SIGTERM");
