@@ -352,7 +352,7 @@ try {
     if (faults.length) throw new Error(`at ${width} px:\n${faults.join("\n")}`);
   });
 
-  await webkitMarketing({ step, click, type, script, setValue, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
+  await webkitMarketing({ step, click, find, type, script, setValue, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
   await webkitSocial({ step, script, click, type, setValue, waitForText, shot, sleep });
   await approvalsInWebKit({ step, click, find, script, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
 } finally {
