@@ -3,13 +3,11 @@
 // a comparison item priced against a competitor, read back from the
 // workspace's database.
 import { execFileSync } from "node:child_process";
-import path from "node:path";
 
-// `tools` are webkit.mjs's own: its step runner, the driver's element and
-// script calls, the page's text, screenshots and the workspace folder.
-export async function rndSteps({ step, click, type, script, waitForText, shot, workspace }) {
-  const sqlite = (sql) =>
-    execFileSync("sqlite3", [path.join(workspace, "ws", "loomaris.db"), sql], { encoding: "utf8" }).trim();
+// The tools are webkit.mjs's own: its step runner, the driver's element and
+// script calls, the page's text, screenshots and the workspace's database.
+export async function rndSteps({ step, click, type, script, waitForText, shot, database }) {
+  const sqlite = (sql) => execFileSync("sqlite3", [database, sql], { encoding: "utf8" }).trim();
   const pressButton = (label) =>
     script(`[...document.querySelectorAll("button")].find((b) => b.textContent === arguments[0]).click();`, [label]);
   const input = (label) => `input[aria-label="${label}"]`;

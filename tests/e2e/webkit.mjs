@@ -12,6 +12,7 @@ import { ICON_INK_SCRIPT, readArgs, startDevserver, stepRunner } from "./harness
 import { OVERFLOW_SCRIPT } from "./overflow.mjs";
 import { webkitMarketing } from "./webkit-marketing.mjs";
 import { webkitSocial } from "./webkit-social.mjs";
+import { approvalsInWebKit } from "./webkit-approvals.mjs";
 import { rndSteps } from "./webkit-rnd.mjs";
 
 const args = readArgs();
@@ -352,9 +353,10 @@ try {
     if (faults.length) throw new Error(`at ${width} px:\n${faults.join("\n")}`);
   });
 
-  await webkitMarketing({ step, click, type, script, setValue, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
+  await webkitMarketing({ step, click, find, type, script, setValue, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
   await webkitSocial({ step, script, click, type, setValue, waitForText, shot, sleep });
-  await rndSteps({ step, click, type, script, waitForText, shot, workspace });
+  await approvalsInWebKit({ step, click, find, script, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
+  await rndSteps({ step, click, type, script, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
 } finally {
   await call("DELETE", S).catch(() => {});
   driver.kill("SIGTERM");
