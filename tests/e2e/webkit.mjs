@@ -304,14 +304,20 @@ try {
     await waitForText("400.50 BDT per piece · total 4,806.00 BDT");
     await pressButton("Move to In production");
     await waitForText("Order moved to In production ✓");
-    // The floor's count: every ordered piece made.
-    await script(
-      `for (const input of document.querySelectorAll('.production-quantities input[aria-label^="Produced"]')) {
-         const ordered = input.closest("tr").querySelector('input[aria-label^="Ordered"]').value;
-         Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ordered);
-         input.dispatchEvent(new Event("input", { bubbles: true }));
-       }`,
-    );
+    // The floor's count: every ordered piece made, once the rows are drawn.
+    for (let tries = 0; tries < 200; tries++) {
+      const filled = await script(
+        `const inputs = document.querySelectorAll('.production-quantities input[aria-label^="Produced"]');
+         for (const input of inputs) {
+           const ordered = input.closest("tr").querySelector('input[aria-label^="Ordered"]').value;
+           Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ordered);
+           input.dispatchEvent(new Event("input", { bubbles: true }));
+         }
+         return inputs.length;`,
+      );
+      if (filled > 0) break;
+      await sleep(150);
+    }
     await pressButton("Save quantities");
     await waitForText("Quantities saved — the total above is the core's own sum ✓");
     await pressButton("Move to QC pending");
