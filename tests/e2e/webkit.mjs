@@ -304,21 +304,25 @@ try {
     await waitForText("400.50 BDT per piece · total 4,806.00 BDT");
     await pressButton("Move to In production");
     await waitForText("Order moved to In production ✓");
-    // The floor's count: every ordered piece made, once the rows are drawn.
-    for (let tries = 0; tries < 200; tries++) {
-      const filled = await script(
-        `const inputs = document.querySelectorAll('.production-quantities input[aria-label^="Produced"]');
-         for (const input of inputs) {
+    // The floor's count: every ordered piece made. The order is read again
+    // after each move, which redraws its rows: count until Save takes it.
+    const deadline = Date.now() + 30000;
+    for (;;) {
+      const saved = await script(
+        `for (const input of document.querySelectorAll('.production-quantities input[aria-label^="Produced"]')) {
            const ordered = input.closest("tr").querySelector('input[aria-label^="Ordered"]').value;
            Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ordered);
            input.dispatchEvent(new Event("input", { bubbles: true }));
          }
-         return inputs.length;`,
+         const save = [...document.querySelectorAll("button")].find((b) => b.textContent === "Save quantities");
+         if (!save || save.disabled) return false;
+         save.click();
+         return true;`,
       );
-      if (filled > 0) break;
+      if (saved) break;
+      if (Date.now() > deadline) throw new Error('"Save quantities" never took the floor\'s count');
       await sleep(150);
     }
-    await pressButton("Save quantities");
     await waitForText("Quantities saved — the total above is the core's own sum ✓");
     await pressButton("Move to QC pending");
     await waitForText("Ready comes only from a final QC pass below.");
