@@ -1,0 +1,51 @@
+// Controls that sit side by side in a row, named for assistive technology by
+// their accessible name rather than by a label above them.
+import type { ReactNode } from "react";
+import type { Choice } from "../../shell/fields";
+
+interface InlineProps {
+  name: string;
+  value: string;
+  onChange: (value: string) => void;
+}
+
+// A select of `choices`, after any options given as children (such as "No style linked"),
+// with a short caption before it when one is given.
+export function InlineSelect({
+  choices,
+  children,
+  caption,
+  ...field
+}: InlineProps & { choices: readonly Choice[]; children?: ReactNode; caption?: string }) {
+  const select = (
+    <select
+      aria-label={field.name}
+      value={field.value}
+      onChange={(event) => field.onChange(event.target.value)}
+    >
+      {children}
+      {choices.map(([value, label]) => (
+        <option key={value} value={value}>
+          {label}
+        </option>
+      ))}
+    </select>
+  );
+  if (caption === undefined) return select;
+  return (
+    <label className="inline-caption">
+      {caption} {select}
+    </label>
+  );
+}
+
+export function InlineInput({ placeholder, ...field }: InlineProps & { placeholder: string }) {
+  return (
+    <input
+      aria-label={field.name}
+      placeholder={placeholder}
+      value={field.value}
+      onChange={(event) => field.onChange(event.target.value)}
+    />
+  );
+}
