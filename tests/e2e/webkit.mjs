@@ -1,7 +1,8 @@
 // The same interface in WebKitGTK, the engine of the desktop window: Debian's
 // MiniBrowser driven through WebKitWebDriver against loomaris-devserver, run
-// under Xvfb. Onboarding, the shell, the planner, the Lab, and a production
-// order placed and completed into stock, checked on the page.
+// under Xvfb. Onboarding, the shell, the planner, the Lab, a production
+// order placed and completed into stock, and a season reviewed in the R&D Lab
+// with a style carried over, checked on the page.
 //
 //   xvfb-run node webkit.mjs --devserver PATH --screenshots DIR
 import { execFileSync, spawn } from "node:child_process";
@@ -10,6 +11,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { ICON_INK_SCRIPT, readArgs, startDevserver, stepRunner } from "./harness.mjs";
 import { OVERFLOW_SCRIPT } from "./overflow.mjs";
+import { rndReviewSteps } from "./webkit-rndreview.mjs";
 
 const args = readArgs();
 const miniBrowser = ["/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser", "/usr/libexec/webkit2gtk-4.1/MiniBrowser"].find(
@@ -317,6 +319,8 @@ try {
     await shot("narrow");
     if (faults.length) throw new Error(`at ${width} px:\n${faults.join("\n")}`);
   });
+
+  await rndReviewSteps({ step, script, click, waitForText, shot });
 } finally {
   await call("DELETE", S).catch(() => {});
   driver.kill("SIGTERM");
