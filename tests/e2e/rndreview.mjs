@@ -110,9 +110,12 @@ try {
         JSON.stringify(["2,500.00 BDT", String(ep.received), String(ep.sold), "4 (3 resellable, 1 damaged)", String(ep.on_hand), `${ep.sell_through_pct}%`, "5,000.00 BDT", "—", "—"]),
       `EP-01 reads ${shown.join(" | ")}`,
     );
-    // Nothing sold: no rate, no speed; no price on the Style record: a dash.
+    // No price on the Style record, nothing sold so no speed, no cost sheet: dashes.
     const shawl = await cellsOf(styleCard("EX-03"));
-    assert(shawl[0] === "—" && shawl[5] === "—" && shawl[7] === "—" && shawl[8] === "—", `EX-03 reads ${shawl.join(" | ")}`);
+    assert(
+      JSON.stringify(shawl) === JSON.stringify(["—", "2", "0", "0 (0 resellable, 0 damaged)", "2", "0%", "0.00 BDT", "—", "—"]),
+      `EX-03 reads ${shawl.join(" | ")}`,
+    );
     await visible(styleCard("EP-01").locator(".tag", { hasText: /^Men$/ }));
     await visible(styleCard("EK-02").locator(".tag", { hasText: /^Uncategorised$/ }));
     const categories = await page.locator(".review-categories tbody tr").evaluateAll((rows) => rows.map((row) => row.textContent));
@@ -209,7 +212,7 @@ try {
     await visible(text("Give the experiment a title first — what is being tested."));
     assert(sqlite("SELECT count(*) FROM rnd_experiments") === "0", "an untitled experiment was stored");
     await page.getByLabel("Experiment title").fill(`  ${MARKUP}  `);
-    await page.getByLabel("Experiment hypothesis").fill("Ecru sells past sand\nat the same price");
+    await page.getByLabel("Experiment hypothesis").fill("Ecru sells past sand at the same price");
     await page.getByLabel("Link a style").selectOption(String(styles["EP-01"]));
     await visible(text("New entries link to Eid 2027 and the style you picked — change the season from the Prices or Season review tab."));
     await button("+ Log experiment").click();
