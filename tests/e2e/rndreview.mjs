@@ -15,6 +15,7 @@
 //   node rndreview.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import path from "node:path";
 import { assert, flowTools, fullShot, openFlow, stepRunner, workspaceJobs } from "./harness.mjs";
+import { OVERFLOW_SCRIPT } from "./overflow.mjs";
 
 const { workspace, base, shots, page, pageErrors, close } = await openFlow("rndreview");
 const { made, ceo, season, text, visible, button, sidebar, sqlite } = flowTools(page, workspace);
@@ -294,6 +295,20 @@ try {
         .evaluate((column) => [...column.querySelectorAll("b")].filter((b) => b.textContent === "bold").length + column.querySelectorAll("img[src='x']").length);
       assert(injected === 0, `the ${name} tab made markup of outside text`);
     }
+  });
+
+  // The filled tabs at the width of a small laptop: words whole, inside their cards.
+  await step("the filled tabs fit a 1024 px window", async () => {
+    await page.setViewportSize({ width: 1024, height: 768 });
+    const faults = [];
+    for (const name of ["Season review", "Experiments", "Swatch match"]) {
+      await tab(name).click();
+      await page.locator(".card", { hasText: name === "Season review" ? "By category" : MARKUP }).first().waitFor();
+      for (const fault of await page.evaluate(`(() => {${OVERFLOW_SCRIPT}})()`)) faults.push(`${name}: ${fault}`);
+      if (name === "Season review") await shot("rndreview-narrow");
+    }
+    await page.setViewportSize({ width: 1280, height: 800 });
+    assert(faults.length === 0, faults.join("\n"));
     assert(pageErrors.length === 0, `the page raised: ${pageErrors.join(" | ")}`);
   });
 } finally {

@@ -89,7 +89,9 @@ export function StyleReviewCard({ frame, style, seasonId, editor, edit, reload }
           <TableHead titles={FIGURE_TITLES} />
           <tbody>
             <tr>
-              <td>{style.price_minor === null ? DASH : formatMoney(style.price_minor, "BDT")}</td>
+              <td className="money">
+                {style.price_minor === null ? DASH : formatMoney(style.price_minor, "BDT")}
+              </td>
               <td>{style.received}</td>
               <td>{style.sold}</td>
               <td>
@@ -100,7 +102,7 @@ export function StyleReviewCard({ frame, style, seasonId, editor, edit, reload }
               </td>
               <td>{style.on_hand}</td>
               <td>{sellThroughText(style)}</td>
-              <td>{formatMoney(style.revenue_minor, "BDT")}</td>
+              <td className="money">{formatMoney(style.revenue_minor, "BDT")}</td>
               <td>{daysText(style.days_to_70pct)}</td>
               <td>{plannedText(style.planned_sell_through_bps)}</td>
             </tr>
