@@ -29,8 +29,10 @@ const cellsOf = (card) => card.locator(".style-figures tbody td").allTextContent
 const MARKUP = "<b>bold</b><img src=x onerror=alert(1)>";
 // The decision bodies the page sends, as sent.
 const decisionBodies = [];
+let reviewReads = 0;
 page.on("request", (request) => {
   if (request.method() === "PUT" && request.url().endsWith("/api/v1/rnd/decisions")) decisionBodies.push(request.postDataJSON());
+  if (request.url().includes("/api/v1/rnd/review")) reviewReads += 1;
 });
 
 let ceoId = 0;
@@ -51,8 +53,17 @@ async function openReview() {
 }
 
 try {
-  await step("a filled season: goods received, an order delivered, 3 resellable and 1 damaged returned", async () => {
+  await step("with no season at all the review waits and asks nothing", async () => {
     await page.goto(base);
+    await sidebar("R&D Lab").click();
+    await tab("Season review").click();
+    await visible(text("Loading the review…"));
+    await page.waitForTimeout(500);
+    assert(reviewReads === 0, `the review was asked for ${reviewReads} times`);
+    await sidebar("Dashboard").click();
+  });
+
+  await step("a filled season: goods received, an order delivered, 3 resellable and 1 damaged returned", async () => {
     ceoId = await ceo();
     eidId = await season("Eid 2027", "2027-01-20");
     winterId = await season("Winter 2027", "2027-10-01");
