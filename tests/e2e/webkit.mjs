@@ -12,6 +12,7 @@ import path from "node:path";
 import { ICON_INK_SCRIPT, readArgs, startDevserver, stepRunner } from "./harness.mjs";
 import { OVERFLOW_SCRIPT } from "./overflow.mjs";
 import { rndReviewSteps } from "./webkit-rndreview.mjs";
+import { webkitMarketing } from "./webkit-marketing.mjs";
 
 const args = readArgs();
 const miniBrowser = ["/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser", "/usr/libexec/webkit2gtk-4.1/MiniBrowser"].find(
@@ -321,6 +322,7 @@ try {
   });
 
   await rndReviewSteps({ step, script, click, waitForText, shot });
+  await webkitMarketing({ step, click, type, script, setValue, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
 } finally {
   await call("DELETE", S).catch(() => {});
   driver.kill("SIGTERM");

@@ -19,6 +19,7 @@ import * as costingApi from "./costing";
 import * as dispatchApi from "./dispatch";
 import * as exportsApi from "./exports";
 import * as labApi from "./lab";
+import * as marketingApi from "./marketing";
 import * as peopleApi from "./people";
 import * as productionApi from "./production";
 import * as rfqApi from "./rfq";
@@ -99,6 +100,7 @@ const costing = recording("costing", costingApi);
 const dispatch = recording("dispatch", dispatchApi);
 const exportsOf = recording("exports", exportsApi);
 const lab = recording("lab", labApi);
+const marketing = recording("marketing", marketingApi);
 const people = recording("people", peopleApi);
 const production = recording("production", productionApi);
 const rfq = recording("rfq", rfqApi);
@@ -478,6 +480,65 @@ async function drive() {
   await rndReview.rndSwatches();
   await rndReview.rndMatchRequests();
 
+  // A campaign of the style: a channel added and removed, a copy approved and
+  // posted, a picture attached and cleared, a draft asked of the engine so
+  // the view carries its fact pack, and a template rendered.
+  const tiktok = (
+    await marketing.createMarketingChannel({ name: "TikTok", ...acting })
+  ).channels.find((channel) => channel.name === "TikTok")!;
+  await marketing.marketingChannels();
+  const opened = await marketing.createMarketingCampaign({
+    season_id: Number(season.id),
+    style_id: style.id,
+    name: "Eid drop",
+    extra_info: "10% launch offer",
+    ...acting,
+  });
+  const campaignId = opened.campaign.id;
+  await marketing.marketingCampaigns(season.id);
+  await marketing.updateMarketingCampaign(campaignId, {
+    name: "Eid drop 2",
+    extra_info: null,
+    checklist: [{ label: "Book the shoot", done: true }],
+    ...acting,
+  });
+  await marketing.setMarketingCopy(campaignId, "fb", { text: "Eid is here.", ...acting });
+  await marketing.approveMarketingCopy(campaignId, "fb", acting);
+  await marketing.markMarketingCopyPosted(campaignId, "fb", acting);
+  const poster = await ai.createJob("design", "LMR·D1", {
+    prompt: "an Eid poster",
+    width: 512,
+    height: 512,
+  });
+  deliver(poster);
+  await marketing.attachMarketingCopyImage(campaignId, "ig", {
+    job_id: Number(poster.id),
+    ...acting,
+  });
+  await fetch(`/api/v1/marketing/campaigns/${campaignId}/copies/ig/generate`, {
+    method: "POST",
+    body: JSON.stringify(acting),
+  });
+  await marketing.marketingCampaign(campaignId);
+  await marketing.attachMarketingCopyImage(campaignId, "ig", { clear: true, ...acting });
+  await marketing.deleteMarketingChannel(tiktok.id, acting);
+  const note = await marketing.createMessageTemplate({
+    name: "Launch note",
+    text: "{style} at {price}",
+    ...acting,
+  });
+  await marketing.messageTemplates();
+  await marketing.updateMessageTemplate(note.template.id, {
+    name: "Launch note 2",
+    text: "{style} from {brand}",
+    ...acting,
+  });
+  await marketing.renderMessageTemplate(note.template.id, {
+    style_id: style.id,
+    brand_name: "Meghna Wear",
+  });
+  await marketing.deleteMessageTemplate(note.template.id, acting);
+
   const band = await people.createTeamRoleBand({
     name: "Senior designer",
     salary_minor: 4500000,
@@ -608,6 +669,7 @@ function checkSource(): string {
     "dispatch",
     "exports",
     "lab",
+    "marketing",
     "people",
     "production",
     "rfq",

@@ -1,6 +1,7 @@
 // Labelled form fields and a table's head, as the screens' forms draw them:
 // the label above, the control full width, the values as typed.
 import type { ReactNode } from "react";
+import type { SeasonRecord } from "./seasons";
 
 // A choice's stored value and the words shown for it.
 export type Choice = readonly [value: string, label: string];
@@ -43,8 +44,15 @@ export function InputField({
   min,
   step,
   list,
+  placeholder,
   ...field
-}: FieldProps & { type?: "text" | "number" | "date"; min?: number; step?: number; list?: string }) {
+}: FieldProps & {
+  type?: "text" | "number" | "date";
+  min?: number;
+  step?: number;
+  list?: string;
+  placeholder?: string;
+}) {
   return (
     <div className="field">
       <label htmlFor={field.id}>{field.label}</label>
@@ -54,6 +62,7 @@ export function InputField({
         min={min}
         step={step}
         list={list}
+        placeholder={placeholder}
         value={field.value}
         onChange={(event) => field.onChange(event.target.value)}
       />
@@ -70,5 +79,32 @@ export function TableHead({ titles }: { titles: readonly string[] }) {
         ))}
       </tr>
     </thead>
+  );
+}
+
+// The "Season" select of a screen, by name; "—" while none is chosen.
+export function SeasonField({
+  id,
+  seasons,
+  seasonId,
+  onChoose,
+}: {
+  id: string;
+  seasons: SeasonRecord[];
+  seasonId: number | string | null;
+  onChoose: (id: number | string | null) => void;
+}) {
+  return (
+    <SelectField
+      id={id}
+      label="Season"
+      value={seasonId === null ? "" : String(seasonId)}
+      onChange={(value) =>
+        onChoose(seasons.find((season) => String(season.id) === value)?.id ?? null)
+      }
+      choices={seasons.map((season) => [String(season.id), season.name])}
+    >
+      {seasonId === null && <option value="">—</option>}
+    </SelectField>
   );
 }

@@ -1,7 +1,7 @@
 // The lists several screens read — vendors, seasons and a season's styles —
 // each read the one way: at once, again by `reload`, the last list kept when
 // a read fails (and empty until one succeeds).
-import { useMemo } from "react";
+import { useEffect, useMemo, useState } from "react";
 
 import * as seasonsApi from "../api/seasons";
 import * as vendorsApi from "../api/vendors";
@@ -48,4 +48,18 @@ export function useStyles(seasonId: number | string | null): SharedList<Style> {
     ),
     "styles",
   );
+}
+
+// A screen's own season choice: the header's active season, else, once the
+// seasons arrive, the first active season or the first of all.
+export function useScreenSeason(activeSeason: number | string | null) {
+  const seasons = useSeasons().list;
+  const [seasonId, setSeasonId] = useState<number | string | null>(activeSeason);
+  useEffect(() => {
+    setSeasonId((now) => {
+      if (now !== null || seasons.length === 0) return now;
+      return (seasons.find((season) => season.status === "active") ?? seasons[0]).id;
+    });
+  }, [seasons]);
+  return { seasons, seasonId, setSeasonId };
 }

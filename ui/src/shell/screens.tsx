@@ -4,6 +4,7 @@
 import type { ReactNode } from "react";
 import { AiStudioScreen } from "../screens/studio/AiStudioScreen";
 import { CostingScreen } from "../screens/costing/CostingScreen";
+import { MarketingScreen } from "../screens/marketing/MarketingScreen";
 import { ModelManager } from "../screens/ModelManagerScreen";
 import { ModulesScreen } from "../screens/ModulesScreen";
 import { OrdersSalesScreen } from "../screens/sales/OrdersSalesScreen";
@@ -98,7 +99,12 @@ export const mainScreens: CatalogueEntry[] = [
     render: (context) => <ProductionScreen go={context.go} />,
   },
   { id: "team-hiring", name: "Team & Hiring", phase: 2, render: () => <TeamHiringScreen /> },
-  { id: "marketing", name: "Marketing", phase: 3 },
+  {
+    id: "marketing",
+    name: "Marketing",
+    phase: 3,
+    render: (context) => <MarketingScreen activeSeason={context.activeSeason} go={context.go} />,
+  },
   {
     id: "orders-sales",
     name: "Orders & Sales",

@@ -12,6 +12,7 @@ import { AiStudioScreen } from "../screens/studio/AiStudioScreen";
 import { VendorsScreen } from "../screens/vendors/VendorsScreen";
 import { ProductionScreen } from "../screens/production/ProductionScreen";
 import { OrdersSalesScreen } from "../screens/sales/OrdersSalesScreen";
+import { MarketingScreen } from "../screens/marketing/MarketingScreen";
 import { DashboardScreen } from "../screens/dashboard/DashboardScreen";
 import { askPermissions } from "./acting";
 import {
@@ -358,6 +359,8 @@ describe("screen content", () => {
     expect(shown("production").props).toEqual({ go: context.go });
     expect(shown("orders-sales").type).toBe(OrdersSalesScreen);
     expect(shown("orders-sales").props).toEqual({ activeSeason: 7, go: context.go });
+    expect(shown("marketing").type).toBe(MarketingScreen);
+    expect(shown("marketing").props).toEqual({ activeSeason: 7, go: context.go });
     expect(shown("dashboard").type).toBe(DashboardScreen);
     expect(shown("dashboard").props).toEqual({
       seasons: [],
@@ -368,10 +371,11 @@ describe("screen content", () => {
     });
   });
   it("shows the pending notice under the screen's name, or Loomaris for an unknown id", () => {
-    for (const [id, name] of [
-      ["marketing", "Marketing"],
-      ["nowhere", "Loomaris"],
-    ]) {
+    // Every catalogue screen not built yet, and an id that names no screen.
+    const pending = allScreens
+      .filter((screen) => !screen.render)
+      .map((screen) => [screen.id, screen.name]);
+    for (const [id, name] of [...pending, ["nowhere", "Loomaris"]]) {
       expect(shown(id).type).toBe(PendingScreen);
       expect(shown(id).props).toEqual({ name });
     }

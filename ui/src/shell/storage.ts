@@ -1,4 +1,5 @@
 // Remembered choices in the web view's local storage, every key under "lmr.".
+import { useState } from "react";
 
 function storage(): Storage | undefined {
   try {
@@ -48,6 +49,9 @@ export function removeStored(key: string): void {
 }
 
 export const ACTOR_KEY = "lmr.lab.actorId";
+// The label's brand name, shared by the invoices of Orders & Sales and the
+// message templates of Marketing.
+export const BRAND_NAME_KEY = "lmr.sales.brandName";
 // The style the Production screen hands to the Orders & Sales stock tab.
 export const STYLE_FILTER_KEY = "lmr.ordersSales.styleFilter";
 
@@ -66,4 +70,15 @@ export function readStoredActorId(): number | null {
 
 export function writeStoredActorId(id: number | null): void {
   if (id !== null) writeText(ACTOR_KEY, String(id));
+}
+
+// A remembered plain text and its setter, which writes it back at once; the
+// fallback stands in for a missing or empty value.
+export function useStoredText(key: string, fallback: string): [string, (value: string) => void] {
+  const [value, setValue] = useState(() => readText(key) || fallback);
+  const set = (next: string) => {
+    setValue(next);
+    writeText(key, next);
+  };
+  return [value, set];
 }

@@ -3,10 +3,10 @@
 // styles and stock rows, the style handed over from Production, the acting
 // user, one busy flag and the error and status cards.
 import * as stockApi from "../../api/stock";
-import { useEffect, useState } from "react";
-import { SelectField } from "../../shell/fields";
+import { useState } from "react";
+import { SeasonField } from "../../shell/fields";
 import { ActingUserPanel, useActingUser, useUsers } from "../../shell/acting";
-import { useSeasons, useStyles } from "../../shell/lists";
+import { useScreenSeason, useStyles } from "../../shell/lists";
 import { useRead } from "../../shell/request";
 import {
   ModuleOffNotice,
@@ -39,14 +39,7 @@ export function OrdersSalesScreen({ activeSeason }: Props) {
   const [users] = useUsers();
   const actingUser = users.find((user) => user.id === actor) ?? null;
 
-  const seasons = useSeasons().list;
-  const [seasonId, setSeasonId] = useState<number | string | null>(activeSeason);
-  useEffect(() => {
-    setSeasonId((now) => {
-      if (now !== null || seasons.length === 0) return now;
-      return (seasons.find((season) => season.status === "active") ?? seasons[0]).id;
-    });
-  }, [seasons]);
+  const { seasons, seasonId, setSeasonId } = useScreenSeason(activeSeason);
   const styles = useStyles(seasonId).list;
   const stockRead = useRead(
     async () => (seasonId === null ? { stock: [] } : stockApi.stock(seasonId)),
@@ -93,17 +86,12 @@ export function OrdersSalesScreen({ activeSeason }: Props) {
         signedInSentence="."
         emptyHint="No workspace users yet — actions run in workspace mode. Create users in Team & Hiring to name an actor."
       >
-        <SelectField
+        <SeasonField
           id="sales-season"
-          label="Season"
-          value={seasonId === null ? "" : String(seasonId)}
-          onChange={(value) =>
-            setSeasonId(seasons.find((season) => String(season.id) === value)?.id ?? null)
-          }
-          choices={seasons.map((season) => [String(season.id), season.name])}
-        >
-          {seasonId === null && <option value="">—</option>}
-        </SelectField>
+          seasons={seasons}
+          seasonId={seasonId}
+          onChoose={setSeasonId}
+        />
         {actingUser && <div className="hint">{actingUser.role}</div>}
       </ActingUserPanel>
 

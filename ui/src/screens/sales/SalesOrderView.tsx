@@ -12,7 +12,7 @@ import { formatMoney } from "../../shell/money";
 import { SaveCopyButtons } from "../../shell/SaveCopyButtons";
 import { attempt, orElse, useRead } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
-import { readText, writeText } from "../../shell/storage";
+import { BRAND_NAME_KEY, readText, writeText } from "../../shell/storage";
 import type { SalesFrame } from "./frame";
 import {
   PAY_STATES,
@@ -31,8 +31,6 @@ import {
   type ReturnDraft,
 } from "./salesModel";
 
-const BRAND_KEY = "lmr.sales.brandName";
-
 const MOVES: Record<OrderMove["move"], typeof salesApi.confirmSalesOrder> = {
   confirm: salesApi.confirmSalesOrder,
   ship: salesApi.shipSalesOrder,
@@ -50,7 +48,7 @@ export function SalesOrderView({ order, frame, reload }: Props) {
   const { busy, act, actor } = frame;
   const [payState, setPayState] = useState(order.pay_state);
   const [invoice, setInvoice] = useState<Invoice | null>(null);
-  const [brand, setBrand] = useState(() => readText(BRAND_KEY) ?? "");
+  const [brand, setBrand] = useState(() => readText(BRAND_NAME_KEY) ?? "");
   const [quantities, setQuantities] = useState<Record<string, string>>({});
   const [returnDraft, setReturnDraft] = useState<ReturnDraft>(emptyReturnDraft);
   const returns = listOf(
@@ -210,7 +208,7 @@ export function SalesOrderView({ order, frame, reload }: Props) {
           value={brand}
           onChange={(value) => {
             setBrand(value);
-            writeText(BRAND_KEY, value);
+            writeText(BRAND_NAME_KEY, value);
           }}
         />
         <button

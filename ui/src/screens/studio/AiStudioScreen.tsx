@@ -7,7 +7,7 @@ import { isDesktopShell } from "../../shell/api";
 import { messageOf } from "../../shell/files";
 import { useLive, usePolling } from "../../shell/polling";
 import type { BridgeJob, Job, ModelStatus } from "../../shell/replies";
-import { readText, writeText } from "../../shell/storage";
+import { useStoredText } from "../../shell/storage";
 import {
   canvasSizes,
   garmentTemplates,
@@ -25,7 +25,6 @@ import {
   designJobs,
   designPayload,
   freeDesignName,
-  joinPlain,
   labDesignOf,
   putFirst,
   putLabDesign,
@@ -40,6 +39,7 @@ import {
   type FolderCopies,
 } from "./folderCopies";
 import { FullSizeView, GenerationRow } from "./GenerationRow";
+import { generationsFolder, joinPath } from "./generationsFolder";
 import { StudioBoard } from "./StudioBoard";
 import { readLabDesigns as readDesigns, writeLabDesigns } from "../lab/labAi";
 import { attempt, orElse } from "../../shell/request";
@@ -50,32 +50,6 @@ function failureText(failure: unknown, fallback: string): string {
   const message = messageOf(failure) || fallback;
   const code = (failure as { code?: unknown } | null)?.code;
   return typeof code === "string" && code ? `${message} (${code})` : message;
-}
-
-async function joinPath(folder: string, name: string): Promise<string> {
-  const joined = await orElse(
-    async () => (await import("../../bridge/path")).join(folder, name),
-    null,
-  );
-  return joined ?? joinPlain(folder, name);
-}
-
-// The workspace's generations folder as the desktop names it; none outside it.
-async function generationsFolder(): Promise<string | null> {
-  if (!isDesktopShell()) return null;
-  return orElse(async () => {
-    const path = await import("../../bridge/path");
-    return path.join(await path.appDataDir(), "generations");
-  }, null);
-}
-
-function useStoredText(key: string, fallback: string): [string, (value: string) => void] {
-  const [value, setValue] = useState(() => readText(key) || fallback);
-  const set = (next: string) => {
-    setValue(next);
-    writeText(key, next);
-  };
-  return [value, set];
 }
 
 function SilhouettePicker({

@@ -1,0 +1,73 @@
+// The label's own channels: five seeded ones that stay, and any added.
+import * as marketingApi from "../../api/marketing";
+import type { MarketingChannel } from "../../api/marketing";
+import { useState } from "react";
+import { withActor } from "../../shell/acting";
+import type { MarketingFrame } from "./frame";
+
+interface Props {
+  frame: MarketingFrame;
+  channels: MarketingChannel[];
+  // Reads the channel list again.
+  reloadChannels: () => Promise<void>;
+}
+
+export function ChannelsCard({ frame, channels, reloadChannels }: Props) {
+  const { act, actor, busy, reloadView } = frame;
+  const [name, setName] = useState("");
+  const afterChange = async () => {
+    await reloadChannels();
+    await reloadView();
+  };
+
+  const add = () =>
+    act(
+      () => marketingApi.createMarketingChannel(withActor({ name: name.trim() }, actor)),
+      "Channel added.",
+      async () => {
+        setName("");
+        await afterChange();
+      },
+    );
+  const remove = (channel: MarketingChannel) =>
+    act(
+      () => marketingApi.deleteMarketingChannel(channel.id, withActor({}, actor)),
+      `${channel.name} removed — its copies went with it.`,
+      afterChange,
+    );
+
+  return (
+    <div className="card channels-card">
+      <b>Your channels</b>
+      <div className="campaign-fields">
+        <input
+          aria-label="New channel"
+          placeholder="Add a channel — e.g. TikTok, WhatsApp Broadcast"
+          value={name}
+          onChange={(event) => setName(event.target.value)}
+        />
+        <button className="btn small" disabled={busy || name.trim() === ""} onClick={add}>
+          + Add channel
+        </button>
+      </div>
+      <div className="channel-pills">
+        {channels.map((channel) => (
+          <span key={channel.id} className="pill channel-pill" data-channel={channel.key}>
+            {channel.name}{" "}
+            {channel.seeded ? (
+              <span className="hint">seeded</span>
+            ) : (
+              <button className="btn small ghost" disabled={busy} onClick={() => remove(channel)}>
+                Remove
+              </button>
+            )}
+          </span>
+        ))}
+      </div>
+      <p className="hint">
+        Channels are yours to add — the app ships with five, not a cage of five. The five seeded
+        channels cannot be removed.
+      </p>
+    </div>
+  );
+}

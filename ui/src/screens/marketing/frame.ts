@@ -1,0 +1,18 @@
+// What the Marketing screen hands its cards.
+import type { CampaignView } from "../../api/marketing";
+import type { Job } from "../../shell/replies";
+import type { ScreenAct } from "../../shell/screenAction";
+
+export interface MarketingFrame {
+  view: CampaignView;
+  // The Studio's jobs: the finished designs to attach and the pictures asked for.
+  jobs: Job[];
+  reloadJobs: () => Promise<void>;
+  // Reads the campaign view again (after every change of it).
+  reloadView: () => Promise<void>;
+  actor: number | null;
+  busy: boolean;
+  setError: (error: string | null) => void;
+  act: ScreenAct;
+  go: (id: string) => void;
+}
