@@ -13,6 +13,7 @@ import { ICON_INK_SCRIPT, readArgs, startDevserver, stepRunner } from "./harness
 import { OVERFLOW_SCRIPT } from "./overflow.mjs";
 import { rndReviewSteps } from "./webkit-rndreview.mjs";
 import { webkitMarketing } from "./webkit-marketing.mjs";
+import { webkitSocial } from "./webkit-social.mjs";
 
 const args = readArgs();
 const miniBrowser = ["/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser", "/usr/libexec/webkit2gtk-4.1/MiniBrowser"].find(
@@ -211,8 +212,23 @@ try {
   // The Lab's main way out: the draft frozen, then a watermarked PDF exported
   // from the frozen version and listed with it.
   await step("a version frozen and exported as a PDF in WebKitGTK", async () => {
-    const pressButton = (label) =>
-      script(`[...document.querySelectorAll("button")].find((b) => b.textContent === arguments[0]).click();`, [label]);
+    // A button stays switched off while the screen is busy or the acting
+    // user's rights are still being asked: press it once it is on.
+    const pressButton = async (label) => {
+      const deadline = Date.now() + 30000;
+      while (Date.now() < deadline) {
+        const pressed = await script(
+          `const button = [...document.querySelectorAll("button")].find((b) => b.textContent === arguments[0]);
+           if (!button || button.disabled) return false;
+           button.click();
+           return true;`,
+          [label],
+        );
+        if (pressed) return;
+        await sleep(150);
+      }
+      throw new Error(`the button "${label}" never became available`);
+    };
     // The callout placed by hand above references nothing, a blocker: it gets an operation.
     const packId = await script(
       `return (async () => {
@@ -250,8 +266,23 @@ try {
   // Production's main path: a direct order on the frozen version, moved to
   // completion, its pieces on the stock tab.
   await step("a direct order placed and completed into stock in WebKitGTK", async () => {
-    const pressButton = (label) =>
-      script(`[...document.querySelectorAll("button")].find((b) => b.textContent === arguments[0]).click();`, [label]);
+    // A button stays switched off while the screen is busy or the acting
+    // user's rights are still being asked: press it once it is on.
+    const pressButton = async (label) => {
+      const deadline = Date.now() + 30000;
+      while (Date.now() < deadline) {
+        const pressed = await script(
+          `const button = [...document.querySelectorAll("button")].find((b) => b.textContent === arguments[0]);
+           if (!button || button.disabled) return false;
+           button.click();
+           return true;`,
+          [label],
+        );
+        if (pressed) return;
+        await sleep(150);
+      }
+      throw new Error(`the button "${label}" never became available`);
+    };
     // QC names its checker: the workspace gets its CEO.
     await script(
       `return fetch("/api/v1/users", { method: "POST", headers: { "Content-Type": "application/json" },
@@ -264,6 +295,7 @@ try {
     await click('.nav-item[data-screen="production"]');
     await waitForText("No production orders yet");
     await waitForText("Place a direct order");
+    await waitForText("Can edit production");
     await setValue("#direct-vendor", String(vendor.id));
     await type("#direct-pieces", "12");
     await type("#direct-cost", "400.5");
@@ -323,6 +355,7 @@ try {
 
   await rndReviewSteps({ step, script, click, waitForText, shot });
   await webkitMarketing({ step, click, type, script, setValue, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
+  await webkitSocial({ step, script, click, type, setValue, waitForText, shot, sleep });
 } finally {
   await call("DELETE", S).catch(() => {});
   driver.kill("SIGTERM");

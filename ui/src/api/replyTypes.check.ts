@@ -26,6 +26,7 @@ import * as rfqApi from "./rfq";
 import * as rndReviewApi from "./rndReview";
 import * as salesApi from "./sales";
 import * as seasonsApi from "./seasons";
+import * as socialApi from "./social";
 import * as stockApi from "./stock";
 import * as vendorsApi from "./vendors";
 import * as workspaceApi from "./workspace";
@@ -107,6 +108,7 @@ const rfq = recording("rfq", rfqApi);
 const rndReview = recording("rndReview", rndReviewApi);
 const sales = recording("sales", salesApi);
 const seasons = recording("seasons", seasonsApi);
+const social = recording("social", socialApi);
 const stock = recording("stock", stockApi);
 const vendors = recording("vendors", vendorsApi);
 const workspace = recording("workspace", workspaceApi);
@@ -612,6 +614,34 @@ async function drive() {
     ...acting,
   });
 
+  // A day of the workspace's own with its post taken from draft to posted,
+  // a built-in day's post with the delivered design as its picture.
+  const anniversary = await social.createSocialDay({
+    name: "Brand Anniversary",
+    date: "2030-05-10",
+    prompt: "thank-you tone",
+    ...acting,
+  });
+  const dayId = anniversary.day.id;
+  const year = { year: 2030, ...acting };
+  await social.setSocialPost(dayId, {
+    ...year,
+    idea: "ten years",
+    text: "Thank you",
+    platform_label: null,
+  });
+  await social.approveSocialPost(dayId, year);
+  await social.scheduleSocialPost(dayId, { ...year, scheduled_for: "2030-05-01" });
+  await social.setSocialPost(dayId, { ...year, return_to_draft: true });
+  await social.approveSocialPost(dayId, year);
+  await social.scheduleSocialPost(dayId, { ...year, scheduled_for: "2030-05-01" });
+  await social.markSocialPostPosted(dayId, year);
+  const builtIn = (await social.socialDays(2030)).days.find((day) => !day.custom)!;
+  await social.setSocialPost(builtIn.id, { ...year, image_job_id: Number(design.id) });
+  await social.socialDays(2030);
+  await social.setSocialPost(builtIn.id, { ...year, clear_image: true });
+  await social.deleteSocialDay(dayId, acting);
+
   await workspace.createBackup({ app_version: "1.1.8", ...acting });
   const [kept] = (await workspace.backups()).backups;
   await workspace.stageRestore({ file_name: kept.file_name, ...acting });
@@ -676,6 +706,7 @@ function checkSource(): string {
     "rndReview",
     "sales",
     "seasons",
+    "social",
     "stock",
     "vendors",
     "workspace",

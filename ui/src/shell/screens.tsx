@@ -14,6 +14,7 @@ import { SeasonPlannerScreen } from "../screens/SeasonPlannerScreen";
 import { SeasonsScreen } from "../screens/SeasonsScreen";
 import { SettingsScreen } from "../screens/SettingsScreen";
 import { SizeChartsScreen } from "../screens/SizeChartsScreen";
+import { SocialMediaScreen } from "../screens/social/SocialMediaScreen";
 import { TechPackLabScreen } from "../screens/lab/TechPackLabScreen";
 import { TeamHiringScreen } from "../screens/team/TeamHiringScreen";
 import { VendorsScreen } from "../screens/vendors/VendorsScreen";
@@ -116,7 +117,12 @@ export const mainScreens: CatalogueEntry[] = [
 
 export const extraScreens: CatalogueEntry[] = [
   { id: "ceo-approvals", name: "CEO Approvals", phase: 1 },
-  { id: "social-media", name: "Social Media", phase: 3 },
+  {
+    id: "social-media",
+    name: "Social Media",
+    phase: 3,
+    render: () => <SocialMediaScreen />,
+  },
 ];
 
 export const allScreens: CatalogueEntry[] = [...mainScreens, ...extraScreens];

@@ -1,0 +1,80 @@
+// A special day of the user's own: named, dated and described in one prompt,
+// it joins the calendar of its year with a card of its own.
+import * as socialApi from "../../api/social";
+import { useState } from "react";
+import { withActor } from "../../shell/acting";
+import type { SocialFrame } from "./frame";
+import { newDayProblem, otherYear } from "./socialModel";
+
+interface Props {
+  frame: SocialFrame;
+  // The calendar shows the new day's year, or is read again when it is the shown one.
+  showYear: (year: number) => void;
+}
+
+export function AddDayCard({ frame, showYear }: Props) {
+  const [name, setName] = useState("");
+  const [date, setDate] = useState("");
+  const [prompt, setPrompt] = useState("");
+
+  const create = () => {
+    const problem = newDayProblem(name, date);
+    if (problem) {
+      frame.setError(problem);
+      return;
+    }
+    const trimmed = prompt.trim();
+    void frame.act(
+      () =>
+        socialApi.createSocialDay(
+          withActor(
+            { name: name.trim(), date, ...(trimmed ? { prompt: trimmed } : {}) },
+            frame.actor,
+          ),
+        ),
+      "Day added to the calendar.",
+      async (reply) => {
+        const year = reply.day?.id !== undefined ? otherYear(date, frame.year) : null;
+        setName("");
+        setDate("");
+        setPrompt("");
+        if (year !== null) showYear(year);
+        else await frame.reloadCalendar();
+      },
+    );
+  };
+
+  return (
+    <div className="card add-day">
+      <h3>➕ Add a special day — by prompt</h3>
+      <p className="hint">
+        A brand anniversary, a local festival, a sale day of your own — name it, date it, describe
+        the post in one prompt, and it joins the year calendar with its own draft card.
+      </p>
+      <div className="add-day-fields">
+        <input
+          aria-label="Day name"
+          placeholder="e.g. Brand Anniversary Sale"
+          value={name}
+          onChange={(event) => setName(event.target.value)}
+        />
+        <input
+          type="date"
+          aria-label="Date"
+          value={date}
+          onChange={(event) => setDate(event.target.value)}
+        />
+      </div>
+      <textarea
+        rows={2}
+        aria-label="Your prompt"
+        placeholder="Your prompt — what should the post be about? e.g. 3-day anniversary sale, thank-you tone, showroom + online"
+        value={prompt}
+        onChange={(event) => setPrompt(event.target.value)}
+      />
+      <button className="btn olive" disabled={frame.busy} onClick={create}>
+        ✦ Create day &amp; add to calendar
+      </button>
+    </div>
+  );
+}

@@ -1,0 +1,93 @@
+// Social media: one calendar year of special days, built-in and the user's
+// own, each with one post that the user writes, has approved, schedules and
+// posts on the platform themselves. Nothing is drafted, reminded or posted
+// automatically; while a generation started elsewhere runs, the calendar is
+// read again every 2.5 s so its words show up.
+import * as aiApi from "../../api/ai";
+import * as socialApi from "../../api/social";
+import { useEffect, useState } from "react";
+import { ActingUserPanel, useActingUser, useUsers } from "../../shell/acting";
+import { orElse, useRead } from "../../shell/request";
+import {
+  ModuleOffNotice,
+  ScreenMessages,
+  useModuleState,
+  useReportedError,
+  useScreenAction,
+} from "../../shell/screenAction";
+import { AddDayCard } from "./AddDayCard";
+import { DueCard } from "./DueCard";
+import type { SocialFrame } from "./frame";
+import { finishedDesigns, generationUnderWay } from "./socialModel";
+import { YearCalendar, YearPicker } from "./YearCalendar";
+
+const REREAD_MS = 2500;
+
+export function SocialMediaScreen() {
+  const [actor, setActor] = useActingUser();
+  const [users] = useUsers();
+  const [year, setYear] = useState(() => new Date().getFullYear());
+  const calendarRead = useRead(() => socialApi.socialDays(year), [year]);
+  const jobsRead = useRead(() => orElse(aiApi.jobs, { jobs: [] }), []);
+  const moduleState = useModuleState("social-media");
+  const screen = useScreenAction();
+  useReportedError(calendarRead.error, screen.setError);
+
+  const calendar = calendarRead.data;
+  const { reload: reloadCalendar } = calendarRead;
+  const { reload: reloadJobs } = jobsRead;
+  // Each calendar that shows a post waiting for the engine sets the next read;
+  // a newer calendar or leaving the screen drops the pending one.
+  useEffect(() => {
+    if (!generationUnderWay(calendar)) return;
+    const timer = window.setTimeout(() => {
+      void reloadCalendar();
+      void reloadJobs();
+    }, REREAD_MS);
+    return () => window.clearTimeout(timer);
+  }, [calendar, reloadCalendar, reloadJobs]);
+
+  const frame: SocialFrame = {
+    actor,
+    year: calendar?.year ?? year,
+    designs: finishedDesigns(jobsRead.data?.jobs ?? []),
+    busy: screen.busy,
+    setError: screen.setError,
+    act: screen.act,
+    reloadCalendar,
+  };
+
+  return (
+    <div className="screen social-screen">
+      <div className="page-head">
+        <h2>Social Media — the year, planned</h2>
+        <p>
+          Special days don’t surprise a 1-man army — they’re prepared here all year. House rule:
+          every special-day post is drafted → approved → scheduled at least 7 days before the day.{" "}
+          <b>You draft, you approve, you post</b> — nothing is drafted, reminded or posted
+          automatically; posting happens on the platform, by you.
+        </p>
+      </div>
+
+      <ActingUserPanel
+        users={users}
+        actor={actor}
+        onChoose={setActor}
+        signedInSentence="."
+        emptyHint="No workspace users yet — actions run in workspace mode. Create users in Team & Hiring to name an actor. Approving a post always needs a named CEO or Project Manager."
+      >
+        <YearPicker year={year} setYear={setYear} calendar={calendar} />
+      </ActingUserPanel>
+
+      <ModuleOffNotice state={moduleState} name="Social Media" />
+      <ScreenMessages screen={screen} />
+      {calendar && <DueCard frame={frame} due={calendar.due_posts} />}
+      <AddDayCard frame={frame} showYear={setYear} />
+      <p className="hint">
+        Vodururu Zaze (LMR·L1) is planned — its engine is not available yet, so the Generate buttons
+        are disabled. Write and edit every post by hand right now.
+      </p>
+      {calendar && <YearCalendar frame={frame} calendar={calendar} />}
+    </div>
+  );
+}

@@ -1,0 +1,16 @@
+// What the Social media screen hands its cards: the acting user, the year of
+// the calendar shown, the finished designs, one busy flag, the action wrapper
+// and the reload that follows every change.
+import type { Job } from "../../shell/replies";
+import type { ScreenAct } from "../../shell/screenAction";
+
+export interface SocialFrame {
+  actor: number | null;
+  // The year of the calendar on screen: the one its posts are sent with.
+  year: number;
+  designs: Job[];
+  busy: boolean;
+  setError: (error: string | null) => void;
+  act: ScreenAct;
+  reloadCalendar: () => Promise<void>;
+}
