@@ -353,9 +353,9 @@ try {
     if (faults.length) throw new Error(`at ${width} px:\n${faults.join("\n")}`);
   });
 
-  await rndReviewSteps({ step, script, click, waitForText, shot });
   await webkitMarketing({ step, click, type, script, setValue, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
   await webkitSocial({ step, script, click, type, setValue, waitForText, shot, sleep });
+  await rndReviewSteps({ step, script, click, waitForText, shot });
 } finally {
   await call("DELETE", S).catch(() => {});
   driver.kill("SIGTERM");
