@@ -113,6 +113,28 @@ try {
     assert(await items.nth(0).getByRole("checkbox").isChecked(), "the ticked item does not stay ticked");
   });
 
+  await step("an item typed while a tick is being stored is still there when the view comes back", async () => {
+    const items = page.locator(".checklist li");
+    const route = `**/api/v1/marketing/campaigns/${campaignId}`;
+    // The tick's answer is held back until the new item has been typed.
+    let release;
+    const held = new Promise((resolve) => (release = resolve));
+    await page.route(route, async (request) => {
+      if (request.request().method() === "PUT") await held;
+      await request.continue();
+    });
+    await items.nth(1).getByRole("checkbox").check();
+    await page.getByPlaceholder("Add your own checklist item").fill("Order the hang tags");
+    release();
+    await page.waitForResponse((response) => response.url().includes(`/marketing/campaigns/${campaignId}`) && response.request().method() === "GET");
+    await sleep(300);
+    await page.unroute(route);
+    const typed = await page.getByPlaceholder("Add your own checklist item").inputValue();
+    assert(typed === "Order the hang tags", `the typed item reads "${typed}" after the view came back`);
+    await items.nth(1).getByRole("checkbox").uncheck();
+    await page.getByPlaceholder("Add your own checklist item").fill("");
+  });
+
   await step("a copy is typed and saved; Approve waits for the save and signs off the saved words", async () => {
     await editor("fb").fill("Eid drop is here.");
     assert(await cardButton("fb", "Approve").isDisabled(), "Approve is on while the words are unsaved");

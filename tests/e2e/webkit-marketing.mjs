@@ -4,7 +4,7 @@
 import { execFileSync } from "node:child_process";
 
 // `tools` are webkit.mjs's own: its step runner and the driver's helpers.
-export async function webkitMarketing({ step, click, type, script, setValue, waitForText, shot, database }) {
+export async function webkitMarketing({ step, click, find, type, script, setValue, waitForText, shot, database }) {
   const pressButton = (label, within = "body") =>
     script(
       `[...document.querySelector(arguments[1]).querySelectorAll("button")].find((b) => b.textContent === arguments[0]).click();`,
@@ -23,7 +23,9 @@ export async function webkitMarketing({ step, click, type, script, setValue, wai
     const ceo = users.users.find((user) => user.role === "CEO");
     await click('.nav-item[data-screen="marketing"]');
     await waitForText("Publication is a hard gate: nothing is marked posted without approval.");
-    if (await script(`return document.querySelector("#acting-user") !== null;`)) await setValue("#acting-user", String(ceo.id));
+    // The users are read after the screen opens; the picker comes with them.
+    await find("#acting-user");
+    await setValue("#acting-user", String(ceo.id));
     await type('input[placeholder="Additional info — e.g. 10% launch offer, order by Friday…"]', "10% launch offer");
     await pressButton("New campaign");
     await waitForText("Campaign created.");

@@ -36,6 +36,8 @@ export async function webkitSocial({ step, script, click, type, setValue, waitFo
     const ceo = users.users.find((user) => user.role === "CEO");
     await click('.nav-item[data-screen="social-media"]');
     await waitForText("Social Media — the year, planned");
+    // The users are read after the screen opens; the picker comes with them.
+    await until("the acting-user picker shows", () => exists("#acting-user"));
     await setValue("#acting-user", String(ceo.id));
     await type('input[aria-label="Day name"]', DAY);
     await setValue('input[aria-label="Date"]', `${YEAR}-06-20`);

@@ -14,6 +14,7 @@ import { OVERFLOW_SCRIPT } from "./overflow.mjs";
 import { rndReviewSteps } from "./webkit-rndreview.mjs";
 import { webkitMarketing } from "./webkit-marketing.mjs";
 import { webkitSocial } from "./webkit-social.mjs";
+import { approvalsInWebKit } from "./webkit-approvals.mjs";
 
 const args = readArgs();
 const miniBrowser = ["/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser", "/usr/libexec/webkit2gtk-4.1/MiniBrowser"].find(
@@ -353,8 +354,9 @@ try {
     if (faults.length) throw new Error(`at ${width} px:\n${faults.join("\n")}`);
   });
 
-  await webkitMarketing({ step, click, type, script, setValue, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
+  await webkitMarketing({ step, click, find, type, script, setValue, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
   await webkitSocial({ step, script, click, type, setValue, waitForText, shot, sleep });
+  await approvalsInWebKit({ step, click, find, script, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
   await rndReviewSteps({ step, script, click, waitForText, shot });
 } finally {
   await call("DELETE", S).catch(() => {});

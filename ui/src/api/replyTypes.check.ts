@@ -15,6 +15,7 @@ import { spawnSync } from "node:child_process";
 import { afterAll, beforeAll, expect, it } from "vitest";
 
 import * as aiApi from "./ai";
+import * as approvalsApi from "./approvals";
 import * as costingApi from "./costing";
 import * as dispatchApi from "./dispatch";
 import * as exportsApi from "./exports";
@@ -42,7 +43,6 @@ const NOT_DRIVEN: Record<string, string> = {
   "ai.startModelDownload": "downloads the model packs from the maker's service",
   "workspace.checkUpdates": "asks the maker's online service, which the driver has none of",
   "workspace.importRestore": "reads a backup file the user picks in a dialog",
-  "approvals.approvalsPending": "the core serves no approvals inbox yet",
   "dispatch.abandonDispatch":
     "only a send to a vendor of the maker's directory waits in the outbox, which needs the service",
   "rfq.rfqThread": "a recipient's thread lives on the maker's service once it is dispatched there",
@@ -97,6 +97,7 @@ function recording<M extends Record<string, unknown>>(area: string, module: M): 
 }
 
 const ai = recording("ai", aiApi);
+const approvals = recording("approvals", approvalsApi);
 const costing = recording("costing", costingApi);
 const dispatch = recording("dispatch", dispatchApi);
 const exportsOf = recording("exports", exportsApi);
@@ -160,7 +161,8 @@ afterAll(() => {
 
 // The scenario: a workspace with users, a season, styles, a pack taken
 // through its sections, freeze, exports, costing, quotation packets and a
-// production order, vendors, the team, the board, jobs and the settings.
+// production order, vendors, the approvals inbox, the team, the board, jobs
+// and the settings.
 async function drive() {
   const ceo = await people.createUser({
     username: "nadia",
@@ -541,6 +543,38 @@ async function drive() {
   });
   await marketing.deleteMessageTemplate(note.template.id, acting);
 
+  // The approvals inbox, filled: a campaign's copy and a social post with
+  // words, and a post scheduled for today; each is then decided or recorded
+  // posted from the inbox.
+  await approvals.approvalsPending();
+  const launch = await marketing.createMarketingCampaign({
+    season_id: Number(season.id),
+    style_id: style.id,
+    ...acting,
+  });
+  await marketing.setMarketingCopy(launch.campaign.id, "fb", {
+    text: "Eid Panjabi — in the showroom\nfrom the 12th.",
+    ...acting,
+  });
+  const calendar = await social.socialDays(new Date().getUTCFullYear());
+  const [drafted, due] = calendar.days;
+  const thisYear = { year: calendar.year, ...acting };
+  await social.setSocialPost(drafted.id, { ...thisYear, text: "Eid greetings" });
+  await social.setSocialPost(due.id, { ...thisYear, text: "Out today" });
+  await social.approveSocialPost(due.id, thisYear);
+  await social.scheduleSocialPost(due.id, { ...thisYear, scheduled_for: calendar.today });
+  const inbox = await approvals.approvalsPending();
+  await approvals.decideMarketingApproval(inbox.marketing_copies![0].copy_id, {
+    decision: "approve",
+    ...acting,
+  });
+  await approvals.decideSocialApproval(inbox.social_posts![0].post_id, {
+    decision: "reject",
+    note: "a warmer greeting",
+    ...acting,
+  });
+  await social.markSocialPostPosted(inbox.due_social_posts![0].day_id, thisYear);
+
   const band = await people.createTeamRoleBand({
     name: "Senior designer",
     salary_minor: 4500000,
@@ -695,6 +729,7 @@ async function matchRequestsInEveryState(actorId: number) {
 function checkSource(): string {
   const modules = [
     "ai",
+    "approvals",
     "costing",
     "dispatch",
     "exports",

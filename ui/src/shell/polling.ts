@@ -25,3 +25,23 @@ export function usePolling(tick: () => void, ms: number): void {
     return () => window.clearInterval(timer);
   }, [ms]);
 }
+
+// While `underWay`, reads again `ms` milliseconds after each answer: every new
+// value in `answers` (one or two reads) starts the wait anew, and a newer answer or leaving the
+// screen drops the pending read. Marketing and Social media follow their
+// generations this way rather than on a fixed beat.
+export function useRereadAfterAnswers(
+  underWay: boolean,
+  answers: readonly unknown[],
+  reread: () => void,
+  ms = 2500,
+): void {
+  const latest = useRef(reread);
+  latest.current = reread;
+  const [first, second] = answers;
+  useEffect(() => {
+    if (!underWay) return;
+    const timer = window.setTimeout(() => latest.current(), ms);
+    return () => window.clearTimeout(timer);
+  }, [underWay, first, second, ms]);
+}

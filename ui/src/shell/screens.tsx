@@ -3,6 +3,7 @@
 // shows the pending notice under its name.
 import type { ReactNode } from "react";
 import { AiStudioScreen } from "../screens/studio/AiStudioScreen";
+import { CeoApprovalsScreen } from "../screens/approvals/CeoApprovalsScreen";
 import { CostingScreen } from "../screens/costing/CostingScreen";
 import { MarketingScreen } from "../screens/marketing/MarketingScreen";
 import { ModelManager } from "../screens/ModelManagerScreen";
@@ -116,7 +117,12 @@ export const mainScreens: CatalogueEntry[] = [
 ];
 
 export const extraScreens: CatalogueEntry[] = [
-  { id: "ceo-approvals", name: "CEO Approvals", phase: 1 },
+  {
+    id: "ceo-approvals",
+    name: "CEO Approvals",
+    phase: 1,
+    render: (context) => <CeoApprovalsScreen go={context.go} />,
+  },
   {
     id: "social-media",
     name: "Social Media",

@@ -44,8 +44,7 @@ export function DashboardScreen({ seasons, onboarding, setup, mode, go }: Props)
     ).data ?? "";
   const duePosts =
     useRead(
-      () =>
-        orElse(async () => listOf(await approvalsApi.approvalsPending(), "due_social_posts"), []),
+      () => orElse(async () => (await approvalsApi.approvalsPending()).due_social_posts ?? [], []),
       [],
     ).data ?? [];
   const lowStock =

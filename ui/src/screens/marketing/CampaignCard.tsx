@@ -18,12 +18,18 @@ export function launchLine(campaign: marketingApi.Campaign): string {
 }
 
 // Keyed by the stored values, so the editors take them again each time they change.
+// The new item's text is held by the screen: a view arriving while it is
+// typed (after a tick is stored) must not wipe it.
 export function CampaignCard({
   frame,
   afterSave,
+  newItem,
+  setNewItem,
 }: {
   frame: MarketingFrame;
   afterSave: () => Promise<void>;
+  newItem: string;
+  setNewItem: (text: string) => void;
 }) {
   const { act, actor, busy, reloadView } = frame;
   const campaign = frame.view.campaign;
@@ -32,7 +38,6 @@ export function CampaignCard({
   const [checklist, setChecklist] = useState<ChecklistItem[]>(() =>
     campaign.checklist.map((item) => ({ label: item.label, done: item.done === true })),
   );
-  const [newItem, setNewItem] = useState("");
 
   const save = () =>
     act(

@@ -7,16 +7,17 @@ import { useState } from "react";
 import { withActor } from "../../shell/acting";
 import { AttachedDesignPreview } from "../../shell/AttachedDesignPreview";
 import { readText } from "../../shell/storage";
-import { DESIGN_CORE, DESIGN_KIND, errorText, resultError, statusWord } from "../studio/designJobs";
+import {
+  DESIGN_CORE,
+  DESIGN_KIND,
+  errorText,
+  finishedDesigns,
+  resultError,
+  statusWord,
+} from "../studio/designJobs";
 import { generationsFolder } from "../studio/generationsFolder";
 import type { MarketingFrame } from "./frame";
-import {
-  designChoiceLabel,
-  finishedDesigns,
-  imageJobPayload,
-  imageJobsOf,
-  isPosted,
-} from "./marketingModel";
+import { designChoiceLabel, imageJobPayload, imageJobsOf, isPosted } from "./marketingModel";
 
 const NO_FOLDER =
   "Design images are generated in AI Studio, and Studio has no save folder yet. Open AI Studio, choose where designs are saved, then come back.";

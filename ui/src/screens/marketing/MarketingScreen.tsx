@@ -4,7 +4,8 @@
 // Studio's jobs and the cards' one busy flag with the error and status cards.
 import * as aiApi from "../../api/ai";
 import * as marketingApi from "../../api/marketing";
-import { useEffect, useState } from "react";
+import { useState } from "react";
+import { useRereadAfterAnswers } from "../../shell/polling";
 import { ActingUserPanel, useActingUser, useUsers, withActor } from "../../shell/acting";
 import { SeasonField } from "../../shell/fields";
 import { useScreenSeason, useStyles } from "../../shell/lists";
@@ -24,9 +25,6 @@ import type { MarketingFrame } from "./frame";
 import { chosenOrFirst, generationUnderWay } from "./marketingModel";
 import { PostingPlan } from "./PostingPlan";
 import { TemplatesCard } from "./TemplatesCard";
-
-// The screen reads again this long after each answer while a generation runs.
-const REREAD_MS = 2500;
 
 interface Props {
   activeSeason: number | string | null;
@@ -68,18 +66,15 @@ export function MarketingScreen({ activeSeason, go }: Props) {
   const underWay = generationUnderWay(view, jobs);
   const { reload: reloadView } = viewRead;
   const { reload: reloadJobs } = jobsRead;
-  useEffect(() => {
-    if (!underWay) return;
-    const timer = window.setTimeout(() => {
-      void reloadView();
-      void reloadJobs();
-    }, REREAD_MS);
-    return () => window.clearTimeout(timer);
-  }, [underWay, viewRead.data, jobsRead.data, reloadView, reloadJobs]);
+  useRereadAfterAnswers(underWay, [viewRead.data, jobsRead.data], () => {
+    void reloadView();
+    void reloadJobs();
+  });
 
   const [styleChoice, setStyleChoice] = useState("");
   const newStyle = chosenOrFirst(styleChoice, styles);
   const [newName, setNewName] = useState("");
+  const [newChecklistItem, setNewChecklistItem] = useState("");
   const [newExtra, setNewExtra] = useState("");
   const createCampaign = () => {
     if (newStyle === null || seasonId === null) {
@@ -217,6 +212,8 @@ export function MarketingScreen({ activeSeason, go }: Props) {
               campaign.checklist,
             ])}
             frame={frame}
+            newItem={newChecklistItem}
+            setNewItem={setNewChecklistItem}
             afterSave={async () => {
               await reloadView();
               await campaignsRead.reload();

@@ -174,11 +174,6 @@ export function generationUnderWay(view: CampaignView | null, jobs: Job[]): bool
   );
 }
 
-// The Studio designs that finished, as the chooser lists them.
-export function finishedDesigns(jobs: Job[]): Job[] {
-  return jobs.filter((job) => job.kind === DESIGN_KIND && job.status === "done");
-}
-
 // The first `count` characters (whole code points, never half a pair).
 const firstChars = (text: string, count: number) => Array.from(text).slice(0, count).join("");
 

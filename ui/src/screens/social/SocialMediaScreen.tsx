@@ -5,7 +5,8 @@
 // read again every 2.5 s so its words show up.
 import * as aiApi from "../../api/ai";
 import * as socialApi from "../../api/social";
-import { useEffect, useState } from "react";
+import { useState } from "react";
+import { useRereadAfterAnswers } from "../../shell/polling";
 import { ActingUserPanel, useActingUser, useUsers } from "../../shell/acting";
 import { orElse, useRead } from "../../shell/request";
 import {
@@ -18,10 +19,9 @@ import {
 import { AddDayCard } from "./AddDayCard";
 import { DueCard } from "./DueCard";
 import type { SocialFrame } from "./frame";
-import { finishedDesigns, generationUnderWay } from "./socialModel";
+import { finishedDesigns } from "../studio/designJobs";
+import { generationUnderWay } from "./socialModel";
 import { YearCalendar, YearPicker } from "./YearCalendar";
-
-const REREAD_MS = 2500;
 
 export function SocialMediaScreen() {
   const [actor, setActor] = useActingUser();
@@ -38,14 +38,10 @@ export function SocialMediaScreen() {
   const { reload: reloadJobs } = jobsRead;
   // Each calendar that shows a post waiting for the engine sets the next read;
   // a newer calendar or leaving the screen drops the pending one.
-  useEffect(() => {
-    if (!generationUnderWay(calendar)) return;
-    const timer = window.setTimeout(() => {
-      void reloadCalendar();
-      void reloadJobs();
-    }, REREAD_MS);
-    return () => window.clearTimeout(timer);
-  }, [calendar, reloadCalendar, reloadJobs]);
+  useRereadAfterAnswers(generationUnderWay(calendar), [calendar], () => {
+    void reloadCalendar();
+    void reloadJobs();
+  });
 
   const frame: SocialFrame = {
     actor,

@@ -1,13 +1,13 @@
 import { describe, expect, it } from "vitest";
 import type { SocialCalendar, SocialDay, SocialPost } from "../../api/social";
 import type { Job } from "../../shell/replies";
+import { finishedDesigns } from "../studio/designJobs";
 import {
   afterSave,
   designLabel,
   draftBody,
   dueNotice,
   editorKey,
-  finishedDesigns,
   generationUnderWay,
   hasUnsavedWords,
   newDayProblem,

@@ -3,7 +3,7 @@
 // calendar shows, and the checks run before a request is sent.
 import type { SocialCalendar, SocialDay, SocialPost } from "../../api/social";
 import type { Job } from "../../shell/replies";
-import { DESIGN_KIND, outputOf } from "../studio/designJobs";
+import { outputOf } from "../studio/designJobs";
 
 const TAGS: Record<string, string> = {
   idea: "IDEA",
@@ -139,11 +139,6 @@ export function dueNotice(post: SocialPost): { text: string; danger: boolean } |
     };
   }
   return null;
-}
-
-// Finished Studio designs, which a post may take as its picture.
-export function finishedDesigns(jobs: readonly Job[]): Job[] {
-  return jobs.filter((job) => job.kind === DESIGN_KIND && job.status === "done");
 }
 
 export function designLabel(job: Job): string {

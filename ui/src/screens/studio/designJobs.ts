@@ -6,6 +6,12 @@ import { templateOf, type Swatch } from "./catalogue";
 export const DESIGN_KIND = "design";
 export const DESIGN_CORE = "LMR·D1";
 
+// Finished Studio designs: what a marketing copy or a social post may take as
+// its picture.
+export function finishedDesigns(jobs: readonly Job[]): Job[] {
+  return jobs.filter((job) => job.kind === DESIGN_KIND && job.status === "done");
+}
+
 export interface SettingsText {
   seed: string;
   steps: string;

@@ -1,0 +1,59 @@
+// CEO Approvals: every decision that waits for the CEO or a Project Manager.
+// Copies and posts are decided here in place, due posts are recorded as
+// posted, and the families decided elsewhere are counted with a way there.
+// The inbox is read when the screen opens and again after each decision.
+import * as approvalsApi from "../../api/approvals";
+import { ActingUserPanel, useActingUser, useUsers } from "../../shell/acting";
+import { useRead } from "../../shell/request";
+import { ScreenMessages, useReportedError, useScreenAction } from "../../shell/screenAction";
+import { DuePostsCard } from "./DuePostsCard";
+import { FamiliesCard } from "./FamiliesCard";
+import { MarketingCopiesCard } from "./MarketingCopiesCard";
+import { SocialPostsCard } from "./SocialPostsCard";
+import type { InboxFrame } from "./frame";
+
+export function CeoApprovalsScreen({ go }: { go: (id: string) => void }) {
+  const [actor, setActor] = useActingUser();
+  const [users] = useUsers();
+  const inbox = useRead(() => approvalsApi.approvalsPending(), []);
+  const screen = useScreenAction();
+  useReportedError(inbox.error, screen.setError);
+
+  const frame: InboxFrame = {
+    actor,
+    busy: screen.busy,
+    decide: (work, success) => void screen.act(work, success, inbox.reload),
+  };
+  const shown = inbox.data;
+
+  return (
+    <div className="screen approvals-screen">
+      <div className="page-head">
+        <h2>CEO Approvals</h2>
+        <p>
+          Every pending decision in one place. Approving here applies the decision in the source
+          module — nothing ships without it.
+        </p>
+      </div>
+
+      <ActingUserPanel
+        users={users}
+        actor={actor}
+        onChoose={setActor}
+        signedInSentence="."
+        emptyHint="No workspace users yet — decisions need a named CEO or Project Manager. Create users in Team & Hiring first."
+      />
+
+      <ScreenMessages screen={screen} />
+
+      {shown && (
+        <>
+          <DuePostsCard due={shown.due_social_posts ?? []} frame={frame} go={go} />
+          <SocialPostsCard posts={shown.social_posts ?? []} frame={frame} />
+          <MarketingCopiesCard copies={shown.marketing_copies ?? []} frame={frame} />
+          <FamiliesCard families={shown.families ?? []} go={go} />
+        </>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,35 @@
+// The draft marketing copies with words, each approved or sent back to draft.
+import * as approvalsApi from "../../api/approvals";
+import type { Decision, InboxCopy } from "../../api/approvals";
+import { withActor } from "../../shell/acting";
+import { copyApproved, copyRejected } from "./approvalsModel";
+import type { InboxFrame } from "./frame";
+import { DecisionButtons, InboxItem } from "./InboxItem";
+
+export function MarketingCopiesCard({ copies, frame }: { copies: InboxCopy[]; frame: InboxFrame }) {
+  const decide = (copy: InboxCopy, decision: Decision) =>
+    frame.decide(
+      () =>
+        approvalsApi.decideMarketingApproval(copy.copy_id, withActor({ decision }, frame.actor)),
+      decision === "approve" ? copyApproved(copy) : copyRejected(copy),
+    );
+  return (
+    <div className="card approvals-card">
+      <h3>Marketing copies awaiting approval</h3>
+      {copies.length === 0 && (
+        <div className="hint">Nothing waiting. Drafted copies land here from Marketing.</div>
+      )}
+      {copies.map((copy) => (
+        <InboxItem
+          key={copy.copy_id}
+          testId="inbox-copy"
+          name={copy.style_name}
+          tags={[[copy.channel_name], [copy.campaign_name]]}
+        >
+          <p className="approval-text">{copy.text}</p>
+          <DecisionButtons busy={frame.busy} onDecide={(decision) => decide(copy, decision)} />
+        </InboxItem>
+      ))}
+    </div>
+  );
+}
