@@ -2,8 +2,8 @@
 // against loomaris-devserver. On a fresh workspace its five cards fall back
 // and neither notice shows; on a filled one they count the season's styles,
 // show the category mix and the stock that runs low, and the due social
-// posts (the approvals inbox is answered by the test, the core serving none
-// yet) come first; its buttons only move to other screens.
+// posts (the approvals inbox answered by the test, so the due entries need
+// no calendar of their own) come first; its buttons only move to other screens.
 //
 //   node dashboard.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import path from "node:path";

@@ -22,6 +22,8 @@ export async function rndReviewSteps({ step, script, click, waitForText, shot })
        return { reviewed: reviewed.id, next: next.id };
        })();`,
     );
+    // Opened afresh, the screen reads the seasons just made.
+    await click('.nav-item[data-screen="dashboard"]');
     await click('.nav-item[data-screen="rnd-lab"]');
     await script(`[...document.querySelectorAll("[role=tab], button")].find((b) => b.textContent === "Season review").click();`);
     await click(`select[aria-label="Season under review"] option[value="${seeded.reviewed}"]`);

@@ -15,6 +15,7 @@ import { rndReviewSteps } from "./webkit-rndreview.mjs";
 import { webkitMarketing } from "./webkit-marketing.mjs";
 import { webkitSocial } from "./webkit-social.mjs";
 import { approvalsInWebKit } from "./webkit-approvals.mjs";
+import { rndSteps } from "./webkit-rnd.mjs";
 
 const args = readArgs();
 const miniBrowser = ["/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser", "/usr/libexec/webkit2gtk-4.1/MiniBrowser"].find(
@@ -305,14 +306,20 @@ try {
     await waitForText("400.50 BDT per piece · total 4,806.00 BDT");
     await pressButton("Move to In production");
     await waitForText("Order moved to In production ✓");
-    // The floor's count: every ordered piece made.
-    await script(
-      `for (const input of document.querySelectorAll('.production-quantities input[aria-label^="Produced"]')) {
-         const ordered = input.closest("tr").querySelector('input[aria-label^="Ordered"]').value;
-         Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ordered);
-         input.dispatchEvent(new Event("input", { bubbles: true }));
-       }`,
-    );
+    // The floor's count: every ordered piece made, once the rows are drawn.
+    for (let tries = 0; tries < 200; tries++) {
+      const filled = await script(
+        `const inputs = document.querySelectorAll('.production-quantities input[aria-label^="Produced"]');
+         for (const input of inputs) {
+           const ordered = input.closest("tr").querySelector('input[aria-label^="Ordered"]').value;
+           Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ordered);
+           input.dispatchEvent(new Event("input", { bubbles: true }));
+         }
+         return inputs.length;`,
+      );
+      if (filled > 0) break;
+      await sleep(150);
+    }
     await pressButton("Save quantities");
     await waitForText("Quantities saved — the total above is the core's own sum ✓");
     await pressButton("Move to QC pending");
@@ -357,6 +364,7 @@ try {
   await webkitMarketing({ step, click, find, type, script, setValue, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
   await webkitSocial({ step, script, click, type, setValue, waitForText, shot, sleep });
   await approvalsInWebKit({ step, click, find, script, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
+  await rndSteps({ step, click, type, script, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
   await rndReviewSteps({ step, script, click, waitForText, shot });
 } finally {
   await call("DELETE", S).catch(() => {});

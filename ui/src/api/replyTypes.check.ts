@@ -23,6 +23,7 @@ import * as labApi from "./lab";
 import * as marketingApi from "./marketing";
 import * as peopleApi from "./people";
 import * as productionApi from "./production";
+import * as rndApi from "./rnd";
 import * as rfqApi from "./rfq";
 import * as rndReviewApi from "./rndReview";
 import * as salesApi from "./sales";
@@ -105,6 +106,7 @@ const lab = recording("lab", labApi);
 const marketing = recording("marketing", marketingApi);
 const people = recording("people", peopleApi);
 const production = recording("production", productionApi);
+const rnd = recording("rnd", rndApi);
 const rfq = recording("rfq", rfqApi);
 const rndReview = recording("rndReview", rndReviewApi);
 const sales = recording("sales", salesApi);
@@ -575,6 +577,34 @@ async function drive() {
   });
   await social.markSocialPostPosted(inbox.due_social_posts![0].day_id, thisYear);
 
+  // The R&D Lab's market side: a pack imported twice, a trend spotted by
+  // hand, and an item priced against a competitor, linked and unlinked.
+  const trendPack = {
+    pack: "SS27",
+    period: "Spring 2027",
+    trends: [{ title: "Linen", signal: "rising", note: "mills report demand" }, { title: "Ecru" }],
+  };
+  await rnd.importRndTrendPack({ pack: trendPack, source_file: "ss27.json", ...acting });
+  await rnd.importRndTrendPack({ pack: trendPack, source_file: "again.json", ...acting });
+  const spotted = await rnd.createRndTrend({ title: "Block prints", ...acting });
+  await rnd.rndTrends();
+  await rnd.rndTrendPacks();
+  await rnd.deleteRndTrend(spotted.trend.id, acting);
+  const compared = await rnd.createRndCompItem({ name: "Panjabi", style_id: style.id, ...acting });
+  const compId = compared.item.id;
+  await rnd.createRndCompItem({ name: "Kurta", ...acting });
+  await rnd.setRndCompPrice(compId, 1, {
+    price_minor: 250000,
+    observed_on: "2026-12-01",
+    ...acting,
+  });
+  await rnd.setRndCompPrice(compId, 2, { price_minor: 240000, ...acting });
+  await rnd.updateRndCompItem(compId, { ours_override_minor: 260000, ...acting });
+  await rnd.rndCompItems();
+  await rnd.clearRndCompPrice(compId, 2, acting);
+  await rnd.updateRndCompItem(compId, { style_id: null, ours_override_minor: null, ...acting });
+  await rnd.deleteRndCompItem(compId, acting);
+
   const band = await people.createTeamRoleBand({
     name: "Senior designer",
     salary_minor: 4500000,
@@ -737,6 +767,7 @@ function checkSource(): string {
     "marketing",
     "people",
     "production",
+    "rnd",
     "rfq",
     "rndReview",
     "sales",

@@ -11,6 +11,7 @@ import { ModulesScreen } from "../screens/ModulesScreen";
 import { OrdersSalesScreen } from "../screens/sales/OrdersSalesScreen";
 import { PendingScreen } from "../screens/PendingScreen";
 import { ProductionScreen } from "../screens/production/ProductionScreen";
+import { RndLabScreen } from "../screens/rnd/RndLabScreen";
 import { SeasonPlannerScreen } from "../screens/SeasonPlannerScreen";
 import { SeasonsScreen } from "../screens/SeasonsScreen";
 import { SettingsScreen } from "../screens/SettingsScreen";
@@ -113,7 +114,12 @@ export const mainScreens: CatalogueEntry[] = [
     phase: 3,
     render: (context) => <OrdersSalesScreen activeSeason={context.activeSeason} go={context.go} />,
   },
-  { id: "rnd-lab", name: "R&D Lab", phase: 4 },
+  {
+    id: "rnd-lab",
+    name: "R&D Lab",
+    phase: 4,
+    render: (context) => <RndLabScreen activeSeasonId={context.activeSeason} go={context.go} />,
+  },
 ];
 
 export const extraScreens: CatalogueEntry[] = [

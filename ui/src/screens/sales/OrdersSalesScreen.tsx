@@ -16,6 +16,7 @@ import {
   useScreenAction,
 } from "../../shell/screenAction";
 import { listOf } from "../../shell/seasons";
+import { TabBar } from "../../shell/TabBar";
 import { STYLE_FILTER_KEY, readStoredId, removeStored } from "../../shell/storage";
 import { OrdersTab } from "./OrdersTab";
 import { SellThroughTab } from "./SellThroughTab";
@@ -98,25 +99,15 @@ export function OrdersSalesScreen({ activeSeason }: Props) {
       <ModuleOffNotice state={moduleState} name="Orders & Sales" />
       <ScreenMessages screen={screen} />
 
-      <div className="tabs" role="tablist">
-        {(
-          [
-            ["orders", "Orders"],
-            ["stock", low > 0 ? `Stock (${low} low)` : "Stock"],
-            ["sell-through", "Sell-through"],
-          ] as const
-        ).map(([key, label]) => (
-          <button
-            key={key}
-            role="tab"
-            aria-selected={tab === key}
-            className={tab === key ? "btn small" : "btn small ghost"}
-            onClick={() => setTab(key)}
-          >
-            {label}
-          </button>
-        ))}
-      </div>
+      <TabBar
+        tabs={[
+          ["orders", "Orders"],
+          ["stock", low > 0 ? `Stock (${low} low)` : "Stock"],
+          ["sell-through", "Sell-through"],
+        ]}
+        current={tab}
+        onPick={setTab}
+      />
 
       {tab === "orders" && <OrdersTab frame={frame} />}
       {tab === "stock" && <StockTab frame={frame} />}
