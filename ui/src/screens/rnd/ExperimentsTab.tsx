@@ -8,7 +8,10 @@ import { withActor } from "../../shell/acting";
 import { useRead } from "../../shell/request";
 import { useReportedError } from "../../shell/screenAction";
 import type { RndFrame } from "./frame";
-import { InlineInput, InlineSelect } from "./inlineFields";
+import { InlineSelect } from "./inlineFields";
+import { styleChoice } from "./rndModel";
+import { StyleList } from "./StyleList";
+import { TextBox } from "./TextBox";
 
 const EXPERIMENT_STATUSES = [
   ["planned", "Planned"],
@@ -60,29 +63,24 @@ export function ExperimentsTab({ frame }: { frame: RndFrame }) {
           review, and the entry here points at the style and season it belongs to.
         </p>
         <div className="experiment-form">
-          <InlineInput
-            name="Experiment title"
+          <TextBox
+            label="Experiment title"
             placeholder="What is being tested — e.g. Ecru colourway test"
             value={title}
             onChange={setTitle}
           />
-          <InlineInput
-            name="Experiment hypothesis"
+          <TextBox
+            label="Experiment hypothesis"
             placeholder="Hypothesis — what you expect, and why"
             value={hypothesis}
             onChange={setHypothesis}
           />
-          <InlineSelect
-            name="Link a style"
+          <StyleList
+            label="Link a style"
             value={styleId}
             onChange={setStyleId}
-            choices={frame.styles.map((style) => [
-              String(style.id),
-              `${style.code} — ${style.name}`,
-            ])}
-          >
-            <option value="">No style linked</option>
-          </InlineSelect>
+            choices={frame.styles.map(styleChoice)}
+          />
           <button className="btn small" disabled={frame.busy} onClick={log}>
             + Log experiment
           </button>
@@ -155,8 +153,8 @@ function ExperimentCard({ frame, experiment, reload }: CardProps) {
           onChange={(status) => setEditor({ ...shown, status })}
           choices={EXPERIMENT_STATUSES}
         />
-        <InlineInput
-          name="Experiment outcome"
+        <TextBox
+          label="Experiment outcome"
           placeholder="Outcome — what actually happened"
           value={shown.outcome}
           onChange={(outcome) => setEditor({ ...shown, outcome })}

@@ -7,7 +7,8 @@ import { TableHead } from "../../shell/fields";
 import { formatMoney } from "../../shell/money";
 import { sellThroughText } from "../sales/stockModel";
 import type { RndFrame } from "./frame";
-import { InlineInput, InlineSelect } from "./inlineFields";
+import { InlineSelect } from "./inlineFields";
+import { TextBox } from "./TextBox";
 import {
   DASH,
   DECISION_CHOICES,
@@ -127,8 +128,8 @@ export function StyleReviewCard({ frame, style, seasonId, editor, edit, reload }
             <option value="">Pick the target season</option>
           </InlineSelect>
         )}
-        <InlineInput
-          name="Decision note"
+        <TextBox
+          label="Decision note"
           placeholder="Why — the note behind the call"
           value={editor.note}
           onChange={(note) => edit({ ...editor, note })}

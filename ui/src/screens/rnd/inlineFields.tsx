@@ -1,5 +1,5 @@
-// Controls that sit side by side in a row, named for assistive technology by
-// their accessible name rather than by a label above them.
+// A select that sits side by side with other controls in a row, named for
+// assistive technology by its accessible name rather than by a label above it.
 import type { ReactNode } from "react";
 import type { Choice } from "../../shell/fields";
 
@@ -36,16 +36,5 @@ export function InlineSelect({
     <label className="inline-caption">
       {caption} {select}
     </label>
-  );
-}
-
-export function InlineInput({ placeholder, ...field }: InlineProps & { placeholder: string }) {
-  return (
-    <input
-      aria-label={field.name}
-      placeholder={placeholder}
-      value={field.value}
-      onChange={(event) => field.onChange(event.target.value)}
-    />
   );
 }
