@@ -1,7 +1,8 @@
 // The same interface in WebKitGTK, the engine of the desktop window: Debian's
 // MiniBrowser driven through WebKitWebDriver against loomaris-devserver, run
-// under Xvfb. Onboarding, the shell, the planner, the Lab, and a production
-// order placed and completed into stock, checked on the page.
+// under Xvfb. Onboarding, the shell, the planner, the Lab, a production
+// order placed and completed into stock, and a season reviewed in the R&D Lab
+// with a style carried over, checked on the page.
 //
 //   xvfb-run node webkit.mjs --devserver PATH --screenshots DIR
 import { execFileSync, spawn } from "node:child_process";
@@ -10,6 +11,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { ICON_INK_SCRIPT, readArgs, startDevserver, stepRunner } from "./harness.mjs";
 import { OVERFLOW_SCRIPT } from "./overflow.mjs";
+import { rndReviewSteps } from "./webkit-rndreview.mjs";
 import { webkitMarketing } from "./webkit-marketing.mjs";
 import { webkitSocial } from "./webkit-social.mjs";
 import { approvalsInWebKit } from "./webkit-approvals.mjs";
@@ -367,6 +369,7 @@ try {
   await webkitSocial({ step, script, click, type, setValue, waitForText, shot, sleep });
   await approvalsInWebKit({ step, click, find, script, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
   await rndSteps({ step, click, type, script, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
+  await rndReviewSteps({ step, script, click, waitForText, shot });
 } finally {
   await call("DELETE", S).catch(() => {});
   driver.kill("SIGTERM");

@@ -25,6 +25,7 @@ import * as peopleApi from "./people";
 import * as productionApi from "./production";
 import * as rndApi from "./rnd";
 import * as rfqApi from "./rfq";
+import * as rndReviewApi from "./rndReview";
 import * as salesApi from "./sales";
 import * as seasonsApi from "./seasons";
 import * as socialApi from "./social";
@@ -107,6 +108,7 @@ const people = recording("people", peopleApi);
 const production = recording("production", productionApi);
 const rnd = recording("rnd", rndApi);
 const rfq = recording("rfq", rfqApi);
+const rndReview = recording("rndReview", rndReviewApi);
 const sales = recording("sales", salesApi);
 const seasons = recording("seasons", seasonsApi);
 const social = recording("social", socialApi);
@@ -451,6 +453,39 @@ async function drive() {
   await sales.cancelSalesOrder(unsized.sales_order.id, acting);
   await stock.salesSellThrough(season.id);
 
+  // The season reviewed, its style carried into a later season, the
+  // experiment log, and match requests in each state the engine leaves.
+  const later = await seasons.createSeason({ name: "Eid 2028", kind: "Eid" });
+  await rndReview.upsertRndDecision({
+    style_id: style.id,
+    from_season_id: Number(season.id),
+    decision: "carry_over",
+    target_season_id: Number(later.id),
+    note: "sold out early",
+    ...acting,
+  });
+  const reviewed = await rndReview.rndReview(season.id);
+  const saved = reviewed.review.styles[0].decision!;
+  await rndReview.carryRndDecision(saved.id, acting);
+  await rndReview.rndReview(season.id);
+  const experiment = await rndReview.createRndExperiment({
+    title: "Ecru colourway test",
+    hypothesis: "ecru sells past sand",
+    season_id: Number(season.id),
+    style_id: style.id,
+    ...acting,
+  });
+  await rndReview.createRndExperiment({ title: "Price point", ...acting });
+  await rndReview.updateRndExperiment(experiment.experiment.id, {
+    status: "concluded",
+    outcome: "it did",
+    ...acting,
+  });
+  await rndReview.rndExperiments();
+  await matchRequestsInEveryState(ceoId);
+  await rndReview.rndSwatches();
+  await rndReview.rndMatchRequests();
+
   // A campaign of the style: a channel added and removed, a copy approved and
   // posted, a picture attached and cleared, a draft asked of the engine so
   // the view carries its fact pack, and a template rendered.
@@ -689,6 +724,37 @@ async function drive() {
   await people.sessionDisable(acting);
 }
 
+// A swatch in the library and three match requests on it through the core,
+// their jobs then left queued, failed by the engine, and done with a ranked
+// result, written as the engine's worker would (the driver runs none).
+async function matchRequestsInEveryState(actorId: number) {
+  const sql = (statement: string) =>
+    execFileSync("sqlite3", [path.join(root, "ws", "loomaris.db"), statement], {
+      encoding: "utf8",
+    }).trim();
+  const asset = (kind: string, name: string) =>
+    sql(
+      `INSERT INTO assets (kind, path, original_name) VALUES ('${kind}', '${path.join(root, "ws", "generations", name)}', '${name}') RETURNING id`,
+    );
+  const swatch = Number(asset("swatch_image", "navy.png"));
+  const render = asset("design_render", "render.png");
+  const outcomes = [
+    ["queued", "NULL"],
+    ["failed", `'{"error":{"code":"engine_error","message":"out of memory"}}'`],
+    ["done", `'{"results":[{"asset_id":${render},"score":0.8},{"asset_id":999,"score":"high"}]}'`],
+  ];
+  for (const [status, result] of outcomes) {
+    const response = await fetch("/api/v1/rnd/match-requests", {
+      method: "POST",
+      body: JSON.stringify({ swatch_asset_id: swatch, actor_id: actorId }),
+    });
+    const posted = (await response.json()) as { match_request: { job_id: number } };
+    sql(
+      `UPDATE jobs SET status = '${status}', result_json = ${result} WHERE id = ${posted.match_request.job_id}`,
+    );
+  }
+}
+
 // The recorded replies as declarations of their functions' reply types.
 function checkSource(): string {
   const modules = [
@@ -703,6 +769,7 @@ function checkSource(): string {
     "production",
     "rnd",
     "rfq",
+    "rndReview",
     "sales",
     "seasons",
     "social",

@@ -17,8 +17,10 @@ import {
 } from "../../shell/screenAction";
 import { TabBar } from "../../shell/TabBar";
 import type { RndFrame } from "./frame";
-import { ExperimentsTab, SeasonReviewTab, SwatchMatchTab } from "./pendingTabs";
+import { ExperimentsTab } from "./ExperimentsTab";
 import { PricesTab } from "./PricesTab";
+import { SeasonReviewTab } from "./SeasonReviewTab";
+import { SwatchMatchTab } from "./SwatchMatchTab";
 import { seasonIdOf } from "./rndModel";
 import { TrendsTab } from "./TrendsTab";
 
