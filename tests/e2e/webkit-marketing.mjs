@@ -4,12 +4,7 @@
 import { execFileSync } from "node:child_process";
 
 // `tools` are webkit.mjs's own: its step runner and the driver's helpers.
-export async function webkitMarketing({ step, click, find, type, script, setValue, waitForText, shot, database }) {
-  const pressButton = (label, within = "body") =>
-    script(
-      `[...document.querySelector(arguments[1]).querySelectorAll("button")].find((b) => b.textContent === arguments[0]).click();`,
-      [label, within],
-    );
+export async function webkitMarketing({ step, click, pressButton, find, type, script, setValue, waitForText, shot, database }) {
   const disabled = (label, within) =>
     script(
       `return [...document.querySelector(arguments[1]).querySelectorAll("button")].find((b) => b.textContent === arguments[0]).disabled;`,

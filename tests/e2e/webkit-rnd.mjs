@@ -6,10 +6,8 @@ import { execFileSync } from "node:child_process";
 
 // The tools are webkit.mjs's own: its step runner, the driver's element and
 // script calls, the page's text, screenshots and the workspace's database.
-export async function rndSteps({ step, click, type, script, waitForText, shot, database }) {
+export async function rndSteps({ step, click, pressButton, type, script, waitForText, shot, database }) {
   const sqlite = (sql) => execFileSync("sqlite3", [database, sql], { encoding: "utf8" }).trim();
-  const pressButton = (label) =>
-    script(`[...document.querySelectorAll("button")].find((b) => b.textContent === arguments[0]).click();`, [label]);
   const input = (label) => `input[aria-label="${label}"]`;
 
   await step("a trend pack imported and an item priced in the R&D Lab in WebKitGTK", async () => {

@@ -1,12 +1,7 @@
 // The R&D Lab's main road in WebKitGTK: a season of its own with a style
 // received and sold through the core, reviewed, its carry-over decision
 // saved and the style carried into the next season.
-export async function rndReviewSteps({ step, script, click, waitForText, shot }) {
-  const pressButton = (label, within = "body") =>
-    script(`[...document.querySelector(arguments[1]).querySelectorAll("button")].find((b) => b.textContent === arguments[0]).click();`, [
-      label,
-      within,
-    ]);
+export async function rndReviewSteps({ step, script, click, pressButton, waitForText, shot }) {
   await step("a season reviewed and a style carried over in WebKitGTK", async () => {
     const seeded = await script(
       `return (async () => {

@@ -86,6 +86,25 @@ async function waitForText(wanted) {
   throw new Error(`the page never showed: ${wanted}`);
 }
 
+// The button of that label inside `within`. It stays switched off while the
+// screen is busy or the acting user's rights are still being asked: press it
+// once it is on.
+const pressButton = async (label, within = "body") => {
+  const deadline = Date.now() + 30000;
+  while (Date.now() < deadline) {
+    const pressed = await script(
+      `const button = [...document.querySelector(arguments[1]).querySelectorAll("button")].find((b) => b.textContent === arguments[0]);
+       if (!button || button.disabled) return false;
+       button.click();
+       return true;`,
+      [label, within],
+    );
+    if (pressed) return;
+    await sleep(150);
+  }
+  throw new Error(`the button "${label}" never became available`);
+};
+
 const { step, finish } = stepRunner((name) => shot(`failed-${name.replace(/\W+/g, "-")}`));
 
 const next = () => click(".flow-actions .btn.olive");
@@ -214,23 +233,6 @@ try {
   // The Lab's main way out: the draft frozen, then a watermarked PDF exported
   // from the frozen version and listed with it.
   await step("a version frozen and exported as a PDF in WebKitGTK", async () => {
-    // A button stays switched off while the screen is busy or the acting
-    // user's rights are still being asked: press it once it is on.
-    const pressButton = async (label) => {
-      const deadline = Date.now() + 30000;
-      while (Date.now() < deadline) {
-        const pressed = await script(
-          `const button = [...document.querySelectorAll("button")].find((b) => b.textContent === arguments[0]);
-           if (!button || button.disabled) return false;
-           button.click();
-           return true;`,
-          [label],
-        );
-        if (pressed) return;
-        await sleep(150);
-      }
-      throw new Error(`the button "${label}" never became available`);
-    };
     // The callout placed by hand above references nothing, a blocker: it gets an operation.
     const packId = await script(
       `return (async () => {
@@ -268,23 +270,6 @@ try {
   // Production's main path: a direct order on the frozen version, moved to
   // completion, its pieces on the stock tab.
   await step("a direct order placed and completed into stock in WebKitGTK", async () => {
-    // A button stays switched off while the screen is busy or the acting
-    // user's rights are still being asked: press it once it is on.
-    const pressButton = async (label) => {
-      const deadline = Date.now() + 30000;
-      while (Date.now() < deadline) {
-        const pressed = await script(
-          `const button = [...document.querySelectorAll("button")].find((b) => b.textContent === arguments[0]);
-           if (!button || button.disabled) return false;
-           button.click();
-           return true;`,
-          [label],
-        );
-        if (pressed) return;
-        await sleep(150);
-      }
-      throw new Error(`the button "${label}" never became available`);
-    };
     // QC names its checker: the workspace gets its CEO.
     await script(
       `return fetch("/api/v1/users", { method: "POST", headers: { "Content-Type": "application/json" },
@@ -365,11 +350,11 @@ try {
     if (faults.length) throw new Error(`at ${width} px:\n${faults.join("\n")}`);
   });
 
-  await webkitMarketing({ step, click, find, type, script, setValue, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
+  await webkitMarketing({ step, click, pressButton, find, type, script, setValue, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
   await webkitSocial({ step, script, click, type, setValue, waitForText, shot, sleep });
   await approvalsInWebKit({ step, click, find, script, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
-  await rndSteps({ step, click, type, script, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
-  await rndReviewSteps({ step, script, click, waitForText, shot });
+  await rndSteps({ step, click, pressButton, type, script, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
+  await rndReviewSteps({ step, script, click, pressButton, waitForText, shot });
 } finally {
   await call("DELETE", S).catch(() => {});
   driver.kill("SIGTERM");
