@@ -102,12 +102,12 @@ function NewPackForm({
     if (!style) return;
     setCreating(true);
     setError(null);
-    const made = await attempt(() =>
-      labApi.createTechPack(style.id, {
-        source: "human",
-        ...(chartId === null ? {} : { chart_id: chartId }),
-      }),
-    );
+    // As an imported design's pack: graded on the chart's sizes when it has some.
+    const chart = charts.find((entry) => entry.id === chartId) ?? null;
+    const body: labApi.NewPackBody = { source: "human" };
+    if (chart) body.chart_id = chart.id;
+    if (chart && chart.sizes.length > 0) body.size_set = chart.sizes;
+    const made = await attempt(() => labApi.createTechPack(style.id, body));
     setCreating(false);
     if (made.ok) onCreated(made.value.id);
     else setError(made.message);
