@@ -18,12 +18,11 @@ import { copyFileSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import {
   assert,
+  desktopPage,
   fullShot,
   openWorkspace,
   pageApi,
   readArgs,
-  serveFolderFiles,
-  standInDesktopBridge,
   stepRunner,
   workspaceJobs,
 } from "./harness.mjs";
@@ -31,31 +30,18 @@ import {
 const args = readArgs();
 const uiDir = path.resolve(args.ui);
 const { root, workspace, base, shots, browser, close } = await openWorkspace("labflats", args);
-// Where the person saves the copy of an exported PDF.
+// The person saves a copy of an exported PDF there.
 const savedCopy = path.join(root, "TechPack-Eid-Panjabi.pdf");
 const generations = path.join(workspace, "generations");
 const { sql, recordOutcome } = workspaceJobs(path.join(workspace, "loomaris.db"));
-const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-await standInDesktopBridge(context, (name, args) => {
-  if (name === "plugin:path|resolve_directory") return { ok: workspace };
-  if (name === "plugin:path|join") return { ok: path.join(...args.paths) };
-  if (name === "plugin:dialog|save") return { ok: savedCopy };
-  if (name === "copy_export_file") {
+const { page, errors: pageErrors } = await desktopPage(browser, workspace, {
+  hostCommand: (name, args) => {
+    if (name === "plugin:dialog|save") return { ok: savedCopy };
+    if (name !== "copy_export_file") return null;
     copyFileSync(args.sourcePath, args.destPath);
     return { ok: args.destPath };
-  }
-  return { error: `unknown command ${name}` };
+  },
 });
-await context.addInitScript(() => {
-  localStorage.setItem("lmr.onboarding", JSON.stringify({ mode: "human", completedAt: "2026-12-16T09:48:00Z" }));
-  localStorage.setItem("lmr.modelsDeferred", "true");
-});
-const page = await context.newPage();
-page.setDefaultTimeout(30000);
-const pageErrors = [];
-page.on("pageerror", (error) => pageErrors.push(String(error)));
-await serveFolderFiles(page, generations);
-await page.route("**/api/v1/models", (route) => route.fulfill({ json: { complete: true } }));
 
 const { step, finish } = stepRunner(() => page.screenshot({ path: path.join(shots, "labflats-failed.png"), fullPage: true }));
 const shot = (name) => fullShot(page, path.join(shots, `${name}.png`));
