@@ -11,6 +11,7 @@
 import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
+import { requestsFrom } from "./webkit-approvals.mjs";
 
 // The interface's own garment picture stands for the flat.
 const HOODIE = new URL("../../ui/src/assets/garments/hoodie.png", import.meta.url);
@@ -20,16 +21,7 @@ const HOODIE = new URL("../../ui/src/assets/garments/hoodie.png", import.meta.ur
 export async function labFlatsSteps({ step, call, session, find, click, type, pressButton, setValue, script, waitForText, shot, sleep, workspace }) {
   const database = path.join(workspace, "loomaris.db");
   const sqlite = (sql) => execFileSync("sqlite3", [database, sql], { encoding: "utf8" }).trim();
-  const made = async (method, route, body) => {
-    const reply = await script(
-      `return fetch("/api/v1" + arguments[1], { method: arguments[0], headers: { "Content-Type": "application/json" },
-         body: arguments[2] === null ? undefined : JSON.stringify(arguments[2]) })
-         .then(async (r) => ({ status: r.status, body: await r.json() }));`,
-      [method, route, body ?? null],
-    );
-    if (reply.status >= 300) throw new Error(`${method} ${route}: ${reply.status} ${JSON.stringify(reply.body)}`);
-    return reply.body;
-  };
+  const made = requestsFrom(script);
   const until = async (source, what, values = []) => {
     const deadline = Date.now() + 30000;
     while (Date.now() < deadline) {

@@ -1,6 +1,6 @@
-// The choices a new pack starts from, shared by the design import and the
-// pack made by hand: the season select, and the size chart of a category
-// with the sizes it seeds.
+// The form of a new pack, shared by the design import and the pack made by
+// hand: the season select, the size chart of a category with the sizes it
+// seeds, and the form's refusal line and buttons.
 import * as seasonsApi from "../../api/seasons";
 import { useEffect, useState } from "react";
 import type { SizeChart } from "../../shell/replies";
@@ -97,5 +97,41 @@ export function ChartChoice({
         <p className="hint">{sizes}</p>
       </div>
     </div>
+  );
+}
+
+// The refusal in the core's words, "Create tech pack" and "Cancel".
+export function CreatePackActions({
+  error,
+  running,
+  runningLabel,
+  ready,
+  onCreate,
+  onCancel,
+}: {
+  error: string | null;
+  running: boolean;
+  runningLabel: string;
+  ready: boolean;
+  onCreate: () => void;
+  onCancel: () => void;
+}) {
+  return (
+    <>
+      {error && <p className="error">⚠ {error}</p>}
+      <div className="actions">
+        <button
+          type="button"
+          className="btn small olive"
+          disabled={running || !ready}
+          onClick={onCreate}
+        >
+          {running ? runningLabel : "Create tech pack"}
+        </button>{" "}
+        <button type="button" className="btn small ghost" disabled={running} onClick={onCancel}>
+          Cancel
+        </button>
+      </div>
+    </>
   );
 }

@@ -7,7 +7,7 @@ import type { Category, ImportReply } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import type { SeasonRecord } from "../../shell/seasons";
 import { AssetImage } from "./AssetImage";
-import { ChartChoice, SeasonSelect, useCategoryCharts } from "./ChartChoice";
+import { ChartChoice, CreatePackActions, SeasonSelect, useCategoryCharts } from "./ChartChoice";
 import {
   defaultCategoryId,
   defaultSeasonId,
@@ -177,20 +177,14 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
         </label>
       </div>
       <ChartChoice charts={charts} chartId={chartId} onChange={setChartId} />
-      {error && <p className="error">⚠ {error}</p>}
-      <div className="actions">
-        <button
-          type="button"
-          className="btn small olive"
-          disabled={importing || seasonId === null}
-          onClick={() => void create()}
-        >
-          {importing ? "Importing…" : "Create tech pack"}
-        </button>{" "}
-        <button type="button" className="btn small ghost" disabled={importing} onClick={onClose}>
-          Cancel
-        </button>
-      </div>
+      <CreatePackActions
+        error={error}
+        running={importing}
+        runningLabel="Importing…"
+        ready={seasonId !== null}
+        onCreate={() => void create()}
+        onCancel={onClose}
+      />
       <p className="hint">
         Importing the same design again is safe — the core returns the existing pack
       </p>

@@ -7,7 +7,7 @@ import { useEffect, useState } from "react";
 import type { PackRow, Style } from "../../shell/replies";
 import { listOf, type SeasonRecord } from "../../shell/seasons";
 import { attempt } from "../../shell/request";
-import { ChartChoice, SeasonSelect, useCategoryCharts } from "./ChartChoice";
+import { ChartChoice, CreatePackActions, SeasonSelect, useCategoryCharts } from "./ChartChoice";
 import { defaultSeasonId } from "./labAi";
 
 interface Props {
@@ -145,20 +145,14 @@ function NewPackForm({
         </p>
       )}
       <ChartChoice charts={charts} chartId={chartId} onChange={setChartId} />
-      {error && <p className="error">⚠ {error}</p>}
-      <div className="actions">
-        <button
-          type="button"
-          className="btn small olive"
-          disabled={creating || style === null}
-          onClick={() => void create()}
-        >
-          {creating ? "Creating…" : "Create tech pack"}
-        </button>{" "}
-        <button type="button" className="btn small ghost" disabled={creating} onClick={onClose}>
-          Cancel
-        </button>
-      </div>
+      <CreatePackActions
+        error={error}
+        running={creating}
+        runningLabel="Creating…"
+        ready={style !== null}
+        onCreate={() => void create()}
+        onCancel={onClose}
+      />
     </div>
   );
 }
