@@ -147,6 +147,32 @@ export function serveFolderFiles(page, folder, onServe = () => {}) {
   });
 }
 
+// A page as in the desktop window on the workspace: the stand-in bridge (its
+// path commands answered from the workspace, any other by `hostCommand`,
+// which answers {ok}, {error} or nothing), onboarding done in `mode`, the
+// model pack complete, and the generations folder's pictures served
+// (`served` lists the files read). `errors` collects what the page raises.
+export async function desktopPage(browser, workspace, { mode = "human", hostCommand = () => null } = {}) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  await standInDesktopBridge(context, (name, args) => {
+    if (name === "plugin:path|resolve_directory") return { ok: workspace };
+    if (name === "plugin:path|join") return { ok: path.join(...args.paths) };
+    return hostCommand(name, args) ?? { error: `unknown command ${name}` };
+  });
+  await context.addInitScript((mode) => {
+    localStorage.setItem("lmr.onboarding", JSON.stringify({ mode, completedAt: "2026-12-16T09:48:00Z" }));
+    localStorage.setItem("lmr.modelsDeferred", "true");
+  }, mode);
+  const page = await context.newPage();
+  page.setDefaultTimeout(30000);
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(String(error)));
+  const served = [];
+  await serveFolderFiles(page, path.join(workspace, "generations"), (file) => served.push(file));
+  await page.route("**/api/v1/models", (route) => route.fulfill({ json: { complete: true } }));
+  return { page, errors, served };
+}
+
 export function assert(condition, message) {
   if (!condition) throw new Error(message);
 }

@@ -14,12 +14,11 @@ import { readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import {
   assert,
+  desktopPage,
   fullShot,
   openWorkspace,
   pageApi,
   readArgs,
-  serveFolderFiles,
-  standInDesktopBridge,
   stepRunner,
   workspaceJobs,
 } from "./harness.mjs";
@@ -29,24 +28,8 @@ const uiDir = path.resolve(args.ui);
 const { workspace, base, shots, browser, close } = await openWorkspace("labai", args);
 const generations = path.join(workspace, "generations");
 const { sql, recordOutcome } = workspaceJobs(path.join(workspace, "loomaris.db"));
-const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-const served = [];
-await standInDesktopBridge(context, (name, args) => {
-  if (name === "plugin:path|resolve_directory") return { ok: workspace };
-  if (name === "plugin:path|join") return { ok: path.join(...args.paths) };
-  return { error: `unknown command ${name}` };
-});
-await context.addInitScript(() => {
-  localStorage.setItem("lmr.onboarding", JSON.stringify({ mode: "ai", completedAt: "2026-12-16T09:48:00Z" }));
-  localStorage.setItem("lmr.modelsDeferred", "true");
-});
-const page = await context.newPage();
-page.setDefaultTimeout(30000);
-const pageErrors = [];
-page.on("pageerror", (error) => pageErrors.push(String(error)));
 // The desktop's file scope: only files directly inside the generations folder.
-await serveFolderFiles(page, generations, (file) => served.push(file));
-await page.route("**/api/v1/models", (route) => route.fulfill({ json: { complete: true } }));
+const { page, errors: pageErrors, served } = await desktopPage(browser, workspace, { mode: "ai" });
 
 const { step, finish } = stepRunner(() => page.screenshot({ path: path.join(shots, "labai-failed.png"), fullPage: true }));
 const shot = (name) => fullShot(page, path.join(shots, `${name}.png`));

@@ -5,11 +5,10 @@
 import { execFileSync } from "node:child_process";
 import { COPY_TEXT, STYLE, fillInbox } from "./approvalsInbox.mjs";
 
-// `script(source, values)` runs in the page, `find(css)` waits for an element,
-// `waitForText` for the page's text, `shot(name)` takes a picture, `database`
-// is the workspace's.
-export async function approvalsInWebKit({ step, click, find, script, waitForText, shot, database }) {
-  const made = async (method, route, body) => {
+// A request of the request API sent from the page through `script`; its
+// body once its status says it succeeded.
+export function requestsFrom(script) {
+  return async (method, route, body) => {
     const reply = await script(
       `return fetch("/api/v1" + arguments[1], { method: arguments[0], headers: { "Content-Type": "application/json" },
          body: arguments[2] === null ? undefined : JSON.stringify(arguments[2]) })
@@ -19,6 +18,13 @@ export async function approvalsInWebKit({ step, click, find, script, waitForText
     if (reply.status >= 300) throw new Error(`${method} ${route}: ${reply.status} ${JSON.stringify(reply.body)}`);
     return reply.body;
   };
+}
+
+// `script(source, values)` runs in the page, `find(css)` waits for an element,
+// `waitForText` for the page's text, `shot(name)` takes a picture, `database`
+// is the workspace's.
+export async function approvalsInWebKit({ step, click, find, script, waitForText, shot, database }) {
+  const made = requestsFrom(script);
   const press = (css) => script(`document.querySelector(arguments[0]).click();`, [css]);
 
   await step("a copy approved, a post sent back with its note and a due post posted in WebKitGTK", async () => {

@@ -1,8 +1,9 @@
 // The same interface in WebKitGTK, the engine of the desktop window: Debian's
 // MiniBrowser driven through WebKitWebDriver against loomaris-devserver, run
 // under Xvfb. Onboarding, the shell, the planner, the Lab, a production
-// order placed and completed into stock, and a season reviewed in the R&D Lab
-// with a style carried over, checked on the page.
+// order placed and completed into stock, a season reviewed in the R&D Lab
+// with a style carried over, and a pack made by hand with a linked flat
+// image, checked on the page.
 //
 //   xvfb-run node webkit.mjs --devserver PATH --screenshots DIR
 import { execFileSync, spawn } from "node:child_process";
@@ -16,6 +17,7 @@ import { webkitMarketing } from "./webkit-marketing.mjs";
 import { webkitSocial } from "./webkit-social.mjs";
 import { approvalsInWebKit } from "./webkit-approvals.mjs";
 import { rndSteps } from "./webkit-rnd.mjs";
+import { labFlatsSteps } from "./webkit-labflats.mjs";
 
 const args = readArgs();
 const miniBrowser = ["/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser", "/usr/libexec/webkit2gtk-4.1/MiniBrowser"].find(
@@ -355,6 +357,7 @@ try {
   await approvalsInWebKit({ step, click, find, script, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
   await rndSteps({ step, click, pressButton, type, script, waitForText, shot, database: path.join(workspace, "ws", "loomaris.db") });
   await rndReviewSteps({ step, script, click, pressButton, waitForText, shot });
+  await labFlatsSteps({ step, call, session: S, find, click, type, pressButton, setValue, script, waitForText, shot, sleep, workspace: path.join(workspace, "ws") });
 } finally {
   await call("DELETE", S).catch(() => {});
   driver.kill("SIGTERM");

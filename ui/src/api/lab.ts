@@ -11,6 +11,36 @@ export const techPack = (id: Id) => get<R.PackView>(`/tech-packs/${seg(id)}`);
 export const styleTechPack = (styleId: Id) =>
   get<R.PackView | null>(`/styles/${seg(styleId)}/tech-pack`);
 
+// A style's pack made by hand: the pack record alone, with its starter size set.
+export type PackRecord = Pick<
+  R.PackView,
+  | "id"
+  | "style_id"
+  | "source"
+  | "status"
+  | "locked"
+  | "size_set"
+  | "base_size"
+  | "measurement_unit"
+  | "measurement_condition"
+  | "design_job_id"
+  | "chart_id"
+  | "compliance_mode"
+  | "current_version_id"
+  | "draft_version_no"
+  | "created_at"
+  | "updated_at"
+  | "pack"
+>;
+export interface NewPackBody {
+  chart_id?: number;
+  source?: string;
+  size_set?: string[];
+  base_size?: string;
+}
+export const createTechPack = (styleId: Id, body: NewPackBody) =>
+  post<PackRecord>(`/styles/${seg(styleId)}/tech-pack`, body);
+
 // The pack's own fields the style overview edits.
 export type PackHeaderBody = Acting<{ base_size: string; measurement_condition: string | null }>;
 export const updateTechPack = (id: Id, body: PackHeaderBody) =>
@@ -70,7 +100,7 @@ export const applySizeChart = (id: Id, body: Acting<ApplyChartBody>) =>
 export interface AssetLinkBody {
   job_id: number;
   role: string;
-  sort_order: number;
+  sort_order?: number;
   actor_id?: number;
 }
 export const linkPackAsset = (id: Id, body: AssetLinkBody) =>

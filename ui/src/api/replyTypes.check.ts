@@ -242,13 +242,10 @@ async function drive() {
   await seasons.boardFiles("reference");
   await seasons.deleteBoardFile(file.id);
 
-  // The pack: made through the core's own route (the interface makes packs
-  // by importing a design), its starter content completed so it can freeze.
-  const made = await fetch(`/api/v1/styles/${style.id}/tech-pack`, {
-    method: "POST",
-    body: JSON.stringify({ source: "human", size_set: ["S", "M", "L"] }),
-  });
-  const packId = ((await made.json()) as { id: number }).id;
+  // The pack: made by hand for the style, its starter content completed so it can freeze.
+  const packId = (
+    await lab.createTechPack(style.id, { source: "human", size_set: ["S", "M", "L"] })
+  ).id;
   await lab.techPacks();
   await lab.styleTechPack(style.id);
   const pack = await lab.techPack(packId);

@@ -181,7 +181,7 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
       setStyleCode("");
       setStyleName("");
       setNotice(
-        "Style created ✓ — open the Tech Pack Lab to build its pack, or generate it in AI Studio.",
+        "Style created ✓ — open the Tech Pack Lab and choose “New tech pack for a style” to build its pack, or generate it in AI Studio.",
       );
       await stylesRead.reload();
       await loadPlan();

@@ -1,6 +1,6 @@
 // "Advanced sections": the working version section by section, each editor
 // holding its own copy and saving it whole through the frame.
-import type { PackHeaderBody } from "../../api/lab";
+import type { AssetLinkBody, PackHeaderBody } from "../../api/lab";
 import { useState } from "react";
 import type { Body } from "../../shell/api";
 import type { PackVersion, PackView, Revision } from "../../shell/replies";
@@ -26,6 +26,7 @@ interface Props extends EditorProps {
   versions: PackVersion[];
   revisions: Revision[];
   onViewVersion: (versionId: number) => void;
+  onLinkAsset: (body: AssetLinkBody) => Promise<PackView>;
 }
 
 export function AdvancedSections(props: Props) {
@@ -55,7 +56,13 @@ export function AdvancedSections(props: Props) {
             onSaveHeader={props.onSaveHeader}
             onSaveDetails={props.onSaveDetails}
           />
-          <CalloutsSection doc={doc} readOnly={readOnly} syncKey={linkedKey} onSave={onSave} />
+          <CalloutsSection
+            doc={doc}
+            readOnly={readOnly}
+            syncKey={linkedKey}
+            onSave={onSave}
+            onLinkAsset={props.onLinkAsset}
+          />
           <MeasurementsSection
             doc={doc}
             readOnly={readOnly}

@@ -1,13 +1,16 @@
 // "3 · Flats & Callouts": the numbered badges on the flats, each pointing at a
 // construction operation or BOM lines, saved as the whole callouts section.
 import { useRef, useState } from "react";
+import type { AssetLinkBody } from "../../api/lab";
 import type { Callout, PackView } from "../../shell/replies";
+import { attempt } from "../../shell/request";
+import { AssetSlots, FlatFooter } from "./AssetSlots";
 import { FlatsPair, type FlatSide, type PlacedRow } from "./Flats";
+import { FLAT_SIDES, linkedFlat, savedAssetId, viewAssetId, type SlotRole } from "./flatsModel";
 import {
   blankToNull,
   calloutView,
   duplicateCodes,
-  firstAsset,
   hasDrawableFlats,
   integerOrNull,
   nextCalloutCode,
@@ -62,9 +65,11 @@ interface Props {
   readOnly: boolean;
   syncKey: string;
   onSave: SectionSave;
+  // Links an asset to the pack; the reply replaces the open pack.
+  onLinkAsset: (body: AssetLinkBody) => Promise<PackView>;
 }
 
-export function CalloutsSection({ doc, readOnly, syncKey, onSave }: Props) {
+export function CalloutsSection({ doc, readOnly, syncKey, onSave, onLinkAsset }: Props) {
   const [rows, setRows] = useSyncedCopy(syncKey, () => rowsOf(doc.callouts ?? []));
   const [selected, setSelected] = useState<string | null>(null);
   const [seenKey, setSeenKey] = useState(syncKey);
@@ -75,8 +80,24 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave }: Props) {
   const counter = useRef(0);
   const save = useSaveStatus();
   const drawable = hasDrawableFlats(doc.flat_geometry);
-  const linked = (side: string) =>
-    side === "front" || side === "back" ? firstAsset(doc, `flat_${side}`) : null;
+  const [linking, setLinking] = useState(false);
+  const [linkError, setLinkError] = useState<string | null>(null);
+  // The Studio design's render linked in a role: a render, never a technical flat.
+  const reuse = async (role: SlotRole) => {
+    if (doc.design_job_id === null || doc.design_job_id === undefined) return;
+    const jobId = doc.design_job_id;
+    setLinking(true);
+    setLinkError(null);
+    const linked = await attempt(() => onLinkAsset({ job_id: jobId, role }));
+    if (!linked.ok) setLinkError(linked.message);
+    setLinking(false);
+  };
+  const slotProps = {
+    doc,
+    readOnly,
+    busy: linking,
+    onReuse: (role: SlotRole) => void reuse(role),
+  };
 
   const focusFeature = (key: string) =>
     window.setTimeout(() => {
@@ -97,7 +118,7 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave }: Props) {
         feature: "",
         construction_op_id: "",
         bom_line_ids: [],
-        asset_id: linked(side)?.asset_id ?? null,
+        asset_id: viewAssetId(doc, side),
         note: "",
         x,
         y,
@@ -120,10 +141,7 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave }: Props) {
         feature: row.feature,
         construction_op_id: integerOrNull(row.construction_op_id),
         bom_line_ids: row.bom_line_ids.map(Number),
-        asset_id:
-          row.view !== "detail" && linked(row.view)
-            ? linked(row.view)!.asset_id
-            : integerOrNull(row.asset_id),
+        asset_id: savedAssetId(doc, row.view, row.asset_id),
         x: numberOrNull(row.x),
         y: numberOrNull(row.y),
         note: blankToNull(row.note),
@@ -143,7 +161,7 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave }: Props) {
 
   const repeated = duplicateCodes(rows.map((row) => row.callout_code));
   const unplaced = rows.filter((row) => row.x === null || row.y === null).length;
-  const showsFlats = drawable || Boolean(linked("front") || linked("back"));
+  const showsFlats = drawable || FLAT_SIDES.some((side) => linkedFlat(doc, side) !== null);
   return (
     <LabSectionCard
       id="lab-s3"
@@ -182,6 +200,12 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave }: Props) {
             onMove={(index, x, y) =>
               patch(index, { x, y, xText: percentText(x), yText: percentText(y) })
             }
+            footers={Object.fromEntries(
+              FLAT_SIDES.map((side) => [
+                side,
+                <FlatFooter key={side} side={side} drawable={drawable} {...slotProps} />,
+              ]),
+            )}
           />
           {!readOnly && (
             <p className="hint">
@@ -190,7 +214,11 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave }: Props) {
               the section to keep changes.
             </p>
           )}
+          <AssetSlots roles={["detail", "reference"]} {...slotProps} />
         </>
+      )}
+      {!showsFlats && (
+        <AssetSlots roles={["flat_front", "flat_back", "detail", "reference"]} {...slotProps} />
       )}
       {repeated.length > 0 && (
         <p className="error">
@@ -233,10 +261,7 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave }: Props) {
                 disabled={readOnly}
                 onChange={(e) => {
                   const view = e.target.value;
-                  patch(index, {
-                    view,
-                    asset_id: view === "detail" ? null : (linked(view)?.asset_id ?? null),
-                  });
+                  patch(index, { view, asset_id: viewAssetId(doc, view) });
                 }}
               >
                 <option value="front">Front</option>
@@ -346,6 +371,7 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave }: Props) {
           + Add callout
         </button>
       )}
+      {linkError && <p className="error">⚠ {linkError}</p>}
       <p className="hint">
         A callout with no construction or BOM reference is a freeze blocker — every number on the
         flat must land somewhere checkable.

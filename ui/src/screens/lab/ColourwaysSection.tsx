@@ -3,6 +3,7 @@ import type { Colourway } from "../../shell/replies";
 import { blankToNull, integerOrNull, text } from "./labModel";
 import { closedOptions, LabSectionCard, quietly, RowButton, useSaveStatus } from "./shared";
 import { useRows, type EditorProps } from "./sectionEditor";
+import { AssetImage } from "./AssetImage";
 
 const LAB_DIPS = ["not_submitted", "submitted", "approved", "rejected", "not_required"] as const;
 
@@ -75,6 +76,7 @@ export function ColourwaysSection({ doc, readOnly, syncKey, onSave }: EditorProp
       onSave={submit}
       readOnly={readOnly}
     >
+      {cover && <AssetImage asset={cover} height={220} />}
       <p className="hint">
         {cover
           ? `Cover render — ${text(cover.original_name) || text(cover.path)}${cover.caption ? ` · ${cover.caption}` : ""}`

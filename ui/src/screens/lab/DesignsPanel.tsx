@@ -3,20 +3,20 @@
 import * as labApi from "../../api/lab";
 import * as seasonsApi from "../../api/seasons";
 import { useEffect, useEffectEvent, useState } from "react";
-import type { Category, ImportReply, SizeChart } from "../../shell/replies";
+import type { Category, ImportReply } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import type { SeasonRecord } from "../../shell/seasons";
 import { AssetImage } from "./AssetImage";
+import { ChartChoice, CreatePackActions, SeasonSelect, useCategoryCharts } from "./ChartChoice";
 import {
   defaultCategoryId,
   defaultSeasonId,
   designLine,
   importBody,
   removeLabDesign,
-  settleChart,
   type LabDesign,
 } from "./labAi";
-import { attempt, orElse } from "../../shell/request";
+import { attempt } from "../../shell/request";
 
 export type { ImportReply } from "../../shell/replies";
 
@@ -45,6 +45,7 @@ export function DesignsPanel({ designs, activeSeason, actor, onImportDone }: Pan
               path={design.path}
               className="design-thumb"
               fallback={<div className="design-thumb" />}
+              loading={<div className="design-thumb" />}
             />
             <div className="design-text">
               <b>{design.title}</b>
@@ -103,10 +104,9 @@ interface FormProps {
 export function DesignImportForm({ design, activeSeason, actor, onClose, onImported }: FormProps) {
   const [seasons, setSeasons] = useState<SeasonRecord[]>([]);
   const [categories, setCategories] = useState<Category[]>([]);
-  const [charts, setCharts] = useState<SizeChart[]>([]);
   const [seasonId, setSeasonId] = useState<number | null>(null);
   const [categoryId, setCategoryId] = useState<number | null>(null);
-  const [chartId, setChartId] = useState<number | null>(null);
+  const { charts, chartId, setChartId } = useCategoryCharts(categoryId);
   const [styleName, setStyleName] = useState(design.title);
   const [styleCode, setStyleCode] = useState(`DSN-${design.jobId}`);
   const [error, setError] = useState<string | null>(null);
@@ -132,29 +132,6 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
   });
   useEffect(() => readChoices(), []);
 
-  useEffect(() => {
-    let live = true;
-    // Without the category's charts the import starts from none.
-    void orElse(
-      () => seasonsApi.sizeCharts(categoryId === null ? {} : { category: categoryId }),
-      null,
-    ).then((reply) => {
-      if (!live) return;
-      const list = listOf(reply, "size_charts");
-      setCharts(list);
-      setChartId((now) => settleChart(list, now));
-    });
-    return () => {
-      live = false;
-    };
-  }, [categoryId]);
-
-  const chart = charts.find((entry) => entry.id === chartId) ?? null;
-  const sizes = chart
-    ? chart.sizes.length > 0
-      ? chart.sizes.join(" · ")
-      : "Chart has no sizes yet"
-    : "Pick a chart to start from its sizes and POMs.";
   const create = async () => {
     if (seasonId === null) return;
     setImporting(true);
@@ -173,21 +150,7 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
   return (
     <div className="design-import" data-testid="design-import">
       <div className="row2">
-        <label className="field">
-          <span>Season</span>
-          <select
-            value={seasonId === null ? "" : String(seasonId)}
-            onChange={(e) => setSeasonId(idOf(e.target.value))}
-          >
-            <option value="">Choose a season…</option>
-            {seasons.map((season) => (
-              <option key={String(season.id)} value={String(season.id)}>
-                {season.name}
-                {season.status === "active" ? " (active)" : ""}
-              </option>
-            ))}
-          </select>
-        </label>
+        <SeasonSelect seasons={seasons} value={seasonId} onChange={setSeasonId} />
         <label className="field">
           <span>Category</span>
           <select
@@ -213,40 +176,15 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
           <input value={styleCode} onChange={(e) => setStyleCode(e.target.value)} />
         </label>
       </div>
-      <div className="row2">
-        <label className="field">
-          <span>Size chart (seeds the POM table)</span>
-          <select
-            value={chartId === null ? "" : String(chartId)}
-            onChange={(e) => setChartId(idOf(e.target.value))}
-          >
-            <option value="">No chart — empty POM table</option>
-            {charts.map((entry) => (
-              <option key={entry.id} value={String(entry.id)}>
-                {entry.name} ({entry.unit})
-              </option>
-            ))}
-          </select>
-        </label>
-        <div className="field">
-          <span>Size set from chart</span>
-          <p className="hint">{sizes}</p>
-        </div>
-      </div>
-      {error && <p className="error">⚠ {error}</p>}
-      <div className="actions">
-        <button
-          type="button"
-          className="btn small olive"
-          disabled={importing || seasonId === null}
-          onClick={() => void create()}
-        >
-          {importing ? "Importing…" : "Create tech pack"}
-        </button>{" "}
-        <button type="button" className="btn small ghost" disabled={importing} onClick={onClose}>
-          Cancel
-        </button>
-      </div>
+      <ChartChoice charts={charts} chartId={chartId} onChange={setChartId} />
+      <CreatePackActions
+        error={error}
+        running={importing}
+        runningLabel="Importing…"
+        ready={seasonId !== null}
+        onCreate={() => void create()}
+        onCancel={onClose}
+      />
       <p className="hint">
         Importing the same design again is safe — the core returns the existing pack
       </p>

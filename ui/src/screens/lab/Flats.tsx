@@ -1,16 +1,25 @@
-// The technical flats drawn from the pack view's sketch geometry, with the
-// callout badges placed on them; in the editor a click adds a callout and a
+// The technical flats: each view the pack's linked image when it can be
+// shown, else the drawing from the pack view's sketch geometry, with the
+// callout badges placed on it; in the editor a click adds a callout and a
 // badge drags to move it (pointer events with capture, so the drag follows the
 // pointer in WebKitGTK as in Chromium).
-import { useRef, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
-import type { Callout, FlatView, PackAsset, PackView } from "../../shell/replies";
-import { AssetImage } from "./AssetImage";
+import { useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
+import type { Callout, FlatView, PackView } from "../../shell/replies";
+import { useFileImageSource } from "../../shell/fileImage";
+import { LOADING_IMAGE } from "./AssetImage";
+import {
+  assetName,
+  FLAT_SIDES,
+  flatShown,
+  linkedFlat,
+  SLOT_LABELS,
+  type FlatSide,
+} from "./flatsModel";
 import {
   calloutView,
   circlesOf,
   clampRound,
   detailPaths,
-  firstAsset,
   FRAME_H,
   FRAME_W,
   outlinePolygons,
@@ -20,11 +29,11 @@ import {
   viewDrawable,
 } from "./labModel";
 
-export type FlatSide = "front" | "back";
+export type { FlatSide };
 
 export const FLAT_LABELS: Record<FlatSide, string> = {
-  front: "Flat — front (T-pose)",
-  back: "Flat — back (T-pose)",
+  front: SLOT_LABELS.flat_front,
+  back: SLOT_LABELS.flat_back,
 };
 
 export function FlatDrawing({ view }: { view: FlatView | undefined }) {
@@ -109,7 +118,6 @@ interface PanelProps {
   onAdd?: (side: FlatSide, x: number, y: number) => void;
   onMove?: (index: number, x: number, y: number) => void;
   footer?: ReactNode;
-  linkedImage?: PackAsset | null;
 }
 
 function fractionsIn(element: HTMLElement, clientX: number, clientY: number): [number, number] {
@@ -119,6 +127,11 @@ function fractionsIn(element: HTMLElement, clientX: number, clientY: number): [n
     clampRound((clientY - box.top) / Math.max(1, box.height)),
   ];
 }
+
+const MISSING: Record<"loading" | "unavailable", string> = {
+  loading: LOADING_IMAGE,
+  unavailable: "The linked flat image can't be displayed here.",
+};
 
 export function FlatPanel({
   doc,
@@ -131,17 +144,21 @@ export function FlatPanel({
   onAdd,
   onMove,
   footer,
-  linkedImage,
 }: PanelProps) {
   const surface = useRef<HTMLDivElement>(null);
   const press = useRef<{ x: number; y: number } | null>(null);
   const drag = useRef<{ index: number; x: number; y: number; moved: boolean } | null>(null);
   const view = doc.flat_geometry?.[side];
   const drawable = viewDrawable(view);
-  // Callouts are placed on the drawing; a linked image is shown where there is none.
-  const showsFlat = drawable;
-  const canPlace = editable && showsFlat;
-  const label = `${FLAT_LABELS[side]}${linkedImage ? " · your linked image" : drawable ? " · auto-generated drawing" : ""}`;
+  const linked = linkedFlat(doc, side);
+  const source = useFileImageSource(linked?.path);
+  // A file the web view could not decode counts as one that cannot be shown.
+  const [broken, setBroken] = useState<string | null>(null);
+  const state = linked && broken === text(linked.path) ? "unavailable" : source.state;
+  const shown = flatShown(Boolean(linked), state, drawable);
+  const onFlat = shown === "image" || shown === "drawing";
+  const canPlace = editable && onFlat;
+  const label = `${FLAT_LABELS[side]}${linked ? " · your linked image" : drawable ? " · auto-generated drawing" : ""}`;
 
   const onSurfaceDown = (event: ReactPointerEvent<HTMLDivElement>) => {
     press.current = { x: event.clientX, y: event.clientY };
@@ -185,9 +202,9 @@ export function FlatPanel({
     .sort((a, b) => Number(a.row.key === selected) - Number(b.row.key === selected));
 
   return (
-    <div className={`flat-panel${compact ? " compact" : ""}`}>
+    <div className={`flat-panel${compact ? " compact" : ""}`} data-testid={`flat-${side}`}>
       <div className="hint">{label}</div>
-      {showsFlat ? (
+      {onFlat ? (
         <div
           ref={surface}
           className={`flat-surface${canPlace ? " placing" : ""}`}
@@ -195,8 +212,19 @@ export function FlatPanel({
           onPointerDown={onSurfaceDown}
           onClick={onSurfaceClick}
           data-view={side}
+          data-shows={shown}
         >
-          <FlatDrawing view={view} />
+          {shown === "image" && source.state === "ready" ? (
+            <img
+              className="flat-image"
+              src={source.src}
+              alt={`${FLAT_LABELS[side]} — ${linked ? assetName(linked) : ""}`}
+              draggable={false}
+              onError={() => setBroken(text(linked?.path))}
+            />
+          ) : (
+            <FlatDrawing view={view} />
+          )}
           {badges.map(({ row, index }) => {
             const code = text(row.callout_code);
             const tip = `${code || "?"} — ${text(row.feature) || "new callout"}`;
@@ -226,16 +254,7 @@ export function FlatPanel({
         </div>
       ) : (
         <div className="flat-missing hint">
-          {linkedImage ? (
-            <AssetImage
-              path={linkedImage.path}
-              className="flat-linked"
-              alt={`${FLAT_LABELS[side]} — linked image`}
-              fallback="The linked flat image can't be displayed here."
-            />
-          ) : (
-            `No ${side} flat yet.`
-          )}
+          {shown === "none" ? `No ${side} flat yet.` : MISSING[shown]}
         </div>
       )}
       {footer}
@@ -269,7 +288,7 @@ export function FlatsPair({
   const placed = rows ?? placedFromCallouts(doc.callouts ?? []);
   return (
     <div className="flats-pair">
-      {(["front", "back"] as FlatSide[]).map((side) => (
+      {FLAT_SIDES.map((side) => (
         <FlatPanel
           key={side}
           doc={doc}
@@ -282,7 +301,6 @@ export function FlatsPair({
           onAdd={onAdd}
           onMove={onMove}
           footer={footers?.[side]}
-          linkedImage={firstAsset(doc, `flat_${side}`)}
         />
       ))}
     </div>

@@ -1,4 +1,4 @@
-// Points of measure: the size chart applied, rows graded and saved.
+// Points of measure: the diagram, the size chart applied, rows graded and saved.
 import * as seasonsApi from "../../api/seasons";
 import { useState } from "react";
 import type { PackView, Pom, RegradeReply } from "../../shell/replies";
@@ -6,6 +6,7 @@ import type { ApplyChartBody, RegradeBody } from "../../api/lab";
 import type { PomSaveBody, PomValueBody } from "../../api/labSectionBodies";
 import { listOf } from "../../shell/seasons";
 import { blankToNull, numberOrNull, text } from "./labModel";
+import { MeasurementDiagram } from "./MeasurementDiagram";
 import { LabSectionCard, quietly, RowButton, rowInputs, useSaveStatus } from "./shared";
 import { useRows, type EditorProps } from "./sectionEditor";
 import { orElse, useRead } from "../../shell/request";
@@ -123,9 +124,6 @@ export function MeasurementsSection({
         .then((reply) => patch(index, { values: { ...(reply.values ?? {}) }, display_values: {} })),
     );
   };
-  const diagramImages = (doc.assets ?? []).some((asset) =>
-    ["flat_front", "cover_render", "flat_back"].includes(text(asset.role)),
-  );
   const apply = () =>
     quietly(save.run(() => onApplyChart({ chart_id: Number(chart), mode }), "Chart applied ✓"));
   const fresh = (): PomRowCopy => ({
@@ -158,12 +156,7 @@ export function MeasurementsSection({
       onSave={submit}
       readOnly={readOnly}
     >
-      {!diagramImages && (
-        <p className="hint">
-          No flat linked yet — the measurement diagram appears once a front or back flat is linked
-          in Section 3.
-        </p>
-      )}
+      <MeasurementDiagram doc={doc} />
       {!readOnly && (
         <div className="chart-row">
           <label className="field">

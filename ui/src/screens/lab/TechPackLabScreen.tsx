@@ -35,6 +35,7 @@ import { RowExportButtons } from "./RowExportButtons";
 import { sectionTitle } from "./sectionTitles";
 import { AiEditPanel } from "./AiEditPanel";
 import { DesignsPanel, type ImportReply } from "./DesignsPanel";
+import { NewPackPanel } from "./NewPackPanel";
 import { importMessage, readLabDesigns } from "./labAi";
 import { packSummary, settleActor, sourceLabel, text, versionLabel } from "./labModel";
 import { OpenPackCard } from "./OpenPackCard";
@@ -175,6 +176,17 @@ export function TechPackLabScreen({
     const record = await labApi.updateTechPack(open.doc.id, withActor(body, actor));
     setOpen((now) => (now ? { ...now, doc: { ...now.doc, ...record } } : now));
   };
+  const linkAsset = async (body: labApi.AssetLinkBody) => {
+    if (!open) throw new Error("no pack is open");
+    const doc = await labApi.linkPackAsset(open.doc.id, withActor(body, actor));
+    changed("advanced", doc);
+    return doc;
+  };
+  const packCreated = async (id: number) => {
+    await loadList();
+    await openPack(id);
+    setMessage("Tech pack created ✓ — it starts from its garment class's starter content.");
+  };
   const applyChart = async (body: labApi.ApplyChartBody) => {
     if (!open) return;
     await labApi.applySizeChart(open.doc.id, withActor(body, actor));
@@ -300,6 +312,13 @@ export function TechPackLabScreen({
         actor={actor}
         onImportDone={(reply) => void importDone(reply)}
       />
+      {rights.edit && (
+        <NewPackPanel
+          packs={packs}
+          activeSeason={activeSeason}
+          onCreated={(id) => void packCreated(id)}
+        />
+      )}
       {listError ? (
         <div className="card error">⚠ {listError}</div>
       ) : (
@@ -409,6 +428,7 @@ export function TechPackLabScreen({
             versions={open.versions}
             revisions={open.revisions}
             onViewVersion={(id) => void viewSealed(id)}
+            onLinkAsset={linkAsset}
           />
         </>
       )}
