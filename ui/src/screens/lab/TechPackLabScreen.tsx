@@ -175,12 +175,14 @@ export function TechPackLabScreen({
     const record = await labApi.updateTechPack(open.doc.id, withActor(body, actor));
     setOpen((now) => (now ? { ...now, doc: { ...now.doc, ...record } } : now));
   };
-  const applyChart = async (body: labApi.ApplyChartBody) => {
-    if (!open) return;
-    await labApi.applySizeChart(open.doc.id, withActor(body, actor));
+  // Answers the chart cells left out because they held no number.
+  const applyChart = async (body: labApi.ApplyChartBody): Promise<string[]> => {
+    if (!open) return [];
+    const applied = await labApi.applySizeChart(open.doc.id, withActor(body, actor));
     const fresh = await readPack(open.doc.id);
     setOpen(fresh);
     changed("outside", fresh.doc, "poms");
+    return applied.chart_cells_left_out ?? [];
   };
 
   const lifecycle = async (work: () => Promise<string>) => {
