@@ -56,7 +56,7 @@ TEST(MeasurementText, TextsThatAreNoMeasurement) {
   }
   // Digits too many for a double are no number either.
   EXPECT_FALSE(text::read_measurement_text(std::string(400, '9')));
-  EXPECT_FALSE(text::read_measurement_text("1/" + std::string(400, '9') + "x"));
+  EXPECT_FALSE(text::read_measurement_text("1/" + std::string(400, '9')));
 }
 
 }  // namespace
