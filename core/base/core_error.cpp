@@ -196,7 +196,8 @@ std::string_view CoreError::code() const {
 }
 
 std::string CoreError::reply_message() const {
-  if (is_constraint_failure()) return "conflicts with existing data: " + display_;
+  // The database's own message: "database error: " would only repeat the kind.
+  if (is_constraint_failure()) return "conflicts with existing data: " + text_;
   return display_;
 }
 

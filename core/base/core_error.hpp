@@ -82,8 +82,8 @@ class CoreError : public std::exception {
   // carries both.
   uint16_t status() const;
   std::string_view code() const;
-  // The reply's message: the display text, behind "conflicts with existing
-  // data: " for a constraint failure.
+  // The reply's message: the display text; for a constraint failure
+  // "conflicts with existing data: " and the database's own message.
   std::string reply_message() const;
 
   // The display text: "validation error: ..." when prefixed, the text when as is.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,23 +25,41 @@ enum class ChartApply {
   Merge,    // only codes the version lacks are added (exact, case-sensitive)
 };
 
+struct ChartPoms {
+  std::vector<PomInput> inputs;
+  // The cells whose text reads as no number, in row order: "{row name}, size
+  // {label}: \"{text}\"", or "{row name}, grade: ..." (tolerance, base_value, value).
+  std::vector<std::string> cells_left_out;
+};
+
 // The rows as inputs, in list order. A code missing or blank becomes the
 // row's letter code (A ... Z, AA ...); base size and unit default to the
 // chart's middle label and unit; values come from `values` (object or array
 // on the chart's labels), else `vals`, else are graded from `base_value` (or
-// `value`) by `grade` around the base size. Validation errors: "size chart
-// \"{}\" has no POM rows to copy", "size chart \"{}\" POM row {} has no name".
+// `value`) by `grade` around the base size. A value, grade or tolerance is a
+// JSON number or a text that reads as a measurement ("27 1/2", "27½", "1/2":
+// text/measurement_text.hpp), a fraction keeping its text as the value's
+// display form; any other text is left out and noted. Validation errors:
+// "size chart \"{}\" has no POM rows to copy", "size chart \"{}\" POM row {} has
+// no name".
+ChartPoms decode_chart_poms(const seasons::SizeChart& chart);
+// The inputs alone.
 std::vector<PomInput> decode_pom_inputs(const seasons::SizeChart& chart);
 
+struct ChartApplied {
+  uint64_t copied = 0;  // POMs inserted
+  std::vector<std::string> cells_left_out;
+};
+
 // Copies the chart's POMs into the version in one transaction (joining the
-// caller's); answers how many were inserted. Does not look at the lock. Two
-// rows with one code fail on the version's unique code (a conflict) and
-// leave the POMs as they were.
-uint64_t apply_chart_poms(db::Connection& db, int64_t version_id, const seasons::SizeChart& chart,
-                          ChartApply mode);
+// caller's). Does not look at the lock. Two rows with one code fail on the
+// version's unique code (a conflict) and leave the POMs as they were.
+ChartApplied apply_chart_poms(db::Connection& db, int64_t version_id,
+                              const seasons::SizeChart& chart, ChartApply mode);
 
 // POST /tech-packs/{id}/apply-chart — edit guard — 400 invalid id, body, chart_id, mode or chart
-// rows; 404 tech pack or size chart; 409 locked or a repeated code.
+// rows; 404 tech pack or size chart; 409 locked or a repeated code. Answers the pack view
+// with `chart_cells_left_out`, the chart cells that held no number (empty when none did).
 ApiReply handle_post_tech_packs_apply_chart(CoreState& core, std::string_view id_segment,
                                             const std::optional<Json>& body);
 

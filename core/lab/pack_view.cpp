@@ -25,11 +25,17 @@ namespace {
 // written in the map's (byte) order.
 using Members = std::map<std::string, std::string>;
 
+void put(Members& members, const std::string& name, std::string text) {
+  if (!members.emplace(name, std::move(text)).second) {
+    throw CoreError::json("pack view member " + name + " given twice");
+  }
+}
+
 template <typename Write>
-void add(Members& members, std::string name, Write&& write) {
+void add(Members& members, const std::string& name, Write&& write) {
   json::StreamWriter out;
   write(out);
-  members.emplace(std::move(name), out.take());
+  put(members, name, out.take());
 }
 
 // The view of a pack, in one transaction: the first working version it may
@@ -51,14 +57,15 @@ void write_tech_pack_view(json::StreamWriter& out, db::Connection& db, int64_t p
 }
 
 void write_tech_pack_view(json::StreamWriter& out, db::Connection& db,
-                          const PackWithVersion& target, const VersionContent& c) {
+                          const PackWithVersion& target, const VersionContent& c,
+                          const ViewExtras& extras) {
   const auto& [pack, version] = target;
-  Members members;
+  Members members = extras;
   {
     json::StreamWriter pack_out;
     tech_pack_to_json(pack_out, pack);
     const Json fields = json::parse_strict(pack_out.take());
-    for (const auto& [name, value] : fields.items()) members.emplace(name, json::to_compact(value));
+    for (const auto& [name, value] : fields.items()) put(members, name, json::to_compact(value));
   }
   add(members, "style", [&](auto& o) {
     if (auto style = seasons::get_style(db, pack.style_id)) {
@@ -95,8 +102,13 @@ void write_tech_pack_view(json::StreamWriter& out, db::Connection& db,
 }
 
 std::string build_tech_pack_view(db::Connection& db, int64_t pack_id) {
+  return build_tech_pack_view(db, pack_id, {});
+}
+
+std::string build_tech_pack_view(db::Connection& db, int64_t pack_id, const ViewExtras& extras) {
+  const PackWithVersion target = load_pack_with_current_version(db, pack_id);
   json::StreamWriter out;
-  write_tech_pack_view(out, db, pack_id);
+  write_tech_pack_view(out, db, target, load_version_content(db, target.version.id), extras);
   return out.take();
 }
 

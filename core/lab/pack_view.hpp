@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -18,15 +19,21 @@
 
 namespace loomaris::lab {
 
+// Members a route answers beside the view: canonical JSON text by name.
+using ViewExtras = std::map<std::string, std::string>;
+
 // Writes the view of the pack's working version (made first when the pack has
 // none). Not found for "tech pack"; throws the database error of a failed read.
 void write_tech_pack_view(json::StreamWriter& out, db::Connection& db, int64_t pack_id);
 // The same from the pack, its working version and that version's rows read
 // already (the style, the chart and the class are read).
 void write_tech_pack_view(json::StreamWriter& out, db::Connection& db,
-                          const PackWithVersion& target, const VersionContent& content);
+                          const PackWithVersion& target, const VersionContent& content,
+                          const ViewExtras& extras = {});
 // The view as canonical text.
 std::string build_tech_pack_view(db::Connection& db, int64_t pack_id);
+// The view with those members among its own; a name the view has already throws CoreError::json.
+std::string build_tech_pack_view(db::Connection& db, int64_t pack_id, const ViewExtras& extras);
 
 // GET /tech-packs/{id} — no guard — 400 invalid id; 404 tech pack.
 ApiReply handle_get_tech_packs_by_id(CoreState& core, std::string_view id_segment);

@@ -8,15 +8,24 @@
 #include "json/stream_writer.hpp"
 #include "lab/version_rows.hpp"
 #include "lab/working_version.hpp"
+#include "text/measurement_text.hpp"
+#include "text/unicode.hpp"
 
 namespace loomaris::lab {
 
 namespace {
 
+// A JSON number, or a text that reads as a measurement ("1/2", "27 1/2"), as a
+// chart holds them; other JSON kinds count as absent, a text of no number is refused.
 std::optional<double> number_member(const Json& object, std::string_view name) {
   auto it = object.find(name);
-  if (it == object.end() || !it->is_number()) return std::nullopt;
-  return it->get<double>();
+  if (it == object.end()) return std::nullopt;
+  if (it->is_number()) return it->get<double>();
+  if (!it->is_string()) return std::nullopt;
+  const std::string& typed = it->get_ref<const std::string&>();
+  if (auto read = text::read_measurement_text(typed)) return read->value;
+  throw CoreError::validation(std::string(name) + " must be a number such as 0.5 or 1/2, got " +
+                              text::quote_value(typed));
 }
 
 }  // namespace

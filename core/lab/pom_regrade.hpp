@@ -12,7 +12,8 @@
 
 namespace loomaris::lab {
 
-// POST /tech-packs/{id}/poms/regrade — no guard — 400 invalid id, body, code, or nothing to grade
+// POST /tech-packs/{id}/poms/regrade — no guard — 400 invalid id, body, code, a base or grade
+// text that is no number (a fraction such as "1/2" reads as its number), or nothing to grade
 // from; 404 tech pack.
 ApiReply handle_post_tech_packs_poms_regrade(CoreState& core, std::string_view id_segment,
                                              const std::optional<Json>& body);

@@ -103,11 +103,6 @@ constexpr std::string_view kProductionEditDenial =
     "{u} ({r}) cannot edit production — the core grants production edits to the CEO, the Project "
     "Manager and the Merchandiser";
 const GuardRule kProductionEdit{"production", "edit", nullptr, kProductionEditDenial};
-// A quality check moves the order and counts against the vendor: production edit work.
-const GuardRule kProductionQc{
-    "production", "edit",
-    "recording QC names the person who checked — field 'actor_id' is required",
-    kProductionEditDenial};
 const GuardRule kBulkOverride{
     "production", "approve",
     "overriding the sample-before-bulk gate names its actor — field 'actor_id' is required",
@@ -240,8 +235,19 @@ User check_bulk_override(db::Connection& db, std::optional<int64_t> actor_id) {
   return *run_actor_guard(db, actor_id, kBulkOverride);
 }
 
+// The label's inspector may hold any role: a check needs a person, not a permission.
 User check_production_qc(db::Connection& db, std::optional<int64_t> actor_id) {
-  return *run_actor_guard(db, actor_id, kProductionQc);
+  if (!actor_id) {
+    throw CoreError::validation(
+        "recording QC names the person who checked — field 'actor_id' is required");
+  }
+  User user = load_guarded_user(db, *actor_id);
+  if (user.disabled) {
+    throw CoreError::forbidden(user.username +
+                               " is disabled — a disabled account cannot record "
+                               "a quality check");
+  }
+  return user;
 }
 
 User check_production_version_move(db::Connection& db, std::optional<int64_t> actor_id) {

@@ -48,8 +48,9 @@ std::optional<User> check_marketing_edit(db::Connection& db, std::optional<int64
 User check_marketing_approve(db::Connection& db, std::optional<int64_t> actor_id);
 // Overriding the sample-before-bulk gate of a bulk production order.
 User check_bulk_override(db::Connection& db, std::optional<int64_t> actor_id);
-// Recording a quality check: a user with production edit rights (an enabled
-// CEO, Project Manager or Merchandiser), named always.
+// Recording a quality check: a named, enabled user of any role. Validation
+// without an actor, not found for an unknown one, forbidden "{u} is disabled —
+// a disabled account cannot record a quality check".
 User check_production_qc(db::Connection& db, std::optional<int64_t> actor_id);
 // Moving a production order to another pack version: production approve, named always.
 User check_production_version_move(db::Connection& db, std::optional<int64_t> actor_id);

@@ -84,7 +84,7 @@ TEST(CoreErrors, ConstraintFailuresAreConflicts) {
       EXPECT_EQ(reply.status, 409) << c.sql;
       EXPECT_EQ(reply.body["error"]["code"], "conflict");
       EXPECT_EQ(reply.body["error"]["message"],
-                std::string("conflicts with existing data: database error: ") + c.sqlite_message);
+                std::string("conflicts with existing data: ") + c.sqlite_message);
     }
   }
   // Not a constraint: a 500 with SQLite's own message.

@@ -185,6 +185,12 @@ try {
     await page.getByLabel("M 1").fill("42.5");
     await page.getByLabel("L 1").fill("44 1/2");
     await page.getByLabel("Ratio M").fill("2");
+    // A cell that is no number is named, and nothing is sent.
+    await page.getByLabel("M 1").fill("forty");
+    await button("Save as version 2").click();
+    await expectVisible(text("Not a number, so nothing was saved: Chest, size M: “forty”."));
+    assert((await api("GET", "/size-charts")).body.size_charts[0].version === 1, "a refused save was sent");
+    await page.getByLabel("M 1").fill("42.5");
     await button("Save as version 2").click();
     await expectVisible(text("Saved — “Women Kurti BD” is now version 2."));
     await expectVisible(button("Save as version 3"));

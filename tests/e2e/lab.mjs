@@ -200,7 +200,8 @@ try {
   await step("after a chart is applied the POM editor saves the reloaded table", async () => {
     const chart = await api("POST", "/size-charts", {
       name: "Panjabi", unit: "in", sizes: ["S", "M", "L"], ratios: {},
-      poms: [{ code: "ZZ", name: "Test length", values: { S: 40, M: 41, L: 42 } }],
+      // An older chart: a fraction is kept with its text, a cell of no number is named.
+      poms: [{ code: "ZZ", name: "Test length", values: { S: 40, M: "41 1/2", L: "n/a" } }],
     });
     assert(chart.status < 300, `chart: ${JSON.stringify(chart.body)}`);
     // The chart list is read when the sections are shown.
@@ -209,8 +210,13 @@ try {
     const s4 = page.locator("#lab-s4");
     await s4.locator("select").first().selectOption({ label: "Panjabi (in)" });
     await s4.getByRole("button", { name: "Apply chart" }).click();
-    await visible(s4.getByText("Chart applied ✓"));
+    await visible(s4.getByText("Chart applied — left out, not numbers: Test length, size L: \"n/a\"."));
     await visible(s4.getByLabel("ZZ S"));
+    const zz = (await pack()).poms.find((pom) => pom.code === "ZZ");
+    assert(
+      JSON.stringify([zz.values, zz.display_values]) === '[{"M":41.5,"S":40},{"M":"41 1/2"}]',
+      `the chart's fraction: ${JSON.stringify(zz)}`,
+    );
     await s4.getByLabel(`${chestCode} L`).fill("42");
     await s4.getByRole("button", { name: "Save section" }).click();
     await visible(s4.getByText("Saved ✓"));

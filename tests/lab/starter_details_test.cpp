@@ -47,12 +47,39 @@ TEST(StarterDetails, ProductionRatio) {
       {"K I D", R"({"L":3,"M":3,"S":2,"XL":2,"XXL":1})"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(json::to_compact(starter_production_ratio(c.style_text)), c.ratio) << c.style_text;
+    EXPECT_EQ(json::to_compact(starter_production_ratio(c.style_text, starter_size_set())), c.ratio)
+        << c.style_text;
   }
 }
 
+// The ratio names exactly the pack's sizes: the letter curve where a size is
+// on it, one garment per size elsewhere.
+TEST(StarterDetails, ProductionRatioCoversThePackSizes) {
+  struct Case {
+    const char* style_text;
+    Texts sizes;
+    const char* ratio;
+  } cases[] = {
+      {"Tee", {"S", "M", "L", "XL", "XXL"}, R"({"L":3,"M":3,"S":2,"XL":2,"XXL":1})"},
+      {"Trousers", {"30", "32", "34", "36"}, R"({"30":1,"32":1,"34":1,"36":1})"},
+      {"Dress", {"S", "M", "L"}, R"({"L":3,"M":3,"S":2})"},
+      {"Scarf", {"Free"}, R"({"Free":1})"},
+      {"Tee", {"M"}, R"({"M":3})"},
+      {"Tee", {"XS", "S", "M", "L", "XL", "3XL"}, R"({"3XL":1,"L":3,"M":3,"S":2,"XL":2,"XS":1})"},
+      {"Tee", {"s", "m"}, R"({"m":1,"s":1})"},  // labels compared exactly
+      {"Kids tee", {"2Y", "4Y", "S"}, R"({"2Y":1,"4Y":1,"S":1})"},
+      {"Tee", {}, R"({"L":3,"M":3,"S":2,"XL":2,"XXL":1})"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(json::to_compact(starter_production_ratio(c.style_text, c.sizes)), c.ratio)
+        << c.style_text << " " << Json(c.sizes).dump();
+  }
+  auto in = build_default_details(std::nullopt, "Chino Trousers", {"30", "32", "34", "36"}, {});
+  EXPECT_EQ(json::to_compact(*in->production_ratio), R"({"30":1,"32":1,"34":1,"36":1})");
+}
+
 TEST(StarterDetails, NewVersionGetsEveryDefault) {
-  auto in = build_default_details(std::nullopt, "Basic Tee", "100% Cotton");
+  auto in = build_default_details(std::nullopt, "Basic Tee", starter_size_set(), "100% Cotton");
   ASSERT_TRUE(in);
   EXPECT_EQ(in->care_text_en, kCareText);
   EXPECT_FALSE(in->care_text_bn);
@@ -102,7 +129,7 @@ TEST(StarterDetails, FibreContentFromTheComposition) {
     SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
     lab::VersionDetails row;
     row.fibre_content = c.stored;
-    auto in = build_default_details(row, "", c.composition);
+    auto in = build_default_details(row, "", starter_size_set(), c.composition);
     ASSERT_TRUE(in);
     EXPECT_EQ(in->fibre_content, c.fibre_content);
   }
@@ -136,7 +163,8 @@ TEST(StarterDetails, RowsThatNeedDefaults) {
     SCOPED_TRACE(c.what);
     auto row = complete_row();
     c.change(row);
-    EXPECT_EQ(build_default_details(row, "", "100% Cotton").has_value(), c.touched);
+    EXPECT_EQ(build_default_details(row, "", starter_size_set(), "100% Cotton").has_value(),
+              c.touched);
   }
 }
 
@@ -158,7 +186,7 @@ TEST(StarterDetails, DefaultsFillOnlyMissingFields) {
   row.artwork_none_confirmed = true;
   row.deviation_rule = "none";
 
-  auto in = build_default_details(row, "Kids tee", {});
+  auto in = build_default_details(row, "Kids tee", starter_size_set(), {});
   ASSERT_TRUE(in);
   EXPECT_EQ(in->care_text_en, kCareText);
   EXPECT_EQ(in->care_text_bn, "bn");
@@ -183,7 +211,7 @@ TEST(StarterDetails, DefaultsFillOnlyMissingFields) {
 
   row.care_symbols.clear();
   row.production_ratio = Json::object();
-  in = build_default_details(row, "Kids tee", {});
+  in = build_default_details(row, "Kids tee", starter_size_set(), {});
   EXPECT_EQ(in->care_symbols->size(), 4u);
   EXPECT_EQ(json::to_compact(*in->production_ratio), R"({"L":1,"M":1,"S":1,"XL":1,"XXL":1})");
 }

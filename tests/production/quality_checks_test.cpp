@@ -1,7 +1,8 @@
 // Quality checks: the outcome of each stage and result on an order in each
 // status, the vendor's events and its blacklisting at the second fail, who may
-// record a check, and refusals and failures that leave no check, no vendor
-// event and no move behind (read back by the sqlite3 shell).
+// record a check (anyone named and enabled), and refusals and failures that
+// leave no check, no vendor event and no move behind (read back by the sqlite3
+// shell).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -138,9 +139,7 @@ TEST_F(QualityChecks, RefusalsWriteNothing) {
     if (!actor.is_null()) out["actor_id"] = std::move(actor);
     return out;
   };
-  const std::string denial =
-      " cannot edit production — the core grants production edits to the CEO, the Project "
-      "Manager and the Merchandiser";
+  const std::string disabled = " is disabled — a disabled account cannot record a quality check";
   const std::string no_actor =
       "400 validation: validation error: recording QC names the person who checked — field "
       "'actor_id' is required";
@@ -161,10 +160,8 @@ TEST_F(QualityChecks, RefusalsWriteNothing) {
       {seg, body("1"), no_actor},
       {seg, body(1.0), no_actor},
       {seg, body(77), "404 not_found: user not found: id 77"},
-      {seg, body(3), "403 forbidden: forbidden: rahim (Designer)" + denial},
-      {seg, body(5), "403 forbidden: forbidden: joya (Merchandiser)" + denial},
-      {seg, body(6), "403 forbidden: forbidden: sabbir (Warehouse Manager)" + denial},
-      {seg, body(7), "403 forbidden: forbidden: rina (CEO)" + denial},
+      {seg, body(5), "403 forbidden: forbidden: joya" + disabled},
+      {seg, body(7), "403 forbidden: forbidden: rina" + disabled},
       {std::to_string(done), body(1),
        "409 invalid_transition: invalid status transition: order PJ-01-PO-2 is completed — QC "
        "is closed on it"},
@@ -183,6 +180,32 @@ TEST_F(QualityChecks, RefusalsWriteNothing) {
   ws.db().exec("INSERT INTO module_settings (key, switched_off) VALUES ('production', 1)");
   EXPECT_EQ(testing::error_code(qc(seg, body(1))), "module_switched_off");
   EXPECT_EQ(stored(), before);
+}
+
+// A check names a person, whatever the role: the label's inspector may be
+// the warehouse manager or a designer. Each is recorded as the checker.
+TEST_F(QualityChecks, AnyNamedEnabledUserRecordsACheck) {
+  ws.db().exec(
+      "INSERT INTO users (id, username, role, password_hash, is_ceo, disabled) VALUES "
+      "(8, 'tahmina', 'Pattern Master', 'x', 0, 0), (9, 'nusrat', 'Marketer', 'x', 0, 0)");
+  const int64_t id = order_in("in_production");
+  struct Case {
+    int64_t actor;
+    const char* role;
+  } cases[] = {{1, "CEO"},          {2, "Project Manager"},   {3, "Designer"},
+               {4, "Merchandiser"}, {6, "Warehouse Manager"}, {8, "Pattern Master"},
+               {9, "Marketer"}};
+  for (const auto& c : cases) {
+    auto reply = qc(std::to_string(id),
+                    Json{{"stage", "inline"}, {"result", "pass"}, {"actor_id", c.actor}});
+    ASSERT_EQ(reply.status, 200) << c.role << " " << reply.body.dump();
+  }
+  EXPECT_EQ(workspace_sqlite(ws.dir(),
+                             "SELECT group_concat(role, ',') FROM (SELECT u.role FROM "
+                             "production_qc_checks q JOIN users u ON u.id = q.checked_by_user_id "
+                             "ORDER BY q.id);"),
+            "CEO,Project Manager,Designer,Merchandiser,Warehouse Manager,Pattern Master,"
+            "Marketer\n");
 }
 
 TEST_F(QualityChecks, AFailedVendorEventTakesTheCheckAndTheMoveBack) {

@@ -172,7 +172,7 @@ TEST(RndDecisions, RefusalsWriteNothing) {
       {"a target that is gone", "PUT", "decisions", decision_body(tote, "carry_over", 999), 404,
        "season not found: id 999"},
       {"a drop into no season", "PUT", "decisions", decision_body(tote, "drop", 999), 409,
-       "conflicts with existing data: database error: FOREIGN KEY constraint failed"},
+       "conflicts with existing data: FOREIGN KEY constraint failed"},
       {"a designer", "PUT", "decisions", decision_body(tote, "drop", {}, RndWorkspace::kDesigner),
        403,
        "forbidden: rafi (Designer) cannot edit the R&D Lab — the core grants R&D edits to the "

@@ -106,8 +106,9 @@ TEST(Styles, CreateReadListAndConflicts) {
   auto dup =
       ws.call("POST", "/api/v1/styles", Json{{"season_id", a}, {"code", "FX-1"}, {"name", "x"}});
   EXPECT_EQ(dup.status, 409);
-  EXPECT_EQ(testing::error_message(dup).rfind("conflicts with existing data: database error: ", 0),
-            0u);
+  EXPECT_EQ(testing::error_message(dup),
+            "conflicts with existing data: UNIQUE constraint failed: styles.season_id, "
+            "styles.code");
   EXPECT_EQ(
       ws.call("POST", "/api/v1/styles", Json{{"season_id", b}, {"code", "FX-1"}, {"name", "x"}})
           .status,

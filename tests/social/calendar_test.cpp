@@ -193,7 +193,7 @@ TEST_F(SocialCalendar, AFailedKeyLeavesNoPlaceholderBehind) {
       "BEGIN SELECT RAISE(ABORT, 'key refused'); END;");
   ApiReply failed = add_day({{"name", "Boom"}, {"date", "2026-05-01"}});
   EXPECT_EQ(failed.status, 409);
-  EXPECT_EQ(error_message(failed), "conflicts with existing data: database error: key refused");
+  EXPECT_EQ(error_message(failed), "conflicts with existing data: key refused");
   EXPECT_EQ(ws.sqlite("SELECT count(*) FROM social_days WHERE custom = 1 OR key = ''"), "0\n");
   EXPECT_EQ(ws.sqlite("SELECT count(*) FROM audit_log"), "0\n");
   ApiReply next = add_day({{"name", "Fine"}, {"date", "2026-05-02"}});
@@ -254,7 +254,7 @@ TEST_F(SocialCalendar, AFailedDayRemovalKeepsItsPosts) {
   const std::string before = ws.written();
   ApiReply reply = remove_day(13);
   EXPECT_EQ(reply.status, 409);
-  EXPECT_EQ(error_message(reply), "conflicts with existing data: database error: day kept");
+  EXPECT_EQ(error_message(reply), "conflicts with existing data: day kept");
   EXPECT_EQ(ws.written(), before);  // the posts too: they go with their day or not at all
 }
 

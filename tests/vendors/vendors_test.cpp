@@ -282,7 +282,7 @@ TEST(VendorRefusals, EachIsAnsweredAndNothingIsWritten) {
        "vendor not found: id 99"},
       {"GET", "/api/v1/vendors/99/qc", std::nullopt, 404, "not_found", "vendor not found: id 99"},
       {"POST", qc, Json{{"result", "fail"}, {"style_id", 777}}, 409, "conflict",
-       "conflicts with existing data: database error: FOREIGN KEY constraint failed"},
+       "conflicts with existing data: FOREIGN KEY constraint failed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.method) + " " + c.path + " " + (c.body ? c.body->dump() : "-"));

@@ -74,10 +74,20 @@ bool has_sized_ratio(const Json& ratio) {
 
 }  // namespace
 
-Json starter_production_ratio(std::string_view style_text) {
-  bool kids = contains(text::ascii_lower(style_text), "kid");
+Json starter_production_ratio(std::string_view style_text, const std::vector<std::string>& sizes) {
+  const bool kids = contains(text::ascii_lower(style_text), "kid");
+  auto garments = [&](std::string_view size) -> int64_t {
+    if (kids) return 1;
+    for (const auto& row : kProductionRatio) {
+      if (size == row.size) return row.garments;
+    }
+    return 1;  // a size the letter curve does not know: an even share
+  };
   Json ratio = Json::object();
-  for (const auto& row : kProductionRatio) ratio[row.size] = kids ? int64_t{1} : row.garments;
+  if (sizes.empty()) {
+    for (const auto& row : kProductionRatio) ratio[row.size] = garments(row.size);
+  }
+  for (const auto& size : sizes) ratio[size] = garments(size);
   return ratio;
 }
 
@@ -133,6 +143,7 @@ DetailsInput details_input_from_row(const VersionDetails& row) {
 
 std::optional<DetailsInput> build_default_details(const std::optional<VersionDetails>& row,
                                                   std::string_view style_text,
+                                                  const std::vector<std::string>& sizes,
                                                   const std::optional<std::string>& composition) {
   if (row && !absent_or_blank(row->care_text_en) && !details_need_quality_defaults(*row) &&
       has_sized_ratio(row->production_ratio)) {
@@ -152,7 +163,7 @@ std::optional<DetailsInput> build_default_details(const std::optional<VersionDet
     in.care_symbols.emplace(std::begin(kCareSymbols), std::end(kCareSymbols));
   }
   if (!in.production_ratio || !has_sized_ratio(*in.production_ratio)) {
-    in.production_ratio = starter_production_ratio(style_text);
+    in.production_ratio = starter_production_ratio(style_text, sizes);
   }
   if (absent_or_blank(in.fibre_content) && !absent_or_blank(composition)) {
     in.fibre_content = composition;

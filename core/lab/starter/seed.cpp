@@ -117,8 +117,9 @@ std::string_view seed_tech_pack_starter_content(db::Connection& db, int64_t pack
     save_construction_section(db, pack_id, starter::build_default_construction_ops(garment_class));
   }
   seed_quality_and_schedule(db, pack_id, version, garment_class, load_version_content(db, version));
-  if (auto details = starter::build_default_details(load_version_details(db, version), style_text,
-                                                    composition)) {
+  if (auto details =
+          starter::build_default_details(load_version_details(db, version), style_text,
+                                         require_tech_pack(db, pack_id).size_set, composition)) {
     save_details_section(db, pack_id, *details);
   }
   seed_callouts_and_positions(db, pack_id, version, garment_class,

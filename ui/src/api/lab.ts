@@ -96,7 +96,7 @@ export interface ApplyChartBody {
   mode: string;
 }
 export const applySizeChart = (id: Id, body: Acting<ApplyChartBody>) =>
-  post<R.PackView>(`/tech-packs/${seg(id)}/apply-chart`, body);
+  post<R.AppliedChart>(`/tech-packs/${seg(id)}/apply-chart`, body);
 export interface AssetLinkBody {
   job_id: number;
   role: string;

@@ -12,6 +12,7 @@ import {
 } from "../shell/acting";
 import type { SizeChartBody } from "../api/seasons";
 import { readDecimal } from "../shell/format";
+import { readMeasurement } from "../shell/measurementText";
 import type { Cell, PomRow, SizeChart, UserRecord } from "../shell/replies";
 import { listOf } from "../shell/seasons";
 
@@ -66,6 +67,31 @@ export function rowsForSave(rows: PomRow[], originalSizes: string[], sizes: stri
       }
       return { ...rest, values };
     });
+}
+
+// The cells a save would send as a text that is no measurement at all (a
+// fraction such as "27 1/2" is one): "{row}, size {size}: “{text}”", or
+// "{row}, grade: …", the row named by its name, else its code, else its place.
+export function cellsWithoutNumber(
+  rows: PomRow[],
+  originalSizes: string[],
+  sizes: string[],
+): string[] {
+  const out: string[] = [];
+  const refused = (typed: unknown) => {
+    const text = cellText(typed);
+    return typeof typed !== "number" && text.trim() !== "" && readMeasurement(text) === null;
+  };
+  rows.forEach((row, index) => {
+    if (cellText(row.name).trim() === "" && cellText(row.code).trim() === "") return;
+    const label = cellText(row.name).trim() || cellText(row.code).trim() || `row ${index + 1}`;
+    if (refused(row.grade)) out.push(`${label}, grade: “${cellText(row.grade)}”`);
+    for (const size of sizes) {
+      const stored = storedValue(row, originalSizes, size);
+      if (refused(stored)) out.push(`${label}, size ${size}: “${cellText(stored)}”`);
+    }
+  });
+  return out;
 }
 
 // The row with one cell typed: every value it holds stays (those of sizes no
@@ -205,6 +231,13 @@ export function SizeChartsScreen() {
       const sizes = splitSizes(draft.sizes);
       if (sizes.length === 0) {
         setError("A size chart needs at least one size label.");
+        return;
+      }
+      const unread = cellsWithoutNumber(draft.poms, chart.sizes, sizes);
+      if (unread.length > 0) {
+        setError(
+          `Not a number, so nothing was saved: ${unread.join("; ")}. Type measurements as 27.5, 27 1/2 or 27½.`,
+        );
         return;
       }
       const saved = await seasonsApi.updateSizeChart(

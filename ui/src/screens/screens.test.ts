@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { balanceMix, countryList, findTopCategory, seasonKind } from "./OnboardingWizard";
 import { parseShare, parseUnitTarget, settlePlannerChoice } from "./SeasonPlannerScreen";
 import {
+  cellsWithoutNumber,
   chartAccess,
   newChartBody,
   ratiosForSave,
@@ -143,6 +144,21 @@ describe("size chart saving", () => {
       XL: "Infinity",
     });
     expect(ratiosForSave({ S: "0x10", M: "1e3", L: "3" }, ["S", "M", "L"])).toEqual({ L: 3 });
+  });
+  it("names every cell a save would send as a text that is no number, fractions read", () => {
+    const rows: PomRow[] = [
+      { code: "A", name: "Body length", grade: "1/2", values: { S: "27", M: "27 1/2", L: "abc" } },
+      { code: "B", name: " ", grade: "half", vals: [8, "8¼", "n/a", "x"] },
+      { code: "", name: "", grade: "?", values: { S: "junk" } },
+      { code: "C", name: "Hem", grade: "", values: { S: 1e21, M: "1e3", XL: "0" } },
+    ];
+    expect(cellsWithoutNumber(rows, ["S", "M", "L"], ["S", "M", "L"])).toEqual([
+      "Body length, size L: “abc”",
+      "B, grade: “half”",
+      "B, size L: “n/a”",
+      "Hem, size M: “1e3”",
+    ]);
+    expect(cellsWithoutNumber(rows.slice(0, 1), ["S", "M", "L"], ["S", "M"])).toEqual([]);
   });
   it("sends a number as loaded as that number, whatever its text", () => {
     const rows: PomRow[] = [

@@ -631,6 +631,12 @@ export interface PackView {
   pack?: Record<string, unknown>;
 }
 
+// A size chart applied: the pack, and the chart cells that held no number
+// ("{row}, size {size}: \"{text}\"", "{row}, grade: …"), left out of the copy.
+export interface AppliedChart extends PackView {
+  chart_cells_left_out: string[];
+}
+
 // The import of a Studio design: the pack made (or the one made before).
 export interface ImportReply {
   already_imported?: boolean;

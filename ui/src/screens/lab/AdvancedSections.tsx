@@ -21,7 +21,7 @@ interface Props extends EditorProps {
   linkedKey: string;
   onSaveHeader: (body: PackHeaderBody) => Promise<unknown>;
   onSaveDetails: (fields: Body) => Promise<PackView>;
-  onApplyChart: (body: ApplyChartBody) => Promise<unknown>;
+  onApplyChart: (body: ApplyChartBody) => Promise<string[]>;
   onRegrade: MeasureProps["onRegrade"];
   versions: PackVersion[];
   revisions: Revision[];

@@ -69,8 +69,13 @@ export function pomSaveBody(rows: Pom[], doc: PackView): PomSaveBody {
   };
 }
 
+// A chart applied with cells that are no number: each named, none dropped unsaid.
+export function chartLeftOutNote(cells: string[]): string {
+  return `Chart applied — left out, not numbers: ${cells.join("; ")}. Correct them on the Size Charts screen and apply again.`;
+}
+
 export interface MeasureProps extends EditorProps {
-  onApplyChart: (body: ApplyChartBody) => Promise<unknown>;
+  onApplyChart: (body: ApplyChartBody) => Promise<string[]>;
   onRegrade: (body: RegradeBody) => Promise<RegradeReply>;
 }
 
@@ -125,7 +130,13 @@ export function MeasurementsSection({
     );
   };
   const apply = () =>
-    quietly(save.run(() => onApplyChart({ chart_id: Number(chart), mode }), "Chart applied ✓"));
+    quietly(
+      save
+        .run(() => onApplyChart({ chart_id: Number(chart), mode }), "Chart applied ✓")
+        .then((leftOut) => {
+          if (leftOut.length > 0) save.setStatus(chartLeftOutNote(leftOut));
+        }),
+    );
   const fresh = (): PomRowCopy => ({
     code: "",
     name: "",

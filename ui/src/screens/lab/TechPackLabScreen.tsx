@@ -187,12 +187,14 @@ export function TechPackLabScreen({
     await openPack(id);
     setMessage("Tech pack created ✓ — it starts from its garment class's starter content.");
   };
-  const applyChart = async (body: labApi.ApplyChartBody) => {
-    if (!open) return;
-    await labApi.applySizeChart(open.doc.id, withActor(body, actor));
+  // Answers the chart cells left out because they held no number.
+  const applyChart = async (body: labApi.ApplyChartBody): Promise<string[]> => {
+    if (!open) return [];
+    const applied = await labApi.applySizeChart(open.doc.id, withActor(body, actor));
     const fresh = await readPack(open.doc.id);
     setOpen(fresh);
     changed("outside", fresh.doc, "poms");
+    return applied.chart_cells_left_out ?? [];
   };
 
   const lifecycle = async (work: () => Promise<string>) => {

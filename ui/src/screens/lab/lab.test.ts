@@ -5,10 +5,13 @@ import { dualBase, pomSaveBody } from "./MeasurementsSection";
 import {
   chestSaveBody,
   fabricSaveBody,
+  freePomCode,
+  isChest,
   nextCalloutCode,
   numberOrNull,
   packSummary,
   percentText,
+  pomCell,
   productionRatio,
   readPosition,
   settleActor,
@@ -97,6 +100,56 @@ describe("the chest quick edit", () => {
     });
     expect(body.poms[1]).toMatchObject({ code: "B", sort_order: 1 });
     expect(chestSaveBody(pack({ poms: [] }), { S: "" }).poms).toEqual([]);
+  });
+});
+
+describe("the chest row among the names packs and charts use", () => {
+  it.each([
+    ["Chest", true],
+    ["chest", true],
+    ["Chest width", true],
+    ["CHEST  WIDTH", true],
+    ["Chest (1/2, flat)", true],
+    ["chest(1/2,flat)", true],
+    [" Bust ", true],
+    ["Bust (1/2, flat)", true],
+    ["Chest width (1/2, flat)", false],
+    ["Across chest", false],
+    ["Chest pocket", false],
+    ["Bust point", false],
+    ["", false],
+  ])("%j is the chest: %s", (name, chest) => {
+    expect(isChest({ code: "A", name })).toBe(chest);
+  });
+
+  it("fills the row from a starter chest named otherwise and saves it in place", () => {
+    const starter = { code: "A", name: "Chest (1/2, flat)", values: { S: 19, M: 20 } };
+    const length = { code: "B", name: "Body length", values: { S: 27 } };
+    const doc = pack({ poms: [starter, length] });
+    expect(pomCell(doc.poms?.find(isChest), "M")).toBe("20");
+    const body = chestSaveBody(doc, { S: "19.5", M: "20" });
+    expect(body.poms.map((pom) => [pom.code, pom.name])).toEqual([
+      ["A", "Chest (1/2, flat)"],
+      ["B", "Body length"],
+    ]);
+    expect(body.poms[0].values).toEqual({ S: 19.5, M: 20 });
+  });
+
+  it("gives a new chest a code no POM of the pack has", () => {
+    const poms = [
+      { code: "A", name: "Body length" },
+      { code: "B", name: "Sleeve" },
+      { code: "D", name: "Hem" },
+    ];
+    const body = chestSaveBody(pack({ poms }), { S: "36" });
+    expect(body.poms.map((pom) => pom.code)).toEqual(["C", "A", "B", "D"]);
+    expect(new Set(body.poms.map((pom) => pom.code)).size).toBe(4);
+    const letters = Array.from({ length: 26 }, (_, i) => ({
+      code: String.fromCharCode(65 + i),
+      name: "x",
+    }));
+    expect(freePomCode(letters)).toBe("AA");
+    expect(freePomCode([])).toBe("A");
   });
 });
 

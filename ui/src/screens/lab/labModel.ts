@@ -243,8 +243,23 @@ export function calloutView(callout: Pick<Callout, "view">): string {
 
 // Quick edits
 
+// The names the starter content and the size charts give the chest row,
+// compared without case and without blanks.
+const CHEST_NAMES = ["chest", "chestwidth", "chest(1/2,flat)", "bust", "bust(1/2,flat)"];
+
 export function isChest(pom: Pom): boolean {
-  return text(pom.name).toLowerCase() === "chest";
+  return CHEST_NAMES.includes(text(pom.name).toLowerCase().replace(/\s+/g, ""));
+}
+
+// The first letter code (A … Z, AA …) that no POM of the pack has.
+export function freePomCode(poms: Pom[]): string {
+  const used = new Set(poms.map((pom) => text(pom.code)));
+  for (let n = 1; ; n += 1) {
+    let code = "";
+    for (let k = n; k > 0; k = Math.floor((k - 1) / 26))
+      code = String.fromCharCode(65 + ((k - 1) % 26)) + code;
+    if (!used.has(code)) return code;
+  }
 }
 
 export function pomCell(pom: Pom | null | undefined, size: string): string {
@@ -293,7 +308,8 @@ export function pomAsRead(pom: Pom, doc: PackView): Record<string, unknown> {
 }
 
 // The body of "Save measurements": only the first chest POM is replaced; every
-// other POM, a second "chest" among them, goes back as read.
+// other POM, a second "chest" among them, goes back as read. A new chest POM
+// takes a code no other POM has.
 export function chestSaveBody(
   doc: PackView,
   inputs: Record<string, string>,
@@ -317,7 +333,7 @@ export function chestSaveBody(
   );
   if (chestIndex < 0 && Object.keys(values).length > 0) {
     list.unshift({
-      code: "A",
+      code: freePomCode(poms),
       name: "Chest",
       method: "1/2 chest, 1in below armhole",
       unit: text(doc.measurement_unit) || "in",

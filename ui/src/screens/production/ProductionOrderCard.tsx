@@ -43,12 +43,23 @@ interface Props {
   actor: number | null;
   canEdit: boolean;
   canApprove: boolean;
+  // A named, enabled acting user, whatever the role.
+  canRecordQc: boolean;
   busy: boolean;
   run: Run;
   go?: (id: string) => void;
 }
 
-export function ProductionOrderCard({ order, actor, canEdit, canApprove, busy, run, go }: Props) {
+export function ProductionOrderCard({
+  order,
+  actor,
+  canEdit,
+  canApprove,
+  canRecordQc,
+  busy,
+  run,
+  go,
+}: Props) {
   const [quantityEdits, setQuantityEdits] = useState<QuantityEdits>({});
   const [milestoneEdits, setMilestoneEdits] = useState<MilestoneEdits>({});
   const [qc, setQc] = useState<QcForm>(emptyQcForm);
@@ -318,7 +329,7 @@ export function ProductionOrderCard({ order, actor, canEdit, canApprove, busy, r
       <div className="actions">
         <button
           className="btn"
-          disabled={busy || actor === null}
+          disabled={busy || !canRecordQc}
           onClick={() => {
             const sent = qc;
             void run(

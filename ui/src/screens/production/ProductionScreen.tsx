@@ -26,6 +26,7 @@ import {
   agreedPerPiece,
   directOrderBody,
   emptyDirectForm,
+  mayRecordQc,
   producedText,
   settleOrder,
   statusLabel,
@@ -243,6 +244,7 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
           actor={actor}
           canEdit={rights.edit}
           canApprove={rights.approve}
+          canRecordQc={mayRecordQc(actingUser)}
           busy={busy}
           run={run}
           go={go}

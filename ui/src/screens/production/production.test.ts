@@ -5,6 +5,7 @@ import {
   directOrderBody,
   emptyDirectForm,
   emptyQcForm,
+  mayRecordQc,
   milestoneEditBody,
   nextStates,
   packFactsLine,
@@ -200,5 +201,22 @@ describe("the selection after a list read", () => {
     [null, rows, 4],
   ])("%s in the list gives %s", (selected, list, settled) => {
     expect(settleOrder(list, selected as number | null)).toBe(settled);
+  });
+});
+
+describe("who is offered the QC form", () => {
+  const user = (role: string, disabled = false) => ({ id: 1, username: "u", role, disabled });
+  it.each([
+    [user("CEO"), true],
+    [user("Merchandiser"), true],
+    [user("Designer"), true],
+    [user("Warehouse Manager"), true],
+    [user("Marketer"), true],
+    [{ id: 2, username: "v", role: "Pattern Master" }, true],
+    [user("Merchandiser", true), false],
+    [user("CEO", true), false],
+    [null, false],
+  ])("%j: %s", (acting, offered) => {
+    expect(mayRecordQc(acting)).toBe(offered);
   });
 });

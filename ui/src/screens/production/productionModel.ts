@@ -15,6 +15,7 @@ import type {
   QuantityEdit,
 } from "../../api/production";
 import { formatMoney, readAmount } from "../../shell/money";
+import type { UserRecord } from "../../shell/replies";
 
 export const ORDER_STATUSES = [
   ["placed", "Placed"],
@@ -225,6 +226,12 @@ export function qcBody(form: QcForm): QcBody {
   if (form.aql_level.trim() !== "") body.aql_level = form.aql_level;
   if (form.note.trim() !== "") body.note = form.note;
   return body;
+}
+
+// A check names its checker, who may hold any role: the QC form is offered to
+// an acting user of the workspace's list who is not disabled.
+export function mayRecordQc(actingUser: UserRecord | null): boolean {
+  return actingUser !== null && !actingUser.disabled;
 }
 
 // The sentence after a QC record, from the core's outcome and the form sent.
