@@ -78,31 +78,6 @@ class DevServer : public ::testing::Test {
 
   std::string own_host() const { return "127.0.0.1:" + std::to_string(port_); }
 
-  Reply send(const std::string& raw) {
-    Reply reply;
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port_));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      close(fd);
-      return reply;
-    }
-    ::send(fd, raw.data(), raw.size(), MSG_NOSIGNAL);
-    std::string all;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = recv(fd, buffer, sizeof buffer, 0)) > 0) all.append(buffer, static_cast<size_t>(n));
-    close(fd);
-    auto split = all.find("\r\n\r\n");
-    if (all.rfind("HTTP/1.1 ", 0) != 0 || split == std::string::npos) return reply;
-    reply.status = std::stoi(all.substr(9, 3));
-    reply.head = all.substr(0, split);
-    reply.body = all.substr(split + 4);
-    return reply;
-  }
-
   // A connection to the server, or -1.
   int connect_to_server() const {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -115,6 +90,24 @@ class DevServer : public ::testing::Test {
       return -1;
     }
     return fd;
+  }
+
+  Reply send(const std::string& raw) {
+    Reply reply;
+    int fd = connect_to_server();
+    if (fd < 0) return reply;
+    ::send(fd, raw.data(), raw.size(), MSG_NOSIGNAL);
+    std::string all;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = recv(fd, buffer, sizeof buffer, 0)) > 0) all.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    auto split = all.find("\r\n\r\n");
+    if (all.rfind("HTTP/1.1 ", 0) != 0 || split == std::string::npos) return reply;
+    reply.status = std::stoi(all.substr(9, 3));
+    reply.head = all.substr(0, split);
+    reply.body = all.substr(split + 4);
+    return reply;
   }
 
   Reply request(const std::string& method, const std::string& target, const std::string& headers,
