@@ -58,10 +58,10 @@ void settle_output_path(Json& payload, const fs::path& workspace_dir, bool assig
   }
   // The engine writes into the folder; a new workspace has none yet, and a
   // link standing for it would have the engine write outside the workspace.
-  if (std::optional<std::string> why =
+  if (std::optional<SubfolderProblem> problem =
           prepare_workspace_subfolder(workspace_dir, kGenerationsFolderName)) {
-    throw CoreError::refusal(CoreErrorKind::Io,
-                             "the generations folder could not be created: " + *why);
+    throw CoreError::refusal(problem->kind,
+                             "the generations folder could not be created: " + problem->why);
   }
   payload["output_path"] = file->string();
 }

@@ -61,6 +61,16 @@ const RouteRow* find_row(const RouteArea& area, std::string_view method,
 
 }  // namespace
 
+bool request_may_write(std::string_view method, std::string_view path) {
+  if (method != "GET" && method != "HEAD") return true;
+  auto all = split_path_segments(path.substr(0, path.find('?')));
+  if (all.size() < 2 || all[0] != "api" || all[1] != "v1") return false;
+  std::vector<std::string_view> rest(all.begin() + 2, all.end());
+  const RouteArea* area = find_route_area(rest);
+  const RouteRow* row = area ? find_row(*area, "GET", rest) : nullptr;
+  return row && row->get_effect == GetEffect::Writes;
+}
+
 ApiReply route_api_request(SharedCore& shared, std::string_view method, std::string_view path,
                            std::optional<Json> body) {
   size_t question = path.find('?');

@@ -41,6 +41,11 @@ const RouteArea* find_route_area(const std::vector<std::string_view>& rest);
 // That area's sign-in rule; a request outside every area needs the signed-in actor.
 SignInRule sign_in_rule_for(const std::vector<std::string_view>& rest);
 
+// Whether a request may change stored data: every method but GET and HEAD,
+// and a GET whose row writes (get_effect). A host that guards changes from
+// other web pages guards these.
+bool request_may_write(std::string_view method, std::string_view path);
+
 // Whether a row's pattern matches the rest segments.
 bool pattern_matches(std::string_view pattern, const std::vector<std::string_view>& rest);
 

@@ -38,6 +38,7 @@ std::string display_of(CoreErrorKind kind, const std::string& text, int64_t id) 
       return "unsupported schema version: " + text;
     case CoreErrorKind::Internal:
     case CoreErrorKind::Service:
+    case CoreErrorKind::Busy:
       return text;
   }
   return text;
@@ -75,6 +76,8 @@ const char* variant_name(CoreErrorKind kind) {
       return "Internal";
     case CoreErrorKind::Service:
       return "Service";
+    case CoreErrorKind::Busy:
+      return "Busy";
   }
   return "?";
 }
@@ -136,6 +139,10 @@ CoreError CoreError::unsupported_schema_version(std::string v) {
 CoreError CoreError::internal(std::string message) {
   return refusal(CoreErrorKind::Internal, std::move(message));
 }
+CoreError CoreError::busy() {
+  return refusal(CoreErrorKind::Busy,
+                 "the workspace is busy \u2014 another program is writing to it; try again");
+}
 CoreError CoreError::service(uint16_t status, std::string code, std::string message) {
   CoreError error = refusal(CoreErrorKind::Service, std::move(message), std::move(code));
   error.status_ = status;
@@ -175,6 +182,8 @@ KindReply reply_of(CoreErrorKind kind) {
       return {409, "locked"};
     case CoreErrorKind::InvalidTransition:
       return {409, "invalid_transition"};
+    case CoreErrorKind::Busy:
+      return {503, "busy"};
     case CoreErrorKind::Service:
       break;  // the failure names its own status and code
   }

@@ -35,6 +35,9 @@ enum class CoreErrorKind {
   // The maker's online service failed or refused, or cannot be called: the
   // reply's status and code are the ones the failure names, worded whole.
   Service,
+  // Another program holds the workspace's database past the wait for it:
+  // 503 "busy", worded whole; the request may simply be sent again.
+  Busy,
 };
 
 enum class Wording { Prefixed, AsIs };
@@ -63,6 +66,8 @@ class CoreError : public std::exception {
   static CoreError unsupported_schema_version(std::string version);
   static CoreError internal(std::string message);
   static CoreError service(uint16_t status, std::string code, std::string message);
+  // "the workspace is busy — another program is writing to it; try again".
+  static CoreError busy();
 
   // A refusal worded whole by its maker: the message is shown as is, with the
   // kind's status and the kind's code unless another code is named

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "base/core_error.hpp"
+#include "text/unicode.hpp"
 
 namespace loomaris {
 
@@ -59,34 +60,74 @@ std::optional<fs::path> workspace_file_of(const fs::path& workspace, std::string
   return folder / parent / name;
 }
 
+std::string file_stem_within_limit(std::string_view user_part, std::string_view tail) {
+  const size_t room = tail.size() < kMaxFileStemBytes ? kMaxFileStemBytes - tail.size() : 0;
+  return std::string(text::prefix_bytes_on_boundary(user_part, room)) + std::string(tail);
+}
+
 std::string stored_workspace_path(std::string_view folder, std::string_view name) {
   return std::string(folder) + "/" + std::string(name);
 }
 
-std::optional<std::string> prepare_workspace_subfolder(const fs::path& workspace,
-                                                       std::string_view name) {
+namespace {
+
+// Makes the folder when missing and opens it beneath the workspace folder
+// without following a link: its descriptor in `opened`, or why not.
+std::optional<SubfolderProblem> open_subfolder(const fs::path& workspace, std::string_view name,
+                                               int& opened) {
+  opened = -1;
   Descriptor top{::open(workspace.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (top.fd < 0) return std::strerror(errno);
+  if (top.fd < 0) return SubfolderProblem{CoreErrorKind::Io, std::strerror(errno)};
   const std::string part(name);
-  if (::mkdirat(top.fd, part.c_str(), 0700) != 0 && errno != EEXIST) return std::strerror(errno);
-  Descriptor sub{::openat(top.fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-  if (sub.fd >= 0) return std::nullopt;
+  if (::mkdirat(top.fd, part.c_str(), 0700) != 0 && errno != EEXIST) {
+    return SubfolderProblem{CoreErrorKind::Io, std::strerror(errno)};
+  }
+  opened = ::openat(top.fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (opened >= 0) return std::nullopt;
   const int err = errno;
   struct stat st {};
   if (::fstatat(top.fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-    return "it is a link to another place, not a folder of the workspace — replace the link "
-           "with a folder";
+    return SubfolderProblem{CoreErrorKind::Validation,
+                            "it is a link to another place, not a folder of the workspace — "
+                            "replace the link with a folder"};
   }
-  if (err == ENOTDIR) return "it is a file, not a folder";
-  return std::strerror(err);
+  if (err == ENOTDIR) return SubfolderProblem{CoreErrorKind::Io, "it is a file, not a folder"};
+  return SubfolderProblem{CoreErrorKind::Io, std::strerror(err)};
+}
+
+[[noreturn]] void throw_cannot_write(const fs::path& folder, const SubfolderProblem& problem) {
+  const std::string sentence = "cannot write into " + folder.string() + ": " + problem.why;
+  if (problem.kind == CoreErrorKind::Io) throw CoreError::io(sentence);
+  throw CoreError::refusal(problem.kind, sentence);
+}
+
+}  // namespace
+
+std::optional<SubfolderProblem> prepare_workspace_subfolder(const fs::path& workspace,
+                                                            std::string_view name) {
+  int fd = -1;
+  std::optional<SubfolderProblem> problem = open_subfolder(workspace, name, fd);
+  Descriptor closed{fd};
+  return problem;
 }
 
 fs::path workspace_subfolder(const fs::path& workspace, std::string_view name) {
   const fs::path folder = workspace / fs::path(std::string(name));
-  if (std::optional<std::string> why = prepare_workspace_subfolder(workspace, name)) {
-    throw CoreError::io("cannot write into " + folder.string() + ": " + *why);
+  if (std::optional<SubfolderProblem> problem = prepare_workspace_subfolder(workspace, name)) {
+    throw_cannot_write(folder, *problem);
   }
   return folder;
+}
+
+OpenSubfolder::OpenSubfolder(const fs::path& workspace, std::string_view name)
+    : path_(workspace / fs::path(std::string(name))), name_(name) {
+  if (std::optional<SubfolderProblem> problem = open_subfolder(workspace, name, fd_)) {
+    throw_cannot_write(path_, *problem);
+  }
+}
+
+OpenSubfolder::~OpenSubfolder() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace loomaris

@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/core_error.hpp"
+
 namespace loomaris {
 
 // The file a stored path names now: a relative path joined onto the workspace
@@ -30,19 +32,61 @@ namespace loomaris {
 std::optional<std::filesystem::path> workspace_file_of(const std::filesystem::path& workspace,
                                                        std::string_view stored_path);
 
+// The most bytes of a file's name before its suffix (".pdf", "-2.pdf") that
+// the system makes from user text: far below the 255 bytes a file system
+// takes, with room for the suffix and a part file's longer name.
+inline constexpr size_t kMaxFileStemBytes = 120;
+
+// A file's name before its suffix, made from a cleaned `user_part` and a
+// fixed `tail` the name must keep (a mode word, a fingerprint): the user part
+// cut on a UTF-8 boundary so that the two together fit kMaxFileStemBytes.
+std::string file_stem_within_limit(std::string_view user_part, std::string_view tail = {});
+
 // What the database stores for the file `name` the system wrote directly
 // inside the workspace's folder `folder`: "folder/name".
 std::string stored_workspace_path(std::string_view folder, std::string_view name);
 
-// `workspace / name`, made owner-only (0700) when missing. Throws
-// CoreError::io with a sentence that names the folder when it is a link or
-// not a folder, or when it cannot be made.
+// Why a folder of the workspace cannot be written into. A link planted in
+// its place is the user's to mend, so it is a refusal (400 "validation");
+// anything else (a file in its place, no permission) is an Io failure.
+struct SubfolderProblem {
+  CoreErrorKind kind;
+  std::string why;
+};
+
+// `workspace / name`, made owner-only (0700) when missing. Throws, with a
+// sentence that names the folder ("cannot write into {folder}: {why}"), the
+// refusal of a planted link, or CoreError::io when it is not a folder or
+// cannot be made.
 std::filesystem::path workspace_subfolder(const std::filesystem::path& workspace,
                                           std::string_view name);
 
 // The same check for a caller that words its own refusal: makes the folder
 // when missing and answers why it cannot be written into, or none.
-std::optional<std::string> prepare_workspace_subfolder(const std::filesystem::path& workspace,
-                                                       std::string_view name);
+std::optional<SubfolderProblem> prepare_workspace_subfolder(const std::filesystem::path& workspace,
+                                                            std::string_view name);
+
+// A folder of the workspace held open for writing into: made when missing
+// and opened beneath the workspace folder without following a link, so a
+// link planted later cannot redirect what is written through it. Throws as
+// workspace_subfolder.
+class OpenSubfolder {
+ public:
+  OpenSubfolder(const std::filesystem::path& workspace, std::string_view name);
+  ~OpenSubfolder();
+  OpenSubfolder(const OpenSubfolder&) = delete;
+  OpenSubfolder& operator=(const OpenSubfolder&) = delete;
+
+  int fd() const { return fd_; }
+  // `workspace / name`, for the texts and replies that name files in it.
+  const std::filesystem::path& path() const { return path_; }
+  // Its name inside the workspace ("exports").
+  const std::string& name() const { return name_; }
+
+ private:
+  std::filesystem::path path_;
+  std::string name_;
+  int fd_ = -1;
+};
 
 }  // namespace loomaris

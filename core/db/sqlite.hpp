@@ -106,7 +106,7 @@ class Statement {
 };
 
 // How long a connection waits for another connection's lock before a
-// statement fails with "database is locked".
+// statement fails with the busy refusal (503 "busy").
 inline constexpr int kBusyTimeoutMillis = 5000;
 
 class Connection {
@@ -229,7 +229,8 @@ class Transaction {
 };
 
 // A CoreError::sql with `message`: a constraint failure when SQLite's
-// (extended) result code `sqlite_code` is one.
+// (extended) result code `sqlite_code` is one; CoreError::busy when the code
+// says the database is still locked by another connection after the wait.
 CoreError sql_error(std::string message, int sqlite_code);
 // A CoreError::sql from the connection's last error.
 CoreError sqlite_error(sqlite3* db, int rc);

@@ -180,9 +180,9 @@ ApiReply export_tech_pack_pdf(CoreState& core, int64_t pack_id, int64_t version_
 
   RenderedTechPackPdf rendered =
       export_tech_pack_version_pdf(db, pack_id, version_id, workspace_dir, moment, options.mode);
-  StoredPdf stored =
-      store_tech_pack_pdf(db, rendered, options.mode, workspace_subfolder(workspace_dir, "exports"),
-                          moment.fingerprint, options.actor_id);
+  const OpenSubfolder exports(workspace_dir, "exports");
+  StoredPdf stored = store_tech_pack_pdf(db, rendered, options.mode, exports, moment.fingerprint,
+                                         options.actor_id);
   json::StreamWriter out;
   write_export_reply(out, pack_id, stored, rendered, options.mode, moment.fingerprint);
   ApiReply reply = ok_text_reply(out.take());

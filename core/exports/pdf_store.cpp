@@ -3,12 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-#include <system_error>
-
 #include "base/digest.hpp"
-#include "base/whole_writes.hpp"
+#include "base/part_file.hpp"
 #include "base/workspace_folder.hpp"
 #include "lab/revisions.hpp"
 #include "rfq/events.hpp"
@@ -32,41 +28,21 @@ std::string numbered_name(const std::string& name, int n) {
   return name.substr(0, name.size() - 4) + "-" + text::int_to_text(n) + ".pdf";
 }
 
-// Creates the file under the first free name and writes the bytes; a name
-// that exists already is never opened for writing.
-fs::path write_new_file(const fs::path& folder, const std::string& name, const std::string& bytes,
-                        std::string& chosen) {
-  for (int n = 1;; ++n) {
-    chosen = numbered_name(name, n);
-    fs::path path = folder / chosen;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) throw CoreError::io(path.string() + ": " + std::strerror(errno));
-    if (int err = write_all_and_close(fd, bytes)) {
-      std::error_code ignored;
-      fs::remove(path, ignored);
-      throw CoreError::io(path.string() + ": " + std::strerror(err));
-    }
-    return path;
-  }
-}
-
-// Removes the written file when the rows could not be written.
+// Removes the placed file when the rows could not be written.
 class FileGuard {
  public:
-  explicit FileGuard(fs::path path) : path_(std::move(path)) {}
+  FileGuard(const OpenSubfolder& folder, std::string name)
+      : folder_(folder), name_(std::move(name)) {}
   FileGuard(const FileGuard&) = delete;
   FileGuard& operator=(const FileGuard&) = delete;
   ~FileGuard() {
-    if (armed_) {
-      std::error_code ignored;
-      fs::remove(path_, ignored);
-    }
+    if (armed_) ::unlinkat(folder_.fd(), name_.c_str(), 0);
   }
   void keep() { armed_ = false; }
 
  private:
-  fs::path path_;
+  const OpenSubfolder& folder_;
+  std::string name_;
   bool armed_ = true;
 };
 
@@ -76,17 +52,20 @@ std::string style_file_part(db::Connection& db, int64_t style_id) {
   return style ? style->code : "style-" + text::int_to_text(style_id);
 }
 
-// Writes the bytes into the folder (made with its parents) under the first
-// free form of the name; the stored facts but the asset id.
-StoredPdf write_export_file(const fs::path& folder, const std::string& name,
-                            const std::string& bytes, fs::path& path) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) throw CoreError::io(folder.string() + ": " + ec.message());
+// Writes the bytes into the folder under the first free form of the name: a
+// part file first, renamed only to a name no other file holds. The stored
+// facts but the asset id.
+StoredPdf write_export_file(const OpenSubfolder& folder, const std::string& name,
+                            const std::string& bytes) {
+  PartFile part(folder, name);
+  part.write(bytes);
   StoredPdf stored;
-  path = write_new_file(folder, name, bytes, stored.file_name);
-  stored.path = path.string();
-  stored.stored_path = stored_workspace_path(folder.filename().string(), stored.file_name);
+  for (int n = 1;; ++n) {
+    stored.file_name = numbered_name(name, n);
+    if (part.place_new(stored.file_name)) break;
+  }
+  stored.path = (folder.path() / stored.file_name).string();
+  stored.stored_path = stored_workspace_path(folder.name(), stored.file_name);
   stored.sha256 = sha256_hex(bytes);
   stored.bytes = static_cast<int64_t>(bytes.size());
   return stored;
@@ -145,19 +124,22 @@ std::string file_name_part(std::string_view text) {
 
 std::string export_file_name(std::string_view style_part, std::string_view second_part,
                              ExportMode mode, std::string_view fingerprint) {
-  return file_name_part(style_part) + "-" + file_name_part(second_part) + "-" +
-         std::string(mode_word(mode)) + "-" + file_name_part(fingerprint.substr(0, 8)) + ".pdf";
+  // A long style code (or a packet number made from one) is cut, never the
+  // mode word or the fingerprint that tell exports apart.
+  return file_stem_within_limit(
+             file_name_part(style_part) + "-" + file_name_part(second_part),
+             "-" + std::string(mode_word(mode)) + "-" + file_name_part(fingerprint.substr(0, 8))) +
+         ".pdf";
 }
 
 StoredPdf store_tech_pack_pdf(db::Connection& db, const RenderedTechPackPdf& rendered,
-                              ExportMode mode, const fs::path& exports_folder,
+                              ExportMode mode, const OpenSubfolder& exports,
                               std::string_view fingerprint, std::optional<int64_t> actor_id) {
   const lab::TechPackVersion& version = rendered.version;
   const std::string name = export_file_name(style_file_part(db, rendered.pack.style_id),
                                             version.version_label, mode, fingerprint);
-  fs::path path;
-  StoredPdf stored = write_export_file(exports_folder, name, rendered.pdf, path);
-  FileGuard guard(path);
+  StoredPdf stored = write_export_file(exports, name, rendered.pdf);
+  FileGuard guard(exports, stored.file_name);
   stored.supersedes_asset_id = version.pdf_asset_id;
 
   db::Transaction tx(db);
@@ -180,13 +162,12 @@ StoredPdf store_tech_pack_pdf(db::Connection& db, const RenderedTechPackPdf& ren
 namespace loomaris::exports {
 
 StoredPdf store_rfq_packet_pdf(db::Connection& db, const rfq::RfqPacket& packet,
-                               const std::string& pdf, const fs::path& exports_folder,
+                               const std::string& pdf, const OpenSubfolder& exports,
                                std::string_view fingerprint, std::optional<int64_t> actor_id) {
   const std::string name = export_file_name(style_file_part(db, packet.style_id), packet.packet_no,
                                             ExportMode::Commercial, fingerprint);
-  fs::path path;
-  StoredPdf stored = write_export_file(exports_folder, name, pdf, path);
-  FileGuard guard(path);
+  StoredPdf stored = write_export_file(exports, name, pdf);
+  FileGuard guard(exports, stored.file_name);
   stored.supersedes_asset_id = packet.pdf_asset_id;
 
   db::Transaction tx(db);

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/workspace_folder.hpp"
 #include "db/sqlite.hpp"
 #include "lab/pack_records.hpp"
 #include "rfq/records.hpp"
@@ -53,18 +54,20 @@ std::string export_fingerprint(std::string_view machine_id, std::string_view sna
 std::string file_name_part(std::string_view text);
 
 // "{style}-{second}-{mode word}-{first 8 of the fingerprint}.pdf", the parts
-// cleaned; the mode word is "commercial" or "watermarked".
+// cleaned; the mode word is "commercial" or "watermarked". "{style}-{second}"
+// is cut so that the name before ".pdf" keeps within kMaxFileStemBytes.
 std::string export_file_name(std::string_view style_part, std::string_view second_part,
                              ExportMode mode, std::string_view fingerprint);
 
-// Writes the file under its name (with "-2", "-3" ... before ".pdf" when the
-// name is taken), then in one transaction the 'pack_pdf' asset row owned by
+// Writes the file beneath the open exports folder under a part name, renames
+// it to its name (with "-2", "-3" ... before ".pdf" when the name is taken),
+// then in one transaction the 'pack_pdf' asset row owned by
 // the version, the version's pdf_asset_id and the "exported" revision whose
 // summary records the export. Io errors for the folder and the file; the
 // database error of a failed write, after which neither the file nor any row
 // remains.
 StoredPdf store_tech_pack_pdf(db::Connection& db, const RenderedTechPackPdf& rendered,
-                              ExportMode mode, const std::filesystem::path& exports_folder,
+                              ExportMode mode, const OpenSubfolder& exports,
                               std::string_view fingerprint, std::optional<int64_t> actor_id);
 
 // The packet's commercial copy, "{style}-{packet no}-commercial-{fp}.pdf":
@@ -73,7 +76,7 @@ StoredPdf store_tech_pack_pdf(db::Connection& db, const RenderedTechPackPdf& ren
 // status roll-up and the event. Errors as store_tech_pack_pdf, and not found
 // for "RFQ packet" from the roll-up.
 StoredPdf store_rfq_packet_pdf(db::Connection& db, const rfq::RfqPacket& packet,
-                               const std::string& pdf, const std::filesystem::path& exports_folder,
+                               const std::string& pdf, const OpenSubfolder& exports,
                                std::string_view fingerprint, std::optional<int64_t> actor_id);
 
 }  // namespace loomaris::exports

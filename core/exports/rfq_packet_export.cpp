@@ -132,9 +132,8 @@ ApiReply handle_post_rfq_packets_exports_pdf(CoreState& core, std::string_view i
   input.currency = packet->currency;
   const std::string pdf = pdf::render_rfq_packet_pdf(input);
 
-  StoredPdf file =
-      store_rfq_packet_pdf(db, *packet, pdf, workspace_subfolder(workspace_dir, "exports"),
-                           moment.fingerprint, actor_id);
+  const OpenSubfolder exports(workspace_dir, "exports");
+  StoredPdf file = store_rfq_packet_pdf(db, *packet, pdf, exports, moment.fingerprint, actor_id);
   json::StreamWriter out;
   write_export_reply(out, *packet, *version, file, moment.fingerprint, stored->hash);
   ApiReply reply = ok_text_reply(out.take());

@@ -171,8 +171,9 @@ ApiReply handle_post_studio_board(CoreState& core, const std::optional<Json>& bo
   const fs::path& workspace_dir = require_workspace_dir(core);
   ensure_studio_board_table(core.db);
   // A link standing for the folder is refused, never written through.
-  if (std::optional<std::string> why = prepare_workspace_subfolder(workspace_dir, "board")) {
-    throw CoreError::refusal(CoreErrorKind::Io, "board folder could not be created: " + *why);
+  if (std::optional<SubfolderProblem> problem =
+          prepare_workspace_subfolder(workspace_dir, "board")) {
+    throw CoreError::refusal(problem->kind, "board folder could not be created: " + problem->why);
   }
   fs::path folder = board_folder(workspace_dir);
 

@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
+#include "text/base64.hpp"
 
 namespace loomaris::service {
 
@@ -100,10 +104,36 @@ CredentialsRead read_service_credentials() {
   return read_file(*file);
 }
 
+namespace {
+
+// The forms in which a reply may repeat a credential: as it is,
+// percent-encoded, escaped inside a JSON string (minimally, and with "/" as
+// "\/"), and in base64 (standard, and URL-safe without padding). Longest
+// first, so no form is cut short by a shorter one it contains.
+std::vector<std::string> credential_forms(const std::string& value) {
+  const std::string quoted = json::to_compact(Json(value));
+  const std::string escaped = quoted.substr(1, quoted.size() - 2);
+  std::string slashed;
+  for (char c : escaped) slashed += c == '/' ? std::string("\\/") : std::string(1, c);
+  const std::string base64 = text::base64_encode(value);
+  std::string url_safe;
+  for (char c : base64) {
+    if (c == '=') continue;
+    url_safe += c == '+' ? '-' : c == '/' ? '_' : c;
+  }
+  std::vector<std::string> forms = {value,   percent_encode(value), escaped, slashed, base64,
+                                    url_safe};
+  std::sort(forms.begin(), forms.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  return forms;
+}
+
+}  // namespace
+
 std::string remove_credentials(std::string text, const ServiceCredentials& credentials) {
   for (const std::optional<std::string>& value : {credentials.token, credentials.licence_key}) {
     if (!value || value->empty()) continue;
-    for (const std::string& form : {*value, percent_encode(*value)}) {
+    for (const std::string& form : credential_forms(*value)) {
       for (size_t at = text.find(form); at != std::string::npos; at = text.find(form, at)) {
         text.replace(at, form.size(), "[removed]");
         at += 9;

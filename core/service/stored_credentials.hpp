@@ -36,8 +36,9 @@ std::optional<std::filesystem::path> credentials_file_path();
 // Reads the credentials afresh from the environment or the file. Never throws.
 CredentialsRead read_service_credentials();
 
-// The text with every credential value, as it is and percent-encoded,
-// replaced by "[removed]".
+// The text with every credential value replaced by "[removed]": as it is,
+// percent-encoded, JSON-escaped (with and without "\/") and in base64
+// (standard, and URL-safe unpadded).
 std::string remove_credentials(std::string text, const ServiceCredentials& credentials);
 
 // The text the model download sends after "Bearer ": the token, else the

@@ -91,6 +91,13 @@ bool is_char_boundary(std::string_view text, size_t index) {
   return (static_cast<unsigned char>(text[index]) & 0xC0) != 0x80;
 }
 
+std::string_view prefix_bytes_on_boundary(std::string_view text, size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  size_t end = max_bytes;
+  while (end > 0 && !is_char_boundary(text, end)) --end;
+  return text.substr(0, end);
+}
+
 std::string_view prefix_code_points(std::string_view text, size_t max_chars) {
   size_t pos = 0;
   for (size_t n = 0; n < max_chars && pos < text.size(); ++n) next_code_point(text, pos);

@@ -26,6 +26,8 @@ size_t count_code_points(std::string_view text);
 bool is_char_boundary(std::string_view text, size_t index);
 // The first `max_chars` code points.
 std::string_view prefix_code_points(std::string_view text, size_t max_chars);
+// The longest prefix of at most `max_bytes` bytes that ends on a code point boundary.
+std::string_view prefix_bytes_on_boundary(std::string_view text, size_t max_bytes);
 
 std::string ascii_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);

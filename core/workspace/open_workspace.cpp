@@ -1,6 +1,9 @@
 #include "workspace/open_workspace.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <system_error>
@@ -12,6 +15,50 @@
 #include "workspace/temporary_files.hpp"
 
 namespace loomaris::workspace {
+
+namespace {
+
+// Gives the entry `name` of the open folder `mode` through a descriptor of
+// its own, opened without following a link; an entry of another type than
+// `folder` asks for is left as it is.
+void close_entry(int top, const char* name, bool folder, mode_t mode) {
+  const int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (folder ? O_DIRECTORY : 0);
+  const int fd = ::openat(top, name, flags);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))) {
+    ::fchmod(fd, mode);
+  }
+  ::close(fd);
+}
+
+// A workspace copied in keeps the modes it had: its database files (the
+// password hashes) become the owner's alone (0600) and its folders 0700,
+// as a new workspace has them.
+void close_to_owner(const std::filesystem::path& folder) {
+  const int top = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (top < 0) return;
+  const int listed = ::dup(top);
+  DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+  if (!dir && listed >= 0) ::close(listed);
+  const std::string database(kDatabaseFileName);
+  while (dir) {
+    const dirent* entry = ::readdir(dir);
+    if (!entry) break;
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const bool unknown = entry->d_type == DT_UNKNOWN;
+    if (entry->d_type == DT_DIR || unknown) close_entry(top, entry->d_name, true, 0700);
+    // The database with its -wal, -shm and -journal.
+    if (entry->d_type != DT_DIR && name.rfind(database, 0) == 0) {
+      close_entry(top, entry->d_name, false, 0600);
+    }
+  }
+  if (dir) ::closedir(dir);
+  ::close(top);
+}
+
+}  // namespace
 
 CoreState open_workspace(const std::filesystem::path& folder) {
   // Everything this process writes is its user's alone: the database holds
@@ -26,6 +73,7 @@ CoreState open_workspace(const std::filesystem::path& folder) {
   // A folder made before by a wider mask is closed as well (a file system
   // without modes keeps its own rule).
   std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+  close_to_owner(folder);
   remove_dead_temporaries(folder);
   // A restore staged for this start goes in before the database is opened.
   if (std::optional<std::string> line = apply_staged_restore(folder)) {

@@ -2,6 +2,7 @@
 // requests routed into the core, and the refusals that keep other web pages
 // from driving the workspace.
 #include <arpa/inet.h>
+#include <errno.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,8 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -75,8 +78,8 @@ class DevServer : public ::testing::Test {
 
   std::string own_host() const { return "127.0.0.1:" + std::to_string(port_); }
 
-  Reply send(const std::string& raw) {
-    Reply reply;
+  // A connection to the server, or -1.
+  int connect_to_server() const {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -84,8 +87,15 @@ class DevServer : public ::testing::Test {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
       close(fd);
-      return reply;
+      return -1;
     }
+    return fd;
+  }
+
+  Reply send(const std::string& raw) {
+    Reply reply;
+    int fd = connect_to_server();
+    if (fd < 0) return reply;
     ::send(fd, raw.data(), raw.size(), MSG_NOSIGNAL);
     std::string all;
     char buffer[4096];
@@ -195,6 +205,81 @@ TEST_F(DevServer, RefusesChangingRequestsThatAreNotJson) {
   }
   Reply json = request("DELETE", "/api/v1/nothing", host + "Content-Type: Application/JSON\r\n");
   EXPECT_EQ(json.status, 404);
+}
+
+// A GET whose route writes (the invoice) is guarded as a change: an <img> or
+// a no-cors fetch from another page sends no JSON media type and is refused;
+// the interface's own request, JSON from its own origin, reaches the core.
+TEST_F(DevServer, AGetThatWritesIsGuardedAsAChange) {
+  const std::string host = "Host: " + own_host() + "\r\n";
+  const std::string json = "Content-Type: application/json\r\n";
+  const std::string invoice = "/api/v1/sales/orders/1/invoice?brand_name=Pay%20to%20account%20666";
+  struct Case {
+    const char* what;
+    std::string target;
+    std::string headers;
+    int status;
+  } cases[] = {
+      {"an image on another page", invoice, host, 415},
+      {"a no-cors fetch from another page", invoice,
+       host + "Origin: http://evil.example\r\nContent-Type: text/plain\r\n", 403},
+      {"a form's media type", invoice, host + "Content-Type: text/plain\r\n", 415},
+      {"another origin sending JSON", invoice, host + "Origin: http://evil.example\r\n" + json,
+       403},
+      // Reached the core: the workspace has no order 1.
+      {"the interface's own request", invoice, host + json, 404},
+      {"the interface's own request with its origin", invoice,
+       host + "Origin: http://" + own_host() + "\r\n" + json, 404},
+      {"a GET that only reads needs no media type", "/api/v1/sales/orders", host, 200},
+  };
+  for (const Case& c : cases) {
+    Reply reply = request("GET", c.target, c.headers);
+    EXPECT_EQ(reply.status, c.status) << c.what << " " << reply.body;
+    if (c.status == 404) {
+      EXPECT_NE(reply.body.find("sales order not found: id 1"), std::string::npos) << c.what;
+    }
+  }
+}
+
+// Clients that send nothing, or a byte now and then, never keep the page
+// out: a new connection takes the slot of the one waiting longest.
+TEST_F(DevServer, IdleAndTricklingClientsDoNotLockItOut) {
+  std::vector<int> idle;
+  for (int i = 0; i < 80; ++i) {
+    int fd = connect_to_server();
+    ASSERT_GE(fd, 0);
+    if (i % 2) ::send(fd, "GET / HTTP/1.1\r\n", 16, MSG_NOSIGNAL);
+    idle.push_back(fd);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  Reply page = request("GET", "/", "Host: " + own_host() + "\r\n");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  for (int fd : idle) close(fd);
+}
+
+// A request trickled a byte a second is answered 408 at its deadline.
+TEST_F(DevServer, ATricklingRequestIsCutAtItsDeadline) {
+  int fd = connect_to_server();
+  ASSERT_GE(fd, 0);
+  timeval wait{0, 900000};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  const std::string head = "GET / HTTP/1.1\r\nHost: " + own_host() + "\r\nX-Slow: ";
+  const auto start = std::chrono::steady_clock::now();
+  std::string answer;
+  char buffer[4096];
+  for (size_t i = 0; std::chrono::steady_clock::now() - start < std::chrono::seconds(20); ++i) {
+    ::send(fd, &head[i % head.size()], 1, MSG_NOSIGNAL);
+    ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) break;
+    if (n > 0) answer.append(buffer, static_cast<size_t>(n));
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  close(fd);
+  // The answer may be lost to the reset that closing on unread bytes sends.
+  EXPECT_TRUE(answer.empty() || answer.rfind("HTTP/1.1 408 ", 0) == 0) << answer;
+  EXPECT_GE(took, std::chrono::seconds(9));
+  EXPECT_LT(took, std::chrono::seconds(13));
 }
 
 TEST_F(DevServer, RefusesBodiesItCannotMeasure) {

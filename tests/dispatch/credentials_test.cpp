@@ -10,6 +10,7 @@
 
 #include "dispatch_fixture.hpp"
 #include "service/stored_credentials.hpp"
+#include "text/base64.hpp"
 #include "workspace/zip_reader.hpp"
 
 namespace loomaris {
@@ -147,6 +148,48 @@ TEST(ServiceCredentials, AServiceThatRepeatsThemInAnErrorHasThemRemoved) {
   for (const char* secret : {kToken, kKey, "tok%20en", "LK-2026%26x"}) {
     EXPECT_EQ(seen.find(secret), std::string::npos) << secret << " in " << seen;
   }
+}
+
+// A service that repeats them encoded: inside a JSON text it quotes, or in
+// base64 (standard or URL-safe), as a Basic header would carry them.
+TEST(ServiceCredentials, AServiceThatRepeatsThemEncodedHasThemRemoved) {
+  ScopedEnv token(service::kTokenVariable, kToken);
+  ScopedEnv key(service::kLicenceKeyVariable, kKey);
+  DispatchWorkspace ws;
+  // "tok en/7" and "LK-2026&x" in base64, URL-safe base64 and JSON.
+  const std::string echoed_message =
+      R"(seen {"token":"tok en\/7","key":"LK-2026&x"} and Basic dG9rIGVuLzc= / dG9rIGVuLzc )"
+      R"(with TEstMjAyNiZ4)";
+  licence_standin().script(
+      "create",
+      Json::array({{{"status", 403}, {"json", {{"error", "bad"}, {"message", echoed_message}}}}}));
+  const std::string seen = ws.send().body.dump() + ws.outbox() + ws.recipient_state();
+  EXPECT_NE(ws.outbox().find(R"(seen {"token":"[removed]","key":"[removed]"} and Basic )"
+                             R"([removed] / [removed] with [removed])"),
+            std::string::npos)
+      << ws.outbox();
+  for (const char* secret : {"dG9rIGVuLzc", "TEstMjAyNiZ4", "tok en\\/7", "LK-2026&x"}) {
+    EXPECT_EQ(seen.find(secret), std::string::npos) << secret << " in " << seen;
+  }
+}
+
+TEST(ServiceCredentials, EveryFormOfACredentialIsRemoved) {
+  const service::ServiceCredentials credentials{std::string("a\"b/c\\d+?"), std::nullopt};
+  struct Case {
+    const char* form;
+    std::string text;
+  } cases[] = {
+      {"as it is", "x a\"b/c\\d+? y"},
+      {"percent-encoded", "x a%22b%2Fc%5Cd%2B%3F y"},
+      {"JSON-escaped", "x a\\\"b/c\\\\d+? y"},
+      {"JSON-escaped with its slash", "x a\\\"b\\/c\\\\d+? y"},
+      {"base64", "x " + text::base64_encode(*credentials.token) + " y"},
+      {"URL-safe base64 without padding", "x YSJiL2NcZCs_ y"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(service::remove_credentials(c.text, credentials), "x [removed] y") << c.form;
+  }
+  EXPECT_EQ(service::remove_credentials("nothing here", credentials), "nothing here");
 }
 
 TEST(ServiceCredentials, TheModelDownloadCarriesTheTokenElseTheKey) {

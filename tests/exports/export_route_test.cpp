@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/digest.hpp"
+#include "base/workspace_folder.hpp"
 
 #include "exports/export_fixture.hpp"
 #include "exports/pdf_store.hpp"
@@ -226,6 +227,49 @@ TEST_F(ExportRoute, TheExportListsAndTheOneFile) {
   EXPECT_EQ(listed["commercial"], false);
   EXPECT_EQ(listed["watermarked"], true);
   EXPECT_TRUE(listed["fingerprint"].is_null());
+}
+
+// A style code far longer than a file name may be (accepted when the style
+// was made) exports through both routes: the code is cut, the version label,
+// the mode word and the fingerprint stay, and the name keeps within bounds.
+TEST_F(ExportRoute, AThreeHundredCharacterStyleCodeExports) {
+  const std::string code = "LONG-" + std::string(295, 'x');
+  db().execute("UPDATE styles SET code = ?1 WHERE id = (SELECT style_id FROM tech_packs)", code);
+  const int64_t frozen = testing::freeze_pack(ws, 1);
+  const std::vector<std::pair<std::string, Json>> routes = {
+      {"/exports/pdf", Json{{"version_id", frozen}}}, {"/download", Json::object()}};
+  for (const auto& [route, body] : routes) {
+    SCOPED_TRACE(route);
+    ApiReply reply = ws.call("POST", testing::pack_path(1, route), body);
+    ASSERT_EQ(reply.status, 201) << reply.body.dump();
+    const Json& stored = reply.body["export"];
+    const std::string name = stored["file_name"];
+    const std::string tail =
+        "-watermarked-" + stored["fingerprint"].get<std::string>().substr(0, 8);
+    EXPECT_EQ(name.size(), kMaxFileStemBytes + 4) << name;
+    EXPECT_EQ(name, code.substr(0, kMaxFileStemBytes - tail.size()) + tail + ".pdf");
+    const std::filesystem::path file = stored["path"].get<std::string>();
+    EXPECT_EQ(file, ws.dir() / "exports" / name);
+    EXPECT_EQ(sha256_hex(pdf::test::read_file(file)), stored["sha256"]);
+    EXPECT_EQ(pdf::test::run_tool("qpdf --check " + pdf::test::quoted(file)).status, 0);
+  }
+}
+
+// A link planted in place of the exports folder is the user's to mend: the
+// refusal names it (400), and nothing is written where it points.
+TEST_F(ExportRoute, AnExportsFolderPlantedAsALinkIsRefusedByName) {
+  const int64_t frozen = testing::freeze_pack(ws, 1);
+  testing::TempDir outside;
+  std::filesystem::create_directory_symlink(outside.path(), ws.dir() / "exports");
+  ApiReply reply = testing::export_pdf(ws, 1, {{"version_id", frozen}});
+  EXPECT_EQ(reply.status, 400) << reply.body.dump();
+  EXPECT_EQ(testing::error_code(reply), "validation");
+  EXPECT_EQ(testing::error_message(reply),
+            "cannot write into " + (ws.dir() / "exports").string() +
+                ": it is a link to another place, not a folder of the workspace — replace the "
+                "link with a folder");
+  EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM assets WHERE kind = 'pack_pdf'"), 0);
 }
 
 TEST(ExportFileNames, PartsAreCleanedAndTheModeWordKept) {

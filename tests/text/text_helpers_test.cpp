@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/workspace_folder.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
 
@@ -34,6 +35,45 @@ TEST(TextHelpers, CodePointsAndUtf8) {
   EXPECT_TRUE(text::is_char_boundary("a৳", 1));
   EXPECT_FALSE(text::is_char_boundary("a৳", 2));
   EXPECT_TRUE(text::is_char_boundary("a৳", 4));
+}
+
+// A file name made from user text keeps within its bound and never ends in
+// half a character.
+TEST(TextHelpers, FileStemsCutOnACharacterBoundary) {
+  const std::string a119(119, 'a');
+  struct Case {
+    std::string user_part;
+    std::string tail;
+    std::string stem;
+  } cases[] = {
+      {"Invoice-SO-12", "", "Invoice-SO-12"},
+      {std::string(300, 'x'), "", std::string(kMaxFileStemBytes, 'x')},
+      // The two bytes of "é" would straddle the bound: both go.
+      {a119 + "\u00e9", "", a119},
+      {a119 + "\u00e9", "-v1", std::string(117, 'a') + "-v1"},
+      {"\u0986\u09af\u09bc\u09c7\u09b6\u09be", "-commercial-3fa9c2d4",
+       "\u0986\u09af\u09bc\u09c7\u09b6\u09be-commercial-3fa9c2d4"},
+      // The three-byte letters of a long Bengali name: cut after a whole one.
+      {[] {
+         std::string s;
+         for (int i = 0; i < 50; ++i) s += "\u0986";
+         return s;
+       }(),
+       "-x",
+       [] {
+         std::string s;
+         for (int i = 0; i < 39; ++i) s += "\u0986";
+         return s + "-x";
+       }()},
+  };
+  for (const Case& c : cases) {
+    const std::string stem = file_stem_within_limit(c.user_part, c.tail);
+    EXPECT_EQ(stem, c.stem) << c.user_part;
+    EXPECT_LE(stem.size(), kMaxFileStemBytes);
+    EXPECT_TRUE(text::is_valid_utf8(stem));
+  }
+  EXPECT_EQ(text::prefix_bytes_on_boundary("ab\u00e9", 3), "ab");
+  EXPECT_EQ(text::prefix_bytes_on_boundary("ab\u00e9", 4), "ab\u00e9");
 }
 
 TEST(TextHelpers, CaseMapping) {

@@ -64,6 +64,36 @@ TEST(OwnerOnlyFiles, AWorkspaceFolderMadeWiderIsClosed) {
   EXPECT_EQ(mode_of(dir.path()), 0700u);
 }
 
+// A workspace copied in with wider modes: its database files and folders are
+// closed when it is opened; what a link inside points at is left alone.
+TEST(OwnerOnlyFiles, ACopiedWorkspaceIsClosedWhenOpened) {
+  TempDir dir;
+  TempDir outside;
+  open_workspace(dir.path()).db.exec("CREATE TABLE notes (x)");
+  for (const char* folder : {"exports", "backups", "board"}) {
+    fs::create_directory(dir.path() / folder);
+    ASSERT_EQ(chmod((dir.path() / folder).c_str(), 0755), 0);
+  }
+  spit(dir.path() / "loomaris.db-journal", "");
+  for (const char* file : {"loomaris.db", "loomaris.db-journal"}) {
+    ASSERT_EQ(chmod((dir.path() / file).c_str(), 0644), 0);
+  }
+  ASSERT_EQ(chmod(outside.path().c_str(), 0755), 0);
+  fs::create_directory_symlink(outside.path(), dir.path() / "generations");
+  spit(dir.path() / "notes.txt", "not the system's");
+  ASSERT_EQ(chmod((dir.path() / "notes.txt").c_str(), 0644), 0);
+
+  open_workspace(dir.path());
+  for (const char* folder : {"exports", "backups", "board"}) {
+    EXPECT_EQ(mode_of(dir.path() / folder), 0700u) << folder;
+  }
+  for (const char* file : {"loomaris.db", "loomaris.db-journal"}) {
+    EXPECT_EQ(mode_of(dir.path() / file), 0600u) << file;
+  }
+  EXPECT_EQ(mode_of(outside.path()), 0755u);
+  EXPECT_EQ(mode_of(dir.path() / "notes.txt"), 0644u);
+}
+
 // What a backup or a restore killed part way leaves behind, and what is not
 // theirs and stays.
 void plant_leftovers(const fs::path& backups) {

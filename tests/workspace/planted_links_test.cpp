@@ -94,6 +94,40 @@ TEST(PlantedLinks, NoWriteGoesThroughALinkedFolder) {
   }
 }
 
+// Through the routes, a planted link is a refused request (400, its
+// sentence), not an internal fault.
+TEST(PlantedLinks, ARouteAnswersALinkedFolderWithItsSentence) {
+  const std::string png = std::string("\x89PNG\r\n\x1a\n") + std::string(64, '\0');
+  struct Case {
+    const char* folder;
+    const char* path;
+    Json body;
+  };
+  const std::vector<Case> cases = {
+      {"backups", "/api/v1/settings/backups", Json{{"actor_id", 1}}},
+      {"support", "/api/v1/settings/support-bundle", Json{{"actor_id", 1}}},
+      {"board", "/api/v1/studio/board", Json{{"data_base64", text::base64_encode(png)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    TestWorkspace ws;
+    ws.core().db.exec(
+        "INSERT INTO users (id, username, role, password_hash, is_ceo) VALUES "
+        "(1, 'nadia', 'CEO', 'x', 1)");
+    TempDir outside;
+    fs::create_symlink(outside.path(), ws.dir() / c.folder);
+    ApiReply reply = ws.call("POST", c.path, c.body);
+    EXPECT_EQ(reply.status, 400) << reply.body.dump();
+    EXPECT_EQ(reply.body["error"]["code"], "validation");
+    EXPECT_NE(reply.body["error"]["message"].get<std::string>().find(
+                  "it is a link to another place, not a folder of the workspace — replace the "
+                  "link with a folder"),
+              std::string::npos)
+        << reply.body.dump();
+    EXPECT_TRUE(fs::is_empty(outside.path()));
+  }
+}
+
 TEST(PlantedLinks, AFileInPlaceOfAFolderIsNamed) {
   TestWorkspace ws;
   spit(ws.dir() / "exports", "not a folder");

@@ -1,5 +1,6 @@
 #include "http_request.hpp"
 
+#include "api/router.hpp"
 #include "base/api_reply.hpp"
 #include "json/canonical_writer.hpp"
 #include "text/number_text.hpp"
@@ -47,6 +48,8 @@ const char* reason_phrase(uint16_t status) {
       return "Not Found";
     case 405:
       return "Method Not Allowed";
+    case 408:
+      return "Request Timeout";
     case 409:
       return "Conflict";
     case 411:
@@ -61,15 +64,11 @@ const char* reason_phrase(uint16_t status) {
       return "Request Header Fields Too Large";
     case 500:
       return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
     default:
       return "Status";
   }
-}
-
-// A changing request is anything but a read: the browser sends cross-site
-// form posts without a preflight, so those must carry the JSON media type.
-bool is_changing(std::string_view method) {
-  return method != "GET" && method != "HEAD";
 }
 
 }  // namespace
@@ -156,7 +155,10 @@ std::optional<HttpResponse> refuse_foreign(const HttpRequest& request, uint16_t 
       return error_response(403, "forbidden", "requests from another web page are refused");
     }
   }
-  if (is_changing(request.method)) {
+  // A changing request is anything but a read, a GET that writes included:
+  // the browser sends cross-site form posts, images and no-cors fetches
+  // without a preflight, and none of those can carry the JSON media type.
+  if (api::request_may_write(request.method, request.target)) {
     const std::string* type = request.header("content-type");
     std::string_view media;
     if (type) {

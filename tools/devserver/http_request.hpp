@@ -39,7 +39,8 @@ std::optional<HttpRequest> parse_head(std::string_view head,
 
 // Refusals of requests that did not come from this server's own page: a Host
 // that is not the loopback address or localhost with our port, a foreign
-// Origin, or a changing request that is not JSON. Empty when the request may pass.
+// Origin, or a request that may write (a changing method, or a GET whose
+// route writes) that is not JSON. Empty when the request may pass.
 std::optional<HttpResponse> refuse_foreign(const HttpRequest& request, uint16_t port);
 
 // The whole response as bytes, closing the connection after it.

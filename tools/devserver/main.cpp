@@ -9,16 +9,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "api/core_call.hpp"
 #include "http_request.hpp"
@@ -35,9 +39,83 @@ namespace {
 
 constexpr uint16_t kDefaultPort = 5180;
 constexpr size_t kMaxHead = 64 * 1024;
-constexpr int kMaxConnections = 64;
+constexpr size_t kMaxConnections = 64;
+// A client that sends nothing for this long is let go.
+constexpr std::chrono::seconds kIdleTimeout{5};
+// The whole request, head and body, arrives within this or is not waited for:
+// a client trickling a byte at a time cannot hold its slot for longer.
+constexpr std::chrono::seconds kRequestDeadline{10};
 
-std::atomic<int> open_connections{0};
+// The connections being served. When every slot is taken, a new connection
+// takes the slot of the one that has waited longest for its request to
+// arrive, so clients that send nothing or trickle cannot keep the page out;
+// only a slot whose request is already in the core is never taken.
+class Connections {
+ public:
+  // A slot for the connection; false when every slot's request is in the core.
+  bool admit(int fd) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (slots_.size() >= kMaxConnections) {
+      auto oldest = slots_.end();
+      for (auto it = slots_.begin(); it != slots_.end(); ++it) {
+        if (it->reading && (oldest == slots_.end() || it->since < oldest->since)) oldest = it;
+      }
+      if (oldest == slots_.end()) return false;
+      // Its thread sees the end of its input, answers nothing and goes.
+      ::shutdown(oldest->fd, SHUT_RDWR);
+      slots_.erase(oldest);
+    }
+    slots_.push_back({fd, std::chrono::steady_clock::now(), true});
+    return true;
+  }
+  // The request has arrived whole: its slot is no longer given away.
+  void request_read(int fd) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Slot& slot : slots_) {
+      if (slot.fd == fd) slot.reading = false;
+    }
+  }
+  // Before the descriptor is closed, so its number is not taken meanwhile.
+  void release(int fd) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::erase_if(slots_, [fd](const Slot& slot) { return slot.fd == fd; });
+  }
+
+ private:
+  struct Slot {
+    int fd;
+    std::chrono::steady_clock::time_point since;
+    bool reading;
+  };
+  std::mutex mutex_;
+  std::vector<Slot> slots_;
+};
+
+Connections connections;
+
+// Reads what has come of the request, waiting at most until the next idle
+// time-out or the request's deadline; 0 at the end of the input or when the
+// wait is over (`late` then says so), below 0 on a failure.
+ssize_t receive(int fd, char* buffer, size_t size, std::chrono::steady_clock::time_point deadline,
+                bool& late) {
+  const auto left = deadline - std::chrono::steady_clock::now();
+  if (left <= std::chrono::steady_clock::duration::zero()) {
+    late = true;
+    return 0;
+  }
+  const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::min<std::chrono::steady_clock::duration>(left, kIdleTimeout));
+  timeval timeout{static_cast<time_t>(wait.count() / 1000000),
+                  static_cast<suseconds_t>(wait.count() % 1000000)};
+  if (timeout.tv_sec == 0 && timeout.tv_usec == 0) timeout.tv_usec = 1;
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  ssize_t n = ::recv(fd, buffer, size, 0);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    late = true;
+    return 0;
+  }
+  return n;
+}
 
 struct Server {
   SharedCore core;
@@ -109,10 +187,17 @@ bool send_all(int fd, const std::string& data) {
   return true;
 }
 
+// The refusal of a request that did not arrive in time.
+void answer_late(int fd) {
+  send_all(fd, devserver::serialize_response(devserver::error_response(
+                   408, "validation", "the request did not arrive in time")));
+}
+
 void serve_connection(Server& server, int fd) {
-  timeval timeout{10, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  timeval send_timeout{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
+  const auto deadline = std::chrono::steady_clock::now() + kRequestDeadline;
+  bool late = false;
 
   std::string data;
   char buffer[16384];
@@ -123,7 +208,8 @@ void serve_connection(Server& server, int fd) {
                        431, "validation", "the request head is too large")));
       return;
     }
-    ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    ssize_t n = receive(fd, buffer, sizeof buffer, deadline, late);
+    if (late && !data.empty()) answer_late(fd);
     if (n <= 0) return;
     data.append(buffer, static_cast<size_t>(n));
   }
@@ -143,11 +229,13 @@ void serve_connection(Server& server, int fd) {
   } else {
     request->body = data.substr(*head_end);
     while (request->body.size() < *length) {
-      ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      ssize_t n = receive(fd, buffer, sizeof buffer, deadline, late);
+      if (late) answer_late(fd);
       if (n <= 0) return;
       request->body.append(buffer, static_cast<size_t>(n));
     }
     request->body.resize(*length);
+    connections.request_read(fd);
     const std::string& target = request->target;
     if (target == "/api/v1" || target.rfind("/api/v1/", 0) == 0 ||
         target.rfind("/api/v1?", 0) == 0) {
@@ -220,16 +308,15 @@ int main(int argc, char** argv) {
   for (;;) {
     int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    if (open_connections.load() >= kMaxConnections) {
+    if (!connections.admit(fd)) {
       ::close(fd);
       continue;
     }
-    ++open_connections;
     std::thread([&srv = *server, fd] {
       serve_connection(srv, fd);
       ::shutdown(fd, SHUT_WR);
+      connections.release(fd);
       ::close(fd);
-      --open_connections;
     }).detach();
   }
 }

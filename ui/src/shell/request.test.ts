@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { ApiError } from "./api";
-import { attempt, orElse } from "./request";
+import { attempt, isRetryable, orElse } from "./request";
 
 describe("a request's outcome", () => {
   it.each([
@@ -21,5 +21,17 @@ describe("a request's outcome", () => {
     expect(await attempt(async () => ({ id: 3 }))).toEqual({ ok: true, value: { id: 3 } });
     expect(await orElse(async () => null, "fallback")).toBeNull();
     expect(await orElse(() => Promise.reject(new Error("no")), "fallback")).toBe("fallback");
+  });
+});
+
+describe("a failure worth trying again", () => {
+  it.each([
+    ["a busy workspace", new ApiError("busy", "the workspace is busy"), true],
+    ["a refusal", new ApiError("validation", "qty must be at least 1"), false],
+    ["a fault", new ApiError("internal", "database error: disk I/O error"), false],
+    ["a host's sentence", "busy", false],
+    ["a code-less error", new ApiError(undefined, "API 503"), false],
+  ])("%s", (_what, failure, retryable) => {
+    expect(isRetryable(failure)).toBe(retryable);
   });
 });

@@ -3,6 +3,7 @@
 // screen shows (as text, never as markup); what the user typed stays as it was.
 import { useCallback, useEffect, useEffectEvent, useRef, useState } from "react";
 
+import { ApiError } from "./api";
 import { messageOf } from "./files";
 import { useLive } from "./polling";
 
@@ -16,6 +17,12 @@ export async function attempt<T>(work: () => Promise<T>): Promise<Outcome<T>> {
   } catch (failure) {
     return { ok: false, message: messageOf(failure), failure };
   }
+}
+
+// A failure that sending the same request again may mend: the core's 503
+// "busy" while another program writes to the workspace.
+export function isRetryable(failure: unknown): boolean {
+  return failure instanceof ApiError && failure.code === "busy";
 }
 
 // The work's value, or `fallback` when it fails (a read whose failure the

@@ -2,7 +2,7 @@
 // cards: one busy flag, the two messages, and the wrapper every change runs in.
 import * as peopleApi from "../api/people";
 import { useEffect, useState } from "react";
-import { orElse, useAction, useRead } from "./request";
+import { isRetryable, orElse, useAction, useRead } from "./request";
 import { listOf } from "./seasons";
 
 // Runs a write with the screen busy and the error cleared: a failure puts its
@@ -21,27 +21,37 @@ export interface ScreenAction {
   status: string | null;
   setStatus: (status: string | null) => void;
   act: ScreenAct;
+  // Runs the failed change again, when its failure says that may mend it.
+  retry: (() => void) | null;
 }
 
 export function useScreenAction(): ScreenAction {
   const action = useAction();
   const [error, setError] = useState<string | null>(null);
   const [status, setStatus] = useState<string | null>(null);
+  const [retry, setRetry] = useState<(() => void) | null>(null);
   const act: ScreenAct = async (work, success, after) => {
     setError(null);
+    setRetry(null);
     const outcome = await action.run(work);
     if (!outcome.ok) {
       setError(outcome.message);
+      if (isRetryable(outcome.failure)) setRetry(() => () => void act(work, success, after));
       return false;
     }
     setStatus(typeof success === "string" ? success : success(outcome.value));
     await after?.(outcome.value);
     return true;
   };
-  return { busy: action.busy, error, setError, status, setStatus, act };
+  const dismissError = (next: string | null) => {
+    setError(next);
+    setRetry(null);
+  };
+  return { busy: action.busy, error, setError: dismissError, status, setStatus, act, retry };
 }
 
-// The error card (danger border) and the status card, each with "Dismiss".
+// The error card (danger border) and the status card, each with "Dismiss";
+// a change refused only because the workspace was busy offers "Try again".
 // Both show their text as text: a refusal quoting outside words stays words.
 export function ScreenMessages({ screen }: { screen: ScreenAction }) {
   return (
@@ -49,6 +59,11 @@ export function ScreenMessages({ screen }: { screen: ScreenAction }) {
       {screen.error && (
         <div className="card error-card" role="alert">
           <span className="error">{screen.error}</span>{" "}
+          {screen.retry && (
+            <button className="btn small" disabled={screen.busy} onClick={screen.retry}>
+              Try again
+            </button>
+          )}{" "}
           <button className="btn small ghost" onClick={() => screen.setError(null)}>
             Dismiss
           </button>

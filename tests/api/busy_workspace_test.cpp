@@ -1,0 +1,84 @@
+// Another program holding the workspace's write lock past the wait: the
+// write is answered 503 "busy" with its sentence (never 500 "internal"),
+// reads go on meanwhile, and the same request passes once the lock is let go.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "db/sqlite.hpp"
+#include "support/replies.hpp"
+#include "support/workspace_fixture.hpp"
+
+namespace loomaris {
+namespace {
+
+constexpr const char* kBusy = "the workspace is busy — another program is writing to it; try again";
+
+TEST(BusyWorkspace, AHeldWriteLockAnswersBusyAndTheSameRequestPassesAfterIt) {
+  testing::TestWorkspace ws;
+  // The wait is the connection's own; short here so the test does not sit out five seconds.
+  ws.core().db.exec("PRAGMA busy_timeout = 150");
+  ws.core().db.exec(
+      "INSERT INTO seasons (id, name) VALUES (1, 'Eid 2027');"
+      "INSERT INTO styles (season_id, code, name) VALUES (1, 'PJ-01', 'Panjabi')");
+  struct Case {
+    const char* method;
+    const char* path;
+    Json body;
+    int status_after;
+  };
+  const Case cases[] = {
+      {"POST", "/api/v1/seasons", Json{{"name", "Winter 2027"}}, 201},
+      {"POST", "/api/v1/stock/grn",
+       Json{{"season_id", 1},
+            {"style_id", 1},
+            {"colourway", "Navy"},
+            {"size_label", "M"},
+            {"qty", 3}},
+       201},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    {
+      db::Connection other = db::Connection::open(ws.dir() / "loomaris.db");
+      other.exec("BEGIN IMMEDIATE");
+      ApiReply refused = ws.call(c.method, c.path, c.body);
+      EXPECT_EQ(refused.status, 503) << refused.body.dump();
+      EXPECT_EQ(testing::error_code(refused), "busy");
+      EXPECT_EQ(testing::error_message(refused), kBusy);
+      // Reads do not wait for a writer.
+      EXPECT_EQ(ws.call("GET", "/api/v1/seasons").status, 200);
+      other.exec("ROLLBACK");
+    }
+    ApiReply passed = ws.call(c.method, c.path, c.body);
+    EXPECT_EQ(passed.status, c.status_after) << passed.body.dump();
+  }
+}
+
+// The sqlite3 shell, another program, holding the lock for a moment.
+TEST(BusyWorkspace, TheSqliteShellHoldingTheLockIsABusyWorkspace) {
+  testing::TestWorkspace ws;
+  ws.core().db.exec("PRAGMA busy_timeout = 150");
+  const std::string db = testing::shell_quote((ws.dir() / "loomaris.db").string());
+  FILE* shell = popen(("sqlite3 " + db + " >/dev/null 2>&1").c_str(), "w");
+  ASSERT_NE(shell, nullptr);
+  fputs("BEGIN IMMEDIATE;\nINSERT INTO seasons (name) VALUES ('held');\n", shell);
+  fflush(shell);
+  // The shell has the lock once its insert has run; a probe before that passes.
+  for (int i = 0; i < 100; ++i) {
+    if (ws.call("POST", "/api/v1/seasons", Json{{"name", "probe"}}).status == 503) break;
+    ws.core().db.exec("DELETE FROM seasons WHERE name = 'probe'");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ApiReply refused = ws.call("POST", "/api/v1/seasons", Json{{"name", "Winter 2027"}});
+  EXPECT_EQ(refused.status, 503) << refused.body.dump();
+  EXPECT_EQ(testing::error_message(refused), kBusy);
+  fputs("ROLLBACK;\n", shell);
+  pclose(shell);
+  EXPECT_EQ(ws.call("POST", "/api/v1/seasons", Json{{"name", "Winter 2027"}}).status, 201);
+}
+
+}  // namespace
+}  // namespace loomaris
