@@ -1,5 +1,6 @@
 // "Advanced sections": the working version section by section, each editor
-// holding its own copy and saving it whole through the frame.
+// holding its own copy and saving it whole through the frame; each reports
+// its unsaved edits under its title.
 import type { PackHeaderBody } from "../../api/lab";
 import { useState } from "react";
 import type { Body } from "../../shell/api";
@@ -15,6 +16,7 @@ import { ConstructionSection } from "./ConstructionSection";
 import { MeasurementsSection, type MeasureProps } from "./MeasurementsSection";
 import type { EditorProps } from "./sectionEditor";
 import { StyleOverviewSection } from "./StyleOverviewSection";
+import { UnsavedScope } from "./unsavedEdits";
 
 interface Props extends EditorProps {
   // The key of editors whose rows point at BOM lines: it changes after a BOM save.
@@ -46,49 +48,72 @@ export function AdvancedSections(props: Props) {
       </p>
       {shown && (
         <>
-          <ColourwaysSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} />
-          <StyleOverviewSection
-            doc={doc}
-            readOnly={readOnly}
-            syncKey={syncKey}
-            onSave={onSave}
-            onSaveHeader={props.onSaveHeader}
-            onSaveDetails={props.onSaveDetails}
-          />
-          <CalloutsSection doc={doc} readOnly={readOnly} syncKey={linkedKey} onSave={onSave} />
-          <MeasurementsSection
-            doc={doc}
-            readOnly={readOnly}
-            syncKey={syncKey}
-            onSave={onSave}
-            onApplyChart={props.onApplyChart}
-            onRegrade={props.onRegrade}
-          />
-          <BomSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} />
-          <ConstructionSection doc={doc} readOnly={readOnly} syncKey={linkedKey} onSave={onSave} />
-          <ArtworkCareSection
-            doc={doc}
-            readOnly={readOnly}
-            syncKey={syncKey}
-            onSave={onSave}
-            onSaveDetails={props.onSaveDetails}
-          />
-          <QualitySection
-            doc={doc}
-            readOnly={readOnly}
-            syncKey={syncKey}
-            onSave={onSave}
-            onSaveDetails={props.onSaveDetails}
-          />
-          <ScheduleSection
-            doc={doc}
-            readOnly={readOnly}
-            syncKey={syncKey}
-            onSave={onSave}
-            versions={props.versions}
-            revisions={props.revisions}
-            onViewVersion={props.onViewVersion}
-          />
+          <UnsavedScope name="1 · Cover & Colourways">
+            <ColourwaysSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} />
+          </UnsavedScope>
+          <UnsavedScope name="2 · Style Overview">
+            <StyleOverviewSection
+              doc={doc}
+              readOnly={readOnly}
+              syncKey={syncKey}
+              onSave={onSave}
+              onSaveHeader={props.onSaveHeader}
+              onSaveDetails={props.onSaveDetails}
+            />
+          </UnsavedScope>
+          <UnsavedScope name="3 · Flats & Callouts">
+            <CalloutsSection doc={doc} readOnly={readOnly} syncKey={linkedKey} onSave={onSave} />
+          </UnsavedScope>
+          <UnsavedScope name="4 · Points of Measure">
+            <MeasurementsSection
+              doc={doc}
+              readOnly={readOnly}
+              syncKey={syncKey}
+              onSave={onSave}
+              onApplyChart={props.onApplyChart}
+              onRegrade={props.onRegrade}
+            />
+          </UnsavedScope>
+          <UnsavedScope name="5 · Bill of Materials">
+            <BomSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} />
+          </UnsavedScope>
+          <UnsavedScope name="6 · Construction">
+            <ConstructionSection
+              doc={doc}
+              readOnly={readOnly}
+              syncKey={linkedKey}
+              onSave={onSave}
+            />
+          </UnsavedScope>
+          <UnsavedScope name="7 · Artwork, Care & Packaging">
+            <ArtworkCareSection
+              doc={doc}
+              readOnly={readOnly}
+              syncKey={syncKey}
+              onSave={onSave}
+              onSaveDetails={props.onSaveDetails}
+            />
+          </UnsavedScope>
+          <UnsavedScope name="8 · Quality & Compliance">
+            <QualitySection
+              doc={doc}
+              readOnly={readOnly}
+              syncKey={syncKey}
+              onSave={onSave}
+              onSaveDetails={props.onSaveDetails}
+            />
+          </UnsavedScope>
+          <UnsavedScope name="Approvals, Schedule & Versions">
+            <ScheduleSection
+              doc={doc}
+              readOnly={readOnly}
+              syncKey={syncKey}
+              onSave={onSave}
+              versions={props.versions}
+              revisions={props.revisions}
+              onViewVersion={props.onViewVersion}
+            />
+          </UnsavedScope>
         </>
       )}
     </div>

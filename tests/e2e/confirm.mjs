@@ -1,0 +1,164 @@
+// Questions before what cannot be taken back, in Debian's Chromium against
+// loomaris-devserver: edits typed into a Lab section are not dropped without
+// a word — leaving for another screen, another pack or a reload asks first,
+// "Stay" holds the focus and keeps them, "Leave without saving" goes — and a
+// season closes only after its question is answered yes, read back from the
+// database through the sqlite3 shell, and sign-in is turned on only after its.
+//
+//   node confirm.mjs --devserver PATH --ui UI_DIR --screenshots DIR
+import path from "node:path";
+import { assert, flowTools, fullShot, openWorkspace, readArgs, shellPage, stepRunner } from "./harness.mjs";
+
+const args = readArgs();
+const { workspace, base, shots, browser, close } = await openWorkspace("confirm", args);
+const { page, errors: pageErrors } = await shellPage(browser);
+// The browser's own question before a reload: the flow answers it itself.
+const browserQuestions = [];
+let answerReload = "dismiss";
+page.on("dialog", (dialog) => {
+  if (dialog.type() !== "beforeunload") {
+    pageErrors.push(`a dialog opened: ${dialog.message()}`);
+    return void dialog.dismiss();
+  }
+  browserQuestions.push(dialog.type());
+  return void (answerReload === "accept" ? dialog.accept() : dialog.dismiss());
+});
+const { made, ceo, season, text, visible, button, sidebar, sqlite } = flowTools(page, workspace);
+const { step, finish } = stepRunner(() => fullShot(page, path.join(shots, "confirm-failed.png")));
+
+const DESIGN_INTENT = "Relaxed fit for Eid evenings";
+const question = () => page.getByRole("alertdialog");
+const packRow = (name) => page.getByTestId("pack-row").filter({ hasText: name });
+// Found by its label's own text: a label's accessible name takes in what is typed.
+const designIntent = () => page.locator("#lab-s2 label.field", { has: page.getByText("Design intent", { exact: true }) }).locator("textarea");
+let seasonId = 0;
+let openedName = "";
+
+// Opens the Lab with the first pack open and its advanced sections shown.
+async function openLabWithSections(name) {
+  await sidebar("Tech Pack Lab").click();
+  await packRow(name).getByRole("button", { name: "Open in editor" }).click();
+  await visible(page.locator("#tpEditor"));
+  await button("Show sections").click();
+  await visible(designIntent());
+}
+
+// The open pack card's title names the pack shown.
+const openPackName = () => page.locator("#tpEditor h3").first().innerText();
+
+try {
+  await step("a season with two styles, each with its pack", async () => {
+    await page.goto(base);
+    await ceo();
+    seasonId = await season("Eid 2027");
+    for (const [code, name] of [
+      ["EP-01", "Eid Panjabi"],
+      ["KP-02", "Kids Polo"],
+    ]) {
+      const style = await made("POST", "/styles", { season_id: seasonId, code, name });
+      await made("POST", `/styles/${style.id}/tech-pack`, { source: "human", size_set: ["S", "M", "L"] });
+    }
+  });
+
+  await step("typing into a section and going to another screen asks first, naming the section; Stay holds the focus", async () => {
+    await openLabWithSections("Eid Panjabi");
+    openedName = await openPackName();
+    await designIntent().fill(DESIGN_INTENT);
+    await sidebar("Dashboard").click();
+    await visible(question());
+    await visible(question().getByText("Your edits in 2 · Style Overview are not saved — leaving now drops them."));
+    const focused = await page.evaluate(() => document.activeElement?.textContent);
+    assert(focused === "Stay", `the focus is on ${JSON.stringify(focused)}`);
+    await fullShot(page, path.join(shots, "confirm-unsaved.png"));
+    // Enter on the focused button is the "no": the screen and the edit stay.
+    await page.keyboard.press("Enter");
+    await question().waitFor({ state: "detached" });
+    await visible(page.getByRole("heading", { name: "Tech Pack Lab", exact: true }));
+    assert((await designIntent().inputValue()) === DESIGN_INTENT, "the typed text is gone");
+  });
+
+  await step("opening another pack asks the same, and Stay keeps the pack and the edit", async () => {
+    await packRow("Kids Polo").getByRole("button", { name: "Open in editor" }).click();
+    await visible(question().getByText("2 · Style Overview"));
+    await question().getByRole("button", { name: "Stay", exact: true }).click();
+    await question().waitFor({ state: "detached" });
+    assert((await openPackName()) === openedName, `the open pack became ${await openPackName()}`);
+    assert((await designIntent().inputValue()) === DESIGN_INTENT, "the typed text is gone");
+  });
+
+  await step("a reload asks through the browser, and a no keeps the page as it was", async () => {
+    answerReload = "dismiss";
+    await page.reload({ timeout: 5000 }).catch(() => {});
+    assert(browserQuestions.length === 1, `${browserQuestions.length} questions before the reload`);
+    assert((await designIntent().inputValue()) === DESIGN_INTENT, "the reload went ahead");
+  });
+
+  await step("Leave without saving goes to the other screen, and the edit was never written", async () => {
+    await sidebar("Dashboard").click();
+    await question().getByRole("button", { name: "Leave without saving", exact: true }).click();
+    await visible(page.getByRole("heading", { name: "Dashboard", exact: true }));
+    const stored = sqlite("SELECT count(*) FROM tech_pack_version_details WHERE design_intent = 'Relaxed fit for Eid evenings'");
+    assert(stored === "0", `the dropped edit was stored: ${stored}`);
+  });
+
+  await step("a section saved, or never touched, lets the Lab go without a question", async () => {
+    await openLabWithSections("Eid Panjabi");
+    await designIntent().fill(DESIGN_INTENT);
+    await page.locator("#lab-s2").getByRole("button", { name: "Save section", exact: true }).click();
+    await visible(page.locator("#lab-s2").getByText("Saved ✓"));
+    await packRow("Kids Polo").getByRole("button", { name: "Open in editor" }).click();
+    await page.waitForFunction(() => document.querySelector("#tpEditor h3")?.textContent?.includes("Kids Polo"));
+    assert((await question().count()) === 0, "a question was asked with nothing unsaved");
+    await sidebar("Seasons").click();
+    await visible(page.getByRole("heading", { name: "Seasons", exact: true }));
+    assert((await question().count()) === 0, "a question was asked leaving untouched sections");
+    // With nothing unsaved a reload asks nothing.
+    await page.reload();
+    assert(browserQuestions.length === 1, "the browser asked before a reload with nothing unsaved");
+  });
+
+  await step("closing a season asks first; Keep it open writes nothing, Close season archives it", async () => {
+    await sidebar("Seasons").click();
+    const row = page.locator(".season-row").filter({ hasText: "Eid 2027" });
+    await row.getByRole("button", { name: "Close season", exact: true }).click();
+    await visible(
+      question().getByText(
+        "Closing Eid 2027 writes its archive snapshot and archives it for good — a closed season cannot be reopened.",
+      ),
+    );
+    const focused = await page.evaluate(() => document.activeElement?.textContent);
+    assert(focused === "Keep it open", `the focus is on ${JSON.stringify(focused)}`);
+    await question().getByRole("button", { name: "Keep it open", exact: true }).click();
+    await question().waitFor({ state: "detached" });
+    assert(sqlite(`SELECT status FROM seasons WHERE id = ${seasonId}`) === "active", "the season closed on a no");
+    await row.getByRole("button", { name: "Close season", exact: true }).click();
+    await question().getByRole("button", { name: "Close season", exact: true }).click();
+    await visible(row.getByText("archived", { exact: true }));
+    assert(sqlite(`SELECT status FROM seasons WHERE id = ${seasonId}`) === "archived", "the season is not archived");
+    assert((await row.getByRole("button", { name: "Close season" }).count()) === 0, "an archived season offers Close");
+  });
+
+  await step("turning sign-in on asks first; Cancel leaves it off, a yes signs out to the sign-in screen", async () => {
+    await sidebar("Settings").click();
+    await button("Turn on sign-in").click();
+    await visible(
+      question().getByText(
+        "Turning sign-in on signs you out at once — you then sign in as the CEO (nadia) with its password, and from then on everyone signs in with their own.",
+      ),
+    );
+    await question().getByRole("button", { name: "Cancel", exact: true }).click();
+    await question().waitFor({ state: "detached" });
+    assert((await made("GET", "/session/me")).enabled === false, "sign-in was turned on after a no");
+    await button("Turn on sign-in").click();
+    await question().getByRole("button", { name: "Turn on sign-in", exact: true }).click();
+    await visible(text("Sign in to this workspace."));
+    assert((await made("GET", "/session/me")).enabled === true, "sign-in is not on");
+  });
+
+  await step("the page raised no error", async () => {
+    assert(pageErrors.length === 0, pageErrors.join("\n"));
+  });
+} finally {
+  await close();
+}
+process.exit(finish());
