@@ -2,8 +2,9 @@
 // loomaris-devserver: edits typed into a Lab section are not dropped without
 // a word — leaving for another screen, another pack or a reload asks first,
 // "Stay" holds the focus and keeps them, "Leave without saving" goes — and a
-// season closes only after its question is answered yes, read back from the
-// database through the sqlite3 shell, and sign-in is turned on only after its.
+// second invoice, a shipped order's cancellation, a season's close and
+// sign-in turned on each happen only after their question is answered yes,
+// read back from the database through the sqlite3 shell.
 //
 //   node confirm.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import path from "node:path";
@@ -32,6 +33,8 @@ const packRow = (name) => page.getByTestId("pack-row").filter({ hasText: name })
 // Found by its label's own text: a label's accessible name takes in what is typed.
 const designIntent = () => page.locator("#lab-s2 label.field", { has: page.getByText("Design intent", { exact: true }) }).locator("textarea");
 let seasonId = 0;
+let ceoId = 0;
+let styleId = null;
 let openedName = "";
 
 // Opens the Lab with the first pack open and its advanced sections shown.
@@ -49,15 +52,18 @@ const openPackName = () => page.locator("#tpEditor h3").first().innerText();
 try {
   await step("a season with two styles, each with its pack", async () => {
     await page.goto(base);
-    await ceo();
+    ceoId = await ceo();
     seasonId = await season("Eid 2027");
     for (const [code, name] of [
       ["EP-01", "Eid Panjabi"],
       ["KP-02", "Kids Polo"],
     ]) {
       const style = await made("POST", "/styles", { season_id: seasonId, code, name });
+      styleId ??= style.id;
       await made("POST", `/styles/${style.id}/tech-pack`, { source: "human", size_set: ["S", "M", "L"] });
     }
+    // The shell reads the seasons as it starts.
+    await page.reload();
   });
 
   await step("typing into a section and going to another screen asks first, naming the section; Stay holds the focus", async () => {
@@ -115,6 +121,48 @@ try {
     // With nothing unsaved a reload asks nothing.
     await page.reload();
     assert(browserQuestions.length === 1, "the browser asked before a reload with nothing unsaved");
+  });
+
+  await step("a second invoice and a cancellation ask first; a no keeps the file, the order and the stock", async () => {
+    await made("POST", "/stock/grn", { season_id: seasonId, style_id: styleId, colourway: "Navy", size_label: "M", qty: 5, actor_id: ceoId });
+    const order = (
+      await made("POST", "/sales/orders", {
+        customer_name: "Rina",
+        channel: "facebook",
+        lines: [{ style_id: styleId, colourway: "Navy", unit_price_minor: 250000, sizes: [{ size_label: "M", qty: 2 }] }],
+        actor_id: ceoId,
+      })
+    ).sales_order;
+    for (const move of ["confirm", "ship"]) await made("POST", `/sales/orders/${order.id}/${move}`, { actor_id: ceoId });
+    await made("GET", `/sales/orders/${order.id}/invoice`);
+    const invoiceSha = () => sqlite(`SELECT sha256 FROM assets WHERE kind = 'sales_invoice' AND owner_id = ${order.id}`);
+    const first = invoiceSha();
+    const stock = () => sqlite("SELECT qty FROM stock_items WHERE size_label = 'M'");
+    const status = () => sqlite(`SELECT status FROM sales_orders WHERE id = ${order.id}`);
+    await sidebar("Orders & Sales").click();
+    await page.locator(".sales-orders tbody tr", { hasText: order.order_no }).click();
+    const view = page.getByTestId("sales-order-view");
+    await visible(view.getByRole("heading", { name: `${order.order_no} — Shipped` }));
+
+    await view.getByRole("button", { name: "Make invoice PDF" }).click();
+    await visible(question().getByText(`Making the invoice again replaces its file Invoice-${order.order_no}.pdf with a new one.`));
+    await question().getByRole("button", { name: "Keep the file", exact: true }).click();
+    await question().waitFor({ state: "detached" });
+    assert(invoiceSha() === first, "the invoice was made again on a no");
+
+    await view.getByRole("button", { name: "Cancel order" }).click();
+    await visible(
+      question().getByText(
+        `Cancelling ${order.order_no} ends the order for good and puts its 2 pieces back into stock at once, while they are still with the courier.`,
+      ),
+    );
+    await question().getByRole("button", { name: "Keep the order", exact: true }).click();
+    await question().waitFor({ state: "detached" });
+    assert(status() === "shipped" && stock() === "3", `after a no the order is ${status()} with ${stock()} in stock`);
+    await view.getByRole("button", { name: "Cancel order" }).click();
+    await question().getByRole("button", { name: "Cancel order", exact: true }).click();
+    await visible(view.getByRole("heading", { name: `${order.order_no} — Cancelled` }));
+    assert(status() === "cancelled" && stock() === "5", `after a yes the order is ${status()} with ${stock()} in stock`);
   });
 
   await step("closing a season asks first; Keep it open writes nothing, Close season archives it", async () => {

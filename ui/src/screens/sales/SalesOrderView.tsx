@@ -67,8 +67,9 @@ export function SalesOrderView({ order, frame, reload }: Props) {
 
   const makeInvoice = async () => {
     frame.setError(null);
-    // Making the invoice again overwrites the file this view already made.
-    if (invoice && !(await ask(replaceInvoiceQuestion(invoice.file_name)))) return;
+    // Making the invoice again replaces the order's invoice file: asked first.
+    const existing = invoice?.file_name ?? order.invoice_file_name;
+    if (existing && !(await ask(replaceInvoiceQuestion(existing)))) return;
     const made = await attempt(async () => {
       const reply = (await salesApi.salesInvoice(order.id, brand)).invoice;
       setInvoice(reply);
