@@ -128,6 +128,7 @@ try {
     opened = Date.now();
     await page.locator(".sidebar .nav-item", { hasText: "Tech Pack Lab" }).first().click();
     await page.getByText(`📦 My Tech Packs — all created packs (${PACKS})`).waitFor();
+    console.log(`     the list shows ${Date.now() - opened} ms after opening the Lab`);
     const drawn = await page.getByTestId("pack-row").count();
     assert(drawn > 0 && drawn <= Math.min(PACKS, MOST_DRAWN), `${drawn} rows are drawn`);
   });
