@@ -258,170 +258,170 @@ export function TechPackLabScreen({
   const onlyUser = users.length === 1 && !nudgeDismissed;
 
   return (
-    <UnsavedEditsProvider edits={edits}>
-      <div className="screen lab-screen">
-        {dialog}
-        <div className="page-head">
-          <div>
-            <h2>Tech Pack Lab</h2>
-            <p className="hint">
-              Any change bumps the Tech Pack version — automatically, so a sample can never be sewn
-              from a stale pack.
-            </p>
-          </div>
-          <ActingUserPanel
-            users={users}
-            actor={actor}
-            onChoose={setActor}
-            noneChoice="until-chosen"
-            signedInSentence=". While sign-in is on there is no picker: the signed-in person is the actor on everything."
-            emptyHint="Single-user workspace (no team accounts yet)"
-          >
-            {actingUser && (
-              <div className="hint">
-                {rights.edit ? "Can edit packs" : "Cannot edit packs"} ·{" "}
-                {rights.approve ? "Can approve & lock" : "Approvals are CEO / Project Manager work"}
-              </div>
-            )}
-            {usersLoaded && users.length === 0 && (
-              <div className="hint">
-                Editing is open in this mode; lifecycle approvals unlock once a CEO or Project
-                Manager account exists (Team &amp; Hiring).
-              </div>
-            )}
-          </ActingUserPanel>
+    <div className="screen lab-screen">
+      {dialog}
+      <div className="page-head">
+        <div>
+          <h2>Tech Pack Lab</h2>
+          <p className="hint">
+            Any change bumps the Tech Pack version — automatically, so a sample can never be sewn
+            from a stale pack.
+          </p>
         </div>
-        {onlyUser && (
-          <div className="card notice">
-            Only the CEO account exists. Add your team in Team &amp; Hiring so approvals can be
-            shared.{" "}
-            {go && (
-              <button type="button" className="btn ghost small" onClick={() => go("team-hiring")}>
-                Open Team &amp; Hiring
-              </button>
-            )}{" "}
-            <button
-              type="button"
-              className="btn ghost small"
-              onClick={() => {
-                writeText(NUDGE_KEY, "dismissed");
-                setNudgeDismissed(true);
-              }}
-            >
-              Dismiss
-            </button>
-          </div>
-        )}
-        {message && <p className="message">{message}</p>}
-        <DesignsPanel
-          designs={designs}
-          activeSeason={activeSeason}
+        <ActingUserPanel
+          users={users}
           actor={actor}
-          onImportDone={(reply) => void importDone(reply)}
-        />
-        {listError ? (
-          <div className="card error">⚠ {listError}</div>
-        ) : (
-          <PackList
-            packs={packs}
-            rows={rows}
-            openId={doc?.id ?? null}
-            canApprove={rights.approve}
-            onOpen={(id) => void openPack(id)}
-            onAction={rowAction}
-            onDownload={async (pack, onExported) => {
-              const done = await downloadFromRow(pack, actor, onExported);
-              await refresh();
-              return done;
-            }}
-            confirmApprove={(pack) =>
-              ask(approvePackQuestion(text(pack.style_name) || "Untitled style"))
-            }
-            sends={{ vendors, actor, refresh }}
-          />
-        )}
-        {error && <p className="error">⚠ {error}</p>}
-        {doc && open && sealed && (
-          <div id="tpEditor">
-            <button type="button" className="btn ghost small" onClick={() => setSealed(null)}>
-              ← Back to the working draft
+          onChoose={setActor}
+          noneChoice="until-chosen"
+          signedInSentence=". While sign-in is on there is no picker: the signed-in person is the actor on everything."
+          emptyHint="Single-user workspace (no team accounts yet)"
+        >
+          {actingUser && (
+            <div className="hint">
+              {rights.edit ? "Can edit packs" : "Cannot edit packs"} ·{" "}
+              {rights.approve ? "Can approve & lock" : "Approvals are CEO / Project Manager work"}
+            </div>
+          )}
+          {usersLoaded && users.length === 0 && (
+            <div className="hint">
+              Editing is open in this mode; lifecycle approvals unlock once a CEO or Project Manager
+              account exists (Team &amp; Hiring).
+            </div>
+          )}
+        </ActingUserPanel>
+      </div>
+      {onlyUser && (
+        <div className="card notice">
+          Only the CEO account exists. Add your team in Team &amp; Hiring so approvals can be
+          shared.{" "}
+          {go && (
+            <button type="button" className="btn ghost small" onClick={() => go("team-hiring")}>
+              Open Team &amp; Hiring
             </button>
-            <SealedVersionView sealed={sealed} />
-            <ExportPanel
-              packId={doc.id}
-              versionId={sealed.version.id}
-              actor={actor}
-              reloadKey={open.revisions.length}
+          )}{" "}
+          <button
+            type="button"
+            className="btn ghost small"
+            onClick={() => {
+              writeText(NUDGE_KEY, "dismissed");
+              setNudgeDismissed(true);
+            }}
+          >
+            Dismiss
+          </button>
+        </div>
+      )}
+      {message && <p className="message">{message}</p>}
+      <DesignsPanel
+        designs={designs}
+        activeSeason={activeSeason}
+        actor={actor}
+        onImportDone={(reply) => void importDone(reply)}
+      />
+      {listError ? (
+        <div className="card error">⚠ {listError}</div>
+      ) : (
+        <PackList
+          packs={packs}
+          rows={rows}
+          openId={doc?.id ?? null}
+          canApprove={rights.approve}
+          onOpen={(id) => void openPack(id)}
+          onAction={rowAction}
+          onDownload={async (pack, onExported) => {
+            const done = await downloadFromRow(pack, actor, onExported);
+            await refresh();
+            return done;
+          }}
+          confirmApprove={(pack) =>
+            ask(approvePackQuestion(text(pack.style_name) || "Untitled style"))
+          }
+          sends={{ vendors, actor, refresh }}
+        />
+      )}
+      {error && <p className="error">⚠ {error}</p>}
+      {doc && open && sealed && (
+        <div id="tpEditor">
+          <button type="button" className="btn ghost small" onClick={() => setSealed(null)}>
+            ← Back to the working draft
+          </button>
+          <SealedVersionView sealed={sealed} />
+          <ExportPanel
+            packId={doc.id}
+            versionId={sealed.version.id}
+            actor={actor}
+            reloadKey={open.revisions.length}
+          />
+        </div>
+      )}
+      {doc && open && !sealed && (
+        <>
+          <UnsavedScope edits={edits} name="the pack card (chest, fabric)">
+            <OpenPackCard
+              doc={doc}
+              revisions={open.revisions}
+              rights={rights}
+              actorRole={actingUser?.role ?? session?.user?.role ?? null}
+              syncKey={`${baseKey}:${epochs.card}`}
+              busy={busy}
+              onSave={saveSection("card")}
+              onSaveDetails={saveDetails("card")}
+              onApprove={() => void approve()}
+              onUnlock={unlock}
             />
+          </UnsavedScope>
+          <AiEditPanel doc={doc} actor={actor} onRefresh={refresh} />
+          <div className="card">
+            <div className="lab-section-head">
+              <h3>Advanced — checks, versions &amp; exports</h3>
+              <button
+                type="button"
+                className="btn ghost small"
+                onClick={() => setChecksShown((now) => !now)}
+              >
+                {checksShown ? "Hide" : "Show"}
+              </button>
+            </div>
+            {checksShown && (
+              <>
+                <ReadinessPanel report={doc.validation} />
+                <VersionsPanel
+                  doc={doc}
+                  versions={open.versions}
+                  canFreeze={rights.edit && !doc.locked}
+                  busy={busy}
+                  note={freezeNote}
+                  onNote={setFreezeNote}
+                  onFreeze={freeze}
+                  onView={(id) => void viewSealed(id)}
+                  actor={actor}
+                  reloadKey={open.revisions.length}
+                />
+              </>
+            )}
           </div>
-        )}
-        {doc && open && !sealed && (
-          <>
-            <UnsavedScope name="the pack card (chest, fabric)">
-              <OpenPackCard
-                doc={doc}
-                revisions={open.revisions}
-                rights={rights}
-                actorRole={actingUser?.role ?? session?.user?.role ?? null}
-                syncKey={`${baseKey}:${epochs.card}`}
-                busy={busy}
-                onSave={saveSection("card")}
-                onSaveDetails={saveDetails("card")}
-                onApprove={() => void approve()}
-                onUnlock={unlock}
+          <RfqPacketsPanel
+            key={doc.id}
+            packId={doc.id}
+            styleId={doc.style_id ?? null}
+            versions={open.versions}
+            actor={actor}
+            canEdit={rights.edit}
+            canApprove={rights.approve}
+          />
+          {doc.style_id !== undefined && (
+            <UnsavedScope edits={edits} name="Costing">
+              <CostingPanel
+                key={doc.style_id}
+                styleId={doc.style_id}
+                versions={open.versions}
+                actor={actor}
+                canEdit={rights.edit}
+                canApprove={rights.approve}
               />
             </UnsavedScope>
-            <AiEditPanel doc={doc} actor={actor} onRefresh={refresh} />
-            <div className="card">
-              <div className="lab-section-head">
-                <h3>Advanced — checks, versions &amp; exports</h3>
-                <button
-                  type="button"
-                  className="btn ghost small"
-                  onClick={() => setChecksShown((now) => !now)}
-                >
-                  {checksShown ? "Hide" : "Show"}
-                </button>
-              </div>
-              {checksShown && (
-                <>
-                  <ReadinessPanel report={doc.validation} />
-                  <VersionsPanel
-                    doc={doc}
-                    versions={open.versions}
-                    canFreeze={rights.edit && !doc.locked}
-                    busy={busy}
-                    note={freezeNote}
-                    onNote={setFreezeNote}
-                    onFreeze={freeze}
-                    onView={(id) => void viewSealed(id)}
-                    actor={actor}
-                    reloadKey={open.revisions.length}
-                  />
-                </>
-              )}
-            </div>
-            <RfqPacketsPanel
-              key={doc.id}
-              packId={doc.id}
-              styleId={doc.style_id ?? null}
-              versions={open.versions}
-              actor={actor}
-              canEdit={rights.edit}
-              canApprove={rights.approve}
-            />
-            {doc.style_id !== undefined && (
-              <UnsavedScope name="Costing">
-                <CostingPanel
-                  key={doc.style_id}
-                  styleId={doc.style_id}
-                  versions={open.versions}
-                  actor={actor}
-                  canEdit={rights.edit}
-                  canApprove={rights.approve}
-                />
-              </UnsavedScope>
-            )}
+          )}
+          <UnsavedEditsProvider edits={edits}>
             <AdvancedSections
               doc={doc}
               readOnly={readOnly}
@@ -436,18 +436,18 @@ export function TechPackLabScreen({
               revisions={open.revisions}
               onViewVersion={(id) => void viewSealed(id)}
             />
-          </>
-        )}
-        <TrackingPanels
-          rows={rows}
-          packs={packs}
-          vendors={vendors}
-          actor={actor}
-          canApprove={rights.approve}
-          onRefresh={refresh}
-        />
-      </div>
-    </UnsavedEditsProvider>
+          </UnsavedEditsProvider>
+        </>
+      )}
+      <TrackingPanels
+        rows={rows}
+        packs={packs}
+        vendors={vendors}
+        actor={actor}
+        canApprove={rights.approve}
+        onRefresh={refresh}
+      />
+    </div>
   );
 }
 

@@ -52,9 +52,19 @@ export function UnsavedEditsProvider({
   return <EditsContext.Provider value={edits}>{children}</EditsContext.Provider>;
 }
 
-// The copies below report their edits under `name`, the name the question shows.
-export function UnsavedScope({ name, children }: { name: string; children: ReactNode }) {
-  return <ScopeContext.Provider value={name}>{children}</ScopeContext.Provider>;
+// The copies below report their edits under `name`, the name the question
+// shows, to `edits` when given, else to the register of the provider above.
+export function UnsavedScope({
+  name,
+  edits,
+  children,
+}: {
+  name: string;
+  edits?: UnsavedEdits;
+  children: ReactNode;
+}) {
+  const scoped = <ScopeContext.Provider value={name}>{children}</ScopeContext.Provider>;
+  return edits ? <EditsContext.Provider value={edits}>{scoped}</EditsContext.Provider> : scoped;
 }
 
 // Whether a copy here reports its edits at all.
