@@ -83,13 +83,18 @@ try {
     assert((await designIntent().inputValue()) === DESIGN_INTENT, "the typed text is gone");
   });
 
-  await step("opening another pack asks the same, and Stay keeps the pack and the edit", async () => {
+  await step("opening another pack or hiding the sections asks the same, and Stay keeps the pack and the edit", async () => {
     await packRow("Kids Polo").getByRole("button", { name: "Open in editor" }).click();
     await visible(question().getByText("2 · Style Overview"));
     await question().getByRole("button", { name: "Stay", exact: true }).click();
     await question().waitFor({ state: "detached" });
     assert((await openPackName()) === openedName, `the open pack became ${await openPackName()}`);
     assert((await designIntent().inputValue()) === DESIGN_INTENT, "the typed text is gone");
+    // Hiding the sections would drop them too.
+    await button("Hide sections").click();
+    await visible(question().getByText("Your edits in 2 · Style Overview are not saved — leaving now drops them."));
+    await question().getByRole("button", { name: "Stay", exact: true }).click();
+    assert((await designIntent().inputValue()) === DESIGN_INTENT, "hiding the sections dropped the edit");
   });
 
   await step("a reload asks through the browser, and a no keeps the page as it was", async () => {

@@ -16,7 +16,9 @@ import { ConstructionSection } from "./ConstructionSection";
 import { MeasurementsSection, type MeasureProps } from "./MeasurementsSection";
 import type { EditorProps } from "./sectionEditor";
 import { StyleOverviewSection } from "./StyleOverviewSection";
-import { UnsavedScope } from "./unsavedEdits";
+import { UnsavedScope, useEditsRegister } from "./unsavedEdits";
+import { useAsk } from "../../shell/ConfirmDialog";
+import { unsavedEditsQuestion } from "../../shell/confirmations";
 
 interface Props extends EditorProps {
   // The key of editors whose rows point at BOM lines: it changes after a BOM save.
@@ -30,14 +32,37 @@ interface Props extends EditorProps {
   onViewVersion: (versionId: number) => void;
 }
 
+// The sections by the names their unsaved edits are reported under.
+const SECTIONS = {
+  colourways: "1 · Cover & Colourways",
+  style: "2 · Style Overview",
+  callouts: "3 · Flats & Callouts",
+  poms: "4 · Points of Measure",
+  bom: "5 · Bill of Materials",
+  construction: "6 · Construction",
+  artwork: "7 · Artwork, Care & Packaging",
+  quality: "8 · Quality & Compliance",
+  schedule: "Approvals, Schedule & Versions",
+};
+
 export function AdvancedSections(props: Props) {
   const [shown, setShown] = useState(false);
   const { doc, readOnly, syncKey, onSave, linkedKey } = props;
+  const edits = useEditsRegister();
+  const [dialog, ask] = useAsk();
+  // Hiding the sections drops the edits they hold: asked first.
+  const toggle = async () => {
+    const named: string[] = Object.values(SECTIONS);
+    const held = shown ? (edits?.sections() ?? []).filter((name) => named.includes(name)) : [];
+    if (held.length > 0 && !(await ask(unsavedEditsQuestion(held)))) return;
+    setShown(!shown);
+  };
   return (
     <div className="card" id="lab-advanced">
+      {dialog}
       <div className="lab-section-head">
         <h3>Advanced sections</h3>
-        <button type="button" className="btn ghost small" onClick={() => setShown((now) => !now)}>
+        <button type="button" className="btn ghost small" onClick={() => void toggle()}>
           {shown ? "Hide sections" : "Show sections"}
         </button>
       </div>
@@ -48,10 +73,10 @@ export function AdvancedSections(props: Props) {
       </p>
       {shown && (
         <>
-          <UnsavedScope name="1 · Cover & Colourways">
+          <UnsavedScope name={SECTIONS.colourways}>
             <ColourwaysSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} />
           </UnsavedScope>
-          <UnsavedScope name="2 · Style Overview">
+          <UnsavedScope name={SECTIONS.style}>
             <StyleOverviewSection
               doc={doc}
               readOnly={readOnly}
@@ -61,10 +86,10 @@ export function AdvancedSections(props: Props) {
               onSaveDetails={props.onSaveDetails}
             />
           </UnsavedScope>
-          <UnsavedScope name="3 · Flats & Callouts">
+          <UnsavedScope name={SECTIONS.callouts}>
             <CalloutsSection doc={doc} readOnly={readOnly} syncKey={linkedKey} onSave={onSave} />
           </UnsavedScope>
-          <UnsavedScope name="4 · Points of Measure">
+          <UnsavedScope name={SECTIONS.poms}>
             <MeasurementsSection
               doc={doc}
               readOnly={readOnly}
@@ -74,10 +99,10 @@ export function AdvancedSections(props: Props) {
               onRegrade={props.onRegrade}
             />
           </UnsavedScope>
-          <UnsavedScope name="5 · Bill of Materials">
+          <UnsavedScope name={SECTIONS.bom}>
             <BomSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} />
           </UnsavedScope>
-          <UnsavedScope name="6 · Construction">
+          <UnsavedScope name={SECTIONS.construction}>
             <ConstructionSection
               doc={doc}
               readOnly={readOnly}
@@ -85,7 +110,7 @@ export function AdvancedSections(props: Props) {
               onSave={onSave}
             />
           </UnsavedScope>
-          <UnsavedScope name="7 · Artwork, Care & Packaging">
+          <UnsavedScope name={SECTIONS.artwork}>
             <ArtworkCareSection
               doc={doc}
               readOnly={readOnly}
@@ -94,7 +119,7 @@ export function AdvancedSections(props: Props) {
               onSaveDetails={props.onSaveDetails}
             />
           </UnsavedScope>
-          <UnsavedScope name="8 · Quality & Compliance">
+          <UnsavedScope name={SECTIONS.quality}>
             <QualitySection
               doc={doc}
               readOnly={readOnly}
@@ -103,7 +128,7 @@ export function AdvancedSections(props: Props) {
               onSaveDetails={props.onSaveDetails}
             />
           </UnsavedScope>
-          <UnsavedScope name="Approvals, Schedule & Versions">
+          <UnsavedScope name={SECTIONS.schedule}>
             <ScheduleSection
               doc={doc}
               readOnly={readOnly}

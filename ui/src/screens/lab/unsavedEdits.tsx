@@ -67,6 +67,11 @@ export function UnsavedScope({
   return edits ? <EditsContext.Provider value={edits}>{scoped}</EditsContext.Provider> : scoped;
 }
 
+// The register the copies here report to, if any.
+export function useEditsRegister(): UnsavedEdits | null {
+  return useContext(EditsContext);
+}
+
 // Whether a copy here reports its edits at all.
 export function useTracksEdits(): boolean {
   const edits = useContext(EditsContext);
