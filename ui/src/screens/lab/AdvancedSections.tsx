@@ -48,6 +48,8 @@ const SECTIONS = {
 export function AdvancedSections(props: Props) {
   const [shown, setShown] = useState(false);
   const { doc, readOnly, syncKey, onSave, linkedKey } = props;
+  // What every section editor is given.
+  const editor = { doc, readOnly, syncKey, onSave };
   const edits = useEditsRegister();
   const [dialog, ask] = useAsk();
   // Hiding the sections drops the edits they hold: asked first.
@@ -74,66 +76,40 @@ export function AdvancedSections(props: Props) {
       {shown && (
         <>
           <UnsavedScope name={SECTIONS.colourways}>
-            <ColourwaysSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} />
+            <ColourwaysSection {...editor} />
           </UnsavedScope>
           <UnsavedScope name={SECTIONS.style}>
             <StyleOverviewSection
-              doc={doc}
-              readOnly={readOnly}
-              syncKey={syncKey}
-              onSave={onSave}
+              {...editor}
               onSaveHeader={props.onSaveHeader}
               onSaveDetails={props.onSaveDetails}
             />
           </UnsavedScope>
           <UnsavedScope name={SECTIONS.callouts}>
-            <CalloutsSection doc={doc} readOnly={readOnly} syncKey={linkedKey} onSave={onSave} />
+            <CalloutsSection {...editor} syncKey={linkedKey} />
           </UnsavedScope>
           <UnsavedScope name={SECTIONS.poms}>
             <MeasurementsSection
-              doc={doc}
-              readOnly={readOnly}
-              syncKey={syncKey}
-              onSave={onSave}
+              {...editor}
               onApplyChart={props.onApplyChart}
               onRegrade={props.onRegrade}
             />
           </UnsavedScope>
           <UnsavedScope name={SECTIONS.bom}>
-            <BomSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} />
+            <BomSection {...editor} />
           </UnsavedScope>
           <UnsavedScope name={SECTIONS.construction}>
-            <ConstructionSection
-              doc={doc}
-              readOnly={readOnly}
-              syncKey={linkedKey}
-              onSave={onSave}
-            />
+            <ConstructionSection {...editor} syncKey={linkedKey} />
           </UnsavedScope>
           <UnsavedScope name={SECTIONS.artwork}>
-            <ArtworkCareSection
-              doc={doc}
-              readOnly={readOnly}
-              syncKey={syncKey}
-              onSave={onSave}
-              onSaveDetails={props.onSaveDetails}
-            />
+            <ArtworkCareSection {...editor} onSaveDetails={props.onSaveDetails} />
           </UnsavedScope>
           <UnsavedScope name={SECTIONS.quality}>
-            <QualitySection
-              doc={doc}
-              readOnly={readOnly}
-              syncKey={syncKey}
-              onSave={onSave}
-              onSaveDetails={props.onSaveDetails}
-            />
+            <QualitySection {...editor} onSaveDetails={props.onSaveDetails} />
           </UnsavedScope>
           <UnsavedScope name={SECTIONS.schedule}>
             <ScheduleSection
-              doc={doc}
-              readOnly={readOnly}
-              syncKey={syncKey}
-              onSave={onSave}
+              {...editor}
               versions={props.versions}
               revisions={props.revisions}
               onViewVersion={props.onViewVersion}
