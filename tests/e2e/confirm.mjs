@@ -2,8 +2,9 @@
 // loomaris-devserver: edits typed into a Lab section are not dropped without
 // a word — leaving for another screen, another pack or a reload asks first,
 // "Stay" holds the focus and keeps them, "Leave without saving" goes — and a
-// second invoice, a shipped order's cancellation, a season's close and
-// sign-in turned on each happen only after their question is answered yes,
+// second invoice, a shipped order's cancellation, a production order moved
+// to Cancelled, a season's close and sign-in turned on each happen only after
+// their question is answered yes,
 // read back from the database through the sqlite3 shell.
 //
 //   node confirm.mjs --devserver PATH --ui UI_DIR --screenshots DIR
@@ -35,6 +36,8 @@ const designIntent = () => page.locator("#lab-s2 label.field", { has: page.getBy
 let seasonId = 0;
 let ceoId = 0;
 let styleId = null;
+// The second style's pack.
+let packId = 0;
 let openedName = "";
 
 // Opens the Lab with the first pack open and its advanced sections shown.
@@ -60,7 +63,7 @@ try {
     ]) {
       const style = await made("POST", "/styles", { season_id: seasonId, code, name });
       styleId ??= style.id;
-      await made("POST", `/styles/${style.id}/tech-pack`, { source: "human", size_set: ["S", "M", "L"] });
+      packId = (await made("POST", `/styles/${style.id}/tech-pack`, { source: "human", size_set: ["S", "M", "L"] })).id;
     }
     // The shell reads the seasons as it starts.
     await page.reload();
@@ -168,6 +171,38 @@ try {
     await question().getByRole("button", { name: "Cancel order", exact: true }).click();
     await visible(view.getByRole("heading", { name: `${order.order_no} — Cancelled` }));
     assert(status() === "cancelled" && stock() === "5", `after a yes the order is ${status()} with ${stock()} in stock`);
+  });
+
+  await step("moving a production order to Cancelled asks first; a no leaves it placed", async () => {
+    // The starter callout without a reference would block the freeze.
+    const pack = await made("GET", `/tech-packs/${packId}`);
+    const callouts = pack.callouts.filter((c) => c.construction_op_id || c.bom_line_ids.length).map(({ id, ...rest }) => rest);
+    await made("PUT", `/tech-packs/${packId}/callouts`, { callouts, actor_id: ceoId });
+    await made("POST", `/tech-packs/${packId}/versions`, { change_summary: "First issue", actor_id: ceoId });
+    const frozen = (await made("GET", `/tech-packs/${packId}/versions`)).versions.filter((v) => v.is_frozen);
+    const vendor = await made("POST", "/vendors", { name: "Rupa Knit", kind: "Factory" });
+    const order = await made("POST", "/production/orders", {
+      vendor_id: vendor.id,
+      version_id: frozen[frozen.length - 1].id,
+      order_kind: "sample",
+      quantity_total: 12,
+      actor_id: ceoId,
+    });
+    const status = () => sqlite(`SELECT status FROM production_orders WHERE id = ${order.id}`);
+    await sidebar("Production").click();
+    await page.locator(`tr[data-order="${order.id}"]`).click();
+    const record = page.getByTestId("production-record");
+    await record.getByRole("button", { name: "Move to Cancelled", exact: true }).click();
+    await visible(
+      question().getByText(`Moving ${order.order_no} to Cancelled stops the order for good — a cancelled order cannot be moved again.`),
+    );
+    await question().getByRole("button", { name: "Keep the order", exact: true }).click();
+    await question().waitFor({ state: "detached" });
+    assert(status() === "placed", `after a no the order is ${status()}`);
+    await record.getByRole("button", { name: "Move to Cancelled", exact: true }).click();
+    await question().getByRole("button", { name: "Move to Cancelled", exact: true }).click();
+    await visible(text("Order moved to Cancelled ✓"));
+    assert(status() === "cancelled", `after a yes the order is ${status()}`);
   });
 
   await step("closing a season asks first; Keep it open writes nothing, Close season archives it", async () => {
