@@ -82,6 +82,13 @@ std::string invoice_file_name(std::string_view order_no) {
 
 }  // namespace
 
+std::optional<std::string> stored_invoice_file_name(db::Connection& db, int64_t order_id) {
+  return db.query_opt_text(
+      "SELECT original_name FROM assets WHERE kind = 'sales_invoice' AND owner_type = "
+      "'sales_order' AND owner_id = ?1 ORDER BY id LIMIT 1",
+      order_id);
+}
+
 std::optional<std::string> resolve_invoice_brand(db::Connection& db, std::string_view raw_query) {
   if (std::optional<std::string_view> raw = query_param(raw_query, "brand_name")) {
     std::string brand = decode_query_value(*raw);

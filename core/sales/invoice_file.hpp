@@ -56,6 +56,11 @@ std::optional<std::string> resolve_invoice_brand(db::Connection& db, std::string
 StoredInvoice store_invoice_file(db::Connection& db, int64_t order_id, const OpenSubfolder& exports,
                                  const std::function<InvoiceDraft()>& draw);
 
+// The file name of the order's invoice as it now stands; none before the
+// first invoice. The order document carries it, so a second invoice, which
+// replaces that file, can be asked about first.
+std::optional<std::string> stored_invoice_file_name(db::Connection& db, int64_t order_id);
+
 // GET /sales/orders/{id}/invoice?brand_name= — 200 {"invoice": {asset_id,
 // bytes, file_name, order_no, path, sales_order_id, sha256}}; 400 invalid id,
 // cancelled order, a link planted as the exports folder; 404 no order; 503

@@ -1,6 +1,7 @@
 #include "sales/order_document.hpp"
 
 #include "base/request_readers.hpp"
+#include "sales/invoice_file.hpp"
 #include "sales/records.hpp"
 #include "sales/value_lists.hpp"
 #include "seasons/styles.hpp"
@@ -73,6 +74,8 @@ ApiReply sales_order_document_reply(db::Connection& db, int64_t sales_order_id, 
   }
   out["lines"] = std::move(lines);
   out["returns"] = sales_returns_to_json(db, sales_order_id);
+  std::optional<std::string> invoice = stored_invoice_file_name(db, sales_order_id);
+  out["invoice_file_name"] = invoice ? Json(*invoice) : Json(nullptr);
   return ApiReply{status, Json{{"sales_order", std::move(out)}}, {}};
 }
 

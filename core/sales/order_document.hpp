@@ -1,7 +1,8 @@
 // The sales order document: the one reply of every request that reads or
 // changes one order, {"sales_order": the order with its labels, lines (each
-// with its style, sizes, returned pieces and stock note) and returns}. It
-// reports stored values; only returned_qty and the two labels are derived.
+// with its style, sizes, returned pieces and stock note), returns and
+// invoice_file_name (its invoice's file, null before the first)}. It reports
+// stored values; only returned_qty and the two labels are derived.
 #pragma once
 
 #include <cstdint>

@@ -134,6 +134,7 @@ try {
     await visible(text("Can edit cost sheets · Can approve"));
     await panel().getByLabel("On approval, set the Style target price to the suggested price", { exact: true }).check();
     await button("Approve sheet").click();
+    await page.getByRole("alertdialog").getByRole("button", { name: "Approve sheet", exact: true }).click();
     await visible(text("Sheet approved ✓ — the Style target price now holds the suggested price."));
     const [sheet] = await sheets();
     assert(sheet.status === "approved", `status ${sheet.status}`);

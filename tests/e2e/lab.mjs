@@ -249,6 +249,7 @@ try {
     await page.locator(".sidebar .nav-item", { hasText: "Tech Pack Lab" }).first().click();
     await visible(text("Can edit packs · Can approve & lock"));
     await button("✓ Approve").click();
+    await page.getByRole("alertdialog").getByRole("button", { name: "Approve and lock", exact: true }).click();
     await visible(text("Tech pack approved — locked for production ✓"));
     await visible(page.getByTestId("pack-row").getByText("✓ CEO Approved"));
     assert((await pack()).locked === true, "the pack is not locked");

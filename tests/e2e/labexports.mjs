@@ -262,6 +262,7 @@ try {
     await openLab();
     await visible(page.getByText("Can edit packs · Can approve & lock"));
     await button("✓ Approve", row()).click();
+    await page.getByRole("alertdialog").getByRole("button", { name: "Approve and lock", exact: true }).click();
     await visible(row().getByText("Tech pack approved — locked for production ✓"));
     const before = await versions();
     const approved = latestFrozenOf(before);

@@ -179,6 +179,18 @@ TEST_F(Invoice, TheBrandComesFromTheQueryOrTheSetting) {
   }
 }
 
+TEST_F(Invoice, TheOrderNamesItsInvoiceOnceThereIsOne) {
+  const auto named = [&] {
+    return ws.call("GET", "/api/v1/sales/orders/1").body["sales_order"]["invoice_file_name"];
+  };
+  EXPECT_TRUE(named().is_null());
+  ASSERT_EQ(invoice().status, 200);
+  EXPECT_EQ(named(), "Invoice-SO-1.pdf");
+  // Only an invoice row of the order names it.
+  ws.db().exec("UPDATE assets SET kind = 'cover_render'");
+  EXPECT_TRUE(named().is_null());
+}
+
 TEST_F(Invoice, ASecondInvoiceKeepsOneAssetRowForTheNewFile) {
   ASSERT_EQ(invoice().status, 200);
   const std::string first = read_file(invoice_path());

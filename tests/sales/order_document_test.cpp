@@ -51,7 +51,9 @@ TEST_F(OrderDocument, ShowsLinesSizesReturnsAndLabels) {
   ApiReply reply = read("1");
   ASSERT_EQ(reply.status, 200) << reply.body.dump();
   const Json& order = reply.body["sales_order"];
-  EXPECT_EQ(order.size(), 19u);  // fifteen columns, two labels, lines, returns
+  // fifteen columns, two labels, lines, returns, the invoice's file name
+  EXPECT_EQ(order.size(), 20u);
+  EXPECT_EQ(order["invoice_file_name"], nullptr);
   EXPECT_EQ(order["order_no"], "SO-1");
   EXPECT_EQ(order["channel_label"], "Facebook");
   EXPECT_EQ(order["pay_label"], "COD due");

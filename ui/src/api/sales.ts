@@ -68,6 +68,8 @@ export interface SalesOrder extends SalesOrderRow {
   pay_label: string;
   lines: SalesLine[];
   returns: SalesReturn[];
+  // The file of its invoice as it now stands; null before the first.
+  invoice_file_name: string | null;
 }
 
 export interface SalesOrderReply {

@@ -9,6 +9,8 @@ import {
   showroomOf,
   type SeasonRecord,
 } from "../shell/seasons";
+import { useAsk } from "../shell/ConfirmDialog";
+import { afterYes, closeSeasonQuestion } from "../shell/confirmations";
 import { attempt, orElse } from "../shell/request";
 import { writeStored } from "../shell/storage";
 
@@ -21,6 +23,7 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
   const [name, setName] = useState("");
   const [kind, setKind] = useState("Eid");
   const [date, setDate] = useState("");
+  const [dialog, ask] = useAsk();
 
   const load = async () => {
     const read = await attempt(() => seasonsApi.seasons());
@@ -83,19 +86,22 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
 
   const close = async (season: SeasonRecord) => {
     setError(null);
-    if (demo) {
-      const next = seasons.map((old) =>
-        old.id === season.id ? { ...old, status: "archived" } : old,
-      );
-      writeStored(DEMO_KEY, next);
-      setSeasons(next);
-      onSeasons(next);
-      return;
-    }
-    const closed = await attempt(async () => {
-      await seasonsApi.closeSeason(season.id);
-      await load();
-    });
+    // Closing cannot be undone: nothing is written before a yes.
+    const closed = await attempt(() =>
+      afterYes(ask, closeSeasonQuestion(season.name), async () => {
+        if (demo) {
+          const next = seasons.map((old) =>
+            old.id === season.id ? { ...old, status: "archived" } : old,
+          );
+          writeStored(DEMO_KEY, next);
+          setSeasons(next);
+          onSeasons(next);
+          return;
+        }
+        await seasonsApi.closeSeason(season.id);
+        await load();
+      }),
+    );
     if (!closed.ok) setError("Could not close the season. Try again.");
   };
 
@@ -116,6 +122,7 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
         </div>
       )}
       {error && <div className="error">{error}</div>}
+      {dialog}
       <div className="season-list">
         {seasons.length === 0 && (
           <div className="hint">No seasons yet — create the first one below.</div>

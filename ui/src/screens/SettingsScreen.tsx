@@ -3,6 +3,8 @@
 import * as peopleApi from "../api/people";
 import * as workspaceApi from "../api/workspace";
 import { useEffect, useEffectEvent, useState } from "react";
+import { useAsk } from "../shell/ConfirmDialog";
+import { afterYes, signInOnQuestion } from "../shell/confirmations";
 import { formatBytes } from "../shell/format";
 import { openExternalLink } from "../shell/files";
 import { attempt, useAction, useRead } from "../shell/request";
@@ -59,6 +61,7 @@ export function SettingsScreen() {
   const { state: session, refresh, signOut } = useSession();
   const users: UserRecord[] = listOf(useRead(() => peopleApi.users(), []).data, "users");
   const { busy, error, run } = useAction();
+  const [dialog, ask] = useAsk();
 
   const head = (
     <div className="page-head">
@@ -85,11 +88,14 @@ export function SettingsScreen() {
       else await peopleApi.sessionDisable({});
       await refresh();
     });
+  // Turning sign-in on ends this session at once: asked first.
+  const turnOn = () => afterYes(ask, signInOnQuestion(ceo?.username ?? ""), () => flip(true));
 
   return (
     <div>
       {head}
       <div className="card">
+        {dialog}
         <h3>Workspace sign-in</h3>
         {session.enabled ? (
           <>
@@ -133,7 +139,7 @@ export function SettingsScreen() {
             </p>
             {ceo ? (
               <div className="row">
-                <button className="btn olive" disabled={busy} onClick={() => void flip(true)}>
+                <button className="btn olive" disabled={busy} onClick={() => void turnOn()}>
                   {busy ? "Turning on…" : "Turn on sign-in"}
                 </button>
                 <span className="hint">

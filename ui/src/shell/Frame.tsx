@@ -1,7 +1,7 @@
 // The frame: boot gates, then sidebar, header, model banner and the current screen.
 import * as aiApi from "../api/ai";
 import * as seasonsApi from "../api/seasons";
-import { useCallback, useEffect, useEffectEvent, useState } from "react";
+import { useCallback, useEffect, useEffectEvent, useRef, useState } from "react";
 import type { ModelStatus } from "./replies";
 import { headerTitle, screenContent } from "./screens";
 import {
@@ -16,6 +16,7 @@ import { SessionProvider, useSession } from "./session";
 import { readStored, writeStored } from "./storage";
 import { Sidebar } from "./Sidebar";
 import { Header } from "./Header";
+import { LeaveGuardProvider, type LeaveGuard } from "./leaveGuard";
 import type { Mode } from "./mode";
 import { OnboardingWizard } from "../screens/OnboardingWizard";
 import { PasswordChangeScreen, SignInScreen } from "../screens/SignIn";
@@ -55,6 +56,11 @@ function FrameBody() {
   };
 
   const takeSeasons = useCallback((list: SeasonRecord[]) => setSeasons(list), []);
+  // The shown screen's guard, asked before another screen is shown.
+  const leaveGuard = useRef<LeaveGuard | null>(null);
+  const setLeaveGuard = useCallback((guard: LeaveGuard | null) => {
+    leaveGuard.current = guard;
+  }, []);
 
   useEffect(() => {
     setActiveSeason((chosen) => settleActiveSeason(seasons, chosen));
@@ -114,7 +120,11 @@ function FrameBody() {
   if (session?.user && session.mustChange)
     return <PasswordChangeScreen user={session.user} onChanged={refresh} />;
 
-  const go = (id: string) => setScreen(id);
+  const go = (id: string) => {
+    const guard = leaveGuard.current;
+    if (id === screen || !guard) return setScreen(id);
+    void guard().then((leave) => leave && setScreen(id));
+  };
   const status = setupStatus(onboarding, seasons);
   const showBanner = modelKnown && !packComplete(modelStatus!) && screen !== "model-manager";
 
@@ -140,15 +150,17 @@ function FrameBody() {
               </button>
             </div>
           )}
-          {screenContent(screen, {
-            go,
-            seasons,
-            takeSeasons,
-            activeSeason,
-            onboarding,
-            setup: status,
-            mode,
-          })}
+          <LeaveGuardProvider value={setLeaveGuard}>
+            {screenContent(screen, {
+              go,
+              seasons,
+              takeSeasons,
+              activeSeason,
+              onboarding,
+              setup: status,
+              mode,
+            })}
+          </LeaveGuardProvider>
         </main>
       </div>
     </div>

@@ -3,6 +3,8 @@
 import * as costingApi from "../../api/costing";
 import { useState } from "react";
 import { withActor } from "../../shell/acting";
+import { useAsk } from "../../shell/ConfirmDialog";
+import { afterYes, approveCostSheetQuestion } from "../../shell/confirmations";
 import type { CostSheet } from "../../shell/replies";
 import { attempt } from "../../shell/request";
 import { quietly, useSaveStatus, useSyncedCopy } from "../lab/shared";
@@ -52,6 +54,7 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
   const [busy, setBusy] = useState(false);
   const [message, setMessage] = useState("");
   const [setTarget, setSetTarget] = useState(false);
+  const [dialog, ask] = useAsk();
   const draft = sheet.status === "draft";
   const editable = draft && canEdit;
 
@@ -98,18 +101,28 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
       () => costingApi.calculateCostSheet(sheet.id, withActor({}, actor)),
       () => "Recalculated from the current BOM ✓",
     );
+  // An approved sheet is frozen for good: asked first.
   const approve = () =>
-    act(
+    afterYes(
+      ask,
+      approveCostSheetQuestion(
+        sheet.sheet_no,
+        setTarget ? `${totalText(sheet.suggested_price_minor)} ${sheet.currency}` : null,
+      ),
       () =>
-        costingApi.approveCostSheet(
-          sheet.id,
-          withActor({ update_style_target_price: setTarget }, actor),
+        act(
+          () =>
+            costingApi.approveCostSheet(
+              sheet.id,
+              withActor({ update_style_target_price: setTarget }, actor),
+            ),
+          (reply) => approvalMessage(reply, setTarget),
         ),
-      (reply) => approvalMessage(reply, setTarget),
     );
 
   return (
     <div className="cost-sheet" data-testid="cost-sheet">
+      {dialog}
       <div className="lab-section-head">
         <h4>
           Sheet #{sheet.sheet_no} · {sheet.currency} · {statusTitle(sheet.status)}

@@ -1,5 +1,6 @@
 // "Advanced sections": the working version section by section, each editor
-// holding its own copy and saving it whole through the frame.
+// holding its own copy and saving it whole through the frame; each reports
+// its unsaved edits under its title.
 import type { AssetLinkBody, PackHeaderBody } from "../../api/lab";
 import { useState } from "react";
 import type { Body } from "../../shell/api";
@@ -15,6 +16,9 @@ import { ConstructionSection } from "./ConstructionSection";
 import { MeasurementsSection, type MeasureProps } from "./MeasurementsSection";
 import type { EditorProps } from "./sectionEditor";
 import { StyleOverviewSection } from "./StyleOverviewSection";
+import { UnsavedScope, useEditsRegister } from "./unsavedEdits";
+import { useAsk } from "../../shell/ConfirmDialog";
+import { unsavedEditsQuestion } from "../../shell/confirmations";
 
 interface Props extends EditorProps {
   // The key of editors whose rows point at BOM lines: it changes after a BOM save.
@@ -29,14 +33,39 @@ interface Props extends EditorProps {
   onLinkAsset: (body: AssetLinkBody) => Promise<PackView>;
 }
 
+// The sections by the names their unsaved edits are reported under.
+const SECTIONS = {
+  colourways: "1 · Cover & Colourways",
+  style: "2 · Style Overview",
+  callouts: "3 · Flats & Callouts",
+  poms: "4 · Points of Measure",
+  bom: "5 · Bill of Materials",
+  construction: "6 · Construction",
+  artwork: "7 · Artwork, Care & Packaging",
+  quality: "8 · Quality & Compliance",
+  schedule: "Approvals, Schedule & Versions",
+};
+
 export function AdvancedSections(props: Props) {
   const [shown, setShown] = useState(false);
   const { doc, readOnly, syncKey, onSave, linkedKey } = props;
+  // What every section editor is given.
+  const editor = { doc, readOnly, syncKey, onSave };
+  const edits = useEditsRegister();
+  const [dialog, ask] = useAsk();
+  // Hiding the sections drops the edits they hold: asked first.
+  const toggle = async () => {
+    const named: string[] = Object.values(SECTIONS);
+    const held = shown ? (edits?.sections() ?? []).filter((name) => named.includes(name)) : [];
+    if (held.length > 0 && !(await ask(unsavedEditsQuestion(held)))) return;
+    setShown(!shown);
+  };
   return (
     <div className="card" id="lab-advanced">
+      {dialog}
       <div className="lab-section-head">
         <h3>Advanced sections</h3>
-        <button type="button" className="btn ghost small" onClick={() => setShown((now) => !now)}>
+        <button type="button" className="btn ghost small" onClick={() => void toggle()}>
           {shown ? "Hide sections" : "Show sections"}
         </button>
       </div>
@@ -47,55 +76,46 @@ export function AdvancedSections(props: Props) {
       </p>
       {shown && (
         <>
-          <ColourwaysSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} />
-          <StyleOverviewSection
-            doc={doc}
-            readOnly={readOnly}
-            syncKey={syncKey}
-            onSave={onSave}
-            onSaveHeader={props.onSaveHeader}
-            onSaveDetails={props.onSaveDetails}
-          />
-          <CalloutsSection
-            doc={doc}
-            readOnly={readOnly}
-            syncKey={linkedKey}
-            onSave={onSave}
-            onLinkAsset={props.onLinkAsset}
-          />
-          <MeasurementsSection
-            doc={doc}
-            readOnly={readOnly}
-            syncKey={syncKey}
-            onSave={onSave}
-            onApplyChart={props.onApplyChart}
-            onRegrade={props.onRegrade}
-          />
-          <BomSection doc={doc} readOnly={readOnly} syncKey={syncKey} onSave={onSave} />
-          <ConstructionSection doc={doc} readOnly={readOnly} syncKey={linkedKey} onSave={onSave} />
-          <ArtworkCareSection
-            doc={doc}
-            readOnly={readOnly}
-            syncKey={syncKey}
-            onSave={onSave}
-            onSaveDetails={props.onSaveDetails}
-          />
-          <QualitySection
-            doc={doc}
-            readOnly={readOnly}
-            syncKey={syncKey}
-            onSave={onSave}
-            onSaveDetails={props.onSaveDetails}
-          />
-          <ScheduleSection
-            doc={doc}
-            readOnly={readOnly}
-            syncKey={syncKey}
-            onSave={onSave}
-            versions={props.versions}
-            revisions={props.revisions}
-            onViewVersion={props.onViewVersion}
-          />
+          <UnsavedScope name={SECTIONS.colourways}>
+            <ColourwaysSection {...editor} />
+          </UnsavedScope>
+          <UnsavedScope name={SECTIONS.style}>
+            <StyleOverviewSection
+              {...editor}
+              onSaveHeader={props.onSaveHeader}
+              onSaveDetails={props.onSaveDetails}
+            />
+          </UnsavedScope>
+          <UnsavedScope name={SECTIONS.callouts}>
+            <CalloutsSection {...editor} syncKey={linkedKey} onLinkAsset={props.onLinkAsset} />
+          </UnsavedScope>
+          <UnsavedScope name={SECTIONS.poms}>
+            <MeasurementsSection
+              {...editor}
+              onApplyChart={props.onApplyChart}
+              onRegrade={props.onRegrade}
+            />
+          </UnsavedScope>
+          <UnsavedScope name={SECTIONS.bom}>
+            <BomSection {...editor} />
+          </UnsavedScope>
+          <UnsavedScope name={SECTIONS.construction}>
+            <ConstructionSection {...editor} syncKey={linkedKey} />
+          </UnsavedScope>
+          <UnsavedScope name={SECTIONS.artwork}>
+            <ArtworkCareSection {...editor} onSaveDetails={props.onSaveDetails} />
+          </UnsavedScope>
+          <UnsavedScope name={SECTIONS.quality}>
+            <QualitySection {...editor} onSaveDetails={props.onSaveDetails} />
+          </UnsavedScope>
+          <UnsavedScope name={SECTIONS.schedule}>
+            <ScheduleSection
+              {...editor}
+              versions={props.versions}
+              revisions={props.revisions}
+              onViewVersion={props.onViewVersion}
+            />
+          </UnsavedScope>
         </>
       )}
     </div>

@@ -1,7 +1,7 @@
 // The Tech Pack Lab: every pack of the workspace listed, one opened for its
 // final check, its sections edited whole, frozen, approved and unlocked.
 import * as labApi from "../../api/lab";
-import { useEffect, useState } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import {
   ActingUserPanel,
   useActingUser,
@@ -18,6 +18,9 @@ import type {
   ValidationReport,
   Vendor,
 } from "../../shell/replies";
+import { useAsk } from "../../shell/ConfirmDialog";
+import { approvePackQuestion, unsavedEditsQuestion } from "../../shell/confirmations";
+import { useLeaveGuard } from "../../shell/leaveGuard";
 import { attempt } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 import { useVendors } from "../../shell/lists";
@@ -26,7 +29,7 @@ import { readText, writeText } from "../../shell/storage";
 import { CostingPanel } from "../costing/CostingPanel";
 import { RfqPacketsPanel } from "../rfq/RfqPacketsPanel";
 import { PackRowSends, VendorTrackingPanels } from "../rfq/VendorSends";
-import { PATTERN_HOUSE_TYPES, trackedRows } from "../rfq/vendorSends";
+import { PATTERN_HOUSE_TYPES, trackedRows, type SendKind } from "../rfq/vendorSends";
 import { AdvancedSections } from "./AdvancedSections";
 import type { SectionSave } from "./sectionEditor";
 import { ExportPanel } from "./ExportPanel";
@@ -37,10 +40,12 @@ import { AiEditPanel } from "./AiEditPanel";
 import { DesignsPanel, type ImportReply } from "./DesignsPanel";
 import { NewPackPanel } from "./NewPackPanel";
 import { importMessage, readLabDesigns } from "./labAi";
-import { packSummary, settleActor, sourceLabel, text, versionLabel } from "./labModel";
+import { settleActor, sourceLabel, text, versionLabel } from "./labModel";
 import { OpenPackCard } from "./OpenPackCard";
 import type { RowRead } from "./rowReads";
-import { usePackRows, type RowExtras } from "./usePackRows";
+import { useListWindow } from "./listWindow";
+import { UnsavedEditsProvider, UnsavedScope, useUnsavedEdits } from "./unsavedEdits";
+import { useAllRows, usePackRows, useRowRead, type RowLine } from "./usePackRows";
 import { SealedVersionView, sealedFromReply, type SealedVersion } from "./SealedVersionView";
 
 interface OpenPack {
@@ -90,6 +95,15 @@ export function TechPackLabScreen({
   const [designs, setDesigns] = useState(readLabDesigns);
   // The vendor list the Lab's sends choose from; empty when it cannot be read.
   const vendors = useVendors().list;
+  const [dialog, ask] = useAsk();
+  // Leaving the working draft (another pack, a sealed copy, another screen,
+  // a reload) drops the edits its sections have not saved: asked first.
+  const edits = useUnsavedEdits();
+  const mayLeave = async () => {
+    const sections = edits.sections();
+    return sections.length === 0 || ask(unsavedEditsQuestion(sections));
+  };
+  useLeaveGuard(mayLeave);
 
   const loadList = async () => {
     const read = await attempt(() => labApi.techPacks());
@@ -115,6 +129,7 @@ export function TechPackLabScreen({
     };
   };
   const openPack = async (id: number) => {
+    if (id !== open?.doc.id && !(await mayLeave())) return;
     setError(null);
     setSealed(null);
     setMessage(null);
@@ -205,13 +220,15 @@ export function TechPackLabScreen({
     else setError(done.message);
     setBusy(false);
   };
-  const approve = () =>
-    lifecycle(async () => {
+  const approve = async () => {
+    if (!open || !(await ask(approvePackQuestion(text(open.doc.style?.name))))) return;
+    await lifecycle(async () => {
       const id = open!.doc.id;
       await labApi.approveTechPack(id, withActor({ for: "bulk" }, actor));
       await refresh();
       return "Tech pack approved — locked for production ✓";
     });
+  };
   const unlock = () =>
     lifecycle(async () => {
       await labApi.unlockTechPack(open!.doc.id, withActor({}, actor));
@@ -231,7 +248,7 @@ export function TechPackLabScreen({
     });
 
   const viewSealed = async (versionId: number) => {
-    if (!open) return;
+    if (!open || !(await mayLeave())) return;
     const read = await attempt(() => labApi.techPackVersion(open.doc.id, versionId));
     if (read.ok) setSealed(sealedFromReply(read.value));
     else setError(read.message);
@@ -256,6 +273,7 @@ export function TechPackLabScreen({
 
   return (
     <div className="screen lab-screen">
+      {dialog}
       <div className="page-head">
         <div>
           <h2>Tech Pack Lab</h2>
@@ -336,6 +354,9 @@ export function TechPackLabScreen({
             await refresh();
             return done;
           }}
+          confirmApprove={(pack) =>
+            ask(approvePackQuestion(text(pack.style_name) || "Untitled style"))
+          }
           sends={{ vendors, actor, refresh }}
         />
       )}
@@ -356,18 +377,20 @@ export function TechPackLabScreen({
       )}
       {doc && open && !sealed && (
         <>
-          <OpenPackCard
-            doc={doc}
-            revisions={open.revisions}
-            rights={rights}
-            actorRole={actingUser?.role ?? session?.user?.role ?? null}
-            syncKey={`${baseKey}:${epochs.card}`}
-            busy={busy}
-            onSave={saveSection("card")}
-            onSaveDetails={saveDetails("card")}
-            onApprove={approve}
-            onUnlock={unlock}
-          />
+          <UnsavedScope edits={edits} name="the pack card (chest, fabric)">
+            <OpenPackCard
+              doc={doc}
+              revisions={open.revisions}
+              rights={rights}
+              actorRole={actingUser?.role ?? session?.user?.role ?? null}
+              syncKey={`${baseKey}:${epochs.card}`}
+              busy={busy}
+              onSave={saveSection("card")}
+              onSaveDetails={saveDetails("card")}
+              onApprove={() => void approve()}
+              onUnlock={unlock}
+            />
+          </UnsavedScope>
           <AiEditPanel doc={doc} actor={actor} onRefresh={refresh} />
           <div className="card">
             <div className="lab-section-head">
@@ -408,35 +431,39 @@ export function TechPackLabScreen({
             canApprove={rights.approve}
           />
           {doc.style_id !== undefined && (
-            <CostingPanel
-              key={doc.style_id}
-              styleId={doc.style_id}
-              versions={open.versions}
-              actor={actor}
-              canEdit={rights.edit}
-              canApprove={rights.approve}
-            />
+            <UnsavedScope edits={edits} name="Costing">
+              <CostingPanel
+                key={doc.style_id}
+                styleId={doc.style_id}
+                versions={open.versions}
+                actor={actor}
+                canEdit={rights.edit}
+                canApprove={rights.approve}
+              />
+            </UnsavedScope>
           )}
-          <AdvancedSections
-            doc={doc}
-            readOnly={readOnly}
-            syncKey={`${baseKey}:${epochs.advanced}`}
-            linkedKey={`${baseKey}:${epochs.advanced}:${epochs.links}`}
-            onSave={saveSection("advanced")}
-            onSaveDetails={saveDetails("advanced")}
-            onSaveHeader={saveHeader}
-            onApplyChart={applyChart}
-            onRegrade={(body) => labApi.regradePackPoms(doc.id, withActor(body, actor))}
-            versions={open.versions}
-            revisions={open.revisions}
-            onViewVersion={(id) => void viewSealed(id)}
-            onLinkAsset={linkAsset}
-          />
+          <UnsavedEditsProvider edits={edits}>
+            <AdvancedSections
+              doc={doc}
+              readOnly={readOnly}
+              syncKey={`${baseKey}:${epochs.advanced}`}
+              linkedKey={`${baseKey}:${epochs.advanced}:${epochs.links}`}
+              onSave={saveSection("advanced")}
+              onSaveDetails={saveDetails("advanced")}
+              onSaveHeader={saveHeader}
+              onApplyChart={applyChart}
+              onRegrade={(body) => labApi.regradePackPoms(doc.id, withActor(body, actor))}
+              versions={open.versions}
+              revisions={open.revisions}
+              onViewVersion={(id) => void viewSealed(id)}
+              onLinkAsset={linkAsset}
+            />
+          </UnsavedEditsProvider>
         </>
       )}
-      <VendorTrackingPanels
+      <TrackingPanels
+        rows={rows}
         packs={packs}
-        extras={rows.extras}
         vendors={vendors}
         actor={actor}
         canApprove={rights.approve}
@@ -450,8 +477,8 @@ type PackRows = ReturnType<typeof usePackRows>;
 
 // What a row says of its pack: the summary once read, the wait meanwhile, and
 // a failure with its retry once the tries are spent.
-function RowSummary({ read, onRetry }: { read?: RowRead<RowExtras>; onRetry: () => void }) {
-  const extra = read?.value;
+function RowSummary({ read, onRetry }: { read?: RowRead<RowLine>; onRetry: () => void }) {
+  const line = read?.value;
   if (read?.state === "failed") {
     return (
       <div className="error" data-testid="pack-row-summary">
@@ -462,7 +489,7 @@ function RowSummary({ read, onRetry }: { read?: RowRead<RowExtras>; onRetry: () 
       </div>
     );
   }
-  if (!extra) {
+  if (!line) {
     return (
       <div className="hint" data-testid="pack-row-summary">
         Reading this pack…
@@ -471,10 +498,12 @@ function RowSummary({ read, onRetry }: { read?: RowRead<RowExtras>; onRetry: () 
   }
   return (
     <div className="hint" data-testid="pack-row-summary">
-      {packSummary(extra.doc, extra.packets)}
+      {line.summary}
     </div>
   );
 }
+
+type RowAction = "download" | "approve" | "unlock" | SendKind;
 
 interface ListProps {
   packs: PackRow[];
@@ -484,8 +513,15 @@ interface ListProps {
   onOpen: (id: number) => void;
   onAction: (id: number, action: "approve" | "unlock") => Promise<string>;
   onDownload: (pack: PackRow, onExported: (exported: RowExport) => void) => Promise<string>;
+  // Asked before a row approves its pack; a no runs nothing.
+  confirmApprove: (pack: PackRow) => Promise<boolean>;
   sends: { vendors: Vendor[]; actor: number | null; refresh: () => Promise<void> };
 }
+
+// Rows drawn beyond the view, above and below it, in pixels; and the fewest
+// rows drawn, so a label's usual list is drawn whole wherever it is scrolled.
+const WINDOW_MARGIN_PX = 600;
+const LEAST_ROWS_DRAWN = 40;
 
 function PackList({
   packs,
@@ -495,30 +531,58 @@ function PackList({
   onOpen,
   onAction,
   onDownload,
+  confirmApprove,
   sends,
 }: ListProps) {
   const [running, setRunning] = useState<{ id: number; action: string } | null>(null);
   const [messages, setMessages] = useState<Record<number, string>>({});
   const [exported, setExported] = useState<Record<number, RowExport>>({});
-  const setMessage = (id: number) => (message: string) =>
-    setMessages((now) => ({ ...now, [id]: message }));
-  const run = async (id: number, action: string, work?: () => Promise<string>) => {
+  const { ready, failed } = useAllRows(rows.store);
+  const ids = useMemo(() => packs.map((pack) => pack.id), [packs]);
+  const view = useListWindow(ids, WINDOW_MARGIN_PX, LEAST_ROWS_DRAWN);
+  const { see } = rows;
+  const { first: seenFirst, last: seenLast } = view.seen;
+  useEffect(() => see(ids.slice(seenFirst, seenLast + 1)), [see, ids, seenFirst, seenLast]);
+
+  // The row callbacks stay the same from draw to draw, so a row is drawn
+  // again only when what it shows changes; they read the latest props here.
+  const latest = useRef({ packs, onAction, onDownload, confirmApprove, refresh: sends.refresh });
+  useLayoutEffect(() => {
+    latest.current = { packs, onAction, onDownload, confirmApprove, refresh: sends.refresh };
+  });
+  const run = useCallback(async (id: number, action: RowAction, work?: () => Promise<string>) => {
+    const now = latest.current;
+    const pack = now.packs.find((p) => p.id === id);
+    if (!pack) return;
+    if (action === "approve" && !(await now.confirmApprove(pack))) return;
     setRunning({ id, action });
-    setMessages((now) => ({ ...now, [id]: "" }));
-    const pack = packs.find((p) => p.id === id)!;
-    const done = await attempt(() =>
-      work
-        ? work()
-        : action === "download"
-          ? onDownload(pack, (entry) => setExported((now) => ({ ...now, [id]: entry })))
-          : onAction(id, action as "approve" | "unlock"),
-    );
+    setMessages((all) => ({ ...all, [id]: "" }));
+    const done = await attempt(async () => {
+      if (work) {
+        const said = await work();
+        await now.refresh();
+        return said;
+      }
+      return action === "download"
+        ? now.onDownload(pack, (entry) => setExported((all) => ({ ...all, [id]: entry })))
+        : now.onAction(id, action as "approve" | "unlock");
+    });
     const line = done.ok ? done.value || "Done ✓" : `⚠ ${done.message}`;
-    setMessages((now) => ({ ...now, [id]: line }));
+    setMessages((all) => ({ ...all, [id]: line }));
     setRunning(null);
-  };
+  }, []);
+  const setMessage = useCallback(
+    (id: number, message: string) => setMessages((all) => ({ ...all, [id]: message })),
+    [],
+  );
+  const setSavedPath = useCallback(
+    (id: number, savedPath: string) =>
+      setExported((all) => ({ ...all, [id]: { ...all[id], savedPath } })),
+    [],
+  );
+
   return (
-    <div className="card" data-testid="pack-list">
+    <div className="card" data-testid="pack-list" data-rows-ready={ready} data-rows-failed={failed}>
       <h3>📦 My Tech Packs — all created packs ({packs.length})</h3>
       <p className="hint">
         Every tech pack in your workspace, in one list. <b>Download</b> any pack,{" "}
@@ -530,110 +594,153 @@ function PackList({
           No tech packs yet — import a design from the Studio inbox above and its pack appears here.
         </p>
       )}
-      {packs.map((pack) => {
-        const read = rows.reads[pack.id];
-        const extra = read?.value;
-        return (
-          <div
-            className="pack-row"
+      <div ref={view.list} data-testid="pack-rows">
+        <div style={{ height: view.above }} />
+        {packs.slice(view.first, view.last + 1).map((pack) => (
+          <PackListRow
             key={pack.id}
-            data-testid="pack-row"
-            data-pack-id={pack.id}
-            data-state={read?.state ?? "queued"}
-            ref={rows.watch}
-          >
-            <div className="pack-thumb">▦</div>
-            <div className="pack-main">
-              <div>
-                <b>{text(pack.style_name) || "Untitled style"}</b>{" "}
-                <span className="tag">
-                  Tech Pack {versionLabel(extra?.doc, pack.version_label)}
-                  {pack.locked ? " 🔒" : ""}
-                </span>{" "}
-                <span className="tag">{sourceLabel(pack.source)}</span>
-                {pack.status === "Approved for Bulk" && (
-                  <span className="tag ok"> ✓ CEO Approved</span>
-                )}
-                {trackedRows([pack], () => extra?.packets ?? [], PATTERN_HOUSE_TYPES).length >
-                  0 && <span className="tag"> Sent to Pattern House</span>}
-              </div>
-              <RowSummary read={read} onRetry={() => rows.retry(pack.id)} />
-              {messages[pack.id] && (
-                <div className={messages[pack.id].startsWith("⚠") ? "error" : "hint"}>
-                  {messages[pack.id]}
-                </div>
-              )}
-              {exported[pack.id] && (
-                <RowExportButtons
-                  exported={exported[pack.id]}
-                  onMessage={setMessage(pack.id)}
-                  onSaved={(savedPath) =>
-                    setExported((now) => ({ ...now, [pack.id]: { ...now[pack.id], savedPath } }))
-                  }
-                />
-              )}
-              <PackRowSends
-                packId={pack.id}
-                vendors={sends.vendors}
-                actor={sends.actor}
-                canApprove={canApprove}
-                running={running?.id === pack.id ? running.action : null}
-                onSend={(action, send) =>
-                  void run(pack.id, action, async () => {
-                    const said = await send();
-                    await sends.refresh();
-                    return said;
-                  })
-                }
-              />
-            </div>
-            <button
-              type="button"
-              className="btn small"
-              disabled={running?.id === pack.id}
-              onClick={() => onOpen(pack.id)}
-            >
-              {openId === pack.id ? "Open now ↓" : "Open in editor"}
-            </button>
-            <button
-              type="button"
-              className="btn ghost small"
-              disabled={running?.id === pack.id}
-              onClick={() => void run(pack.id, "download")}
-            >
-              {running?.id === pack.id && running.action === "download"
-                ? "Creating…"
-                : "⬇ Download"}
-            </button>
-            {pack.status !== "Approved for Bulk" && canApprove && (
-              <button
-                type="button"
-                className="btn olive small"
-                disabled={running?.id === pack.id}
-                onClick={() => void run(pack.id, "approve")}
-              >
-                {running?.id === pack.id && running.action === "approve"
-                  ? "Approving…"
-                  : "✓ Approve"}
-              </button>
-            )}
-            {pack.locked && canApprove && (
-              <button
-                type="button"
-                className="btn ghost small"
-                disabled={running?.id === pack.id}
-                onClick={() => void run(pack.id, "unlock")}
-              >
-                {running?.id === pack.id && running.action === "unlock"
-                  ? "Unlocking…"
-                  : "Unlock to edit"}
-              </button>
-            )}
-          </div>
-        );
-      })}
+            pack={pack}
+            rows={rows}
+            measure={view.measure}
+            isOpen={openId === pack.id}
+            canApprove={canApprove}
+            running={running?.id === pack.id ? running.action : null}
+            message={messages[pack.id]}
+            exported={exported[pack.id]}
+            vendors={sends.vendors}
+            actor={sends.actor}
+            onOpen={onOpen}
+            onRun={run}
+            onMessage={setMessage}
+            onSavedPath={setSavedPath}
+          />
+        ))}
+        <div style={{ height: view.below }} />
+      </div>
     </div>
   );
+}
+
+interface RowProps {
+  pack: PackRow;
+  rows: PackRows;
+  measure: (element: HTMLElement | null) => void;
+  isOpen: boolean;
+  canApprove: boolean;
+  // The row action running now, if any.
+  running: string | null;
+  message?: string;
+  exported?: RowExport;
+  vendors: Vendor[];
+  actor: number | null;
+  onOpen: (id: number) => void;
+  onRun: (id: number, action: RowAction, work?: () => Promise<string>) => Promise<void>;
+  onMessage: (id: number, message: string) => void;
+  onSavedPath: (id: number, savedPath: string) => void;
+}
+
+// One pack of the list, drawn again only when its own read or state changes.
+const PackListRow = memo(function PackListRow({
+  pack,
+  rows,
+  measure,
+  isOpen,
+  canApprove,
+  running,
+  message,
+  exported,
+  vendors,
+  actor,
+  onOpen,
+  onRun,
+  onMessage,
+  onSavedPath,
+}: RowProps) {
+  const read = useRowRead(rows.store, pack.id);
+  const line = read?.value;
+  const busy = running !== null;
+  return (
+    <div
+      className="pack-row"
+      data-testid="pack-row"
+      data-pack-id={pack.id}
+      data-state={read?.state ?? "queued"}
+      ref={measure}
+    >
+      <div className="pack-thumb">▦</div>
+      <div className="pack-main">
+        <div>
+          <b>{text(pack.style_name) || "Untitled style"}</b>{" "}
+          <span className="tag">
+            Tech Pack {versionLabel(null, line?.label || pack.version_label)}
+            {pack.locked ? " 🔒" : ""}
+          </span>{" "}
+          <span className="tag">{sourceLabel(pack.source)}</span>
+          {pack.status === "Approved for Bulk" && <span className="tag ok"> ✓ CEO Approved</span>}
+          {trackedRows([pack], () => line?.packets ?? [], PATTERN_HOUSE_TYPES).length > 0 && (
+            <span className="tag"> Sent to Pattern House</span>
+          )}
+        </div>
+        <RowSummary read={read} onRetry={() => rows.retry(pack.id)} />
+        {message && <div className={message.startsWith("⚠") ? "error" : "hint"}>{message}</div>}
+        {exported && (
+          <RowExportButtons
+            exported={exported}
+            onMessage={(said) => onMessage(pack.id, said)}
+            onSaved={(savedPath) => onSavedPath(pack.id, savedPath)}
+          />
+        )}
+        <PackRowSends
+          packId={pack.id}
+          vendors={vendors}
+          actor={actor}
+          canApprove={canApprove}
+          running={running}
+          onSend={(action, send) => void onRun(pack.id, action, send)}
+        />
+      </div>
+      <button type="button" className="btn small" disabled={busy} onClick={() => onOpen(pack.id)}>
+        {isOpen ? "Open now ↓" : "Open in editor"}
+      </button>
+      <button
+        type="button"
+        className="btn ghost small"
+        disabled={busy}
+        onClick={() => void onRun(pack.id, "download")}
+      >
+        {running === "download" ? "Creating…" : "⬇ Download"}
+      </button>
+      {pack.status !== "Approved for Bulk" && canApprove && (
+        <button
+          type="button"
+          className="btn olive small"
+          disabled={busy}
+          onClick={() => void onRun(pack.id, "approve")}
+        >
+          {running === "approve" ? "Approving…" : "✓ Approve"}
+        </button>
+      )}
+      {pack.locked && canApprove && (
+        <button
+          type="button"
+          className="btn ghost small"
+          disabled={busy}
+          onClick={() => void onRun(pack.id, "unlock")}
+        >
+          {running === "unlock" ? "Unlocking…" : "Unlock to edit"}
+        </button>
+      )}
+    </div>
+  );
+});
+
+// The panels under the list, drawn again as the rows' reads are shown together.
+function TrackingPanels({
+  rows,
+  ...props
+}: Omit<Parameters<typeof VendorTrackingPanels>[0], "extras"> & { rows: PackRows }) {
+  const { lines } = useAllRows(rows.store);
+  return <VendorTrackingPanels {...props} extras={lines} />;
 }
 
 interface Issue {

@@ -4,16 +4,29 @@ import { useState, type Dispatch, type ReactNode, type SetStateAction } from "re
 import type { Pom } from "../../shell/replies";
 import { pomCell } from "./labModel";
 import { attempt } from "../../shell/request";
+import { useReportEdits, useTracksEdits } from "./unsavedEdits";
 
 // An editable copy of `make()`, made again only when `syncKey` changes.
+// Inside an UnsavedScope it also reports whether it holds edits: it does when
+// it differs from the copy as saved, which is the copy as made, or the copy as
+// it stood when the pack moved under it (its own save answered).
 export function useSyncedCopy<T>(syncKey: string, make: () => T): [T, Dispatch<SetStateAction<T>>] {
   const [copy, setCopy] = useState<T>(make);
   const [seededWith, setSeededWith] = useState(syncKey);
+  const tracked = useTracksEdits();
+  const held = tracked ? JSON.stringify(make()) : "";
+  const [saved, setSaved] = useState({ held, copy: held });
   if (seededWith !== syncKey) {
     // Adjusting state while rendering: React renders again before showing it.
     setSeededWith(syncKey);
     setCopy(make());
+    setSaved({ held, copy: held });
+  } else if (saved.held !== held) {
+    setSaved({ held, copy: JSON.stringify(copy) });
   }
+  useReportEdits(
+    tracked && seededWith === syncKey && saved.held === held && JSON.stringify(copy) !== saved.copy,
+  );
   return [copy, setCopy];
 }
 

@@ -7,6 +7,8 @@ import * as productionApi from "../../api/production";
 import type { ProductionOrder, QcRecorded } from "../../api/production";
 import { useState } from "react";
 import { withActor } from "../../shell/acting";
+import { useAsk } from "../../shell/ConfirmDialog";
+import { afterYes, cancelProductionOrderQuestion } from "../../shell/confirmations";
 import { InputField, SelectField, TableHead } from "../../shell/fields";
 import { STYLE_FILTER_KEY, writeText } from "../../shell/storage";
 import {
@@ -69,6 +71,17 @@ export function ProductionOrderCard({
   const completion = completionSentence(order);
   const facts = packFactsLine(order);
   const newer = order.newer_version ?? null;
+  const [dialog, ask] = useAsk();
+  // A cancelled order moves no more: that move is asked first.
+  const transition = (next: string) => {
+    const send = () =>
+      run(
+        () => productionApi.transitionProductionOrder(id, acting({ status: next })),
+        `Order moved to ${statusLabel(next)} ✓`,
+      );
+    if (next !== "cancelled") return send();
+    return afterYes(ask, cancelProductionOrderQuestion(order.order_no), send);
+  };
 
   const editQuantity = (rowId: number, field: "quantity" | "produced_qty", value: string) =>
     setQuantityEdits((now) => ({ ...now, [rowId]: { ...now[rowId], [field]: value } }));
@@ -85,6 +98,7 @@ export function ProductionOrderCard({
 
   return (
     <div className="card production-record" data-testid="production-record">
+      {dialog}
       <h3>
         {order.order_no} — {statusLabel(order.status)}
         {order.direct && " · Direct order (no RFQ)"}
@@ -150,12 +164,7 @@ export function ProductionOrderCard({
               key={next}
               className={next === "cancelled" ? "btn small ghost" : "btn small"}
               disabled={busy}
-              onClick={() =>
-                void run(
-                  () => productionApi.transitionProductionOrder(id, acting({ status: next })),
-                  `Order moved to ${statusLabel(next)} ✓`,
-                )
-              }
+              onClick={() => void transition(next)}
             >
               Move to {statusLabel(next)}
             </button>

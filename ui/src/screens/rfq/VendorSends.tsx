@@ -2,9 +2,9 @@
 // at the foot of the screen that list the approved packs and track every
 // pack sent to a pattern house or a factory.
 import { useState } from "react";
-import type { PackRow, PackView, Vendor } from "../../shell/replies";
+import type { PackRow, Vendor } from "../../shell/replies";
 import { readNumber } from "../costing/costingModel";
-import { productionRatio, vendorOption, versionLabel } from "../lab/labModel";
+import { vendorOption, versionLabel } from "../lab/labModel";
 import {
   FACTORY_TYPES,
   PATTERN_HOUSE_TYPES,
@@ -152,8 +152,11 @@ export function PackRowSends({ packId, vendors, actor, canApprove, running, onSe
   );
 }
 
+// What the list read of a pack: its working version's label, its production
+// ratio's text and its packets.
 interface LabExtras {
-  doc?: PackView;
+  label?: string;
+  ratio?: string;
   packets?: TrackedPacket[];
 }
 
@@ -223,8 +226,8 @@ export function VendorTrackingPanels({
           </p>
         )}
         {approved.map((pack) => {
-          const doc = extras[pack.id]?.doc;
-          const ratio = productionRatio(doc).text;
+          const extra = extras[pack.id];
+          const ratio = extra?.ratio ?? "";
           const message = messages[pack.id];
           return (
             <div className="pack-row approved-pack" key={pack.id} data-testid="approved-pack">
@@ -232,7 +235,7 @@ export function VendorTrackingPanels({
                 <div>
                   <b>{pack.style_name || "Untitled style"}</b>{" "}
                   <span className="tag ok">
-                    Tech Pack {versionLabel(doc, pack.version_label)} · Approved
+                    Tech Pack {versionLabel(null, extra?.label || pack.version_label)} · Approved
                   </span>
                 </div>
                 <div className="hint">

@@ -7,6 +7,12 @@ import type { Invoice, SalesOrder } from "../../api/sales";
 import { useState } from "react";
 import { InputField, SelectField, TableHead } from "../../shell/fields";
 import { withActor } from "../../shell/acting";
+import { useAsk } from "../../shell/ConfirmDialog";
+import {
+  afterYes,
+  cancelSalesOrderQuestion,
+  replaceInvoiceQuestion,
+} from "../../shell/confirmations";
 import { saveCopy } from "../../shell/files";
 import { formatMoney } from "../../shell/money";
 import { SaveCopyButtons } from "../../shell/SaveCopyButtons";
@@ -57,9 +63,13 @@ export function SalesOrderView({ order, frame, reload }: Props) {
   );
   const canReturn = returnsPossible(order.status);
   const cancelled = order.status === "cancelled";
+  const [dialog, ask] = useAsk();
 
   const makeInvoice = async () => {
     frame.setError(null);
+    // Making the invoice again replaces the order's invoice file: asked first.
+    const existing = invoice?.file_name ?? order.invoice_file_name;
+    if (existing && !(await ask(replaceInvoiceQuestion(existing)))) return;
     const made = await attempt(async () => {
       const reply = (await salesApi.salesInvoice(order.id, brand)).invoice;
       setInvoice(reply);
@@ -71,6 +81,14 @@ export function SalesOrderView({ order, frame, reload }: Props) {
     else if ("cancelled" in saved)
       frame.setStatus("Invoice created — save cancelled; use Save a copy… below when ready.");
     else frame.setStatus(`Invoice saved: ${reply.path}`);
+  };
+
+  // A cancellation cannot be undone and may put pieces back into stock: asked first.
+  const moveOrder = (move: OrderMove) => {
+    const send = () =>
+      act(() => MOVES[move.move](order.id, withActor({}, actor)), move.success, reload);
+    if (move.move !== "cancel") return send();
+    return afterYes(ask, cancelSalesOrderQuestion(order), send);
   };
 
   const recordReturn = () => {
@@ -93,6 +111,7 @@ export function SalesOrderView({ order, frame, reload }: Props) {
 
   return (
     <div className="card sales-order-view" data-testid="sales-order-view">
+      {dialog}
       <h3>
         {order.order_no} — {salesStatusLabel(order.status)}
       </h3>
@@ -169,9 +188,7 @@ export function SalesOrderView({ order, frame, reload }: Props) {
             key={move.move}
             className={move.move === "cancel" ? "btn small ghost" : "btn small"}
             disabled={busy}
-            onClick={() =>
-              void act(() => MOVES[move.move](order.id, withActor({}, actor)), move.success, reload)
-            }
+            onClick={() => void moveOrder(move)}
           >
             {move.label}
           </button>

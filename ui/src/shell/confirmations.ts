@@ -1,0 +1,126 @@
+// The questions asked before a step that cannot be taken back, each one
+// sentence naming what will happen, with the words of its two buttons. The
+// "no" button holds the focus (ConfirmDialog), so a stray Enter writes nothing.
+
+export interface Question {
+  text: string;
+  yes: string;
+  no: string;
+}
+
+export type Ask = (question: Question) => Promise<boolean>;
+
+// Runs the work only after a yes; a no sends nothing and answers false.
+export async function afterYes(ask: Ask, question: Question, work: () => Promise<unknown>) {
+  if (!(await ask(question))) return false;
+  await work();
+  return true;
+}
+
+// "A", "A and B", "A, B and C".
+function listed(names: string[]): string {
+  if (names.length <= 1) return names.join("");
+  return `${names.slice(0, -1).join(", ")} and ${names[names.length - 1]}`;
+}
+
+const pieces = (n: number) => (n === 1 ? "1 piece" : `${n.toLocaleString("en-US")} pieces`);
+
+export function closeSeasonQuestion(name: string): Question {
+  return {
+    text: `Closing ${name || "this season"} writes its archive snapshot and archives it for good — a closed season cannot be reopened.`,
+    yes: "Close season",
+    no: "Keep it open",
+  };
+}
+
+export interface CancellableOrder {
+  order_no: string;
+  status: string;
+  lines: {
+    size_unspecified: boolean;
+    sizes?: { qty: number; returned_qty?: number | null }[];
+  }[];
+}
+
+// The pieces the order's confirmation took out of stock: its sized lines
+// (a line sold without a size never moved stock), less any returned.
+function piecesTaken(order: CancellableOrder): number {
+  let taken = 0;
+  for (const line of order.lines) {
+    if (line.size_unspecified) continue;
+    for (const size of line.sizes ?? []) taken += size.qty - (size.returned_qty ?? 0);
+  }
+  return taken;
+}
+
+// When the pieces go back: never for a new order (nothing was taken), at
+// once for a confirmed one, and at once for a shipped one too — while the
+// pieces are still with the courier.
+export function cancelSalesOrderQuestion(order: CancellableOrder): Question {
+  const taken = order.status === "new" ? 0 : piecesTaken(order);
+  let back: string;
+  if (order.status === "new") back = "; it has taken nothing out of stock, so nothing goes back";
+  else if (taken === 0) back = "; its pieces were sold without a size and never left stock";
+  else if (order.status === "shipped")
+    back = ` and puts its ${pieces(taken)} back into stock at once, while they are still with the courier`;
+  else back = ` and puts its ${pieces(taken)} back into stock at once`;
+  return {
+    text: `Cancelling ${order.order_no} ends the order for good${back}.`,
+    yes: "Cancel order",
+    no: "Keep the order",
+  };
+}
+
+export function cancelProductionOrderQuestion(orderNo: string): Question {
+  return {
+    text: `Moving ${orderNo} to Cancelled stops the order for good — a cancelled order cannot be moved again.`,
+    yes: "Move to Cancelled",
+    no: "Keep the order",
+  };
+}
+
+export function approvePackQuestion(style: string): Question {
+  return {
+    text: `Approving ${style || "this pack"} freezes its working draft as the approved version and locks the pack, so it cannot be edited until it is unlocked.`,
+    yes: "Approve and lock",
+    no: "Cancel",
+  };
+}
+
+// `target` is the suggested price as money text when the approval also
+// writes it to the Style, else null.
+export function approveCostSheetQuestion(
+  sheetNo: number | string,
+  target: string | null,
+): Question {
+  const style = target === null ? "" : `; the Style target price becomes ${target}`;
+  return {
+    text: `Approving sheet #${sheetNo} freezes it — no more saves or recalculation — and supersedes the style's earlier approved sheet${style}.`,
+    yes: "Approve sheet",
+    no: "Cancel",
+  };
+}
+
+export function signInOnQuestion(ceoName: string): Question {
+  return {
+    text: `Turning sign-in on signs you out at once — you then sign in as the CEO (${ceoName}) with its password, and from then on everyone signs in with their own.`,
+    yes: "Turn on sign-in",
+    no: "Cancel",
+  };
+}
+
+export function replaceInvoiceQuestion(fileName: string): Question {
+  return {
+    text: `Making the invoice again replaces its file ${fileName} with a new one.`,
+    yes: "Replace the invoice",
+    no: "Keep the file",
+  };
+}
+
+export function unsavedEditsQuestion(sections: string[]): Question {
+  return {
+    text: `Your edits in ${listed(sections)} are not saved — leaving now drops them.`,
+    yes: "Leave without saving",
+    no: "Stay",
+  };
+}
