@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/core_error.hpp"
+#include "base/value_bounds.hpp"
 #include "json/decode_refusal.hpp"
 #include "json/stored_json.hpp"
 #include "rfq/records.hpp"
@@ -115,6 +116,8 @@ std::vector<QuantityRow> split_rfq_quantity_total(const Json& snapshot,
   int64_t ratio_sum = 0;
   for (const auto& label : sources.size_set) {
     ratios.push_back(size_ratio_for_label(label, sources.production_ratio));
+    // Without a total a size's ratio is its quantity, and a sample order takes it as one.
+    check_piece_bound("the production ratio of size " + label, ratios.back());
     ratio_sum = ratio_sum > std::numeric_limits<int64_t>::max() - ratios.back()
                     ? std::numeric_limits<int64_t>::max()
                     : ratio_sum + ratios.back();
@@ -125,6 +128,7 @@ std::vector<QuantityRow> split_rfq_quantity_total(const Json& snapshot,
   if (quantity_total && *quantity_total < 0) {
     throw CoreError::validation("quantity_total cannot be negative");
   }
+  if (quantity_total) check_piece_bound("quantity_total", *quantity_total);
 
   // The first size with the largest ratio takes a colourway's remainder.
   size_t largest = 0;
@@ -153,6 +157,7 @@ std::vector<QuantityRow> split_rfq_quantity_total(const Json& snapshot,
 
 std::vector<QuantityRow> validate_quantity_rows(const Json& snapshot,
                                                 const std::vector<QuantityInput>& inputs) {
+  check_row_bound("quantities", inputs.size());
   QuantityGridSources sources = read_quantity_grid_sources(snapshot);
   bool no_colourway_admitted = sources.colourways.empty();
   for (const auto& c : sources.colourways) no_colourway_admitted |= !c.id;
@@ -163,6 +168,7 @@ std::vector<QuantityRow> validate_quantity_rows(const Json& snapshot,
     if (input.quantity < 0) {
       throw CoreError::validation("the quantity for size " + label + " cannot be negative");
     }
+    check_piece_bound("the quantity for size " + label, input.quantity);
     bool admitted = input.colourway_id
                         ? std::any_of(sources.colourways.begin(), sources.colourways.end(),
                                       [&](const auto& c) { return c.id == input.colourway_id; })
@@ -179,6 +185,7 @@ std::vector<QuantityRow> validate_quantity_rows(const Json& snapshot,
     int64_t ratio = input.ratio && *input.ratio > 0
                         ? *input.ratio
                         : size_ratio_for_label(label, sources.production_ratio);
+    check_piece_bound("the ratio for size " + label, ratio);
     rows.push_back(QuantityRow{input.colourway_id, std::move(label), ratio, input.quantity});
   }
   return rows;
