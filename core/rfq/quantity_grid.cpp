@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
+#include <utility>
 
 #include "base/core_error.hpp"
 #include "base/value_bounds.hpp"
@@ -14,11 +16,6 @@
 namespace loomaris::rfq {
 
 namespace {
-
-// Rows answer for "no colourway" with the entry that has no id.
-bool same_colourway(std::optional<int64_t> a, std::optional<int64_t> b) {
-  return a == b;
-}
 
 // floor(s * r / total) without overflow; the product saturates.
 // s, r and total are at least 1.
@@ -162,6 +159,7 @@ std::vector<QuantityRow> validate_quantity_rows(const Json& snapshot,
   bool no_colourway_admitted = sources.colourways.empty();
   for (const auto& c : sources.colourways) no_colourway_admitted |= !c.id;
   std::vector<QuantityRow> rows;
+  std::set<std::pair<std::optional<int64_t>, std::string>> seen;
   for (const auto& input : inputs) {
     std::string label(text::trim_unicode_ws(input.size_label));
     if (label.empty()) throw CoreError::validation("a quantity row needs a size label");
@@ -177,10 +175,9 @@ std::vector<QuantityRow> validate_quantity_rows(const Json& snapshot,
       throw CoreError::validation(
           "a quantity row names a colourway that is not in the frozen pack version");
     }
-    for (const auto& earlier : rows) {
-      if (same_colourway(earlier.colourway_id, input.colourway_id) && earlier.size_label == label) {
-        throw CoreError::validation("duplicate quantity row for size " + label);
-      }
+    // A set, not a scan of the earlier rows: a grid may hold kRowBound rows.
+    if (!seen.emplace(input.colourway_id, label).second) {
+      throw CoreError::validation("duplicate quantity row for size " + label);
     }
     int64_t ratio = input.ratio && *input.ratio > 0
                         ? *input.ratio

@@ -2,6 +2,7 @@
 
 #include "base/dates.hpp"
 #include "base/request_readers.hpp"
+#include "base/value_bounds.hpp"
 #include "db/db_clock.hpp"
 #include "json/stored_json.hpp"
 #include "people/audit.hpp"
@@ -46,6 +47,7 @@ void require_style(db::Connection& db, std::optional<int64_t> style_id) {
 
 void require_price_not_negative(std::optional<int64_t> ours) {
   if (ours && *ours < 0) throw CoreError::validation("your price cannot be negative");
+  if (ours) check_money_bound("ours_override_minor", *ours);
 }
 
 void require_slot(int64_t slot) {
@@ -83,6 +85,7 @@ CompItem set_comp_price(db::Connection& db, int64_t item_id, int64_t slot, int64
   CompItem item = require_comp_item(db, item_id);
   require_slot(slot);
   if (price_minor < 0) throw CoreError::validation("a competitor price cannot be negative");
+  check_money_bound("price_minor", price_minor);
   if (observed_on && !parse_iso_date(*observed_on)) {
     throw CoreError::validation("observed_on must be a real date (YYYY-MM-DD), not '" +
                                 *observed_on + "'");

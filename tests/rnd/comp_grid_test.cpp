@@ -168,6 +168,10 @@ TEST_F(CompItems, RefusalsWriteNothing) {
       {"POST", "comp-items", Json{{"name", "A"}, {"style_id", 9}}, 404, "style not found: id 9"},
       {"POST", "comp-items", Json{{"name", "A"}, {"ours_override_minor", -1}}, 400,
        "validation error: your price cannot be negative"},
+      {"POST", "comp-items", Json{{"name", "A"}, {"ours_override_minor", 1'000'000'000'000'001}},
+       400,
+       "validation error: ours_override_minor must be between -1000000000000000 and "
+       "1000000000000000"},
       {"POST", "comp-items", Json{{"name", "A"}, {"actor_id", RndWorkspace::kDesigner}}, 403,
        "forbidden: rafi (Designer) cannot edit the R&D Lab — the core grants R&D edits to the "
        "CEO, the Project Manager and the Marketer"},
@@ -186,6 +190,8 @@ TEST_F(CompItems, RefusalsWriteNothing) {
        "validation error: competitor slot must be 1–4 (A–D), not 5"},
       {"PUT", "comp-items/1/prices/1", Json{{"price_minor", -1}}, 400,
        "validation error: a competitor price cannot be negative"},
+      {"PUT", "comp-items/1/prices/1", Json{{"price_minor", INT64_MAX}}, 400,
+       "validation error: price_minor must be between -1000000000000000 and 1000000000000000"},
       {"PUT", "comp-items/1/prices/1", Json{{"price_minor", 1500.5}}, 400,
        "missing or non-integer field: price_minor"},
       {"PUT", "comp-items/1/prices/1", Json{{"price_minor", "1500"}}, 400,
