@@ -14,14 +14,10 @@
 namespace loomaris::sales {
 namespace {
 
+using testing::reply_text;
 using testing::SalesWorkspace;
 
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-
-std::string reply_text(const ApiReply& reply) {
-  return std::to_string(reply.status) + " " + testing::error_code(reply) + ": " +
-         testing::error_message(reply);
-}
 
 class SalesLimits : public ::testing::Test {
  protected:
