@@ -216,8 +216,12 @@ TEST_F(CompItems, RefusalsWriteNothing) {
   }
   EXPECT_EQ(ws.lab_rows(), before);
 
-  // A style with a negative price fails the row, and with it the whole list.
+  // Linking a style whose price the reply cannot show is refused and, the
+  // reply being built before the commit, leaves the item as it was.
   ASSERT_EQ(ws.call("PUT", "/api/v1/rnd/comp-items/1", Json{{"style_id", 1}}).status, 400);
+  EXPECT_EQ(ws.lab_rows(), before);
+  // Such a link stored all the same fails the row, and with it the whole list.
+  ws.db().exec("UPDATE rnd_comp_items SET style_id = 1 WHERE id = 1");
   ApiReply list = ws.call("GET", "/api/v1/rnd/comp-items");
   EXPECT_EQ(list.status, 400);
   EXPECT_EQ(error_message(list),
