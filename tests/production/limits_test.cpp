@@ -41,7 +41,9 @@ class ProductionLimits : public ::testing::Test {
     return workspace_sqlite(ws.dir(),
                             "SELECT * FROM production_quantities ORDER BY id; SELECT * FROM "
                             "production_milestones ORDER BY id; SELECT * FROM production_orders "
-                            "ORDER BY id; SELECT count(*) FROM audit_log;");
+                            "ORDER BY id; SELECT count(*) FROM audit_log; SELECT count(*) FROM "
+                            "stock_items; SELECT count(*) FROM stock_movements; SELECT count(*) "
+                            "FROM stock_receipts;");
   }
   // The list and the order's detail view both answer.
   void expect_reads(int64_t id, const std::string& context) {
@@ -161,6 +163,13 @@ TEST_F(ProductionLimits, RowsStoredBeyondTheBoundsStillRead) {
   EXPECT_EQ(workspace_sqlite(ws.dir(), "SELECT quantity_total FROM production_orders WHERE id = " +
                                            std::to_string(id) + ";"),
             std::to_string(kMax) + "\n");
+  // Completing it is refused whole: its receipt's totals would not fit.
+  ws.db().execute("UPDATE production_orders SET status = 'shipped' WHERE id = ?1", id);
+  const std::string before = stored();
+  EXPECT_EQ(reply_text(ws.transition(id, Json{{"status", "completed"}, {"actor_id", 1}})),
+            "400 validation: validation error: the receipt's quantities pass the largest count a "
+            "total holds");
+  EXPECT_EQ(stored(), before);
 }
 
 TEST_F(ProductionLimits, AViewThatFailsAfterTheWriteTakesTheWriteBack) {
