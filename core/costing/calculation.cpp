@@ -43,12 +43,6 @@ int64_t compute_overhead(const CostSheet& s) {
 
 }  // namespace
 
-void check_money_bound(std::string_view name, int64_t value) {
-  if (within_bound(value)) return;
-  throw CoreError::validation(std::string(name) + " must be between -" + bound_text() + " and " +
-                              bound_text());
-}
-
 std::optional<int64_t> priced_line_amount(const CostLine& line) {
   return lab::bom_line_total_minor(line.consumption, line.wastage_pct, line.unit_cost_minor);
 }

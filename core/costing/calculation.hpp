@@ -18,16 +18,16 @@
 #include <string_view>
 #include <vector>
 
+#include "base/value_bounds.hpp"
 #include "costing/cost_records.hpp"
 #include "db/sqlite.hpp"
 
 namespace loomaris::costing {
 
-// 10^15 minor units: ten trillion in a two-decimal currency.
-inline constexpr int64_t kMoneyBoundMinor = 1'000'000'000'000'000;
-
-// Validation error "{name} must be between -{bound} and {bound}" when |value| > bound.
-void check_money_bound(std::string_view name, int64_t value);
+// The money bound of every area (base/value_bounds.hpp): validation error
+// "{name} must be between -{bound} and {bound}" when |value| > bound.
+using loomaris::check_money_bound;
+using loomaris::kMoneyBoundMinor;
 
 // A line is priced when it has both a consumption and a unit cost; its amount
 // is round(unit_cost × ((wastage_pct ÷ 100 + 1) × consumption)). None for a

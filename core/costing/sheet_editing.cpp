@@ -191,8 +191,10 @@ ApiReply handle_put_cost_sheets(CoreState& core, std::string_view id_segment,
     for (const auto& line : *edit.lines) insert_line(core.db, id, line);
   }
   recalculate_cost_sheet(core.db, id);
+  // Built before the commit: a reply that fails takes the change back with it.
+  ApiReply reply = cost_sheet_reply(core, id);
   tx.commit();
-  return cost_sheet_reply(core, id);
+  return reply;
 }
 
 }  // namespace loomaris::costing

@@ -108,8 +108,10 @@ ApiReply handle_post_styles_cost_sheets(CoreState& core, std::string_view id_seg
   int64_t id = core.db.last_insert_rowid();
   if (version_id) refresh_material_lines(core.db, require_cost_sheet(core.db, id), *version_id);
   recalculate_cost_sheet(core.db, id);
+  // Built before the commit: a reply that fails takes the sheet back with it.
+  ApiReply reply = cost_sheet_created_reply(core, id, std::move(note));
   tx.commit();
-  return cost_sheet_created_reply(core, id, std::move(note));
+  return reply;
 }
 
 ApiReply handle_post_cost_sheets_calculate(CoreState& core, std::string_view id_segment,
@@ -123,8 +125,9 @@ ApiReply handle_post_cost_sheets_calculate(CoreState& core, std::string_view id_
   // A sheet without a source version keeps its lines and is only recalculated.
   if (sheet->version_id) refresh_material_lines(core.db, *sheet, *sheet->version_id);
   recalculate_cost_sheet(core.db, id);
+  ApiReply reply = cost_sheet_reply(core, id);
   tx.commit();
-  return cost_sheet_reply(core, id);
+  return reply;
 }
 
 }  // namespace loomaris::costing

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "db/held_sum.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
 
@@ -204,6 +205,7 @@ Connection Connection::open(const std::filesystem::path& path) {
   sqlite3_busy_timeout(db, kBusyTimeoutMillis);
   Connection connection(db);
   connection.exec("PRAGMA foreign_keys = ON");
+  register_held_sum(db);
   return connection;
 }
 

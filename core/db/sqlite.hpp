@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/api_reply.hpp"
 #include "base/core_error.hpp"
 
 struct sqlite3;
@@ -111,8 +112,9 @@ inline constexpr int kBusyTimeoutMillis = 5000;
 
 class Connection {
  public:
-  // Opens (creating if missing) the database file with foreign keys on,
-  // waiting up to kBusyTimeoutMillis for a lock held elsewhere.
+  // Opens (creating if missing) the database file with foreign keys on and
+  // the held_sum aggregate (db/held_sum.hpp), waiting up to kBusyTimeoutMillis
+  // for a lock held elsewhere.
   static Connection open(const std::filesystem::path& path);
   static Connection open_in_memory();
   // Opens an existing file read-write as it is: no file is created and no
@@ -227,6 +229,19 @@ class Transaction {
   bool done_ = false;
   std::string savepoint_;
 };
+
+// Runs `change` and builds its reply inside one transaction, committed only
+// once a success reply is built: a reply that fails (a view read after the
+// write), thrown or returned, undoes the write, so no request answers a
+// failure after it has committed. Nested in a caller's transaction it is a
+// savepoint.
+template <typename Change>
+ApiReply in_one_transaction(Connection& db, Change&& change) {
+  Transaction tx(db);
+  ApiReply reply = change();
+  if (reply.status >= 200 && reply.status < 300) tx.commit();
+  return reply;
+}
 
 // A CoreError::sql with `message`: a constraint failure when SQLite's
 // (extended) result code `sqlite_code` is one; CoreError::busy when the code

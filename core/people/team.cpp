@@ -2,6 +2,7 @@
 
 #include "base/dates.hpp"
 #include "base/request_readers.hpp"
+#include "base/value_bounds.hpp"
 #include "json/stored_json.hpp"
 #include "people/audit.hpp"
 #include "people/guards.hpp"
@@ -139,6 +140,7 @@ std::tuple<std::string, std::string, std::string> validate_team_member(db::Conne
   if (in.salary_minor && *in.salary_minor < 0) {
     throw CoreError::validation("a salary figure cannot be negative");
   }
+  if (in.salary_minor) check_money_bound("salary_minor", *in.salary_minor);
   if (in.joined_date && !parse_iso_datetime_secs(*in.joined_date)) {
     throw CoreError::validation("joining date " + text::quote_value(*in.joined_date) +
                                 " is not a date (YYYY-MM-DD)");
@@ -283,6 +285,7 @@ ApiReply handle_post_team_role_bands(CoreState& core, std::optional<Json> body) 
   auto currency = string_member(object, "currency");
   int64_t sort_order = json::get_i64(object, "sort_order").value_or(0);
   if (salary < 0) throw CoreError::validation("a salary band's figure cannot be negative");
+  check_money_bound("salary_minor", salary);
   std::string name(text::trim_unicode_ws(name_sent));
   if (core.db.query_int64("SELECT count(*) FROM team_role_bands WHERE name = ?1", name) > 0) {
     throw CoreError::conflict("a salary band named " + text::quote_value(name) + " already exists");

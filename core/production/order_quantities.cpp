@@ -1,6 +1,7 @@
 #include "production/order_quantities.hpp"
 
 #include "base/core_error.hpp"
+#include "base/value_bounds.hpp"
 
 namespace loomaris::production {
 
@@ -45,6 +46,8 @@ std::vector<OrderQuantityRow> build_rfq_order_quantities(
                      ? *row.ratio
                      : rfq::size_ratio_for_label(row.size_label, production_ratio);
     }
+    // Packet rows stored before the bounds may hold more than an order takes.
+    check_piece_bound("the quantity for size " + row.size_label, quantity);
     rows.push_back(OrderQuantityRow{row.colourway_id, row.size_label, row.ratio, quantity});
   }
   return rows;

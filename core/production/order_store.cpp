@@ -158,8 +158,8 @@ int64_t insert_production_order(db::Connection& db, const NewOrder& order,
 void recompute_production_totals(db::Connection& db, int64_t order_id) {
   ProductionOrder order = reload_production_order(db, order_id);
   const int64_t total = db.query_int64(
-      "SELECT COALESCE(SUM(quantity), 0) FROM production_quantities WHERE production_order_id = "
-      "?1",
+      "SELECT COALESCE(held_sum(quantity), 0) FROM production_quantities "
+      "WHERE production_order_id = ?1",
       order_id);
   std::optional<int64_t> agreed;
   if (order.unit_cost_minor) agreed = text::saturating_mul(total, *order.unit_cost_minor);

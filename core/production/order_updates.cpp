@@ -7,6 +7,7 @@
 #include "base/core_error.hpp"
 #include "base/dates.hpp"
 #include "base/request_readers.hpp"
+#include "base/value_bounds.hpp"
 #include "json/stored_json.hpp"
 #include "people/guards.hpp"
 #include "people/modules.hpp"
@@ -88,6 +89,7 @@ auto read_rows(const Json& body, std::string_view member, std::string_view row_n
   if (list == body.end() || !list->is_array()) {
     throw validation_refusal("field '" + std::string(member) + "' must be an array");
   }
+  check_row_bound(member, list->size());
   std::vector<std::invoke_result_t<Read&, const Json&>> rows;
   for (const Json& element : *list) {
     if (!element.is_object()) {
@@ -99,8 +101,8 @@ auto read_rows(const Json& body, std::string_view member, std::string_view row_n
 }
 
 QuantityUpdate read_quantity_update(const Json& row) {
-  return QuantityUpdate{require_int_field(row, "id"), json::get_i64(row, "quantity"),
-                        json::get_i64(row, "produced_qty")};
+  return QuantityUpdate{require_int_field(row, "id"), optional_pieces_field(row, "quantity"),
+                        optional_pieces_field(row, "produced_qty")};
 }
 
 // A text sets, null clears, anything else (or nothing) leaves the date.
@@ -119,15 +121,19 @@ MilestoneUpdate read_milestone_update(const Json& row) {
 }
 
 // Both requests: the id, the guard, the module switch, the body and its rows
-// (all read before anything is written), then `apply` and the detail view.
+// (all read before anything is written), then `apply` and the detail view in
+// one transaction.
 template <typename Read, typename Apply>
 ApiReply run_update(CoreState& core, std::string_view id_segment, const std::optional<Json>& body,
                     std::string_view member, std::string_view row_name, Read read, Apply apply) {
   const int64_t id = parse_path_id(id_segment);
   people::check_production_edit(core.db, body);
   people::require_module_on(core, "production");
-  apply(core.db, id, read_rows(require_body_object(body), member, row_name, read));
-  return respond_with_production_order(core, id, 200);
+  auto rows = read_rows(require_body_object(body), member, row_name, read);
+  return db::in_one_transaction(core.db, [&] {
+    apply(core.db, id, rows);
+    return respond_with_production_order(core, id, 200);
+  });
 }
 
 }  // namespace

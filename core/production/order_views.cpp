@@ -58,7 +58,7 @@ struct OrderSummaryTable {
           db::field("vendor_blacklisted", &OrderSummary::vendor_blacklisted),
           db::field("style_code", &OrderSummary::style_code),
           db::field("style_name", &OrderSummary::style_name),
-          db::field("(SELECT COALESCE(SUM(produced_qty), 0) FROM production_quantities WHERE "
+          db::field("(SELECT COALESCE(held_sum(produced_qty), 0) FROM production_quantities WHERE "
                     "production_order_id = production_orders.id)",
                     &OrderSummary::produced_total)
               .as_key("produced_total"),

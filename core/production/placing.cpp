@@ -296,11 +296,13 @@ ApiReply handle_post_production_orders(CoreState& core, const std::optional<Json
   const Json& obj = require_body_object(body);
   std::optional<int64_t> actor_id;
   if (actor) actor_id = actor->id;
-  if (auto recipient_id = json::get_i64(obj, "rfq_recipient_id")) {
-    return place_award_order(core, obj, *recipient_id, actor_id);
-  }
-  const int64_t id = place_production_order(core.db, read_direct_input(obj), actor_id);
-  return respond_with_production_order(core, id, 201);
+  return db::in_one_transaction(core.db, [&] {
+    if (auto recipient_id = json::get_i64(obj, "rfq_recipient_id")) {
+      return place_award_order(core, obj, *recipient_id, actor_id);
+    }
+    const int64_t id = place_production_order(core.db, read_direct_input(obj), actor_id);
+    return respond_with_production_order(core, id, 201);
+  });
 }
 
 }  // namespace loomaris::production

@@ -68,15 +68,16 @@ ApiReply handle_post_production_orders_qc(CoreState& core, std::string_view id_s
   input.checkpoint_key = json::get_string(obj, "checkpoint_key");
   input.aql_level = json::get_string(obj, "aql_level");
   input.note = json::get_string(obj, "note");
-  const QcResult result = record_production_qc(core.db, id, input, actor_id_of(body));
-
-  ApiReply reply = respond_with_production_order(core, id, 200);
-  reply.body["qc_outcome"] =
-      Json{{"check_id", result.check_id},
-           {"order_status", result.order_status},
-           {"vendor_qc",
-            result.vendor_qc ? vendor_qc_outcome_to_json(*result.vendor_qc) : Json(nullptr)}};
-  return reply;
+  return db::in_one_transaction(core.db, [&] {
+    const QcResult result = record_production_qc(core.db, id, input, actor_id_of(body));
+    ApiReply reply = respond_with_production_order(core, id, 200);
+    reply.body["qc_outcome"] =
+        Json{{"check_id", result.check_id},
+             {"order_status", result.order_status},
+             {"vendor_qc",
+              result.vendor_qc ? vendor_qc_outcome_to_json(*result.vendor_qc) : Json(nullptr)}};
+    return reply;
+  });
 }
 
 }  // namespace loomaris::production

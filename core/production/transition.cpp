@@ -62,15 +62,19 @@ ApiReply handle_post_production_orders_transition(CoreState& core, std::string_v
   check_move_right(core.db, actor_id, to);
 
   const std::string from = order->status;
-  if (to == S::completed) {
-    complete_production_order(core.db, *order, actor_id);
-  } else {
-    set_production_order_status(core.db, id, to);
-  }
-  people::insert_audit_log(
-      core.db, actor_id, "production.transition",
-      Json{{"from", from}, {"order_no", order->order_no}, {"production_order_id", id}, {"to", to}});
-  return respond_with_production_order(core, id, 200);
+  return db::in_one_transaction(core.db, [&] {
+    if (to == S::completed) {
+      complete_production_order(core.db, *order, actor_id);
+    } else {
+      set_production_order_status(core.db, id, to);
+    }
+    people::insert_audit_log(core.db, actor_id, "production.transition",
+                             Json{{"from", from},
+                                  {"order_no", order->order_no},
+                                  {"production_order_id", id},
+                                  {"to", to}});
+    return respond_with_production_order(core, id, 200);
+  });
 }
 
 }  // namespace loomaris::production

@@ -132,22 +132,22 @@ ApiReply handle_post_production_orders_version(CoreState& core, std::string_view
                                 join_problems(plan.problems));
   }
 
-  db::Transaction tx(db);
-  for (const auto& [row_id, colourway_id] : plan.remap) {
-    db.execute("UPDATE production_quantities SET colourway_id = ?1 WHERE id = ?2", colourway_id,
-               row_id);
-  }
-  db.execute(
-      "UPDATE production_orders SET version_id = ?1, updated_at = datetime('now') WHERE id = ?2",
-      version_id, id);
-  tx.commit();
-  people::insert_audit_log(db, actor.id, "production.version_moved",
-                           Json{{"from_version_id", order->version_id},
-                                {"order_no", order->order_no},
-                                {"production_order_id", id},
-                                {"to_version_id", version_id},
-                                {"to_version_label", target->version_label}});
-  return respond_with_production_order(core, id, 200);
+  return db::in_one_transaction(db, [&] {
+    for (const auto& [row_id, colourway_id] : plan.remap) {
+      db.execute("UPDATE production_quantities SET colourway_id = ?1 WHERE id = ?2", colourway_id,
+                 row_id);
+    }
+    db.execute(
+        "UPDATE production_orders SET version_id = ?1, updated_at = datetime('now') WHERE id = ?2",
+        version_id, id);
+    people::insert_audit_log(db, actor.id, "production.version_moved",
+                             Json{{"from_version_id", order->version_id},
+                                  {"order_no", order->order_no},
+                                  {"production_order_id", id},
+                                  {"to_version_id", version_id},
+                                  {"to_version_label", target->version_label}});
+    return respond_with_production_order(core, id, 200);
+  });
 }
 
 }  // namespace loomaris::production

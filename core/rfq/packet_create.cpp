@@ -79,8 +79,9 @@ ApiReply handle_post_tech_packs_rfq_packets(CoreState& core, std::string_view id
   input.notes = json::get_string(object, "notes");
   input.response_due_date = json::get_string(object, "response_due_date");
   if (actor) input.actor_user_id = actor->id;
-  int64_t id = create_rfq_packet(core.db, pack_id, input);
-  return reply_with_packet_view(core.db, id, 201);
+  return db::in_one_transaction(core.db, [&] {
+    return reply_with_packet_view(core.db, create_rfq_packet(core.db, pack_id, input), 201);
+  });
 }
 
 }  // namespace loomaris::rfq

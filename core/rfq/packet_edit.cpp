@@ -105,12 +105,13 @@ ApiReply handle_put_rfq_packets(CoreState& core, std::string_view id_segment,
   }
   // The exported PDF shows the packet before this edit.
   update_rfq_packet_status(core.db, id);
-  tx.commit();
-
+  // The event and the view inside the edit's transaction: one that fails takes the edit back.
   insert_rfq_dispatch_event(core.db, id, std::nullopt, "updated", packet->status,
                             Json{{"quantity_total", quantity_total}, {"snapshot_hash", hash}},
                             actor ? std::optional<int64_t>(actor->id) : std::nullopt);
-  return reply_with_packet_view(core.db, id, 200);
+  ApiReply reply = reply_with_packet_view(core.db, id, 200);
+  tx.commit();
+  return reply;
 }
 
 }  // namespace loomaris::rfq

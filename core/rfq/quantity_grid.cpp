@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
+#include <utility>
 
 #include "base/core_error.hpp"
+#include "base/value_bounds.hpp"
 #include "json/decode_refusal.hpp"
 #include "json/stored_json.hpp"
 #include "rfq/records.hpp"
@@ -13,11 +16,6 @@
 namespace loomaris::rfq {
 
 namespace {
-
-// Rows answer for "no colourway" with the entry that has no id.
-bool same_colourway(std::optional<int64_t> a, std::optional<int64_t> b) {
-  return a == b;
-}
 
 // floor(s * r / total) without overflow; the product saturates.
 // s, r and total are at least 1.
@@ -115,6 +113,8 @@ std::vector<QuantityRow> split_rfq_quantity_total(const Json& snapshot,
   int64_t ratio_sum = 0;
   for (const auto& label : sources.size_set) {
     ratios.push_back(size_ratio_for_label(label, sources.production_ratio));
+    // Without a total a size's ratio is its quantity, and a sample order takes it as one.
+    check_piece_bound("the production ratio of size " + label, ratios.back());
     ratio_sum = ratio_sum > std::numeric_limits<int64_t>::max() - ratios.back()
                     ? std::numeric_limits<int64_t>::max()
                     : ratio_sum + ratios.back();
@@ -125,6 +125,7 @@ std::vector<QuantityRow> split_rfq_quantity_total(const Json& snapshot,
   if (quantity_total && *quantity_total < 0) {
     throw CoreError::validation("quantity_total cannot be negative");
   }
+  if (quantity_total) check_piece_bound("quantity_total", *quantity_total);
 
   // The first size with the largest ratio takes a colourway's remainder.
   size_t largest = 0;
@@ -153,16 +154,19 @@ std::vector<QuantityRow> split_rfq_quantity_total(const Json& snapshot,
 
 std::vector<QuantityRow> validate_quantity_rows(const Json& snapshot,
                                                 const std::vector<QuantityInput>& inputs) {
+  check_row_bound("quantities", inputs.size());
   QuantityGridSources sources = read_quantity_grid_sources(snapshot);
   bool no_colourway_admitted = sources.colourways.empty();
   for (const auto& c : sources.colourways) no_colourway_admitted |= !c.id;
   std::vector<QuantityRow> rows;
+  std::set<std::pair<std::optional<int64_t>, std::string>> seen;
   for (const auto& input : inputs) {
     std::string label(text::trim_unicode_ws(input.size_label));
     if (label.empty()) throw CoreError::validation("a quantity row needs a size label");
     if (input.quantity < 0) {
       throw CoreError::validation("the quantity for size " + label + " cannot be negative");
     }
+    check_piece_bound("the quantity for size " + label, input.quantity);
     bool admitted = input.colourway_id
                         ? std::any_of(sources.colourways.begin(), sources.colourways.end(),
                                       [&](const auto& c) { return c.id == input.colourway_id; })
@@ -171,14 +175,14 @@ std::vector<QuantityRow> validate_quantity_rows(const Json& snapshot,
       throw CoreError::validation(
           "a quantity row names a colourway that is not in the frozen pack version");
     }
-    for (const auto& earlier : rows) {
-      if (same_colourway(earlier.colourway_id, input.colourway_id) && earlier.size_label == label) {
-        throw CoreError::validation("duplicate quantity row for size " + label);
-      }
+    // A set, not a scan of the earlier rows: a grid may hold kRowBound rows.
+    if (!seen.emplace(input.colourway_id, label).second) {
+      throw CoreError::validation("duplicate quantity row for size " + label);
     }
     int64_t ratio = input.ratio && *input.ratio > 0
                         ? *input.ratio
                         : size_ratio_for_label(label, sources.production_ratio);
+    check_piece_bound("the ratio for size " + label, ratio);
     rows.push_back(QuantityRow{input.colourway_id, std::move(label), ratio, input.quantity});
   }
   return rows;

@@ -64,8 +64,10 @@ ApiReply handle_post_rfq_recipients_quotes(CoreState& core, std::string_view id_
                                  {"currency", or_null(currency)},
                                  {"moq", or_null(quote.moq)}},
                             actor ? std::optional<int64_t>(actor->id) : std::nullopt);
+  // Built before the commit: a view that fails takes the quote back with it.
+  ApiReply reply = reply_with_packet_view(core.db, packet->id, 200);
   tx.commit();
-  return reply_with_packet_view(core.db, packet->id, 200);
+  return reply;
 }
 
 }  // namespace loomaris::rfq

@@ -2,6 +2,7 @@
 
 #include "base/dates.hpp"
 #include "base/request_readers.hpp"
+#include "base/value_bounds.hpp"
 #include "db/db_clock.hpp"
 #include "json/stored_json.hpp"
 #include "people/audit.hpp"
@@ -46,6 +47,7 @@ void require_style(db::Connection& db, std::optional<int64_t> style_id) {
 
 void require_price_not_negative(std::optional<int64_t> ours) {
   if (ours && *ours < 0) throw CoreError::validation("your price cannot be negative");
+  if (ours) check_money_bound("ours_override_minor", *ours);
 }
 
 void require_slot(int64_t slot) {
@@ -83,6 +85,7 @@ CompItem set_comp_price(db::Connection& db, int64_t item_id, int64_t slot, int64
   CompItem item = require_comp_item(db, item_id);
   require_slot(slot);
   if (price_minor < 0) throw CoreError::validation("a competitor price cannot be negative");
+  check_money_bound("price_minor", price_minor);
   if (observed_on && !parse_iso_date(*observed_on)) {
     throw CoreError::validation("observed_on must be a real date (YYYY-MM-DD), not '" +
                                 *observed_on + "'");
@@ -128,14 +131,16 @@ ApiReply handle_post_rnd_comp_items(CoreState& core, const std::optional<Json>& 
   name = trimmed(name);
   require_style(core.db, style_id);
   require_price_not_negative(ours);
-  core.db.execute(
-      "INSERT INTO rnd_comp_items (name, style_id, ours_override_minor, created_by_user_id) "
-      "VALUES (?1, ?2, ?3, ?4)",
-      name, style_id, ours, actor);
-  const int64_t id = core.db.last_insert_rowid();
-  people::insert_audit_log(core.db, actor, "rnd.comp_item_created",
-                           Json{{"item_id", id}, {"name", name}});
-  return item_reply(core.db, 201, require_comp_item(core.db, id));
+  return db::in_one_transaction(core.db, [&] {
+    core.db.execute(
+        "INSERT INTO rnd_comp_items (name, style_id, ours_override_minor, created_by_user_id) "
+        "VALUES (?1, ?2, ?3, ?4)",
+        name, style_id, ours, actor);
+    const int64_t id = core.db.last_insert_rowid();
+    people::insert_audit_log(core.db, actor, "rnd.comp_item_created",
+                             Json{{"item_id", id}, {"name", name}});
+    return item_reply(core.db, 201, require_comp_item(core.db, id));
+  });
 }
 
 ApiReply handle_put_rnd_comp_items(CoreState& core, std::string_view id_segment,
@@ -165,12 +170,14 @@ ApiReply handle_put_rnd_comp_items(CoreState& core, std::string_view id_segment,
     require_price_not_negative(ours_edit.value);
     item.ours_override_minor = ours_edit.value;
   }
-  core.db.execute(
-      "UPDATE rnd_comp_items SET name = ?1, style_id = ?2, ours_override_minor = ?3, updated_at "
-      "= datetime('now') WHERE id = ?4",
-      item.name, item.style_id, item.ours_override_minor, id);
-  people::insert_audit_log(core.db, actor, "rnd.comp_item_updated", Json{{"item_id", id}});
-  return item_reply(core.db, 200, require_comp_item(core.db, id));
+  return db::in_one_transaction(core.db, [&] {
+    core.db.execute(
+        "UPDATE rnd_comp_items SET name = ?1, style_id = ?2, ours_override_minor = ?3, "
+        "updated_at = datetime('now') WHERE id = ?4",
+        item.name, item.style_id, item.ours_override_minor, id);
+    people::insert_audit_log(core.db, actor, "rnd.comp_item_updated", Json{{"item_id", id}});
+    return item_reply(core.db, 200, require_comp_item(core.db, id));
+  });
 }
 
 ApiReply handle_delete_rnd_comp_items(CoreState& core, std::string_view id_segment,
@@ -198,8 +205,10 @@ ApiReply handle_put_rnd_comp_items_prices(CoreState& core, std::string_view id_s
   int64_t price_minor = require_int_field(obj, "price_minor");
   std::optional<int64_t> actor = actor_id_of(body);
   std::optional<std::string> observed_on = json::get_string(obj, "observed_on");
-  CompItem before = set_comp_price(core.db, id, slot, price_minor, observed_on, actor);
-  return item_reply(core.db, 200, before);
+  return db::in_one_transaction(core.db, [&] {
+    CompItem before = set_comp_price(core.db, id, slot, price_minor, observed_on, actor);
+    return item_reply(core.db, 200, before);
+  });
 }
 
 ApiReply handle_delete_rnd_comp_items_prices(CoreState& core, std::string_view id_segment,
@@ -217,10 +226,12 @@ ApiReply handle_delete_rnd_comp_items_prices(CoreState& core, std::string_view i
                                 " for this item");
   }
   touch_item(core.db, id);
-  tx.commit();
   people::insert_audit_log(core.db, actor, "rnd.comp_price_cleared",
                            Json{{"item_id", id}, {"slot", slot}});
-  return item_reply(core.db, 200, before);
+  // Built before the commit: a reply that fails takes the change back with it.
+  ApiReply reply = item_reply(core.db, 200, before);
+  tx.commit();
+  return reply;
 }
 
 }  // namespace loomaris::rnd

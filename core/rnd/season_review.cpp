@@ -24,13 +24,13 @@ constexpr const char* kUncategorised = "Uncategorised";
 
 // The line totals of each style in the season's orders that reached delivery.
 const std::string kSalesValue =
-    "SELECT sol.style_id, COALESCE(SUM(sol.line_total_minor), 0) FROM sales_order_lines sol "
+    "SELECT sol.style_id, COALESCE(held_sum(sol.line_total_minor), 0) FROM sales_order_lines sol "
     "JOIN sales_orders so ON so.id = sol.sales_order_id WHERE so.season_id = ?1 AND so.status "
     "IN ('delivered', 'partially_returned', 'returned') GROUP BY sol.style_id";
 // Every returned piece at its line's unit price, whatever the order's status
 // and the return's condition.
 const std::string kReturnsValue =
-    "SELECT sol.style_id, COALESCE(SUM(srl.qty * sol.unit_price_minor), 0) FROM "
+    "SELECT sol.style_id, COALESCE(held_sum(srl.qty * sol.unit_price_minor), 0) FROM "
     "sales_return_lines srl JOIN sales_order_lines sol ON sol.id = srl.line_id JOIN sales_orders "
     "so ON so.id = sol.sales_order_id WHERE so.season_id = ?1 GROUP BY sol.style_id";
 // Each style's movements in time order, the styles one after another. CROSS
@@ -44,11 +44,6 @@ const std::string kWalkMovements =
 // Read in id order, so the last one kept per style is its latest approved sheet.
 const std::string kApprovedSheets =
     "SELECT style_id, sell_through_bps FROM cost_sheets WHERE status = 'approved' ORDER BY id";
-
-int64_t checked(std::optional<int64_t> value) {
-  if (!value) throw CoreError::internal("a season review figure passes the largest it holds");
-  return *value;
-}
 
 // Style id -> one integer, from a grouped query on the season.
 std::unordered_map<int64_t, int64_t> per_style(db::Connection& db, const std::string& sql,
@@ -124,14 +119,15 @@ CategoryStock& category_entry(std::vector<CategoryStock>& entries,
 
 }  // namespace
 
+// Figures of the bounded inputs always fit; one stored beyond them is held at
+// the limit rather than failing the review.
 void add_review_totals(ReviewTotals& to, const ReviewTotals& from) {
-  to.received = checked(text::checked_add(to.received, from.received));
-  to.sold = checked(text::checked_add(to.sold, from.sold));
-  to.returned_resellable =
-      checked(text::checked_add(to.returned_resellable, from.returned_resellable));
-  to.returned_damaged = checked(text::checked_add(to.returned_damaged, from.returned_damaged));
-  to.on_hand = checked(text::checked_add(to.on_hand, from.on_hand));
-  to.revenue_minor = checked(text::checked_add(to.revenue_minor, from.revenue_minor));
+  to.received = text::saturating_add(to.received, from.received);
+  to.sold = text::saturating_add(to.sold, from.sold);
+  to.returned_resellable = text::saturating_add(to.returned_resellable, from.returned_resellable);
+  to.returned_damaged = text::saturating_add(to.returned_damaged, from.returned_damaged);
+  to.on_hand = text::saturating_add(to.on_hand, from.on_hand);
+  to.revenue_minor = text::saturating_add(to.revenue_minor, from.revenue_minor);
 }
 
 void sort_category_stock(std::vector<CategoryStock>& categories) {
@@ -152,12 +148,11 @@ bool SeventyPercentWalk::step(std::string_view kind, int64_t qty_delta,
     return true;
   }
   if (kind != "sale" && kind != "sale_reversal") return true;
-  sold_ = checked(text::checked_sub(sold_, qty_delta));
+  sold_ = text::saturating_sub(sold_, qty_delta);
   if (!reached_seventy_percent(sold_, received_)) return true;
   ended_ = true;
   std::optional<int64_t> at = parse_iso_datetime_secs(created_at);
-  if (first_receipt_ && at)
-    days_ = floor_div(checked(text::checked_sub(*at, *first_receipt_)), 86400);
+  if (first_receipt_ && at) days_ = floor_div(text::saturating_sub(*at, *first_receipt_), 86400);
   return false;
 }
 
@@ -206,8 +201,8 @@ std::string build_season_review(db::Connection& db, int64_t season_id) {
       review.returned_damaged = row.returned_damaged;
       review.on_hand = row.on_hand;
       review.sell_through_pct = row.sell_through_pct;
-      review.revenue_minor = checked(text::checked_sub(value_of(sales_value, row.style_id),
-                                                       value_of(returns_value, row.style_id)));
+      review.revenue_minor = text::saturating_sub(value_of(sales_value, row.style_id),
+                                                  value_of(returns_value, row.style_id));
       if (style->target_price) review.price_minor = sales::style_sale_price(db, row.style_id);
       if (auto d = days.find(row.style_id); d != days.end()) review.days_to_70pct = d->second;
       if (auto p = planned.find(row.style_id); p != planned.end()) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "base/request_readers.hpp"
+#include "base/value_bounds.hpp"
 #include "json/stored_json.hpp"
 #include "people/audit.hpp"
 #include "people/guards.hpp"
@@ -60,6 +61,7 @@ void count_pieces(const SalesOrderLineInput& in, const seasons::Style& style, Pr
     if (!in.qty || *in.qty < 1) {
       throw CoreError::validation("a size-unspecified line names how many pieces were sold");
     }
+    check_piece_bound("qty", *in.qty);
     line.qty = *in.qty;
     return;
   }
@@ -112,9 +114,11 @@ std::vector<PricedLine> price_lines(db::Connection& db, const SalesOrderInput& i
     }
     line.unit_price_minor =
         in.unit_price_minor ? *in.unit_price_minor : style_sale_price(db, in.style_id);
+    check_money_bound("unit_price_minor", line.unit_price_minor);
     line.size_unspecified = in.size_unspecified;
     count_pieces(in, *style, line);
     line.line_total_minor = text::saturating_mul(line.qty, line.unit_price_minor);
+    check_money_bound("line_total_minor", line.line_total_minor);
     lines.push_back(std::move(line));
   }
   return lines;
@@ -129,7 +133,7 @@ SizeRows read_size_rows(const Json& line) {
       throw CoreError::refusal(CoreErrorKind::Validation, "each size row is an object");
     }
     std::string label = require_text_field(row, "size_label");
-    rows.emplace_back(std::move(label), require_int_field(row, "qty"));
+    rows.emplace_back(std::move(label), require_pieces_field(row, "qty"));
   }
   return rows;
 }
@@ -187,6 +191,7 @@ int64_t create_sales_order(db::Connection& db, const SalesOrderInput& input,
   for (const PricedLine& line : lines) {
     order.total_minor = held_sum(order.total_minor, line.line_total_minor);
   }
+  check_money_bound("total_minor", order.total_minor);
   order.customer_phone = input.customer_phone;
   order.channel = input.channel;
   order.status = "new";
@@ -228,14 +233,21 @@ ApiReply handle_post_sales_orders(CoreState& core, const std::optional<Json>& bo
     throw CoreError::refusal(CoreErrorKind::Validation,
                              "a sales order carries its lines under 'lines'");
   }
-  for (const Json& line : *lines) input.lines.push_back(read_line(line));
+  size_t rows = 0;
+  for (const Json& line : *lines) {
+    input.lines.push_back(read_line(line));
+    // An order holds at most kRowBound lines and size rows together.
+    rows += 1 + input.lines.back().sizes.size();
+    check_row_bound("lines", rows);
+  }
   std::optional<int64_t> actor = actor_id_of(body);
   input.customer_phone = json::get_string(obj, "customer_phone");
   input.pay_state = json::get_string(obj, "pay_state");
   input.courier = json::get_string(obj, "courier");
   input.consignment_id = json::get_string(obj, "consignment_id");
-  int64_t id = create_sales_order(core.db, input, actor);
-  return sales_order_document_reply(core.db, id, 201);
+  return db::in_one_transaction(core.db, [&] {
+    return sales_order_document_reply(core.db, create_sales_order(core.db, input, actor), 201);
+  });
 }
 
 }  // namespace loomaris::sales

@@ -21,8 +21,10 @@ ApiReply answer_order_change(CoreState& core, std::string_view id_segment,
   const int64_t id = parse_path_id(id_segment);
   people::require_module_on(core, "orders");
   const std::optional<int64_t> actor = actor_id_of(body);
-  change(core.db, load_order_to_change(core.db, id, actor), actor);
-  return sales_order_document_reply(core.db, id, 200);
+  return db::in_one_transaction(core.db, [&] {
+    change(core.db, load_order_to_change(core.db, id, actor), actor);
+    return sales_order_document_reply(core.db, id, 200);
+  });
 }
 
 void set_order_status(db::Connection& db, int64_t order_id, std::string_view status) {

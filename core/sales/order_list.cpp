@@ -20,10 +20,10 @@ const std::string kOrderListSql = db::select_from<SalesOrderTable>() +
 constexpr std::string_view kOrdersOnBook =
     "SELECT count(*) FROM sales_orders WHERE status <> 'cancelled' AND ";
 constexpr std::string_view kRevenueDelivered =
-    "SELECT COALESCE(SUM(total_minor - refunded_minor), 0) FROM sales_orders "
+    "SELECT COALESCE(held_sum(total_minor - refunded_minor), 0) FROM sales_orders "
     "WHERE status IN ('delivered', 'partially_returned', 'returned') AND ";
 constexpr std::string_view kCodOutstanding =
-    "SELECT COALESCE(SUM(total_minor), 0) FROM sales_orders "
+    "SELECT COALESCE(held_sum(total_minor), 0) FROM sales_orders "
     "WHERE pay_state = 'cod_due' AND status NOT IN ('cancelled', 'returned') AND ";
 
 bool flag_on(std::optional<std::string_view> raw) {

@@ -36,8 +36,10 @@ ApiReply handle_post_sales_orders_pay(CoreState& core, std::string_view id_segme
   people::require_module_on(core, "orders");
   std::string pay_state = require_text_field(obj, "pay_state");
   std::optional<int64_t> actor = actor_id_of(body);
-  set_sales_pay_state(core.db, load_order_to_change(core.db, id, actor), pay_state, actor);
-  return sales_order_document_reply(core.db, id, 200);
+  return db::in_one_transaction(core.db, [&] {
+    set_sales_pay_state(core.db, load_order_to_change(core.db, id, actor), pay_state, actor);
+    return sales_order_document_reply(core.db, id, 200);
+  });
 }
 
 }  // namespace loomaris::sales

@@ -33,7 +33,8 @@ std::vector<SalesReturnLine> load_sales_return_lines(db::Connection& db, int64_t
 
 int64_t returned_qty_for_size(db::Connection& db, int64_t line_id, std::string_view size_label) {
   return db.query_int64(
-      "SELECT COALESCE(SUM(qty), 0) FROM sales_return_lines WHERE line_id = ?1 AND size_label = ?2",
+      "SELECT COALESCE(held_sum(qty), 0) FROM sales_return_lines "
+      "WHERE line_id = ?1 AND size_label = ?2",
       line_id, std::string(size_label));
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/request_readers.hpp"
+#include "base/value_bounds.hpp"
 #include "json/stored_json.hpp"
 #include "people/audit.hpp"
 #include "people/guards.hpp"
@@ -135,7 +136,7 @@ SalesReturnLineInput read_return_line(const Json& element) {
   }
   SalesReturnLineInput in;
   in.line_id = require_int_field(element, "line_id");
-  in.qty = require_int_field(element, "qty");
+  in.qty = require_pieces_field(element, "qty");
   in.condition = require_text_field(element, "condition");
   in.size_label = json::get_string(element, "size_label").value_or("");
   return in;
@@ -145,13 +146,13 @@ SalesReturnLineInput read_return_line(const Json& element) {
 
 int64_t total_refunded_minor(db::Connection& db, int64_t order_id) {
   return db.query_int64(
-      "SELECT COALESCE(SUM(refund_minor), 0) FROM sales_returns WHERE sales_order_id = ?1",
+      "SELECT COALESCE(held_sum(refund_minor), 0) FROM sales_returns WHERE sales_order_id = ?1",
       order_id);
 }
 
 int64_t returned_qty_for_line(db::Connection& db, int64_t line_id) {
-  return db.query_int64("SELECT COALESCE(SUM(qty), 0) FROM sales_return_lines WHERE line_id = ?1",
-                        line_id);
+  return db.query_int64(
+      "SELECT COALESCE(held_sum(qty), 0) FROM sales_return_lines WHERE line_id = ?1", line_id);
 }
 
 int64_t record_sales_return(db::Connection& db, int64_t order_id, const SalesReturnInput& input,
@@ -215,15 +216,18 @@ ApiReply handle_post_sales_orders_returns(CoreState& core, std::string_view id_s
   if (lines == obj.end() || !lines->is_array()) {
     throw CoreError::refusal(CoreErrorKind::Validation, "a return carries its lines under 'lines'");
   }
+  check_row_bound("lines", lines->size());
   SalesReturnInput input;
   for (const Json& element : *lines) input.lines.push_back(read_return_line(element));
   std::optional<int64_t> actor = actor_id_of(body);
   input.reason = json::get_string(obj, "reason");
   input.refund_minor = json::get_i64(obj, "refund_minor").value_or(0);
-  int64_t return_id = record_sales_return(core.db, id, input, actor);
-  ApiReply reply = sales_order_document_reply(core.db, id, 201);
-  reply.body["sales_return_id"] = return_id;
-  return reply;
+  return db::in_one_transaction(core.db, [&] {
+    int64_t return_id = record_sales_return(core.db, id, input, actor);
+    ApiReply reply = sales_order_document_reply(core.db, id, 201);
+    reply.body["sales_return_id"] = return_id;
+    return reply;
+  });
 }
 
 ApiReply handle_get_sales_orders_returns(CoreState& core, std::string_view id_segment) {

@@ -18,41 +18,41 @@ namespace {
 // order's. One grouped pass over the season's rows serves every style, where
 // a query per style would read them once per style.
 const std::string kReceived =
-    "SELECT si.style_id, COALESCE(SUM(sm.qty_delta), 0) FROM stock_movements sm "
+    "SELECT si.style_id, COALESCE(held_sum(sm.qty_delta), 0) FROM stock_movements sm "
     "JOIN stock_items si ON si.id = sm.stock_item_id "
     "WHERE sm.kind IN ('receipt', 'grn') AND (?1 IS NULL OR si.season_id = ?1) "
     "GROUP BY si.style_id";
 // A sale of 3 counts +3 and its reversal -3.
 const std::string kSoldThroughStock =
-    "SELECT si.style_id, COALESCE(SUM(-sm.qty_delta), 0) FROM stock_movements sm "
+    "SELECT si.style_id, COALESCE(held_sum(-sm.qty_delta), 0) FROM stock_movements sm "
     "JOIN stock_items si ON si.id = sm.stock_item_id "
     "WHERE sm.kind IN ('sale', 'sale_reversal') AND (?1 IS NULL OR si.season_id = ?1) "
     "GROUP BY si.style_id";
 const std::string kRestocked =
-    "SELECT si.style_id, COALESCE(SUM(sm.qty_delta), 0) FROM stock_movements sm "
+    "SELECT si.style_id, COALESCE(held_sum(sm.qty_delta), 0) FROM stock_movements sm "
     "JOIN stock_items si ON si.id = sm.stock_item_id "
     "WHERE sm.kind = 'return_restock' AND (?1 IS NULL OR si.season_id = ?1) GROUP BY si.style_id";
 const std::string kOnHand =
-    "SELECT style_id, COALESCE(SUM(qty), 0) FROM stock_items "
+    "SELECT style_id, COALESCE(held_sum(qty), 0) FROM stock_items "
     "WHERE (?1 IS NULL OR season_id = ?1) GROUP BY style_id";
 // New and cancelled orders have sold nothing.
 const std::string kSoldWithoutSize =
-    "SELECT sol.style_id, COALESCE(SUM(sol.qty), 0) FROM sales_order_lines sol "
+    "SELECT sol.style_id, COALESCE(held_sum(sol.qty), 0) FROM sales_order_lines sol "
     "JOIN sales_orders so ON so.id = sol.sales_order_id "
     "WHERE sol.size_unspecified = 1 "
     "AND so.status IN ('confirmed', 'shipped', 'delivered', 'partially_returned', 'returned') "
     "AND (?1 IS NULL OR so.season_id = ?1) GROUP BY sol.style_id";
 const std::string kReturnedWithoutSize =
     "SELECT sol.style_id, "
-    "COALESCE(SUM(CASE WHEN srl.condition = 'resellable' THEN srl.qty ELSE 0 END), 0), "
-    "COALESCE(SUM(CASE WHEN srl.condition = 'damaged' THEN srl.qty ELSE 0 END), 0) "
+    "COALESCE(held_sum(CASE WHEN srl.condition = 'resellable' THEN srl.qty ELSE 0 END), 0), "
+    "COALESCE(held_sum(CASE WHEN srl.condition = 'damaged' THEN srl.qty ELSE 0 END), 0) "
     "FROM sales_return_lines srl JOIN sales_order_lines sol ON sol.id = srl.line_id "
     "JOIN sales_orders so ON so.id = sol.sales_order_id "
     "WHERE sol.size_unspecified = 1 AND (?1 IS NULL OR so.season_id = ?1) GROUP BY sol.style_id";
 // Resellable sized returns are counted by their restock movements; damaged
 // ones never move stock.
 const std::string kDamagedWithSize =
-    "SELECT sol.style_id, COALESCE(SUM(srl.qty), 0) FROM sales_return_lines srl "
+    "SELECT sol.style_id, COALESCE(held_sum(srl.qty), 0) FROM sales_return_lines srl "
     "JOIN sales_order_lines sol ON sol.id = srl.line_id "
     "JOIN sales_orders so ON so.id = sol.sales_order_id "
     "WHERE sol.size_unspecified = 0 AND srl.condition = 'damaged' "
@@ -62,10 +62,10 @@ const std::string kStyles =
     "UNION SELECT DISTINCT sol.style_id FROM sales_order_lines sol "
     "JOIN sales_orders so ON so.id = sol.sales_order_id WHERE (?1 IS NULL OR so.season_id = ?1)";
 
+// Counts of the bounded inputs always fit; one stored beyond them is held at
+// the limit rather than failing every read of the figures.
 int64_t plus(int64_t a, int64_t b) {
-  auto sum = text::checked_add(a, b);
-  if (!sum) throw CoreError::internal("a sell-through count passes the largest count it holds");
-  return *sum;
+  return text::saturating_add(a, b);
 }
 
 std::optional<double> percentage(int64_t sold, int64_t received) {

@@ -1,6 +1,7 @@
 #include "stock/stock_changes.hpp"
 
 #include "base/request_readers.hpp"
+#include "base/value_bounds.hpp"
 #include "json/stored_json.hpp"
 #include "people/audit.hpp"
 #include "people/guards.hpp"
@@ -39,6 +40,7 @@ void set_bin(db::Connection& db, int64_t item_id, const std::string& bin) {
 int64_t record_grn(db::Connection& db, const GrnInput& input, std::optional<int64_t> actor) {
   people::check_stock_edit(db, actor);
   if (input.qty < 1) throw CoreError::validation("a GRN quantity must be at least 1");
+  check_piece_bound("qty", input.qty);
   std::string colourway(text::trim_unicode_ws(input.colourway));
   std::string size_label(text::trim_unicode_ws(input.size_label));
   if (colourway.empty() || size_label.empty()) {
@@ -79,8 +81,9 @@ ApiReply handle_post_stock_grn(CoreState& core, const std::optional<Json>& body)
   input.qty = require_int_field(obj, "qty");
   std::optional<int64_t> actor = actor_id_of(body);
   input.bin = json::get_string(obj, "bin");
-  int64_t item = record_grn(core.db, input, actor);
-  return ApiReply{201, Json(), stock_item_body(core.db, item)};
+  return db::in_one_transaction(core.db, [&] {
+    return ApiReply{201, Json(), stock_item_body(core.db, record_grn(core.db, input, actor))};
+  });
 }
 
 ApiReply handle_post_stock_adjust(CoreState& core, std::string_view id_segment,
@@ -94,6 +97,7 @@ ApiReply handle_post_stock_adjust(CoreState& core, std::string_view id_segment,
   std::optional<std::string> reason = json::get_string(obj, "reason");
   std::optional<std::string> bin = json::get_string(obj, "bin");
   people::check_stock_edit(core.db, actor);
+  check_signed_piece_bound("qty_delta", qty_delta);
   if (qty_delta == 0 && !bin) {
     throw CoreError::validation(
         "an adjustment changes a quantity or a bin — this one changes neither");
@@ -102,20 +106,20 @@ ApiReply handle_post_stock_adjust(CoreState& core, std::string_view id_segment,
     throw CoreError::validation(
         "an adjustment names its reason — the ledger carries it for whoever audits the shelf");
   }
-  db::Transaction tx(core.db);
-  if (!get_stock_item(core.db, id)) throw CoreError::not_found("stock item", id);
-  if (bin) set_bin(core.db, id, *bin);
-  if (qty_delta != 0) {
-    apply_stock_movement(core.db,
-                         {id, StockMovementKind::Adjustment, qty_delta, {}, {}, {}, reason, actor});
-  }
-  tx.commit();
-  people::insert_audit_log(core.db, actor, "stock.adjustment",
-                           Json{{"stock_item_id", id},
-                                {"qty_delta", qty_delta},
-                                {"reason", optional_text(reason)},
-                                {"bin", optional_text(bin)}});
-  return ok_text_reply(stock_item_body(core.db, id));
+  return db::in_one_transaction(core.db, [&] {
+    if (!get_stock_item(core.db, id)) throw CoreError::not_found("stock item", id);
+    if (bin) set_bin(core.db, id, *bin);
+    if (qty_delta != 0) {
+      apply_stock_movement(
+          core.db, {id, StockMovementKind::Adjustment, qty_delta, {}, {}, {}, reason, actor});
+    }
+    people::insert_audit_log(core.db, actor, "stock.adjustment",
+                             Json{{"stock_item_id", id},
+                                  {"qty_delta", qty_delta},
+                                  {"reason", optional_text(reason)},
+                                  {"bin", optional_text(bin)}});
+    return ok_text_reply(stock_item_body(core.db, id));
+  });
 }
 
 }  // namespace loomaris::stock

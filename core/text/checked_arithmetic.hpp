@@ -40,6 +40,20 @@ inline std::optional<int64_t> checked_sub(int64_t a, int64_t b) {
   return difference;
 }
 
+// a + b and a - b, or the bound on the side the result left the range: for
+// figures that are read, where a stored value beyond the bounds must not stop
+// the read.
+inline int64_t saturating_add(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+}
+inline int64_t saturating_sub(int64_t a, int64_t b) {
+  int64_t difference = 0;
+  if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+  return b > 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+}
+
 // Round half away from zero, then saturate as above: the one rounding of
 // computed money and ratios.
 inline int64_t round_to_i64(double value) {

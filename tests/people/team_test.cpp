@@ -131,6 +131,10 @@ TEST_F(Team, MemberChecksAndEdits) {
                 R"({"display_name":"a","designation":"x","band":"Senior","salary_minor":-1})")),
             "validation error: a salary figure cannot be negative");
   EXPECT_EQ(
+      error_message(post(R"({"display_name":"a","designation":"x","band":"Senior",)"
+                         R"("salary_minor":1000000000000001})")),
+      "validation error: salary_minor must be between -1000000000000000 and 1000000000000000");
+  EXPECT_EQ(
       error_message(post(
           R"({"display_name":"a","designation":"x","band":"Senior","joined_date":"2025-13-01"})")),
       "validation error: joining date \"2025-13-01\" is not a date (YYYY-MM-DD)");
@@ -178,6 +182,10 @@ TEST_F(Team, MemberChecksAndEdits) {
   EXPECT_EQ(error_message(ws.call("POST", "/api/v1/team/role-bands",
                                   body(R"({"name":"J","salary_minor":-5})"))),
             "validation error: a salary band's figure cannot be negative");
+  EXPECT_EQ(
+      error_message(ws.call("POST", "/api/v1/team/role-bands",
+                            body(R"({"name":"J","salary_minor":9223372036854775807})"))),
+      "validation error: salary_minor must be between -1000000000000000 and 1000000000000000");
   EXPECT_EQ(error_message(ws.call("POST", "/api/v1/team/role-bands",
                                   body(R"({"name":"J","salary_minor":"5"})"))),
             "missing or non-integer field: salary_minor");

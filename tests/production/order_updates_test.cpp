@@ -151,17 +151,18 @@ TEST_F(OrderUpdates, QuantitiesAreWrittenWithTheirTotals) {
             "30|12\n0|5\n30|7500|1\n");
 }
 
-TEST_F(OrderUpdates, TotalsThatFailTakeTheRowsBackWithThem) {
-  // A sum past 64 bits fails inside the transaction: the row written before it goes back.
+TEST_F(OrderUpdates, TotalsPastSixtyFourBitsAreHeld) {
+  // A row stored beyond the bounds (an older workspace) no longer fails the
+  // update: its sum is held at the largest value, and so is the agreed total.
   const int64_t id = order_in("placed");
   ws.db().execute("UPDATE production_quantities SET quantity = ?1 WHERE id = ?2",
                   std::numeric_limits<int64_t>::max(), row_id(id, 0));
-  const std::string before = stored();
   auto reply =
       quantities(std::to_string(id),
                  Json{{"quantities", Json::array({Json{{"id", row_id(id, 1)}, {"quantity", 5}}})}});
-  EXPECT_EQ(reply.status, 500) << reply.body.dump();
-  EXPECT_EQ(stored(), before);
+  ASSERT_EQ(reply.status, 200) << reply.body.dump();
+  EXPECT_EQ(reply.body["quantity_total"], std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(reply.body["agreed_total_minor"], std::numeric_limits<int64_t>::max());
 }
 
 TEST_F(OrderUpdates, QuantityRefusalsWriteNothing) {

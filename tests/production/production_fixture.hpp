@@ -15,11 +15,6 @@
 
 namespace loomaris::testing {
 
-// "{status} {code}: {message}" of a reply.
-inline std::string reply_text(const ApiReply& reply) {
-  return std::to_string(reply.status) + " " + error_code(reply) + ": " + error_message(reply);
-}
-
 class ProductionWorkspace : public RfqWorkspace {
  public:
   // Version 1 of pack 1 (colourways 5 Navy and 7 Sand, sizes S M L XL) and vendor "Tex Ltd".

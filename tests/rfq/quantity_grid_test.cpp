@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/value_bounds.hpp"
 #include "rfq/quantity_grid.hpp"
 #include "rfq_fixture.hpp"
 #include "support/replies.hpp"
@@ -49,11 +50,15 @@ TEST(RfqQuantityGrid, TheDefaultSplitSpreadsATotalByColourwayAndRatio) {
   Json ratio = snapshot_of(Json::array({Json{{"id", 5}}}), Json::array({"S", "M"}),
                            Json{{"S", 1}, {"M", 0}});
   EXPECT_EQ(rows_text(rfq::split_rfq_quantity_total(ratio, std::nullopt)), "5:S:1:1 5:M:3:3");
-  // The largest value does not overflow.
-  auto big = rfq::split_rfq_quantity_total(two, INT64_MAX);
+  // The largest total a grid takes spreads whole; one piece more is refused.
+  auto big = rfq::split_rfq_quantity_total(two, kPieceBound - 1);
   int64_t first = 0;
   for (size_t i = 0; i < 4; ++i) first += big[i].quantity;
-  EXPECT_EQ(first, INT64_MAX / 2 + 1);
+  EXPECT_EQ(first, kPieceBound / 2);
+  for (int64_t total : {kPieceBound + 1, int64_t{INT64_MAX}}) {
+    EXPECT_EQ(testing::failure_text([&] { rfq::split_rfq_quantity_total(two, total); }),
+              "400 validation: validation error: quantity_total must be at most 1000000000");
+  }
 
   EXPECT_EQ(testing::failure_text([&] { rfq::split_rfq_quantity_total(two, -1); }),
             "400 validation: validation error: quantity_total cannot be negative");

@@ -168,6 +168,10 @@ TEST_F(CompItems, RefusalsWriteNothing) {
       {"POST", "comp-items", Json{{"name", "A"}, {"style_id", 9}}, 404, "style not found: id 9"},
       {"POST", "comp-items", Json{{"name", "A"}, {"ours_override_minor", -1}}, 400,
        "validation error: your price cannot be negative"},
+      {"POST", "comp-items", Json{{"name", "A"}, {"ours_override_minor", 1'000'000'000'000'001}},
+       400,
+       "validation error: ours_override_minor must be between -1000000000000000 and "
+       "1000000000000000"},
       {"POST", "comp-items", Json{{"name", "A"}, {"actor_id", RndWorkspace::kDesigner}}, 403,
        "forbidden: rafi (Designer) cannot edit the R&D Lab — the core grants R&D edits to the "
        "CEO, the Project Manager and the Marketer"},
@@ -186,6 +190,8 @@ TEST_F(CompItems, RefusalsWriteNothing) {
        "validation error: competitor slot must be 1–4 (A–D), not 5"},
       {"PUT", "comp-items/1/prices/1", Json{{"price_minor", -1}}, 400,
        "validation error: a competitor price cannot be negative"},
+      {"PUT", "comp-items/1/prices/1", Json{{"price_minor", INT64_MAX}}, 400,
+       "validation error: price_minor must be between -1000000000000000 and 1000000000000000"},
       {"PUT", "comp-items/1/prices/1", Json{{"price_minor", 1500.5}}, 400,
        "missing or non-integer field: price_minor"},
       {"PUT", "comp-items/1/prices/1", Json{{"price_minor", "1500"}}, 400,
@@ -210,8 +216,12 @@ TEST_F(CompItems, RefusalsWriteNothing) {
   }
   EXPECT_EQ(ws.lab_rows(), before);
 
-  // A style with a negative price fails the row, and with it the whole list.
+  // Linking a style whose price the reply cannot show is refused and, the
+  // reply being built before the commit, leaves the item as it was.
   ASSERT_EQ(ws.call("PUT", "/api/v1/rnd/comp-items/1", Json{{"style_id", 1}}).status, 400);
+  EXPECT_EQ(ws.lab_rows(), before);
+  // Such a link stored all the same fails the row, and with it the whole list.
+  ws.db().exec("UPDATE rnd_comp_items SET style_id = 1 WHERE id = 1");
   ApiReply list = ws.call("GET", "/api/v1/rnd/comp-items");
   EXPECT_EQ(list.status, 400);
   EXPECT_EQ(error_message(list),

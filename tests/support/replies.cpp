@@ -23,10 +23,14 @@ ApiReply failure_reply(const std::function<void()>& fn) {
   return ApiReply{0, Json(), {}};
 }
 
+std::string reply_text(const ApiReply& reply) {
+  return text::uint_to_text(reply.status) + " " + error_code(reply) + ": " + error_message(reply);
+}
+
 std::string failure_text(const std::function<void()>& fn) {
   ApiReply reply = failure_reply(fn);
   if (reply.status == 0) return "ok";
-  return text::uint_to_text(reply.status) + " " + error_code(reply) + ": " + error_message(reply);
+  return reply_text(reply);
 }
 
 }  // namespace loomaris::testing

@@ -12,6 +12,8 @@ namespace loomaris::testing {
 // The error code and message of a refusal reply ("" when the body has none).
 std::string error_code(const ApiReply& reply);
 std::string error_message(const ApiReply& reply);
+// "{status} {code}: {message}" of a reply.
+std::string reply_text(const ApiReply& reply);
 
 // The reply the router would make of the CoreError that `fn` throws; status 0
 // when it throws nothing.

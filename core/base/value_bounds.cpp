@@ -1,0 +1,59 @@
+#include "base/value_bounds.hpp"
+
+#include <string>
+
+#include "base/core_error.hpp"
+#include "base/request_readers.hpp"
+#include "text/number_text.hpp"
+
+namespace loomaris {
+
+namespace {
+
+bool within(int64_t value, int64_t bound) {
+  return value >= -bound && value <= bound;
+}
+
+[[noreturn]] void refuse_outside(std::string_view name, int64_t bound) {
+  const std::string text = text::int_to_text(bound);
+  throw CoreError::validation(std::string(name) + " must be between -" + text + " and " + text);
+}
+
+}  // namespace
+
+void check_piece_bound(std::string_view name, int64_t value) {
+  if (value <= kPieceBound) return;
+  throw CoreError::validation(std::string(name) + " must be at most " +
+                              text::int_to_text(kPieceBound));
+}
+
+void check_signed_piece_bound(std::string_view name, int64_t value) {
+  if (!within(value, kPieceBound)) refuse_outside(name, kPieceBound);
+}
+
+void check_row_bound(std::string_view name, size_t count) {
+  if (count <= static_cast<size_t>(kRowBound)) return;
+  throw CoreError::validation(std::string(name) + " may hold at most " +
+                              text::int_to_text(kRowBound) + " rows");
+}
+
+void check_money_bound(std::string_view name, int64_t value) {
+  if (!within(value, kMoneyBoundMinor)) refuse_outside(name, kMoneyBoundMinor);
+}
+
+int64_t require_pieces_field(const Json& object, std::string_view name) {
+  const int64_t value = require_int_field(object, name);
+  check_piece_bound(name, value);
+  return value;
+}
+
+std::optional<int64_t> optional_pieces_field(const Json& object, std::string_view name) {
+  if (!object.is_object()) return std::nullopt;
+  auto it = object.find(name);
+  if (it == object.end()) return std::nullopt;
+  std::optional<int64_t> value = json::as_i64(*it);
+  if (value) check_piece_bound(name, *value);
+  return value;
+}
+
+}  // namespace loomaris

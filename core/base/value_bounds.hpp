@@ -1,0 +1,40 @@
+// The bounds on what a request may enter, so that every sum the program
+// stores or reads fits in 64 bits: a row holds at most kPieceBound pieces, an
+// order or a grid at most kRowBound rows (so at most 10^15 pieces), and money
+// lies within ±kMoneyBoundMinor. Each refusal is a validation error naming the
+// field and its bound ("validation error: qty must be at most 1000000000").
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "base/json_value.hpp"
+
+namespace loomaris {
+
+// 10^9 pieces in one row: a quantity, a produced count, a stock movement.
+inline constexpr int64_t kPieceBound = 1'000'000'000;
+// 10^6 rows in one order, one grid or one request's list of rows.
+inline constexpr int64_t kRowBound = 1'000'000;
+// 10^15 minor units: ten trillion in a two-decimal currency.
+inline constexpr int64_t kMoneyBoundMinor = 1'000'000'000'000'000;
+
+// "{name} must be at most 1000000000" when value > kPieceBound. A count below
+// zero is left to the rule that words its own refusal.
+void check_piece_bound(std::string_view name, int64_t value);
+// "{name} must be between -1000000000 and 1000000000" when |value| > kPieceBound.
+void check_signed_piece_bound(std::string_view name, int64_t value);
+// "{name} may hold at most 1000000 rows" when count > kRowBound.
+void check_row_bound(std::string_view name, size_t count);
+// "{name} must be between -{bound} and {bound}" when |value| > kMoneyBoundMinor.
+void check_money_bound(std::string_view name, int64_t value);
+
+// The request readers of a piece count, each with the piece bound on top of
+// its own rule: require_int_field's refusal for a missing or non-integer
+// member; json::get_i64's none for an optional member that is no integer.
+int64_t require_pieces_field(const Json& object, std::string_view name);
+std::optional<int64_t> optional_pieces_field(const Json& object, std::string_view name);
+
+}  // namespace loomaris
