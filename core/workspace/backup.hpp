@@ -27,7 +27,7 @@ Json create_backup(db::Connection& db, const std::filesystem::path& workspace,
                    const std::string& app_version);
 
 // Removes this PC's sessions and machine id from a database copy (never the
-// live one) and rebuilds the file so the freed pages are gone.
+// live one), overwriting what they held with zeros.
 void scrub_backup_snapshot(const std::filesystem::path& snapshot);
 
 // schema_meta 'schema_version'; a missing row is a database error.
