@@ -16,6 +16,8 @@ inline constexpr const char* kBackupFormat = "loomaris-backup";
 inline constexpr const char* kManifestMember = "manifest.json";
 inline constexpr const char* kDatabaseMember = "loomaris.db";
 inline constexpr const char* kFilesPrefix = "files/";
+// A manifest lists the workspace's file names; anything larger is no manifest.
+inline constexpr size_t kMaxManifestBytes = size_t{64} << 20;
 
 // The version a request names in "app_version": a text that is not blank,
 // used as sent; otherwise "unknown".

@@ -70,6 +70,45 @@ void ReadOnlyFile::read_exactly(uint64_t offset, size_t length, char* out) const
   }
 }
 
+namespace {
+
+[[noreturn]] void throw_write_error(const fs::path& path, int err) {
+  throw CoreError::io("cannot write " + path.string() + ": " +
+                      std::error_code(err, std::generic_category()).message());
+}
+
+}  // namespace
+
+NewFile::NewFile(const fs::path& path) : path_(path) {
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd_ < 0) throw_write_error(path_, errno);
+}
+
+NewFile::~NewFile() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  ::unlink(path_.c_str());
+}
+
+void NewFile::append(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw_write_error(path_, errno);
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void NewFile::close() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(path_.c_str());
+    throw_write_error(path_, err);
+  }
+}
+
 std::string read_file_bytes(const fs::path& path) {
   check_readable_kind(path);
   std::ifstream in(path, std::ios::binary);

@@ -38,6 +38,24 @@ class ReadOnlyFile {
   uint64_t size_ = 0;
 };
 
+// A new file written front to back: owner-only, never through a link, never
+// over an existing name. Every failure throws CoreError::io naming the path;
+// a file not closed on purpose is removed.
+class NewFile {
+ public:
+  explicit NewFile(const std::filesystem::path& path);
+  ~NewFile();
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  void append(std::string_view bytes);
+  void close();
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
+};
+
 // Writes the bytes to a temporary file beside `path` (owner-only, a link under
 // its name refused) and renames it over `path`, so that a failed write never
 // leaves a partial file under that name. Throws CoreError::io naming the path.

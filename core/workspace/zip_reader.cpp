@@ -241,6 +241,17 @@ void ZipWalker::unpack(const ZipMemberHeader& member, const ZipPieceSink& sink) 
   }
 }
 
+std::optional<std::string> ZipWalker::unpack_text(const ZipMemberHeader& member, size_t max_bytes) {
+  std::string text;
+  bool fits = true;
+  unpack(member, [&](std::string_view piece) {
+    fits = fits && text.size() + piece.size() <= max_bytes;
+    if (fits) text += piece;
+  });
+  if (!fits) return std::nullopt;
+  return text;
+}
+
 std::vector<ArchiveEntry> open_zip_archive(std::string_view bytes, const ZipLimits& limits) {
   const ZipInput input(bytes);
   ZipWalker walker(input, limits);

@@ -71,6 +71,10 @@ class ZipWalker {
   // may come after some of its bytes were handed on.
   void unpack(const ZipMemberHeader& member, const ZipPieceSink& sink);
 
+  // The same into memory: the member's bytes, or none when they are more
+  // than `max_bytes` (the member is checked to its end either way).
+  std::optional<std::string> unpack_text(const ZipMemberHeader& member, size_t max_bytes);
+
  private:
   const ZipInput& input_;
   ZipLimits limits_;
