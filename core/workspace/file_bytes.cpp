@@ -90,13 +90,17 @@ NewFile::~NewFile() {
   ::unlink(path_.c_str());
 }
 
-void NewFile::append(std::string_view bytes) {
+void write_all(int fd, std::string_view bytes, const fs::path& path) {
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw_write_error(path_, errno);
+    if (n < 0) throw_write_error(path, errno);
     bytes.remove_prefix(static_cast<size_t>(n));
   }
+}
+
+void NewFile::append(std::string_view bytes) {
+  write_all(fd_, bytes, path_);
 }
 
 void NewFile::close() {

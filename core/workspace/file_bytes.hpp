@@ -38,6 +38,10 @@ class ReadOnlyFile {
   uint64_t size_ = 0;
 };
 
+// Writes every byte to the open descriptor (again after an interruption);
+// a failure throws CoreError::io naming `path`.
+void write_all(int fd, std::string_view bytes, const std::filesystem::path& path);
+
 // A new file written front to back: owner-only, never through a link, never
 // over an existing name. Every failure throws CoreError::io naming the path;
 // a file not closed on purpose is removed.

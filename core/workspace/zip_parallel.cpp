@@ -129,11 +129,6 @@ Done run(const Job& job, const ZipSource& source, BlockDeflater& deflater, std::
   return out;
 }
 
-[[noreturn]] void throw_write_error(const fs::path& path, int err) {
-  throw CoreError::io("cannot write " + path.string() + ": " +
-                      std::error_code(err, std::generic_category()).message());
-}
-
 // A member's deflated form until its sizes can be written: in memory, and
 // past kSpoolMemoryBytes in a file of the spill folder (when there is one),
 // unlinked as soon as it is open so that nothing of it outlives the writer.
@@ -153,7 +148,7 @@ class Spool {
       return;
     }
     if (fd_ < 0) open_file();
-    write_all(bytes);
+    write_all(fd_, bytes, folder_);
   }
 
   // Hands the whole content to `put`, front to back.
@@ -185,19 +180,13 @@ class Spool {
   void open_file() {
     const fs::path path = temporary_path(folder_, TemporaryKind::SpilledMember);
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ < 0) throw_write_error(path, errno);
-    ::unlink(path.c_str());
-    write_all(memory_);
-    memory_.clear();
-  }
-
-  void write_all(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw_write_error(folder_, errno);
-      bytes.remove_prefix(static_cast<size_t>(n));
+    if (fd_ < 0) {
+      throw CoreError::io("cannot write " + path.string() + ": " +
+                          std::error_code(errno, std::generic_category()).message());
     }
+    ::unlink(path.c_str());
+    write_all(fd_, memory_, folder_);
+    memory_.clear();
   }
 
   fs::path folder_;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "json/strict_reader.hpp"
@@ -54,14 +53,11 @@ DriverRun run_measured(const fs::path& workspace, const Json& request) {
 
 // Written a MiB at a time, so that this test's own memory stays small.
 void write_hex_file(const fs::path& path, size_t n) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::mt19937 gen(7);
   fs::create_directories(path.parent_path());
   std::ofstream file(path, std::ios::binary);
-  std::string chunk(size_t{1} << 20, '0');
-  for (size_t done = 0; done < n; done += chunk.size()) {
-    for (char& c : chunk) c = kHex[gen() & 0xF];
-    file.write(chunk.data(), static_cast<std::streamsize>(std::min(chunk.size(), n - done)));
+  constexpr size_t kChunk = size_t{1} << 20;
+  for (size_t done = 0; done < n; done += kChunk) {
+    file << test::hex_text(std::min(kChunk, n - done), static_cast<uint32_t>(done / kChunk));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,16 @@ inline void make_database(const std::filesystem::path& path, const std::string& 
 inline std::string sqlite_dump(const std::filesystem::path& db) {
   return loomaris::testing::run_command("sqlite3 " + loomaris::testing::shell_quote(db.string()) +
                                         " .dump");
+}
+
+// Random hex digits: deflate shrinks them to about half, so a large text of
+// them stays large once deflated.
+inline std::string hex_text(size_t n, uint32_t seed) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::mt19937 gen(seed);
+  std::string s(n, '0');
+  for (char& c : s) c = kHex[gen() & 0xF];
+  return s;
 }
 
 // What unzip -t, 7z t and Python's zipfile find wrong with an archive (empty

@@ -132,16 +132,6 @@ TEST(ZipParallel, WorkersRunOnlyABoundedWayAhead) {
   EXPECT_GE(most_ahead.load(), 2);  // the workers did run ahead
 }
 
-// Hex digits: deflate shrinks them to about half, so 20 MB of them stays
-// larger than the memory a member's deflated form may wait in.
-std::string hex_text(size_t n, uint32_t seed) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::mt19937 gen(seed);
-  std::string s(n, '0');
-  for (char& c : s) c = kHex[gen() & 0xF];
-  return s;
-}
-
 // Files larger than a block are read a block at a time and deflated in
 // blocks on several threads: the same bytes as the one-thread writer makes of
 // them in memory, a deflated form too large for memory waiting in the spill
@@ -152,7 +142,7 @@ TEST(ZipParallel, LargeFilesAreDeflatedInBlocksIntoOneStream) {
   const fs::path spill = dir.path() / "spill";
   fs::create_directories(spill);
   std::vector<ArchiveEntry> entries = {
-      {"files/hex.txt", hex_text(20'000'000, 1)},
+      {"files/hex.txt", test::hex_text(20'000'000, 1)},
       {"files/noise.png", noise(1'500'000, 2)},
       {"files/prose.txt", prose(300'000, 3) + noise(100'000, 4) + prose(200'000, 5)},
       {"files/exactly-two-blocks.txt", prose(256 * 1024, 6)},
