@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The database copy, gone when the backup has written the archive or failed,
-// with any journal its scrubbing may leave.
+// with any journal left beside it.
 struct RemovedAtEnd {
   explicit RemovedAtEnd(fs::path p) : path(std::move(p)) {}
   fs::path path;
@@ -116,8 +116,9 @@ void scrub_backup_snapshot(const fs::path& snapshot) {
   // journal file beside the copy; the copy needs no durability of its own.
   copy.exec("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF;");
   // Deleted rows are overwritten with zeros where they stood, and so are the
-  // pages they leave free. The copy is fresh from VACUUM INTO, with no free
-  // page of the live database in it, so nothing deleted remains in the file.
+  // pages they leave free, so the file needs no rebuilding. A backup's copy
+  // is fresh from VACUUM INTO, with no free page of the live database in it;
+  // a staged restore's database keeps only what its archive already held.
   copy.exec("PRAGMA secure_delete = ON;");
   if (copy.table_exists("workspace_session")) copy.exec("DELETE FROM workspace_session");
   if (copy.table_exists("app_settings")) {

@@ -29,7 +29,7 @@ Json create_backup(db::Connection& db, const std::filesystem::path& workspace,
                    const std::string& app_version);
 
 // Removes this PC's sessions and machine id from a database copy (never the
-// live one), overwriting what they held with zeros.
+// live one), overwriting what they held with zeros; the file is not rebuilt.
 void scrub_backup_snapshot(const std::filesystem::path& snapshot);
 
 // schema_meta 'schema_version'; a missing row is a database error.
