@@ -11,7 +11,6 @@
 #include "json/canonical_writer.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
-#include "workspace/file_bytes.hpp"
 #include "workspace/file_walk.hpp"
 #include "workspace/temporary_files.hpp"
 #include "workspace/zip_parallel.hpp"
@@ -22,8 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The database copy, gone when the backup has read it or failed, with the
-// journal its scrubbing may leave.
+// The database copy, gone when the backup has written the archive or failed,
+// with any journal left beside it.
 struct RemovedAtEnd {
   explicit RemovedAtEnd(fs::path p) : path(std::move(p)) {}
   fs::path path;
@@ -113,29 +112,61 @@ std::string read_schema_version(db::Connection& db) {
 
 void scrub_backup_snapshot(const fs::path& snapshot) {
   db::Connection copy = db::Connection::open(snapshot);
+  // The pages as they were before the deletes stay in memory, never in a
+  // journal file beside the copy; the copy needs no durability of its own.
+  copy.exec("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF;");
+  // Deleted rows are overwritten with zeros where they stood, and so are the
+  // pages they leave free, so the file needs no rebuilding. A backup's copy
+  // is fresh from VACUUM INTO, with no free page of the live database in it;
+  // a staged restore's database keeps only what its archive already held.
   copy.exec("PRAGMA secure_delete = ON;");
   if (copy.table_exists("workspace_session")) copy.exec("DELETE FROM workspace_session");
   if (copy.table_exists("app_settings")) {
     copy.exec("DELETE FROM app_settings WHERE key = 'machine_id'");
   }
-  copy.exec("VACUUM;");
 }
+
+namespace {
+
+// VACUUM INTO writes the copy with the live connection's sync setting; the
+// copy is a temporary file read at once, so it is written without syncs and
+// the setting is put back afterwards.
+class UnsyncedCopy {
+ public:
+  explicit UnsyncedCopy(db::Connection& db) : db_(db) {
+    saved_ = db.query_int64("PRAGMA synchronous");
+    db.exec("PRAGMA synchronous = OFF");
+  }
+  ~UnsyncedCopy() {
+    try {
+      db_.exec("PRAGMA synchronous = " + text::int_to_text(saved_));
+    } catch (const CoreError&) {
+    }
+  }
+  UnsyncedCopy(const UnsyncedCopy&) = delete;
+  UnsyncedCopy& operator=(const UnsyncedCopy&) = delete;
+
+ private:
+  db::Connection& db_;
+  int64_t saved_ = 2;
+};
+
+}  // namespace
 
 Json create_backup(db::Connection& db, const fs::path& workspace, const std::string& app_version) {
   const fs::path dir = workspace_subfolder(workspace, kBackupsDir);
   // A backup killed part way left its copies here; nothing else runs one now.
   remove_dead_temporaries(workspace);
   const fs::path snapshot = temporary_path(dir, TemporaryKind::DatabaseCopy);
-  std::string snapshot_bytes;
+  RemovedAtEnd copy{snapshot};
   {
-    RemovedAtEnd copy{snapshot};
+    UnsyncedCopy unsynced(db);
     // The path is bound, not spliced into the statement.
     db::Statement vacuum = db.prepare("VACUUM INTO ?1");
     vacuum.bind(1, snapshot.native());
     vacuum.run();
-    scrub_backup_snapshot(snapshot);
-    snapshot_bytes = read_file_bytes(snapshot);
   }
+  scrub_backup_snapshot(snapshot);
 
   const std::string created_at = format_unix_time_iso(unix_now_secs());
   const std::vector<std::string> files = list_workspace_files(workspace);
@@ -146,22 +177,19 @@ Json create_backup(db::Connection& db, const fs::path& workspace, const std::str
       {"includes_models", false},   {"schema_version", read_schema_version(db)},
   };
 
-  // The members in their fixed order; each file is read by the worker that
-  // deflates it, so only a few are held at a time.
+  // The members in their fixed order. The database copy and the files are
+  // read by the workers a block at a time, so memory stays bounded whatever
+  // their sizes; a large member's deflated form waits in the backups folder.
   std::vector<ZipSource> members;
   members.reserve(files.size() + 2);
-  members.push_back({kManifestMember, [text = json::to_pretty(manifest)] { return text; }});
-  members.push_back({kDatabaseMember,
-                     [bytes = std::move(snapshot_bytes)]() mutable { return std::move(bytes); }});
-  for (const std::string& rel : files) {
-    members.push_back(
-        {kFilesPrefix + rel, [path = workspace / rel] { return read_file_bytes(path); }});
-  }
+  members.push_back({kManifestMember, [text = json::to_pretty(manifest)] { return text; }, {}});
+  members.push_back({kDatabaseMember, {}, snapshot});
+  for (const std::string& rel : files) members.push_back({kFilesPrefix + rel, {}, workspace / rel});
   const int64_t now = unix_now_secs();
   ArchiveFile archive(temporary_path(dir, TemporaryKind::PartialArchive));
   write_zip_archive_parallel(
       std::move(members), now, [&archive](std::string_view bytes) { archive.write(bytes); },
-      zip_thread_count());
+      zip_thread_count(), dir);
 
   const std::string name = free_backup_name(dir, compact_utc_stamp(now));
   const fs::path path = dir / name;

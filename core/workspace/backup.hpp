@@ -16,6 +16,8 @@ inline constexpr const char* kBackupFormat = "loomaris-backup";
 inline constexpr const char* kManifestMember = "manifest.json";
 inline constexpr const char* kDatabaseMember = "loomaris.db";
 inline constexpr const char* kFilesPrefix = "files/";
+// A manifest lists the workspace's file names; anything larger is no manifest.
+inline constexpr size_t kMaxManifestBytes = size_t{64} << 20;
 
 // The version a request names in "app_version": a text that is not blank,
 // used as sent; otherwise "unknown".
@@ -27,7 +29,7 @@ Json create_backup(db::Connection& db, const std::filesystem::path& workspace,
                    const std::string& app_version);
 
 // Removes this PC's sessions and machine id from a database copy (never the
-// live one) and rebuilds the file so the freed pages are gone.
+// live one), overwriting what they held with zeros; the file is not rebuilt.
 void scrub_backup_snapshot(const std::filesystem::path& snapshot);
 
 // schema_meta 'schema_version'; a missing row is a database error.

@@ -28,26 +28,28 @@ Json manifest_value(const Json& manifest, const char* key) {
 }
 
 // Reads the archive (every member unpacked and checked, within the reader's
-// bounds) and copies the manifest's facts when it is one of our backups.
+// bounds, a piece at a time) and copies the manifest's facts when it is one
+// of our backups.
 void describe(const fs::path& path, Json& item) {
-  std::string bytes;
+  std::optional<std::string> manifest_text;
   try {
-    bytes = read_file_bytes(path);
+    const ReadOnlyFile file(path);
+    const ZipInput input(file);
+    ZipWalker walker(input);
+    bool seen = false;
+    while (std::optional<ZipMemberHeader> member = walker.next()) {
+      if (member->name == kManifestMember && !seen) {
+        seen = true;
+        manifest_text = walker.unpack_text(*member, kMaxManifestBytes);
+      } else {
+        walker.unpack(*member, [](std::string_view) {});
+      }
+    }
   } catch (const CoreError&) {
     return;
   }
-  std::vector<ArchiveEntry> entries;
-  try {
-    entries = open_zip_archive(bytes);
-  } catch (const CoreError&) {
-    return;
-  }
-  bytes.clear();
-  auto manifest_member = std::find_if(entries.begin(), entries.end(), [](const ArchiveEntry& e) {
-    return e.name == kManifestMember;
-  });
-  if (manifest_member == entries.end()) return;
-  std::optional<Json> manifest = json::try_parse_strict(manifest_member->data);
+  if (!manifest_text) return;
+  std::optional<Json> manifest = json::try_parse_strict(*manifest_text);
   if (!manifest || !manifest->is_object()) return;
   if (manifest_value(*manifest, "format") != Json(kBackupFormat)) return;
   item["valid"] = true;

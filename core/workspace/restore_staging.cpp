@@ -1,5 +1,7 @@
 #include "workspace/restore_staging.hpp"
 
+#include <functional>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -29,13 +31,6 @@ constexpr const char* kMismatchedDatabase =
 
 [[noreturn]] void refuse(const std::string& text) {
   throw CoreError::validation(text);
-}
-
-const ArchiveEntry* first_member(const std::vector<ArchiveEntry>& entries, std::string_view name) {
-  for (const ArchiveEntry& e : entries) {
-    if (e.name == name) return &e;
-  }
-  return nullptr;
 }
 
 Json member_or_null(const Json& object, const char* key) {
@@ -106,10 +101,11 @@ bool is_refused_name(const std::error_code& ec) {
   return false;
 }
 
-void stage_member(const fs::path& target, std::string_view bytes) {
+// Moves an unpacked member to its place among the staged files.
+void stage_member(const fs::path& unpacked, const fs::path& target) {
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
-  if (!ec) ec = try_write_file_replacing(target, bytes);
+  if (!ec) fs::rename(unpacked, target, ec);
   if (!ec) return;
   if (is_refused_name(ec)) {
     refuse("this backup is damaged — a file in it cannot be unpacked here (" + ec.message() +
@@ -167,15 +163,76 @@ class IncomingRestore {
   bool placed_ = false;
 };
 
-}  // namespace
+// What the walk of the archive kept: every member's name in order, the
+// first manifest's text, and where the first database and the files went.
+struct UnpackedArchive {
+  struct Member {
+    std::string name;
+    std::optional<fs::path> unpacked;  // a files/ member's bytes, not yet in place
+  };
+  std::vector<Member> members;
+  bool has_manifest = false;
+  std::optional<std::string> manifest;  // none when too large to be a manifest
+  bool has_database = false;
+};
 
-Json stage_restore(const fs::path& workspace, const std::string& source_file,
-                   std::string_view archive) {
-  const std::vector<ArchiveEntry> entries = open_zip_archive(archive);
+bool is_files_member(std::string_view name) {
+  return name.size() >= 6 && name.compare(0, 6, kFilesPrefix) == 0;
+}
 
-  const ArchiveEntry* manifest_member = first_member(entries, kManifestMember);
-  if (!manifest_member) refuse("this file is not a Loomaris backup — it has no manifest");
-  std::optional<Json> manifest = json::try_parse_strict(manifest_member->data);
+// Walks the whole archive once, every member unpacked a piece at a time and
+// checked: the first manifest into memory, the first database and every file
+// a restore may plant into the incoming folder (files under numbers, moved to
+// their names once the database is checked), the rest only checked. So the
+// archive's own refusals all come first, as when it was read whole.
+UnpackedArchive unpack_archive(const ZipInput& input, const std::function<fs::path()>& incoming) {
+  UnpackedArchive out;
+  ZipWalker walker(input);
+  fs::path numbered;
+  size_t count = 0;
+  while (std::optional<ZipMemberHeader> member = walker.next()) {
+    UnpackedArchive::Member kept{member->name, std::nullopt};
+    const std::string& name = member->name;
+    if (name == kManifestMember && !out.has_manifest) {
+      out.has_manifest = true;
+      out.manifest = walker.unpack_text(*member, kMaxManifestBytes);
+    } else if (name == kDatabaseMember && !out.has_database) {
+      out.has_database = true;
+      NewFile db(incoming() / kDatabaseMember);
+      walker.unpack(*member, [&db](std::string_view piece) { db.append(piece); });
+      db.close();
+    } else if (is_files_member(name) && is_restorable_path(std::string_view(name).substr(6))) {
+      if (numbered.empty()) {
+        numbered = incoming() / "unpacked";
+        std::error_code ec;
+        fs::create_directory(numbered, ec);
+        if (ec) throw CoreError::io("cannot create " + numbered.string() + ": " + ec.message());
+      }
+      kept.unpacked = numbered / text::uint_to_text(count++);
+      NewFile file(*kept.unpacked);
+      walker.unpack(*member, [&file](std::string_view piece) { file.append(piece); });
+      file.close();
+    } else {
+      walker.unpack(*member, [](std::string_view) {});
+    }
+    out.members.push_back(std::move(kept));
+  }
+  return out;
+}
+
+Json stage_restore_from(const fs::path& workspace, const std::string& source_file,
+                        const ZipInput& input) {
+  // Made at the first member that goes to disk.
+  std::optional<IncomingRestore> incoming;
+  auto incoming_dir = [&]() -> fs::path {
+    if (!incoming) incoming.emplace(workspace);
+    return incoming->dir();
+  };
+  const UnpackedArchive archive = unpack_archive(input, incoming_dir);
+
+  if (!archive.has_manifest) refuse("this file is not a Loomaris backup — it has no manifest");
+  std::optional<Json> manifest;
+  if (archive.manifest) manifest = json::try_parse_strict(*archive.manifest);
   if (!manifest) refuse("the backup's manifest cannot be read");
   if (!manifest->is_object() || member_or_null(*manifest, "format") != Json(kBackupFormat)) {
     refuse("this file is not a Loomaris backup");
@@ -195,25 +252,24 @@ Json stage_restore(const fs::path& workspace, const std::string& source_file,
         "this backup was made by a newer Loomaris (newer data format) — update the app first, then "
         "restore");
   }
-  const ArchiveEntry* db_member = first_member(entries, kDatabaseMember);
-  if (!db_member) refuse("the backup holds no database");
+  if (!archive.has_database) refuse("the backup holds no database");
 
-  IncomingRestore incoming(workspace);
-  const fs::path db_path = incoming.dir() / kDatabaseMember;
-  write_file_replacing(db_path, db_member->data);
-  check_and_scrub_database(db_path);
+  const fs::path dir = incoming_dir();
+  check_and_scrub_database(dir / kDatabaseMember);
 
-  for (const ArchiveEntry& e : entries) {
-    const std::string& name = e.name;
-    const bool is_file = name.size() >= 6 && name.compare(0, 6, kFilesPrefix) == 0;
+  for (const UnpackedArchive::Member& m : archive.members) {
+    const std::string& name = m.name;
+    const bool is_file = is_files_member(name);
     if (name.size() < 6 || (!is_file && name != kManifestMember && name != kDatabaseMember)) {
       refuse("the backup holds an unexpected entry (" + name + ") — restore refused");
     }
     if (!is_file) continue;
-    const std::string rel = name.substr(6);
-    if (!is_restorable_path(rel)) refuse("the backup holds an unsafe file path — restore refused");
-    stage_member(incoming.dir() / "files" / rel, e.data);
+    if (!m.unpacked) refuse("the backup holds an unsafe file path — restore refused");
+    stage_member(*m.unpacked, dir / "files" / name.substr(6));
   }
+  std::error_code ec;
+  fs::remove_all(dir / "unpacked", ec);
+  if (ec) throw CoreError::io("cannot remove " + (dir / "unpacked").string() + ": " + ec.message());
 
   Json marker = {
       {"backup_app_version", member_or_null(*manifest, "app_version")},
@@ -222,13 +278,25 @@ Json stage_restore(const fs::path& workspace, const std::string& source_file,
       {"source_file", source_file},
       {"staged_at", now_iso8601()},
   };
-  write_file_replacing(incoming.dir() / kRestoreMarkerFileName, json::to_pretty(marker));
-  incoming.put_in_place();
+  write_file_replacing(dir / kRestoreMarkerFileName, json::to_pretty(marker));
+  incoming->put_in_place();
   Json result = marker;
   result.erase("staged_at");
   result["restart_required"] = true;
   result["staged"] = true;
   return result;
+}
+
+}  // namespace
+
+Json stage_restore(const fs::path& workspace, const std::string& source_file,
+                   std::string_view archive) {
+  return stage_restore_from(workspace, source_file, ZipInput(archive));
+}
+
+Json stage_restore_file(const fs::path& workspace, const std::string& source_file,
+                        const ReadOnlyFile& archive) {
+  return stage_restore_from(workspace, source_file, ZipInput(archive));
 }
 
 }  // namespace loomaris::workspace

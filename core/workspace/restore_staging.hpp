@@ -11,12 +11,17 @@
 
 namespace loomaris::workspace {
 
+class ReadOnlyFile;
+
 // The data schema version this build brings every database to.
 inline constexpr int64_t kAppSchemaVersion = 2;
 
 // Checks and stages the archive; answers the staging result object. Refusals
-// are CoreError::validation; failures io, sql or json.
+// are CoreError::validation; failures io, sql or json. The archive is read
+// and unpacked a piece at a time, so memory stays bounded whatever its size.
 Json stage_restore(const std::filesystem::path& workspace, const std::string& source_file,
                    std::string_view archive);
+Json stage_restore_file(const std::filesystem::path& workspace, const std::string& source_file,
+                        const ReadOnlyFile& archive);
 
 }  // namespace loomaris::workspace

@@ -1,5 +1,6 @@
 #include "workspace/settings_handlers.hpp"
 
+#include <optional>
 #include <system_error>
 
 #include "ai/model_pack_status.hpp"
@@ -79,13 +80,13 @@ ApiReply handle_post_settings_restore(CoreState& core, const std::optional<Json>
       name.find("..") != std::string::npos) {
     throw CoreError::validation("choose a backup from the list — a file name, not a path");
   }
-  std::string bytes;
+  std::optional<ReadOnlyFile> archive;
   try {
-    bytes = read_file_bytes(workspace / kBackupsDir / name);
+    archive.emplace(workspace / kBackupsDir / name);
   } catch (const CoreError&) {
     throw CoreError::validation("backup file not found: " + name);
   }
-  Json result = stage_restore(workspace, name, bytes);
+  Json result = stage_restore_file(workspace, name, *archive);
   people::insert_audit_log_from_body(core, b, "workspace.restore_staged",
                                      Json{{"file_name", name}});
   return ok_reply(result);
@@ -118,13 +119,13 @@ ApiReply handle_post_settings_restore_import(CoreState& core, const std::optiona
   if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".zip") != 0) {
     throw CoreError::validation("a Orvanta backup is a .zip file — choose the backup archive");
   }
-  std::string bytes;
+  std::optional<ReadOnlyFile> archive;
   try {
-    bytes = read_file_bytes(path);
+    archive.emplace(path);
   } catch (const CoreError&) {
     throw CoreError::validation("that backup file could not be read");
   }
-  Json result = stage_restore(workspace, name, bytes);
+  Json result = stage_restore_file(workspace, name, *archive);
   people::insert_audit_log_from_body(core, b, "workspace.restore_import_staged",
                                      Json{{"source_file", result["source_file"]}});
   return ok_reply(result);

@@ -24,6 +24,7 @@ struct TemporaryName {
 constexpr TemporaryName kNames[] = {
     {TemporaryKind::DatabaseCopy, ".snapshot-", ".db"},
     {TemporaryKind::PartialArchive, ".archive-", ".zip.part"},
+    {TemporaryKind::SpilledMember, ".member-", ".part"},
     {TemporaryKind::IncomingRestore, ".restore-incoming-", ""},
     {TemporaryKind::ReplacedRestore, ".restore-replaced-", ""},
 };

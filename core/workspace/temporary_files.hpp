@@ -1,5 +1,6 @@
 // The temporary files and folders that the workspace's long writes keep in
-// the backups folder while they run: a backup's database copy and archive, a
+// the backups folder while they run: a backup's database copy and archive,
+// the deflated form of a large member waiting for its sizes to be written, a
 // restore being unpacked and the waiting one it replaces. Each kind has a
 // name of its own, so what a killed run left behind (a database copy holds
 // every user's password hash) is known and removed at the next start or the
@@ -10,7 +11,13 @@
 
 namespace loomaris::workspace {
 
-enum class TemporaryKind { DatabaseCopy, PartialArchive, IncomingRestore, ReplacedRestore };
+enum class TemporaryKind {
+  DatabaseCopy,
+  PartialArchive,
+  SpilledMember,
+  IncomingRestore,
+  ReplacedRestore
+};
 
 // A fresh name of that kind in `folder` (the clock in nanoseconds makes it
 // unique within the one process that writes a workspace).

@@ -8,6 +8,7 @@
 #include "base/core_error.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
+#include "workspace/file_bytes.hpp"
 #include "workspace/file_walk.hpp"
 
 namespace loomaris::workspace {
@@ -74,126 +75,195 @@ bool is_safe_name(std::string_view name) {
   }
 }
 
-// Inflates raw deflate data that must come out exactly `expected` bytes long.
-// The buffer grows with what the stream really yields, never past one byte
-// over the declared size, so a lying header costs no more than its own claim.
-std::string inflate_exact(std::string_view packed, uint64_t expected, const std::string& name) {
-  z_stream zs{};
-  if (inflateInit2(&zs, -15) != Z_OK) refuse("deflate stream is corrupt");
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-  zs.avail_in = static_cast<uInt>(packed.size());
-  const uint64_t limit = expected + 1;  // one byte more shows an overlong stream
-  std::string out;
-  out.resize(static_cast<size_t>(
-      std::min<uint64_t>(limit, std::max<uint64_t>(uint64_t{64} << 10, packed.size() * 4))));
-  int rc = Z_OK;
-  while (true) {
-    zs.next_out = reinterpret_cast<Bytef*>(out.data() + zs.total_out);
-    zs.avail_out = static_cast<uInt>(out.size() - zs.total_out);
-    rc = inflate(&zs, Z_NO_FLUSH);
-    if (rc == Z_STREAM_END) break;
-    if (rc != Z_OK && rc != Z_BUF_ERROR) break;
-    if (zs.total_out > expected) break;
-    if (zs.avail_out == 0) {
-      if (out.size() >= limit) break;
-      out.resize(static_cast<size_t>(std::min<uint64_t>(limit, uint64_t{out.size()} * 2)));
-      continue;
-    }
-    if (zs.avail_in == 0) {  // input used up before the end of the stream
-      rc = Z_DATA_ERROR;
-      break;
-    }
-  }
-  const uint64_t produced = zs.total_out;
-  inflateEnd(&zs);
-  if (produced > expected) refuse("size mismatch in entry " + printable_name(name));
-  if (rc != Z_STREAM_END) refuse("deflate stream is corrupt");
-  if (produced != expected) refuse("size mismatch in entry " + printable_name(name));
-  out.resize(static_cast<size_t>(produced));
-  return out;
-}
+constexpr size_t kPieceBytes = size_t{256} << 10;
 
 }  // namespace
 
-std::vector<ArchiveEntry> open_zip_archive(std::string_view bytes, const ZipLimits& limits) {
-  std::vector<ArchiveEntry> entries;
-  uint64_t unpacked_total = 0;
-  const size_t n = bytes.size();
-  size_t p = 0;
-  while (true) {
-    if (n - p < 4) refuse("truncated");
-    const uint32_t sig = get32(bytes, p);
-    if (sig == 0x04034b50) {
-      if (n - p < 8) refuse("truncated");
-      const uint16_t flags = get16(bytes, p + 6);
-      if (flags & 0x0001) refuse("encrypted entries are not supported");
-      if (flags & 0x0008) refuse("entries with data descriptors are not supported");
-      if (n - p < 30) refuse("truncated");
-      const uint16_t method = get16(bytes, p + 8);
-      const uint32_t crc = get32(bytes, p + 14);
-      const uint64_t packed_size = get32(bytes, p + 18);
-      const uint64_t size = get32(bytes, p + 22);
-      const size_t name_len = get16(bytes, p + 26);
-      const size_t extra_len = get16(bytes, p + 28);
-      if (n - (p + 30) < name_len) refuse("truncated entry name");
-      std::string name = name_to_text(bytes.substr(p + 30, name_len));
-      if (!is_safe_name(name)) refuse("unsafe entry name: " + printable_name(name));
-      const size_t data_at = p + 30 + name_len + extra_len;
-      if (data_at > n || n - data_at < packed_size) refuse("truncated entry data");
-      std::string_view packed = bytes.substr(data_at, static_cast<size_t>(packed_size));
+ZipInput::ZipInput(const ReadOnlyFile& file) : file_(&file), size_(file.size()) {}
 
-      // Bounds before any work: the declared size is what we will accept.
-      if (size > limits.max_entry_bytes)
-        refuse("entry too large to unpack: " + printable_name(name));
-      if (size > limits.max_total_bytes - unpacked_total) {
-        refuse("the archive unpacks to more than " + text::uint_to_text(limits.max_total_bytes) +
-               " bytes");
-      }
+void ZipInput::read(uint64_t offset, size_t length, char* out) const {
+  if (file_) {
+    file_->read_exactly(offset, length, out);
+  } else {
+    std::copy_n(bytes_.data() + offset, length, out);
+  }
+}
 
-      ArchiveEntry entry;
-      entry.name = std::move(name);
-      if (method == 0) {
-        if (packed_size != size) refuse("size mismatch in entry " + printable_name(entry.name));
-        entry.data.assign(packed);
-      } else if (method == 8) {
-        entry.data = inflate_exact(packed, size, entry.name);
-      } else {
-        refuse("unsupported compression method " + text::uint_to_text(method));
-      }
-      const uint32_t actual =
-          entry.data.empty()
-              ? 0
-              : static_cast<uint32_t>(crc32_z(0L, reinterpret_cast<const Bytef*>(entry.data.data()),
-                                              static_cast<z_size_t>(entry.data.size())));
-      if (actual != crc) refuse("CRC mismatch in entry " + printable_name(entry.name));
-      unpacked_total += entry.data.size();
-      entries.push_back(std::move(entry));
-      p = data_at + static_cast<size_t>(packed_size);
-    } else if (sig == 0x02014b50 || sig == 0x06054b50) {
-      if (entries.empty()) refuse("archive holds no entries");
-      std::optional<size_t> eocd;
-      if (n >= 22) {
-        const size_t highest = n - 22;
-        const size_t lowest = n >= 1046 ? n - 1046 : 0;
-        for (size_t at = highest + 1; at-- > lowest;) {
-          if (get32(bytes, at) == 0x06054b50) {
-            eocd = at;
-            break;
+ZipWalker::ZipWalker(const ZipInput& input, const ZipLimits& limits)
+    : input_(input), limits_(limits) {}
+
+std::optional<ZipMemberHeader> ZipWalker::next() {
+  const uint64_t n = input_.size();
+  const uint64_t p = at_;
+  char head[30];
+  if (n - p < 4) refuse("truncated");
+  input_.read(p, 4, head);
+  const std::string_view h(head, sizeof head);
+  const uint32_t sig = get32(h, 0);
+  if (sig == 0x04034b50) {
+    if (n - p < 8) refuse("truncated");
+    input_.read(p, 8, head);
+    const uint16_t flags = get16(h, 6);
+    if (flags & 0x0001) refuse("encrypted entries are not supported");
+    if (flags & 0x0008) refuse("entries with data descriptors are not supported");
+    if (n - p < 30) refuse("truncated");
+    input_.read(p, 30, head);
+    ZipMemberHeader member;
+    member.method = get16(h, 8);
+    member.crc = get32(h, 14);
+    member.packed_size = get32(h, 18);
+    member.size = get32(h, 22);
+    const size_t name_len = get16(h, 26);
+    const size_t extra_len = get16(h, 28);
+    if (n - (p + 30) < name_len) refuse("truncated entry name");
+    std::string raw(name_len, '\0');
+    input_.read(p + 30, name_len, raw.data());
+    member.name = name_to_text(raw);
+    if (!is_safe_name(member.name)) refuse("unsafe entry name: " + printable_name(member.name));
+    member.data_offset = p + 30 + name_len + extra_len;
+    if (member.data_offset > n || n - member.data_offset < member.packed_size) {
+      refuse("truncated entry data");
+    }
+
+    // Bounds before any work: the declared size is what we will accept.
+    if (member.size > limits_.max_entry_bytes) {
+      refuse("entry too large to unpack: " + printable_name(member.name));
+    }
+    if (member.size > limits_.max_total_bytes - unpacked_total_) {
+      refuse("the archive unpacks to more than " + text::uint_to_text(limits_.max_total_bytes) +
+             " bytes");
+    }
+    if (member.method != 0 && member.method != 8) {
+      refuse("unsupported compression method " + text::uint_to_text(member.method));
+    }
+    if (member.method == 0 && member.packed_size != member.size) {
+      refuse("size mismatch in entry " + printable_name(member.name));
+    }
+    at_ = member.data_offset + member.packed_size;
+    unpacked_total_ += member.size;
+    ++count_;
+    return member;
+  }
+  if (sig == 0x02014b50 || sig == 0x06054b50) {
+    if (count_ == 0) refuse("archive holds no entries");
+    // The end record, with a comment of up to 1,024 bytes after it.
+    std::optional<uint64_t> eocd;
+    if (n >= 22) {
+      const uint64_t lowest = n >= 1046 ? n - 1046 : 0;
+      std::string tail(static_cast<size_t>(n - lowest), '\0');
+      input_.read(lowest, tail.size(), tail.data());
+      for (size_t at = tail.size() - 22 + 1; at-- > 0;) {
+        if (get32(tail, at) == 0x06054b50) {
+          eocd = lowest + at;
+          const uint64_t total = get16(tail, at + 10);
+          const uint64_t cd_size = get32(tail, at + 12);
+          const uint64_t cd_offset = get32(tail, at + 16);
+          if (*eocd != cd_offset + cd_size || cd_offset != p || total != count_) {
+            refuse("central directory does not match the entries — archive is damaged");
           }
+          break;
         }
       }
-      if (!eocd) refuse("no end-of-central-directory record — truncated archive");
-      const uint64_t total = get16(bytes, *eocd + 10);
-      const uint64_t cd_size = get32(bytes, *eocd + 12);
-      const uint64_t cd_offset = get32(bytes, *eocd + 16);
-      if (*eocd != cd_offset + cd_size || cd_offset != p || total != entries.size()) {
-        refuse("central directory does not match the entries — archive is damaged");
-      }
-      return entries;
-    } else {
-      refuse("bad signature — not a ZIP archive");
     }
+    if (!eocd) refuse("no end-of-central-directory record — truncated archive");
+    return std::nullopt;
   }
+  refuse("bad signature — not a ZIP archive");
+}
+
+void ZipWalker::unpack(const ZipMemberHeader& member, const ZipPieceSink& sink) {
+  uint32_t crc = 0;
+  auto put = [&](std::string_view piece) {
+    crc = static_cast<uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(piece.data()),
+                                        static_cast<z_size_t>(piece.size())));
+    sink(piece);
+  };
+  buffer_.resize(kPieceBytes);
+  if (member.method == 0) {
+    for (uint64_t done = 0; done < member.size;) {
+      const size_t length =
+          static_cast<size_t>(std::min<uint64_t>(kPieceBytes, member.size - done));
+      input_.read(member.data_offset + done, length, buffer_.data());
+      put(std::string_view(buffer_.data(), length));
+      done += length;
+    }
+  } else {
+    // The stream must come out exactly the declared size: one byte more
+    // shows an overlong stream, and nothing past it is inflated.
+    z_stream zs{};
+    if (inflateInit2(&zs, -15) != Z_OK) refuse("deflate stream is corrupt");
+    std::string out(kPieceBytes, '\0');
+    uint64_t read = 0, produced = 0;
+    int rc = Z_OK;
+    while (true) {
+      if (zs.avail_in == 0 && read < member.packed_size) {
+        const size_t length =
+            static_cast<size_t>(std::min<uint64_t>(kPieceBytes, member.packed_size - read));
+        try {
+          input_.read(member.data_offset + read, length, buffer_.data());
+        } catch (...) {
+          inflateEnd(&zs);
+          throw;
+        }
+        read += length;
+        zs.next_in = reinterpret_cast<Bytef*>(buffer_.data());
+        zs.avail_in = static_cast<uInt>(length);
+      }
+      const uint64_t room = std::min<uint64_t>(out.size(), member.size + 1 - produced);
+      zs.next_out = reinterpret_cast<Bytef*>(out.data());
+      zs.avail_out = static_cast<uInt>(room);
+      rc = inflate(&zs, Z_NO_FLUSH);
+      const size_t got = static_cast<size_t>(room - zs.avail_out);
+      produced += got;
+      if (produced > member.size) break;
+      if (got > 0) {
+        try {
+          put(std::string_view(out.data(), got));
+        } catch (...) {
+          inflateEnd(&zs);
+          throw;
+        }
+      }
+      if (rc == Z_STREAM_END) break;
+      if (rc != Z_OK && rc != Z_BUF_ERROR) break;
+      if (zs.avail_in == 0 && read >= member.packed_size && zs.avail_out > 0) {
+        rc = Z_DATA_ERROR;  // input used up before the end of the stream
+        break;
+      }
+    }
+    inflateEnd(&zs);
+    if (produced > member.size) refuse("size mismatch in entry " + printable_name(member.name));
+    if (rc != Z_STREAM_END) refuse("deflate stream is corrupt");
+    if (produced != member.size) refuse("size mismatch in entry " + printable_name(member.name));
+  }
+  if (crc != member.crc) {
+    refuse("CRC mismatch in entry " + printable_name(member.name));
+  }
+}
+
+std::optional<std::string> ZipWalker::unpack_text(const ZipMemberHeader& member, size_t max_bytes) {
+  std::string text;
+  bool fits = true;
+  unpack(member, [&](std::string_view piece) {
+    fits = fits && text.size() + piece.size() <= max_bytes;
+    if (fits) text += piece;
+  });
+  if (!fits) return std::nullopt;
+  return text;
+}
+
+std::vector<ArchiveEntry> open_zip_archive(std::string_view bytes, const ZipLimits& limits) {
+  const ZipInput input(bytes);
+  ZipWalker walker(input, limits);
+  std::vector<ArchiveEntry> entries;
+  while (std::optional<ZipMemberHeader> member = walker.next()) {
+    ArchiveEntry entry;
+    entry.name = std::move(member->name);
+    member->name = entry.name;
+    walker.unpack(*member, [&entry](std::string_view piece) { entry.data += piece; });
+    entries.push_back(std::move(entry));
+  }
+  return entries;
 }
 
 }  // namespace loomaris::workspace

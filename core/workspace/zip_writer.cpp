@@ -1,11 +1,10 @@
 #include "workspace/zip_writer.hpp"
 
-#include <zlib.h>
-
 #include <limits>
 
 #include "base/core_error.hpp"
 #include "base/dates.hpp"
+#include "workspace/zip_deflate.hpp"
 #include "workspace/zip_reader.hpp"
 
 namespace loomaris::workspace {
@@ -22,28 +21,6 @@ void put16(std::string& out, uint16_t v) {
 
 void put32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-uint32_t crc32_of(std::string_view data) {
-  return static_cast<uint32_t>(
-      crc32_z(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<z_size_t>(data.size())));
-}
-
-// Raw deflate (no zlib or gzip framing) at level 6; none when the compressor fails.
-bool deflate_raw(std::string_view data, std::string& out) {
-  z_stream zs{};
-  if (deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-  out.resize(deflateBound(&zs, static_cast<uLong>(data.size())));
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  zs.avail_in = static_cast<uInt>(data.size());
-  zs.next_out = reinterpret_cast<Bytef*>(out.data());
-  zs.avail_out = static_cast<uInt>(out.size());
-  int rc = deflate(&zs, Z_FINISH);
-  size_t produced = zs.total_out;
-  deflateEnd(&zs);
-  if (rc != Z_STREAM_END) return false;
-  out.resize(produced);
-  return true;
 }
 
 }  // namespace
@@ -75,7 +52,7 @@ ZipMemberForm pack_zip_member(std::string_view data, std::string& deflated) {
   form.method = kZipStored;
   form.size = data.size();
   if (data.empty()) return form;
-  if (deflate_raw(data, deflated) && deflated.size() < data.size()) form.method = kZipDeflated;
+  if (deflate_member(data, deflated) && deflated.size() < data.size()) form.method = kZipDeflated;
   form.crc = crc32_of(data);
   return form;
 }
@@ -85,11 +62,18 @@ ZipStreamWriter::ZipStreamWriter(int64_t unix_secs, ZipSink sink)
 
 void ZipStreamWriter::add(std::string_view name, const ZipMemberForm& form,
                           std::string_view stored) {
+  begin(name, form, stored.size());
+  write_data(stored);
+}
+
+void ZipStreamWriter::begin(std::string_view name, const ZipMemberForm& form,
+                            uint64_t stored_size) {
   constexpr uint64_t kMax32 = std::numeric_limits<uint32_t>::max();
+  if (pending_ != 0) throw CoreError::io("an archive member was cut short");
   if (count_ >= 0xFFFF) throw CoreError::io("an archive cannot hold more than 65,535 files");
   check_zip_member(name, form.size);
   const uint64_t offset = written_;
-  if (offset + 30 + name.size() + stored.size() > kMax32) {
+  if (offset + 30 + name.size() + stored_size > kMax32) {
     throw CoreError::io("the archive would be larger than 4 GiB");
   }
 
@@ -101,7 +85,7 @@ void ZipStreamWriter::add(std::string_view name, const ZipMemberForm& form,
     put16(buf, stamp_.time);
     put16(buf, stamp_.date);
     put32(buf, form.crc);
-    put32(buf, static_cast<uint32_t>(stored.size()));
+    put32(buf, static_cast<uint32_t>(stored_size));
     put32(buf, static_cast<uint32_t>(form.size));
     put16(buf, static_cast<uint16_t>(name.size()));
     put16(buf, 0);  // extra
@@ -111,8 +95,8 @@ void ZipStreamWriter::add(std::string_view name, const ZipMemberForm& form,
   put_shared(header_);
   header_ += name;
   sink_(header_);
-  if (!stored.empty()) sink_(stored);
-  written_ += header_.size() + stored.size();
+  written_ += header_.size();
+  pending_ = stored_size;
   ++count_;
 
   put32(central_, 0x02014b50);
@@ -126,8 +110,17 @@ void ZipStreamWriter::add(std::string_view name, const ZipMemberForm& form,
   central_ += name;
 }
 
+void ZipStreamWriter::write_data(std::string_view bytes) {
+  if (bytes.size() > pending_) throw CoreError::io("an archive member ran past its size");
+  if (bytes.empty()) return;
+  sink_(bytes);
+  pending_ -= bytes.size();
+  written_ += bytes.size();
+}
+
 void ZipStreamWriter::finish() {
   constexpr uint64_t kMax32 = std::numeric_limits<uint32_t>::max();
+  if (pending_ != 0) throw CoreError::io("an archive member was cut short");
   const uint64_t cd_offset = written_;
   const uint64_t cd_size = central_.size();
   if (cd_offset + cd_size + 22 > kMax32) {

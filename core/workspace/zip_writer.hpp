@@ -43,8 +43,9 @@ struct ZipMemberForm {
 // archive (see write_zip_archive).
 void check_zip_member(std::string_view name, uint64_t size);
 
-// Prepares one member as the writer stores it: raw deflate at level 6 into
-// `deflated` when that is strictly shorter than `data`, else the data itself
+// Prepares one member as the writer stores it: raw deflate at level 6 (in
+// blocks, zip_deflate.hpp) into `deflated` when that is strictly shorter than
+// `data`, else the data itself
 // (method 0; `deflated` is then of no use). Empty data is stored with CRC 0.
 ZipMemberForm pack_zip_member(std::string_view data, std::string& deflated);
 
@@ -62,6 +63,11 @@ class ZipStreamWriter {
   // says. Throws CoreError::io past the format's limits, or what the sink throws.
   void add(std::string_view name, const ZipMemberForm& form, std::string_view stored);
 
+  // The same in pieces: the header of a member whose `stored_size` bytes
+  // then follow through write_data(), all of them before the next member.
+  void begin(std::string_view name, const ZipMemberForm& form, uint64_t stored_size);
+  void write_data(std::string_view bytes);
+
   // The central directory and the end record; nothing may be added after it.
   void finish();
 
@@ -72,6 +78,7 @@ class ZipStreamWriter {
   std::string central_;
   uint64_t written_ = 0;
   uint64_t count_ = 0;
+  uint64_t pending_ = 0;  // bytes of the current member still to come
 };
 
 }  // namespace loomaris::workspace

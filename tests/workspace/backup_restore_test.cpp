@@ -116,6 +116,39 @@ TEST(Backup, ArchiveHoldsManifestScrubbedDatabaseAndFiles) {
   EXPECT_EQ(status, 0);
 }
 
+// The database copy is scrubbed without being rebuilt: the session token, the
+// machine id and a row deleted from the live database before the backup
+// (left in its file's free space) are nowhere in the database member's bytes
+// nor in the archive's.
+TEST(Backup, NoScrubbedSecretIsLeftInTheArchive) {
+  FilledWorkspace f;
+  db::Connection& db = f.ws.core().db;
+  db.exec(
+      "PRAGMA secure_delete = OFF;"
+      "UPDATE workspace_session SET token = 'SESSION-SECRET-7f3a9c';"
+      "INSERT INTO test_notes (code, note) VALUES ('SS27-099', 'DELETED-SECRET-51e2');"
+      "DELETE FROM test_notes WHERE code = 'SS27-099';");
+  Json result = create_backup(db, f.ws.dir(), "1.1.8");
+  const std::string archive = slurp(result["path"].get<std::string>());
+  std::string database;
+  for (const ArchiveEntry& m : open_zip_archive(archive)) {
+    if (m.name == "loomaris.db") database = m.data;
+  }
+  ASSERT_FALSE(database.empty());
+  for (const char* secret :
+       {"SESSION-SECRET-7f3a9c", "LMR-AAAA-BBBB-CCCC", "DELETED-SECRET-51e2"}) {
+    EXPECT_EQ(database.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(archive.find(secret), std::string::npos) << secret;
+  }
+  const std::string live =
+      slurp(f.ws.dir() / "loomaris.db") + slurp(f.ws.dir() / "loomaris.db-wal");
+  EXPECT_NE(live.find("DELETED-SECRET-51e2"), std::string::npos);
+  EXPECT_NE(live.find("LMR-AAAA-BBBB-CCCC"), std::string::npos);
+  EXPECT_NE(database.find("SS27-002"), std::string::npos);
+  // No journal or other copy is left beside the archive.
+  EXPECT_EQ(tree(f.ws.dir() / "backups").size(), 1u);
+}
+
 // The archive is written on several threads; its bytes are exactly what the
 // one-thread writer makes of the same members at the same instant.
 TEST(Backup, ArchiveBytesAreThoseOfTheOneThreadWriter) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,68 @@ inline void make_database(const std::filesystem::path& path, const std::string& 
 inline std::string sqlite_dump(const std::filesystem::path& db) {
   return loomaris::testing::run_command("sqlite3 " + loomaris::testing::shell_quote(db.string()) +
                                         " .dump");
+}
+
+// Random hex digits: deflate shrinks them to about half, so a large text of
+// them stays large once deflated.
+inline std::string hex_text(size_t n, uint32_t seed) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::mt19937 gen(seed);
+  std::string s(n, '0');
+  for (char& c : s) c = kHex[gen() & 0xF];
+  return s;
+}
+
+// What unzip -t, 7z t and Python's zipfile find wrong with an archive (empty
+// when all three pass it).
+inline std::string third_party_archive_faults(const std::filesystem::path& zip) {
+  using loomaris::testing::run_command;
+  using loomaris::testing::shell_quote;
+  const std::string q = shell_quote(zip.string());
+  std::string faults;
+  int status = -1;
+  std::string out = run_command("unzip -tq " + q + " 2>&1", &status);
+  if (status != 0) faults += "unzip: " + out;
+  out = run_command("7z t " + q + " 2>&1", &status);
+  if (status != 0 || out.find("Everything is Ok") == std::string::npos) faults += "7z: " + out;
+  out = run_command(
+      "python3 -c 'import sys, zipfile\nassert zipfile.ZipFile(sys.argv[1]).testzip() "
+      "is None' " +
+          q + " 2>&1",
+      &status);
+  if (status != 0) faults += "zipfile: " + out;
+  return faults;
+}
+
+// Python's zlib inflates the stored bytes of a deflated member as one raw
+// deflate stream, ending exactly where the member ends, into the bytes of
+// `original`; the stream carries at least `flush_marks` sync-flush marks
+// (the seams of blocks deflated apart). Answers "ok" or what is wrong.
+inline std::string one_deflate_stream(const std::filesystem::path& zip, const std::string& member,
+                                      const std::filesystem::path& original, size_t flush_marks) {
+  using loomaris::testing::run_command;
+  using loomaris::testing::shell_quote;
+  const std::string script =
+      "import struct, sys, zipfile, zlib\n"
+      "i = zipfile.ZipFile(sys.argv[1]).getinfo(sys.argv[2])\n"
+      "assert i.compress_type == 8, 'stored'\n"
+      "with open(sys.argv[1], 'rb') as f:\n"
+      "    f.seek(i.header_offset)\n"
+      "    n, x = struct.unpack('<HH', f.read(30)[26:30])\n"
+      "    f.seek(i.header_offset + 30 + n + x)\n"
+      "    packed = f.read(i.compress_size)\n"
+      "d = zlib.decompressobj(-15)\n"
+      "out = d.decompress(packed)\n"
+      "assert d.eof and d.unused_data == b'' and d.unconsumed_tail == b'', 'not one stream'\n"
+      "assert out == open(sys.argv[3], 'rb').read(), 'other bytes'\n"
+      "assert packed.count(b'\\0\\0\\xff\\xff') >= int(sys.argv[4]), 'no block seams'\n"
+      "print('ok')\n";
+  std::string out =
+      run_command("python3 -c " + shell_quote(script) + " " + shell_quote(zip.string()) + " " +
+                  shell_quote(member) + " " + shell_quote(original.string()) + " " +
+                  std::to_string(flush_marks) + " 2>&1 | tail -n 1");
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
 }
 
 }  // namespace loomaris::workspace::test

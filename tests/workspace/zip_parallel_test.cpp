@@ -132,6 +132,51 @@ TEST(ZipParallel, WorkersRunOnlyABoundedWayAhead) {
   EXPECT_GE(most_ahead.load(), 2);  // the workers did run ahead
 }
 
+// Files larger than a block are read a block at a time and deflated in
+// blocks on several threads: the same bytes as the one-thread writer makes of
+// them in memory, a deflated form too large for memory waiting in the spill
+// folder (and gone afterwards), an incompressible one stored, and each large
+// member one deflate stream that third-party tools inflate.
+TEST(ZipParallel, LargeFilesAreDeflatedInBlocksIntoOneStream) {
+  TempDir dir;
+  const fs::path spill = dir.path() / "spill";
+  fs::create_directories(spill);
+  std::vector<ArchiveEntry> entries = {
+      {"files/hex.txt", test::hex_text(20'000'000, 1)},
+      {"files/noise.png", noise(1'500'000, 2)},
+      {"files/prose.txt", prose(300'000, 3) + noise(100'000, 4) + prose(200'000, 5)},
+      {"files/exactly-two-blocks.txt", prose(256 * 1024, 6)},
+      {"files/empty.txt", ""},
+      {"files/short.txt", "short"},
+  };
+  std::vector<fs::path> paths;
+  for (const ArchiveEntry& e : entries) {
+    paths.push_back(dir.path() / "in" / e.name);
+    test::spit(paths.back(), e.data);
+  }
+  const std::string serial = write_zip_archive(entries, kInstant);
+  for (unsigned threads : {1u, 4u}) {
+    std::vector<ZipSource> sources;
+    for (size_t i = 0; i < entries.size(); ++i) sources.push_back({entries[i].name, {}, paths[i]});
+    std::string out;
+    write_zip_archive_parallel(
+        std::move(sources), kInstant, [&out](std::string_view b) { out += b; }, threads, spill);
+    EXPECT_TRUE(out == serial) << threads << " threads";
+    EXPECT_TRUE(fs::is_empty(spill)) << threads << " threads";
+  }
+
+  const fs::path zip = dir.path() / "large.zip";
+  test::spit(zip, serial);
+  EXPECT_EQ(test::third_party_archive_faults(zip), "");
+  EXPECT_EQ(test::one_deflate_stream(zip, "files/hex.txt", paths[0], 20'000'000 / (128 << 10)),
+            "ok");
+  EXPECT_EQ(test::one_deflate_stream(zip, "files/prose.txt", paths[2], 4), "ok");
+  const std::vector<ArchiveEntry> back = open_zip_archive(serial);
+  ASSERT_EQ(back.size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) EXPECT_TRUE(back[i].data == entries[i].data) << i;
+  EXPECT_NE(test::one_deflate_stream(zip, "files/noise.png", paths[1], 0), "ok");  // stored
+}
+
 std::string error_of(std::vector<ZipSource> sources, unsigned threads, const ZipSink& sink) {
   try {
     write_zip_archive_parallel(std::move(sources), kInstant, sink, threads);

@@ -1,13 +1,20 @@
 #!/usr/bin/env python3
-"""Backup throughput: the backup route of the request driver against `zip -6 -r`.
+"""Backup and restore: the request driver's routes against `zip -6 -r` and `unzip -q`.
 
-Builds a workspace of about 210 MB in a temporary folder (40 incompressible
-images of 2.5 MB, 200 compressible text files of about 550 kB, the workspace
-database), then times, as whole processes and on the same files, a backup
-through `loomaris-api` (POST /api/v1/settings/backups) and `zip -6 -r`.
-Prints the times, the archive sizes, the ratios and the thread count.
+Two workspaces, built in a temporary folder:
+- files: about 210 MB of files (40 incompressible images of 2.5 MB, 200
+  compressible text files of about 550 kB) beside a small database;
+- database: a database that dominates the workspace, COUNT packs with their
+  starter content added by `loomaris-seed-packs` (5,000 packs, about 180 MB).
+For each, as whole processes and interleaved run by run: a backup through
+`loomaris-api` (POST /api/v1/settings/backups) against `zip -6 -r` of the same
+folder, then staging that backup (POST /api/v1/settings/restore) against
+`unzip -q` of the same archive. Prints the median wall time, CPU time and peak
+memory (from /usr/bin/time) of each, and the ratios. With --baseline-api, the
+same rows for a second build of the driver (an earlier one, say).
 
-    tools/bench/backup_bench.py [--api build/bin/loomaris-api] [--runs 3] [--keep]
+    tools/bench/backup_bench.py [--api build/bin/loomaris-api] [--baseline-api PATH]
+        [--case files|database|all] [--packs 5000] [--runs 3] [--keep]
 """
 
 import argparse
@@ -62,67 +69,147 @@ def folder_bytes(root: Path) -> int:
     return sum(p.stat().st_size for p in root.rglob("*") if p.is_file())
 
 
-def run_backup(api: Path, ws: Path) -> tuple[float, int]:
-    request = {"method": "POST", "path": "/api/v1/settings/backups", "body": {"app_version": "bench"}}
-    line = (json.dumps(request) + "\n").encode()
-    start = time.perf_counter()
-    done = subprocess.run([str(api), str(ws)], input=line, capture_output=True, check=True)
-    elapsed = time.perf_counter() - start
-    reply = json.loads(done.stdout.decode().splitlines()[0])
-    if reply["status"] != 201:
-        sys.exit(f"backup failed: {reply}")
-    archive = Path(reply["body"]["backup"]["path"])
-    size = archive.stat().st_size
-    archive.unlink()
-    return elapsed, size
+class Run:
+    """One measured whole process: wall and CPU seconds, peak memory in MiB."""
+
+    def __init__(self, argv: list[str], stdin: bytes = b"", cwd: Path | None = None):
+        with tempfile.NamedTemporaryFile(prefix="loomaris-bench-peak-") as peak:
+            timed = ["/usr/bin/time", "-f", "%e %U %S %M", "-o", peak.name] + argv
+            start = time.perf_counter()
+            done = subprocess.run(timed, input=stdin, capture_output=True, cwd=cwd)
+            self.wall = time.perf_counter() - start
+            if done.returncode != 0:
+                sys.exit(f"{argv[0]} failed: {done.stderr.decode(errors='replace')}")
+            fields = Path(peak.name).read_text().split()[-4:]
+        self.cpu = float(fields[1]) + float(fields[2])
+        self.peak_mib = int(fields[3]) / 1024
+        self.stdout = done.stdout
 
 
-def run_zip(ws: Path, out: Path) -> tuple[float, int]:
-    start = time.perf_counter()
-    subprocess.run(["zip", "-6", "-r", "-q", str(out), ".", "-x", "backups/*"], cwd=ws, check=True)
-    elapsed = time.perf_counter() - start
-    size = out.stat().st_size
+def request(api: Path, ws: Path, method: str, path: str, body: dict) -> Run:
+    line = json.dumps({"method": method, "path": path, "body": body}) + "\n"
+    run = Run([str(api), str(ws)], stdin=line.encode())
+    reply = json.loads(run.stdout.decode().splitlines()[0])
+    if reply["status"] not in (200, 201):
+        sys.exit(f"{path} failed: {reply}")
+    run.reply = reply["body"]
+    return run
+
+
+def backup(api: Path, ws: Path) -> Run:
+    run = request(api, ws, "POST", "/api/v1/settings/backups", {"app_version": "bench"})
+    run.archive = Path(run.reply["backup"]["path"])
+    run.size = run.archive.stat().st_size
+    return run
+
+
+def zip6(ws: Path, out: Path) -> Run:
+    out.unlink(missing_ok=True)
+    run = Run(["zip", "-6", "-r", "-q", str(out), ".", "-x", "backups/*", "pending-restore/*"], cwd=ws)
+    run.size = out.stat().st_size
     out.unlink()
-    return elapsed, size
+    return run
+
+
+def stage(api: Path, ws: Path, archive: Path) -> Run:
+    shutil.rmtree(ws / "pending-restore", ignore_errors=True)
+    run = request(api, ws, "POST", "/api/v1/settings/restore", {"file_name": archive.name})
+    shutil.rmtree(ws / "pending-restore", ignore_errors=True)
+    return run
+
+
+def unzip_q(archive: Path, out: Path) -> Run:
+    shutil.rmtree(out, ignore_errors=True)
+    out.mkdir()
+    run = Run(["unzip", "-q", str(archive)], cwd=out)
+    shutil.rmtree(out, ignore_errors=True)
+    return run
+
+
+def median(runs: list[Run], field: str) -> float:
+    return statistics.median(getattr(r, field) for r in runs)
+
+
+def row(label: str, runs: list[Run], peer: list[Run] | None = None) -> str:
+    text = (f"  {label:<30} {median(runs, 'wall'):7.2f} s wall  {median(runs, 'cpu'):7.2f} s cpu  "
+            f"{median(runs, 'peak_mib'):7.1f} MiB peak")
+    if peer:
+        text += (f"   {median(runs, 'wall') / median(peer, 'wall'):5.2f}x wall  "
+                 f"{median(runs, 'cpu') / median(peer, 'cpu'):5.2f}x cpu")
+    return text
+
+
+def bench_case(name: str, ws: Path, drivers: list[tuple[str, Path]], runs: int, tmp: Path) -> None:
+    total = folder_bytes(ws)
+    files = sum(1 for p in ws.rglob("*") if p.is_file())
+    print(f"{name}: workspace {total / 1e6:.1f} MB in {files} files "
+          f"(database {(ws / 'loomaris.db').stat().st_size / 1e6:.1f} MB)")
+    zips: list[Run] = []
+    backups: dict[str, list[Run]] = {label: [] for label, _ in drivers}
+    for _ in range(runs):  # interleaved, so all see the same machine load
+        for label, api in drivers:
+            run = backup(api, ws)
+            run.archive.unlink()
+            backups[label].append(run)
+        zips.append(zip6(ws, tmp / "zip-6.zip"))
+    print(row("zip -6 -r", zips) + f"   archive {zips[0].size / 1e6:.1f} MB")
+    for label, _ in drivers:
+        print(row(f"backup ({label})", backups[label], zips) +
+              f"   archive {backups[label][0].size / 1e6:.1f} MB")
+
+    # The restore stages one backup of the workspace, taken by the first driver.
+    archive = backup(drivers[0][1], ws).archive
+    unzips: list[Run] = []
+    stages: dict[str, list[Run]] = {label: [] for label, _ in drivers}
+    for _ in range(runs):
+        for label, api in drivers:
+            stages[label].append(stage(api, ws, archive))
+        unzips.append(unzip_q(archive, tmp / "unzipped"))
+    print(row("unzip -q", unzips) + f"   archive {archive.stat().st_size / 1e6:.1f} MB")
+    for label, _ in drivers:
+        print(row(f"restore staging ({label})", stages[label], unzips))
+    archive.unlink()
 
 
 def main() -> None:
     root = Path(__file__).resolve().parents[2]
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--api", type=Path, default=root / "build" / "bin" / "loomaris-api")
+    parser.add_argument("--baseline-api", type=Path, help="a second driver, measured the same way")
+    parser.add_argument("--seeder", type=Path, default=root / "build" / "bin" / "loomaris-seed-packs")
+    parser.add_argument("--case", choices=["files", "database", "all"], default="all")
+    parser.add_argument("--packs", type=int, default=5000, help="packs of the database case")
     parser.add_argument("--runs", type=int, default=3, help="runs of each; the median is shown")
-    parser.add_argument("--keep", action="store_true", help="keep the temporary workspace")
+    parser.add_argument("--keep", action="store_true", help="keep the temporary workspaces")
     args = parser.parse_args()
-    if not args.api.is_file():
-        sys.exit(f"no request driver at {args.api}; build first")
-    if shutil.which("zip") is None:
-        sys.exit("zip is not installed")
+    drivers = [("this build", args.api)]
+    if args.baseline_api:
+        drivers.append(("baseline", args.baseline_api))
+    for _, api in drivers:
+        if not api.is_file():
+            sys.exit(f"no request driver at {api}; build first")
+    for tool in ("zip", "unzip", "/usr/bin/time"):
+        if shutil.which(tool) is None:
+            sys.exit(f"{tool} is not installed")
 
     tmp = Path(tempfile.mkdtemp(prefix="loomaris-backup-bench-"))
     try:
-        ws = tmp / "workspace"
-        make_workspace(args.api, ws, random.Random(20261216))
-        total = folder_bytes(ws)
-        backups, zips = [], []
-        for _ in range(args.runs):  # interleaved, so both see the same machine load
-            backups.append(run_backup(args.api, ws))
-            zips.append(run_zip(ws, tmp / "zip-6.zip"))
-        backup_s = statistics.median(t for t, _ in backups)
-        zip_s = statistics.median(t for t, _ in zips)
-        backup_size, zip_size = backups[0][1], zips[0][1]
+        if args.case in ("files", "all"):
+            ws = tmp / "files"
+            make_workspace(args.api, ws, random.Random(20261216))
+            bench_case("files", ws, drivers, args.runs, tmp)
+        if args.case in ("database", "all"):
+            if not args.seeder.is_file():
+                sys.exit(f"no seeder at {args.seeder}; build first")
+            ws = tmp / "database"
+            subprocess.run([str(args.seeder), str(ws), str(args.packs)], check=True,
+                           capture_output=True)
+            bench_case(f"database ({args.packs} packs)", ws, drivers, args.runs, tmp)
         threads = min(os.cpu_count() or 1, 8)
-        mb = 1_000_000
-        print(f"workspace          {total / mb:8.1f} MB in {IMAGE_COUNT + TEXT_COUNT + 1} files")
-        print(f"backup (loomaris)  {backup_s:8.2f} s  {backup_size / mb:8.1f} MB  "
-              f"{total / mb / backup_s:7.1f} MB/s  (median of {args.runs})")
-        print(f"zip -6 -r          {zip_s:8.2f} s  {zip_size / mb:8.1f} MB  "
-              f"{total / mb / zip_s:7.1f} MB/s  (median of {args.runs})")
-        print(f"throughput ratio   {zip_s / backup_s:8.2f}x  (backup against zip -6)")
-        print(f"size ratio         {backup_size / zip_size:8.4f}   (backup size / zip size)")
-        print(f"deflate threads    {threads:8d}   (hardware threads {os.cpu_count()}, capped at 8)")
+        print(f"deflate threads {threads} (hardware threads {os.cpu_count()}, capped at 8)")
     finally:
         if args.keep:
-            print(f"workspace kept in {tmp}")
+            print(f"workspaces kept in {tmp}")
         else:
             shutil.rmtree(tmp, ignore_errors=True)
 

@@ -1,0 +1,97 @@
+// A backup and a restore of a workspace with a file far larger than the
+// memory they may use, through the request driver as whole processes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "json/strict_reader.hpp"
+#include "workspace_test_util.hpp"
+
+namespace loomaris::workspace {
+namespace {
+
+namespace fs = std::filesystem;
+using loomaris::testing::run_command;
+using loomaris::testing::shell_quote;
+using loomaris::testing::TempDir;
+
+constexpr size_t kBigFileBytes = size_t{64} << 20;
+// The driver's own start and its threads' buffers fit well below this; the
+// file alone is larger.
+constexpr int64_t kPeakBound = int64_t{48} << 20;
+
+struct DriverRun {
+  std::vector<Json> replies;
+  int64_t peak_bytes = 0;  // the process's peak resident memory
+};
+
+// Runs the request driver on the workspace with one request, measured by
+// /usr/bin/time: a process of its own whose child starts small, where a child
+// of this test would be charged with this process's memory at its start.
+DriverRun run_measured(const fs::path& workspace, const Json& request) {
+  TempDir scratch;
+  const fs::path in = scratch.path() / "requests.jsonl";
+  const fs::path out = scratch.path() / "replies.jsonl";
+  const fs::path peak = scratch.path() / "peak.txt";
+  test::spit(in, request.dump() + "\n");
+  int status = -1;
+  run_command("/usr/bin/time -f %M -o " + shell_quote(peak.string()) + " " +
+                  shell_quote(std::string(LOOMARIS_BIN_DIR) + "/loomaris-api") + " " +
+                  shell_quote(workspace.string()) + " < " + shell_quote(in.string()) + " > " +
+                  shell_quote(out.string()),
+              &status);
+  EXPECT_EQ(status, 0);
+  DriverRun run;
+  run.peak_bytes = std::stoll(test::slurp(peak)) * 1024;
+  std::istringstream lines(test::slurp(out));
+  for (std::string line; std::getline(lines, line);)
+    run.replies.push_back(json::parse_strict(line));
+  return run;
+}
+
+// Written a MiB at a time, so that this test's own memory stays small.
+void write_hex_file(const fs::path& path, size_t n) {
+  fs::create_directories(path.parent_path());
+  std::ofstream file(path, std::ios::binary);
+  constexpr size_t kChunk = size_t{1} << 20;
+  for (size_t done = 0; done < n; done += kChunk) {
+    file << test::hex_text(std::min(kChunk, n - done), static_cast<uint32_t>(done / kChunk));
+  }
+}
+
+TEST(LargeWorkspace, BackupAndRestoreStayWithinBoundedMemory) {
+  TempDir ws;
+  const fs::path big = ws.path() / "exports" / "big.txt";
+  write_hex_file(big, kBigFileBytes);
+
+  DriverRun backup = run_measured(
+      ws.path(),
+      Json{{"method", "POST"}, {"path", "/api/v1/settings/backups"}, {"body", Json::object()}});
+  ASSERT_EQ(backup.replies.size(), 1u);
+  ASSERT_EQ(backup.replies[0]["status"], 201) << backup.replies[0].dump();
+  EXPECT_LT(backup.peak_bytes, kPeakBound);
+  const Json& result = backup.replies[0]["body"]["backup"];
+  const fs::path archive = result["path"].get<std::string>();
+  EXPECT_EQ(test::third_party_archive_faults(archive), "");
+  EXPECT_EQ(test::one_deflate_stream(archive, "files/exports/big.txt", big,
+                                     kBigFileBytes / (128 << 10) - 1),
+            "ok");
+
+  DriverRun restore =
+      run_measured(ws.path(), Json{{"method", "POST"},
+                                   {"path", "/api/v1/settings/restore"},
+                                   {"body", Json{{"file_name", result["file_name"]}}}});
+  ASSERT_EQ(restore.replies.size(), 1u);
+  ASSERT_EQ(restore.replies[0]["status"], 200) << restore.replies[0].dump();
+  EXPECT_LT(restore.peak_bytes, kPeakBound);
+  int status = -1;
+  run_command("cmp " + shell_quote(big.string()) + " " +
+                  shell_quote((ws.path() / "pending-restore/files/exports/big.txt").string()),
+              &status);
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace loomaris::workspace
