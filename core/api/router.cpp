@@ -68,27 +68,6 @@ bool in_router_transaction(const RouteRow* row, std::string_view method) {
   return method != "GET" || row->get_effect == GetEffect::Writes;
 }
 
-// Runs `step` inside a write transaction begun before it reads anything
-// (BEGIN IMMEDIATE waits for another program's writer, then holds the write
-// lock), and commits what it wrote whether it answers or refuses: a refusal
-// keeps what was written before it, as it would without the transaction (the
-// audit row of a denial); its handler's own transactions, now savepoints,
-// have already undone their part. A failure of the commit is the reply.
-template <typename Step>
-ApiReply run_in_write_transaction(db::Connection& db, Step&& step) {
-  db::Transaction tx(db);
-  ApiReply reply;
-  try {
-    reply = step();
-  } catch (const CoreError& error) {
-    reply = error_to_reply(error);
-  }
-  // SQLite has rolled the whole transaction back after some failures (a full
-  // disk, an I/O error); there is nothing left to commit then.
-  if (db.in_transaction()) tx.commit();
-  return reply;
-}
-
 }  // namespace
 
 ApiReply route_api_request(SharedCore& shared, std::string_view method, std::string_view path,
@@ -125,7 +104,7 @@ ApiReply route_api_request(SharedCore& shared, std::string_view method, std::str
       // The gate's reading of the acting user decides the change as much as
       // the handler's checks, so it is inside the transaction too.
       if (in_router_transaction(matched, method)) {
-        return run_in_write_transaction(core.db, gate_and_handler);
+        return db::in_write_transaction(core.db, gate_and_handler);
       }
       return gate_and_handler();
     } catch (const CoreError& error) {
