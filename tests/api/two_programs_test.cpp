@@ -37,12 +37,13 @@ bool succeeded(const Json& reply) {
 struct Outcomes {
   int both_succeeded = 0;
   int neither_succeeded = 0;
-  // Replies that are neither a success nor the refusal of a move the order's
-  // state no longer allows (409 invalid_transition): a 500, a constraint failure.
+  // Replies that are neither a success nor the refusal the move gives for the
+  // state the other program left (409 invalid_transition naming that state):
+  // a 500, a constraint failure, a refusal for a state half-read.
   std::vector<std::string> other_replies;
 };
 
-Outcomes tally(const RaceReplies& replies) {
+Outcomes tally(const RaceReplies& replies, const std::string& refusal) {
   Outcomes out;
   for (size_t i = 0; i < replies.first.size(); ++i) {
     const bool a = succeeded(replies.first[i]);
@@ -51,7 +52,9 @@ Outcomes tally(const RaceReplies& replies) {
     if (!a && !b) ++out.neither_succeeded;
     for (const Json* reply : {&replies.first[i], &replies.second[i]}) {
       if (succeeded(*reply)) continue;
-      if (status_of(*reply) == 409 && (*reply)["body"]["error"]["code"] == "invalid_transition") {
+      const Json& error = (*reply)["body"]["error"];
+      if (status_of(*reply) == 409 && error["code"] == "invalid_transition" &&
+          error["message"].get<std::string>().find(refusal) != std::string::npos) {
         continue;
       }
       out.other_replies.push_back(reply->dump());
@@ -93,14 +96,19 @@ struct SalesRace {
   SalesMove first;
   SalesMove second;
   const char* final_status;
-  int net_pieces;  // each order's net stock movement afterwards
+  int net_pieces;       // each order's net stock movement afterwards
+  const char* refusal;  // a part of the refusal of the move that comes second
 };
 
 const SalesRace kSalesRaces[] = {
-    {"confirm x2", "new", SalesMove::Confirm, SalesMove::Confirm, "confirmed", -2},
-    {"cancel x2", "confirmed", SalesMove::Cancel, SalesMove::Cancel, "cancelled", 0},
-    {"confirm against cancel", "new", SalesMove::Confirm, SalesMove::Cancel, "cancelled", 0},
-    {"return the same pieces x2", "delivered", SalesMove::Return, SalesMove::Return, "returned", 0},
+    {"confirm x2", "new", SalesMove::Confirm, SalesMove::Confirm, "confirmed", -2,
+     "is confirmed — only a new order can be confirmed"},
+    {"cancel x2", "confirmed", SalesMove::Cancel, SalesMove::Cancel, "cancelled", 0,
+     "is cancelled — a delivered or closed order cannot be cancelled; record a return instead"},
+    {"confirm against cancel", "new", SalesMove::Confirm, SalesMove::Cancel, "cancelled", 0,
+     "is cancelled — only a new order can be confirmed"},
+    {"return the same pieces x2", "delivered", SalesMove::Return, SalesMove::Return, "returned", 0,
+     "is returned — a return is recorded against a shipped or delivered order"},
 };
 
 class SalesRaces : public ::testing::TestWithParam<SalesRace> {};
@@ -149,7 +157,7 @@ TEST_P(SalesRaces, EachMoveHappensOnceAndTheLedgerAgrees) {
 
   const RaceReplies replies =
       testing::race_drivers(ws.dir(), requests(race.first), requests(race.second));
-  const Outcomes outcomes = tally(replies);
+  const Outcomes outcomes = tally(replies, race.refusal);
   EXPECT_EQ(outcomes.other_replies, std::vector<std::string>{});
   if (race.first == race.second) {
     EXPECT_EQ(outcomes.both_succeeded, 0) << "of " << kOrders << " orders";
@@ -207,6 +215,11 @@ const ProductionRace kProductionRaces[] = {
     {"start production x2", "placed", "in_production"},
 };
 
+// The refusal of a move to the status the order already has.
+std::string same_status_refusal(const std::string& status) {
+  return "cannot move from " + status + " to " + status + " — the lifecycle is placed";
+}
+
 class ProductionRaces : public ::testing::TestWithParam<ProductionRace> {};
 
 TEST_P(ProductionRaces, EachMoveHappensOnceAndEachCompletionReceivesOnce) {
@@ -226,7 +239,7 @@ TEST_P(ProductionRaces, EachMoveHappensOnceAndEachCompletionReceivesOnce) {
   }
 
   const RaceReplies replies = testing::race_drivers(ws.dir(), requests, requests);
-  const Outcomes outcomes = tally(replies);
+  const Outcomes outcomes = tally(replies, same_status_refusal(race.target));
   EXPECT_EQ(outcomes.other_replies, std::vector<std::string>{});
   EXPECT_EQ(outcomes.both_succeeded, 0) << "of " << kOrders << " orders";
   EXPECT_EQ(outcomes.neither_succeeded, 0) << "of " << kOrders << " orders";
