@@ -308,45 +308,43 @@ RowEnd send_row(SharedCore& shared, const service::ServiceConnection& link, int6
   } else {
     service::ServiceResult<service::CreateBody> created = service::create_service_job(
         link.context, link.credentials, create_request(start->row, payload));
-    std::optional<RowEnd> ended =
-        shared.with_write_transaction([&](CoreState& c) -> std::optional<RowEnd> {
-          std::optional<OutboxEntry> row = pending_row(c.db, row_id, &queued);
-          if (const auto* failure = std::get_if<ServiceError>(&created)) {
-            if (!row) return RowEnd::Neither;
-            return creation_failed(c.db, *row, *failure);
-          }
-          job_id = text::int_to_text(std::get<service::CreateBody>(created).job.id);
-          try {
-            if (!row) {
-              // Abandoned meanwhile: the job exists all the same, and a later
-              // send of this recipient goes straight to the upload.
-              c.db.execute(
-                  "UPDATE dispatch_outbox SET service_job_id = ?1 WHERE id = ?2 AND service_job_id "
-                  "IS NULL",
-                  job_id, row_id);
-              return RowEnd::Neither;
-            }
-            c.db.execute(
-                "UPDATE dispatch_outbox SET service_job_id = ?1, state = 'sending', updated_at = "
-                "datetime('now') WHERE id = ?2",
-                job_id, row_id);
-          } catch (const CoreError&) {
-          }
-          return std::nullopt;
-        });
+    auto ended = shared.with_write_transaction([&](CoreState& c) -> std::optional<RowEnd> {
+      std::optional<OutboxEntry> row = pending_row(c.db, row_id, &queued);
+      if (const auto* failure = std::get_if<ServiceError>(&created)) {
+        if (!row) return RowEnd::Neither;
+        return creation_failed(c.db, *row, *failure);
+      }
+      job_id = text::int_to_text(std::get<service::CreateBody>(created).job.id);
+      try {
+        if (!row) {
+          // Abandoned meanwhile: the job exists all the same, and a later
+          // send of this recipient goes straight to the upload.
+          c.db.execute(
+              "UPDATE dispatch_outbox SET service_job_id = ?1 WHERE id = ?2 AND service_job_id "
+              "IS NULL",
+              job_id, row_id);
+          return RowEnd::Neither;
+        }
+        c.db.execute(
+            "UPDATE dispatch_outbox SET service_job_id = ?1, state = 'sending', updated_at = "
+            "datetime('now') WHERE id = ?2",
+            job_id, row_id);
+      } catch (const CoreError&) {
+      }
+      return std::nullopt;
+    });
     if (ended) return *ended;
   }
 
   std::string pdf;
-  std::optional<RowEnd> ended =
-      shared.with_write_transaction([&](CoreState& c) -> std::optional<RowEnd> {
-        std::optional<OutboxEntry> row = pending_row(c.db, row_id, &queued);
-        if (!row) return RowEnd::Neither;
-        PackFile file = read_pack_file(c, payload);
-        if (!file.bytes) return fail_outbox_entry(c.db, *row, file.failure);
-        pdf = std::move(*file.bytes);
-        return std::nullopt;
-      });
+  auto ended = shared.with_write_transaction([&](CoreState& c) -> std::optional<RowEnd> {
+    std::optional<OutboxEntry> row = pending_row(c.db, row_id, &queued);
+    if (!row) return RowEnd::Neither;
+    PackFile file = read_pack_file(c, payload);
+    if (!file.bytes) return fail_outbox_entry(c.db, *row, file.failure);
+    pdf = std::move(*file.bytes);
+    return std::nullopt;
+  });
   if (ended) return *ended;
 
   service::ServiceResult<service::PackFileAck> uploaded =
