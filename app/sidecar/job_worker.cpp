@@ -135,8 +135,10 @@ CycleOutcome run_worker_cycle(SharedCore& core, const std::shared_ptr<SidecarSta
   const bool stopping = sidecar->shutting_down.load();
   CycleOutcome recorded = CycleOutcome::NotRecorded;
   try {
-    recorded =
-        core.with_lock([&](CoreState& c) { return record_outcome(c, *job, outcome, stopping); });
+    // The cancelled check and the outcome in one write transaction: another
+    // program may cancel the job in between.
+    recorded = core.with_write_transaction(
+        [&](CoreState& c) { return record_outcome(c, *job, outcome, stopping); });
   } catch (const CoreError&) {
   }
   // A cancelled job's engine was killed on purpose: nothing to report.

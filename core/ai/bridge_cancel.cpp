@@ -78,7 +78,7 @@ ApiReply handle_post_bridge_cancel_sync(SharedCore& shared) {
 
   // Under the lock again: the rows asked about that are still open.
   Json local_cancelled = Json::array();
-  shared.with_lock([&](CoreState& core) {
+  shared.with_write_transaction([&](CoreState& core) {
     for (const BridgeJob& row : ensure_bridge_table(core.db)) {
       Json web_job_id = web_job_id_of(row);
       if (!asked_keys.count(row.bridge_id) || !listed(cancelled, web_job_id)) continue;

@@ -373,7 +373,7 @@ ApiReply handle_post_bridge_poll(SharedCore& shared) {
 
   // Under the lock: what the service accepted, and whether the PC is idle.
   const size_t completed = accepted.size();
-  bool busy = shared.with_lock([&](CoreState& core) {
+  bool busy = shared.with_write_transaction([&](CoreState& core) {
     for (const Json& web_job_id : accepted) {
       try {
         mark_bridge_job_completed(core.db, web_job_id);
@@ -408,8 +408,8 @@ ApiReply handle_post_bridge_poll(SharedCore& shared) {
   std::string garment(claim->garment && is_known_garment(*claim->garment)
                           ? std::string_view(*claim->garment)
                           : classify_garment(claim->prompt));
-  QueuedClaim queued =
-      shared.with_lock([&](CoreState& core) { return queue_claim(core, *claim, garment); });
+  QueuedClaim queued = shared.with_write_transaction(
+      [&](CoreState& core) { return queue_claim(core, *claim, garment); });
   Json reply = poll_reply(true, completed);
   reply["bridge_job_id"] = claim->id;
   if (!queued.local_job_id) {

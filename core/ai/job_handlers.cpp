@@ -66,7 +66,7 @@ ApiReply handle_post_jobs_cancel(SharedCore& shared, std::string_view id_segment
   int64_t id = parse_path_id(id_segment);
   std::optional<BridgeLink> link;
   Json web_job_id;
-  Json reply = shared.with_lock([&](CoreState& core) {
+  Json reply = shared.with_write_transaction([&](CoreState& core) {
     Job before = require_job(core.db, id);
     const bool active = before.status == kJobQueued || before.status == kJobRunning;
     std::optional<Job> after = cancel_job(core.db, id);

@@ -101,9 +101,10 @@ void set_job_status(db::Connection& db, int64_t id, std::string_view status,
     throw CoreError::invalid_job_status(std::string(status));
   }
   if (!get_job(db, id)) throw CoreError::not_found("job", id);
+  // Conditional as well: a cancel another program made after the check stands.
   db.execute(
       "UPDATE jobs SET status = ?1, result_json = COALESCE(?2, result_json), "
-      "updated_at = datetime('now') WHERE id = ?3",
+      "updated_at = datetime('now') WHERE id = ?3 AND status <> 'cancelled'",
       status, compact_or_null(result), id);
 }
 
@@ -140,19 +141,22 @@ RetryOutcome retry_job(db::Connection& db, int64_t id, const Json& error,
   if (!row || row->first != kJobRunning) return RetryOutcome::Unchanged;
   // Clamped: a stored count out of range (an edited database) cannot overflow.
   int64_t attempts = std::clamp<int64_t>(row->second, 0, kMaxJobAttempts - 1) + 1;
+  // Each write is conditional on the running status read above, so that a
+  // cancel another program made in between stands.
   if (attempts < kMaxJobAttempts) {
-    db.execute(
+    const int64_t changed = db.execute(
         "UPDATE jobs SET status = 'queued', attempts = ?1, "
-        "result_json = COALESCE(?2, result_json), updated_at = datetime('now') WHERE id = ?3",
+        "result_json = COALESCE(?2, result_json), updated_at = datetime('now') WHERE id = ?3 AND "
+        "status = 'running'",
         attempts, compact_or_null(result), id);
-    return RetryOutcome::Requeued;
+    return changed == 1 ? RetryOutcome::Requeued : RetryOutcome::Unchanged;
   }
   Json failed = {{"attempts", attempts}, {"error", error}};
-  db.execute(
+  const int64_t changed = db.execute(
       "UPDATE jobs SET status = 'failed', attempts = ?1, result_json = ?2, "
-      "updated_at = datetime('now') WHERE id = ?3",
+      "updated_at = datetime('now') WHERE id = ?3 AND status = 'running'",
       attempts, json::to_compact(failed), id);
-  return RetryOutcome::Failed;
+  return changed == 1 ? RetryOutcome::Failed : RetryOutcome::Unchanged;
 }
 
 size_t requeue_interrupted_jobs(db::Connection& db) {

@@ -1,6 +1,7 @@
 #include "api/router.hpp"
 
 #include "api/sign_in_gate.hpp"
+#include "db/sqlite.hpp"
 
 namespace loomaris::api {
 
@@ -59,6 +60,14 @@ const RouteRow* find_row(const RouteArea& area, std::string_view method,
   return nullptr;
 }
 
+// Whether the router runs the row's gate and handler in one write
+// transaction: a row that changes data (every method but GET, and a GET that
+// writes) and runs under the lock, unless its handler keeps its own.
+bool in_router_transaction(const RouteRow* row, std::string_view method) {
+  if (!row || !row->handler || row->transaction != RequestTransaction::Router) return false;
+  return method != "GET" || row->get_effect == GetEffect::Writes;
+}
+
 }  // namespace
 
 bool request_may_write(std::string_view method, std::string_view path) {
@@ -92,14 +101,22 @@ ApiReply route_api_request(SharedCore& shared, std::string_view method, std::str
       // an unknown route still meets the gate before its 404, and a refused
       // request leaves `row` unset, so no shared handler runs after it.
       const RouteRow* matched = area ? find_row(*area, method, request.segments) : nullptr;
-      GateOutcome gate = check_api_auth(core, method, rule, std::move(body),
-                                        matched ? matched->get_effect : GetEffect::ReadsOnly);
-      if (auto* refusal = std::get_if<ApiReply>(&gate)) return std::move(*refusal);
-      row = matched;
-      if (!row) return not_found(method, path);
-      request.body = std::move(std::get<0>(gate));
-      if (row->handler) return row->handler(core, request);
-      return ApiReply{};
+      auto gate_and_handler = [&]() -> ApiReply {
+        GateOutcome gate = check_api_auth(core, method, rule, std::move(body),
+                                          matched ? matched->get_effect : GetEffect::ReadsOnly);
+        if (auto* refusal = std::get_if<ApiReply>(&gate)) return std::move(*refusal);
+        row = matched;
+        if (!row) return not_found(method, path);
+        request.body = std::move(std::get<0>(gate));
+        if (row->handler) return row->handler(core, request);
+        return ApiReply{};
+      };
+      // The gate's reading of the acting user decides the change as much as
+      // the handler's checks, so it is inside the transaction too.
+      if (in_router_transaction(matched, method)) {
+        return db::in_write_transaction(core.db, gate_and_handler);
+      }
+      return gate_and_handler();
     } catch (const CoreError& error) {
       return error_to_reply(error);
     }

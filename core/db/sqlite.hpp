@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -241,6 +242,37 @@ ApiReply in_one_transaction(Connection& db, Change&& change) {
   ApiReply reply = change();
   if (reply.status >= 200 && reply.status < 300) tx.commit();
   return reply;
+}
+
+// Runs `step` (a function of no arguments) inside a write transaction that
+// begins before it reads anything: BEGIN IMMEDIATE waits for another
+// program's writer and then holds the write lock, so every row the step reads
+// to decide its change stays as read until the commit. What the step wrote is
+// committed whether it returns or throws a CoreError: a refusal keeps what
+// was written before it, as it would without the transaction (the audit row
+// of a denial), and a transaction of its own inside it, a savepoint now, has
+// undone its part already. The CoreError then goes on; any other failure
+// rolls everything back. Returns the step's result.
+template <typename Step>
+auto in_write_transaction(Connection& db, Step&& step) -> std::invoke_result_t<Step&> {
+  using Result = std::invoke_result_t<Step&>;
+  Transaction tx(db);
+  std::exception_ptr refusal;
+  std::optional<std::conditional_t<std::is_void_v<Result>, bool, Result>> result;
+  try {
+    if constexpr (std::is_void_v<Result>) {
+      step();
+    } else {
+      result.emplace(step());
+    }
+  } catch (const CoreError&) {
+    refusal = std::current_exception();
+  }
+  // Some failures (a full disk, an I/O error) have rolled the whole
+  // transaction back already; there is nothing left to commit then.
+  if (db.in_transaction()) tx.commit();
+  if (refusal) std::rethrow_exception(refusal);
+  if constexpr (!std::is_void_v<Result>) return std::move(*result);
 }
 
 // A CoreError::sql with `message`: a constraint failure when SQLite's

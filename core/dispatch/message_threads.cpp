@@ -103,7 +103,7 @@ ApiReply handle_get_rfq_packets_recipients_thread(SharedCore& shared, RouteReque
   }
   const service::ServiceJobThread& thread = std::get<service::ServiceJobThread>(fetched);
 
-  shared.with_lock([&](CoreState& c) {
+  shared.with_write_transaction([&](CoreState& c) {
     // The recipient as it stands now: it may have moved while the lock was let go.
     try {
       if (auto now = rfq::load_rfq_recipient(c.db, recipient_id)) {

@@ -284,7 +284,9 @@ RowEnd confirm_row(db::Connection& db, const OutboxEntry& row, const Json& paylo
 }
 
 // One pending row, from job creation (when the row has no job yet) to the
-// confirmation. Each service call is made with the lock let go.
+// confirmation. Each service call is made with the lock let go; each step
+// after one re-reads the row inside the write transaction that records its
+// outcome.
 RowEnd send_row(SharedCore& shared, const service::ServiceConnection& link, int64_t row_id) {
   struct Start {
     OutboxEntry row;
@@ -306,7 +308,7 @@ RowEnd send_row(SharedCore& shared, const service::ServiceConnection& link, int6
   } else {
     service::ServiceResult<service::CreateBody> created = service::create_service_job(
         link.context, link.credentials, create_request(start->row, payload));
-    std::optional<RowEnd> ended = shared.with_lock([&](CoreState& c) -> std::optional<RowEnd> {
+    auto ended = shared.with_write_transaction([&](CoreState& c) -> std::optional<RowEnd> {
       std::optional<OutboxEntry> row = pending_row(c.db, row_id, &queued);
       if (const auto* failure = std::get_if<ServiceError>(&created)) {
         if (!row) return RowEnd::Neither;
@@ -335,7 +337,7 @@ RowEnd send_row(SharedCore& shared, const service::ServiceConnection& link, int6
   }
 
   std::string pdf;
-  std::optional<RowEnd> ended = shared.with_lock([&](CoreState& c) -> std::optional<RowEnd> {
+  auto ended = shared.with_write_transaction([&](CoreState& c) -> std::optional<RowEnd> {
     std::optional<OutboxEntry> row = pending_row(c.db, row_id, &queued);
     if (!row) return RowEnd::Neither;
     PackFile file = read_pack_file(c, payload);
@@ -347,7 +349,7 @@ RowEnd send_row(SharedCore& shared, const service::ServiceConnection& link, int6
 
   service::ServiceResult<service::PackFileAck> uploaded =
       service::upload_pack_file(link.context, link.credentials, job_id, pdf);
-  return shared.with_lock([&](CoreState& c) {
+  return shared.with_write_transaction([&](CoreState& c) {
     std::optional<OutboxEntry> row = pending_row(c.db, row_id, &queued);
     if (!row) return RowEnd::Neither;
     if (const auto* failure = std::get_if<ServiceError>(&uploaded)) {
@@ -379,7 +381,7 @@ void sync_known_jobs(SharedCore& shared, const service::ServiceConnection& link,
   }
   for (int64_t recipient_id : recipients) {
     try {
-      shared.with_lock([&](CoreState& c) {
+      shared.with_write_transaction([&](CoreState& c) {
         std::optional<JobSyncState> sync = load_job_sync_state(c.db, recipient_id);
         if (!sync) return;
         auto job = by_id.find(sync->service_job_id);

@@ -64,7 +64,7 @@ SendOutcome send_rfq_packet_checked(CoreState& core, std::string_view id_segment
 
 ApiReply handle_post_rfq_packets_send(SharedCore& shared, RouteRequest& request) {
   std::optional<Json> body = request.take_body();
-  SendOutcome outcome = shared.with_lock(
+  SendOutcome outcome = shared.with_write_transaction(
       [&](CoreState& core) { return send_rfq_packet_checked(core, request.seg(1), body); });
 
   Json summary(nullptr);

@@ -71,6 +71,16 @@ class SharedCore {
     }
   }
 
+  // with_lock, and `fn` inside one write transaction (db::in_write_transaction):
+  // for a step that reads what decides its write, which another program may
+  // be writing meanwhile.
+  template <typename F>
+  auto with_write_transaction(F&& fn) -> decltype(fn(std::declval<CoreState&>())) {
+    return with_lock([&](CoreState& state) -> decltype(fn(std::declval<CoreState&>())) {
+      return db::in_write_transaction(state.db, [&] { return fn(state); });
+    });
+  }
+
   bool is_poisoned() const;
 
  private:

@@ -50,6 +50,22 @@ using SharedRouteHandler = ApiReply (*)(SharedCore&, RouteRequest&);
 // row) passes the sign-in gate as every changing request does.
 enum class GetEffect { ReadsOnly, Writes };
 
+// How a changing request of a row meets the database. Another program may
+// have the workspace open, and the core lock serialises this program only: so
+// the router begins the write transaction (BEGIN IMMEDIATE) before the gate
+// and the handler read anything, and every check that decides the change is
+// read inside the transaction that makes it.
+enum class RequestTransaction {
+  // The gate and the handler run in one write transaction of the router's
+  // (the handler's own transactions nest in it as savepoints).
+  Router,
+  // The handler begins and ends its own transactions, reading its deciding
+  // rows inside them: it makes a file and its row agree across a commit, or
+  // copies, replaces or vacuums the database, none of which can sit inside an
+  // open transaction.
+  Handler,
+};
+
 struct RouteRow {
   std::string_view method;  // "DELETE", "GET", "POST" or "PUT", compared exactly
   // The rest segments joined by "/", each fixed one compared byte for byte;
@@ -58,6 +74,8 @@ struct RouteRow {
   RouteHandler handler;  // exactly one of the two is set
   SharedRouteHandler shared_handler = nullptr;
   GetEffect get_effect = GetEffect::ReadsOnly;
+  // Shared rows (which let the lock go for their calls) always take Handler.
+  RequestTransaction transaction = RequestTransaction::Router;
 };
 
 struct RouteArea {

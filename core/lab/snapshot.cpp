@@ -101,8 +101,12 @@ void store_version_snapshot(db::Connection& db, int64_t pack_id, int64_t version
 }
 
 void refresh_version_snapshot(db::Connection& db, int64_t pack_id) {
+  // The rows the seal is built from are read inside the transaction that
+  // stores it, so that no other program's edit falls between.
+  db::Transaction tx(db);
   auto [pack, version] = load_pack_with_current_version(db, pack_id);
   store_version_snapshot(db, pack_id, version.id, build_version_snapshot(db, pack, version));
+  tx.commit();
 }
 
 }  // namespace loomaris::lab

@@ -20,6 +20,10 @@ std::string version_label(int64_t version_no) {
 }  // namespace
 
 int64_t create_first_working_version(db::Connection& db, int64_t pack_id) {
+  // The row, the pointer and the first seal together: a GET that makes the
+  // version leaves all three or none. Begun before the look for a version, so
+  // that another program cannot make the same one in between.
+  db::Transaction tx(db);
   if (auto current = load_current_version(db, pack_id)) return current->id;
   TechPack pack = require_tech_pack(db, pack_id);
   std::optional<int64_t> chart_version;
@@ -30,9 +34,6 @@ int64_t create_first_working_version(db::Connection& db, int64_t pack_id) {
       chart_name = chart->name;
     }
   }
-  // The row, the pointer and the first seal together: a GET that makes the
-  // version leaves all three or none.
-  db::Transaction tx(db);
   db.execute(
       "INSERT INTO tech_pack_versions (tech_pack_id, version_no, version_label, lifecycle_status, "
       "source, chart_id, chart_version, chart_name, base_size, size_set_json, snapshot_json, "
@@ -75,9 +76,15 @@ int64_t open_working_version_after(db::Connection& db, const TechPack& pack,
 }
 
 PackWithVersion load_pack_with_current_version(db::Connection& db, int64_t pack_id) {
+  // The look at the current version and the version it may open, in one
+  // write transaction: another program may open the same one meanwhile.
+  db::Transaction tx(db);
   TechPack pack = require_tech_pack(db, pack_id);
   auto version = load_current_version(db, pack_id);
-  if (version && !version->issued_at) return PackWithVersion{std::move(pack), std::move(*version)};
+  if (version && !version->issued_at) {
+    tx.commit();
+    return PackWithVersion{std::move(pack), std::move(*version)};
+  }
   // A sealed version never changes again, so edits go to a new one after it.
   if (version) {
     open_working_version_after(db, pack, *version);
@@ -87,6 +94,7 @@ PackWithVersion load_pack_with_current_version(db::Connection& db, int64_t pack_
   pack = require_tech_pack(db, pack_id);
   version = load_current_version(db, pack_id);
   if (!version) throw CoreError::not_found("tech pack version", pack_id);
+  tx.commit();
   return PackWithVersion{std::move(pack), std::move(*version)};
 }
 

@@ -134,7 +134,14 @@ ApiReply handle_post_marketing_campaigns(CoreState& core, const std::optional<Js
 }
 
 ApiReply handle_get_marketing_campaigns_item(CoreState& core, std::string_view id_segment) {
-  return reply_campaign_view(core.db, parse_path_id(id_segment), 200);
+  const int64_t id = parse_path_id(id_segment);
+  // Showing a copy can take a finished generation job over into its row: the
+  // view is one write transaction, begun before the copy is read, so that
+  // another program's posting or edit of it cannot fall in between.
+  db::Transaction tx(core.db);
+  ApiReply reply = reply_campaign_view(core.db, id, 200);
+  tx.commit();
+  return reply;
 }
 
 ApiReply handle_put_marketing_campaigns(CoreState& core, std::string_view id_segment,

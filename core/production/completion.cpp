@@ -23,7 +23,7 @@ void complete_production_order(db::Connection& db, const ProductionOrder& order,
                                        row.produced_qty});
   }
 
-  db::Transaction tx(db, db::TransactionStart::Deferred);
+  db::Transaction tx(db);
   set_production_order_status(db, order.id, ProductionOrderStatus::completed);
   stock::record_production_receipt(db, order.id, style->season_id, order.style_id, lines, actor_id);
   tx.commit();

@@ -41,9 +41,10 @@ constexpr RouteRow kSales[] = {
      [](CoreState& c, R& r) { return handle_post_sales_orders_returns(c, r.seg(2), r.body); }},
     {"GET", "sales/orders/{}/returns",
      [](CoreState& c, R& r) { return handle_get_sales_orders_returns(c, r.seg(2)); }},
+    // The invoice file and its row are kept in step by the handler's own transaction.
     {"GET", "sales/orders/{}/invoice",
      [](CoreState& c, R& r) { return handle_get_sales_orders_invoice(c, r.seg(2), r.raw_query); },
-     nullptr, GetEffect::Writes},
+     nullptr, GetEffect::Writes, RequestTransaction::Handler},
 };
 
 constexpr RouteArea kAreas[] = {

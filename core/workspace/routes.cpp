@@ -9,19 +9,26 @@ namespace {
 
 using R = RouteRequest;
 
+// The backup, restore and support-bundle requests copy, vacuum or replace the
+// database file, which cannot happen inside an open transaction.
 constexpr RouteRow kSettings[] = {
     {"GET", "settings/backups", [](CoreState& c, R&) { return handle_get_settings_backups(c); }},
     {"POST", "settings/backups",
-     [](CoreState& c, R& r) { return handle_post_settings_backups(c, r.take_body()); }},
+     [](CoreState& c, R& r) { return handle_post_settings_backups(c, r.take_body()); }, nullptr,
+     GetEffect::ReadsOnly, RequestTransaction::Handler},
     {"GET", "settings/restore", [](CoreState& c, R&) { return handle_get_settings_restore(c); }},
     {"POST", "settings/restore",
-     [](CoreState& c, R& r) { return handle_post_settings_restore(c, r.take_body()); }},
+     [](CoreState& c, R& r) { return handle_post_settings_restore(c, r.take_body()); }, nullptr,
+     GetEffect::ReadsOnly, RequestTransaction::Handler},
     {"POST", "settings/restore/cancel",
-     [](CoreState& c, R& r) { return handle_post_settings_restore_cancel(c, r.take_body()); }},
+     [](CoreState& c, R& r) { return handle_post_settings_restore_cancel(c, r.take_body()); },
+     nullptr, GetEffect::ReadsOnly, RequestTransaction::Handler},
     {"POST", "settings/restore/import",
-     [](CoreState& c, R& r) { return handle_post_settings_restore_import(c, r.take_body()); }},
+     [](CoreState& c, R& r) { return handle_post_settings_restore_import(c, r.take_body()); },
+     nullptr, GetEffect::ReadsOnly, RequestTransaction::Handler},
     {"POST", "settings/support-bundle",
-     [](CoreState& c, R& r) { return handle_post_settings_support_bundle(c, r.take_body()); }},
+     [](CoreState& c, R& r) { return handle_post_settings_support_bundle(c, r.take_body()); },
+     nullptr, GetEffect::ReadsOnly, RequestTransaction::Handler},
 };
 
 constexpr RouteRow kUpdates[] = {

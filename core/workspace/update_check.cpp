@@ -168,7 +168,7 @@ Json run_update_check(SharedCore& shared, const std::string& version, bool force
   // Under the lock: the throttle, the attempt and a handle on the transport.
   std::optional<Json> settled;
   std::shared_ptr<service::ServiceTransport> transport;
-  shared.with_lock([&](CoreState& core) {
+  shared.with_write_transaction([&](CoreState& core) {
     if (current) {
       const int64_t now = unix_now_secs();
       const int64_t last_attempt =
@@ -189,7 +189,7 @@ Json run_update_check(SharedCore& shared, const std::string& version, bool force
   ProbeResult probed = probe_newer_installers(transport.get(), *current, budget);
 
   // Under the lock again: the outcome, unless the host could not be asked.
-  return shared.with_lock([&](CoreState& core) {
+  return shared.with_write_transaction([&](CoreState& core) {
     if (!probed.gave_up) {
       set_app_setting(core.db, "update.available",
                       probed.newest ? version_text(*probed.newest) : "");

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <stdexcept>
+
 #include "db/sqlite.hpp"
+#include "support/workspace_fixture.hpp"
 
 namespace loomaris {
 namespace {
@@ -76,6 +81,57 @@ TEST_F(SqliteWrapper, TransactionRollsBackUnlessCommitted) {
   }
   EXPECT_EQ(db.query_int64("SELECT COUNT(*) FROM t"), 2);
   EXPECT_FALSE(db.in_transaction());
+}
+
+// A second program's connection on the same file: its writes fail at once
+// while the first holds the write lock, instead of waiting.
+TEST(InWriteTransaction, HoldsTheWriteLockFromTheStartAndKeepsARefusalsWrites) {
+  testing::TempDir dir;
+  const auto file = dir.path() / "w.db";
+  db::Connection db = db::Connection::open(file);
+  db::use_write_ahead_log(db);
+  db.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)");
+  db::Connection other = db::Connection::open(file);
+  sqlite3_busy_timeout(other.raw(), 0);
+  auto other_can_write = [&] {
+    try {
+      other.execute("INSERT INTO t (v) VALUES ('other')");
+      return true;
+    } catch (const CoreError&) {
+      return false;
+    }
+  };
+
+  // Before the step has written anything, the lock is already held.
+  const int64_t result = db::in_write_transaction(db, [&] {
+    EXPECT_FALSE(other_can_write());
+    db.execute("INSERT INTO t (v) VALUES ('answered')");
+    return int64_t{7};
+  });
+  EXPECT_EQ(result, 7);
+  EXPECT_FALSE(db.in_transaction());
+  EXPECT_TRUE(other_can_write());
+
+  // A refusal goes on, and what was written before it stays (the audit row of
+  // a denial); a savepoint inside it has undone its own part.
+  EXPECT_THROW(db::in_write_transaction(db,
+                                        [&] {
+                                          db.execute("INSERT INTO t (v) VALUES ('denied')");
+                                          db::Transaction inner(db);
+                                          db.execute("INSERT INTO t (v) VALUES ('inner')");
+                                          throw CoreError::forbidden("no");
+                                        }),
+               CoreError);
+  // Any other failure leaves nothing.
+  EXPECT_THROW(db::in_write_transaction(db,
+                                        [&] {
+                                          db.execute("INSERT INTO t (v) VALUES ('broken')");
+                                          throw std::runtime_error("half-way");
+                                        }),
+               std::runtime_error);
+  EXPECT_FALSE(db.in_transaction());
+  EXPECT_EQ(*db.query_opt_text("SELECT group_concat(v, ',') FROM (SELECT v FROM t ORDER BY id)"),
+            "answered,other,denied");
 }
 
 TEST_F(SqliteWrapper, CachedStatementsNestWithoutClobbering) {
