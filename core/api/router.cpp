@@ -68,6 +68,12 @@ bool in_router_transaction(const RouteRow* row, std::string_view method) {
   return method != "GET" || row->get_effect == GetEffect::Writes;
 }
 
+// Carries a failure reply out of the router's write transaction, so that the
+// transaction rolls back instead of committing.
+struct FailedRequest {
+  ApiReply reply;
+};
+
 }  // namespace
 
 bool request_may_write(std::string_view method, std::string_view path) {
@@ -114,11 +120,24 @@ ApiReply route_api_request(SharedCore& shared, std::string_view method, std::str
       // The gate's reading of the acting user decides the change as much as
       // the handler's checks, so it is inside the transaction too.
       if (in_router_transaction(matched, method)) {
-        return db::in_write_transaction(core.db, gate_and_handler);
+        return db::in_write_transaction(core.db, [&]() -> ApiReply {
+          ApiReply answer;
+          try {
+            answer = gate_and_handler();
+          } catch (const CoreError& error) {
+            answer = error_to_reply(error);
+          }
+          // A 5xx is the program failing, not a refusal: nothing the request
+          // wrote may stay behind a reply that says it failed.
+          if (answer.status >= 500) throw FailedRequest{std::move(answer)};
+          return answer;
+        });
       }
       return gate_and_handler();
     } catch (const CoreError& error) {
       return error_to_reply(error);
+    } catch (FailedRequest& failed) {
+      return std::move(failed.reply);
     }
   });
   if (!row || row->handler) return reply;

@@ -57,6 +57,24 @@ TEST(Router, SlashesAreSeparatorsAndTheRawQueryIsCutAtTheFirstQuestionMark) {
   EXPECT_EQ(empty.body["error"]["message"], "query parameter 'season' is required");
 }
 
+TEST(Router, AChangeThatAnswersAFailureLeavesNothingWritten) {
+  TestWorkspace ws;
+  auto id = ws.call("POST", "/api/v1/seasons", Json{{"name", "Eid"}}).body["id"].get<int64_t>();
+  // After the edit the season can no longer be read back, so the reply is a
+  // 500 built after the handler's own commit.
+  ws.core().db.execute(
+      "CREATE TRIGGER spoil AFTER UPDATE OF unit_target ON seasons BEGIN "
+      "UPDATE seasons SET name = CAST('Eid' AS BLOB) WHERE id = NEW.id; END");
+  auto reply = ws.call("PUT", "/api/v1/seasons/" + std::to_string(id), Json{{"unit_target", 40}});
+  EXPECT_EQ(reply.status, 500) << json::to_compact(reply.body);
+  ws.core().db.execute("DROP TRIGGER spoil");
+  auto seasons = ws.call("GET", "/api/v1/seasons");
+  ASSERT_EQ(seasons.status, 200) << json::to_compact(seasons.body);
+  ASSERT_EQ(seasons.body["seasons"].size(), 1u);
+  EXPECT_EQ(seasons.body["seasons"][0]["unit_target"], Json(nullptr))
+      << json::to_compact(seasons.body);
+}
+
 TEST(Router, SplitPathDropsEmptySegments) {
   using V = std::vector<std::string_view>;
   EXPECT_EQ(api::split_path_segments("/api/v1/seasons"), (V{"api", "v1", "seasons"}));
