@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "db/sqlite.hpp"
@@ -14,10 +15,23 @@ namespace {
 
 __extension__ using Wide = __int128;
 
+// SQLite's aggregate context is only 8-byte aligned, so the 128-bit total is
+// kept as bytes and copied in and out.
 struct Running {
-  Wide total;
+  unsigned char total[sizeof(Wide)];
   bool any;
 };
+
+Wide load_total(const Running& running) {
+  Wide total;
+  std::memcpy(&total, running.total, sizeof total);
+  return total;
+}
+
+void add_to_total(Running& running, int64_t value) {
+  const Wide total = load_total(running) + value;
+  std::memcpy(running.total, &total, sizeof total);
+}
 
 void step(sqlite3_context* context, int, sqlite3_value** args) {
   // Zeroed by SQLite on first use.
@@ -30,10 +44,10 @@ void step(sqlite3_context* context, int, sqlite3_value** args) {
     case SQLITE_NULL:
       return;
     case SQLITE_INTEGER:
-      running->total += sqlite3_value_int64(args[0]);
+      add_to_total(*running, sqlite3_value_int64(args[0]));
       break;
     case SQLITE_FLOAT:
-      running->total += text::saturating_double_to_i64(sqlite3_value_double(args[0]));
+      add_to_total(*running, text::saturating_double_to_i64(sqlite3_value_double(args[0])));
       break;
     default:  // text that reads as no number, or a blob: 0, as SUM counts it
       break;
@@ -49,7 +63,7 @@ void finish(sqlite3_context* context) {
   }
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
   constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-  const Wide total = running->total;
+  const Wide total = load_total(*running);
   sqlite3_result_int64(context, total > kMax   ? kMax
                                 : total < kMin ? kMin
                                                : static_cast<int64_t>(total));

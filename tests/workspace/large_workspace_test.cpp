@@ -21,6 +21,13 @@ constexpr size_t kBigFileBytes = size_t{64} << 20;
 // The driver's own start and its threads' buffers fit well below this; the
 // file alone is larger.
 constexpr int64_t kPeakBound = int64_t{48} << 20;
+// AddressSanitizer's shadow memory and quarantine say nothing of the program's
+// own use, so the bound is checked in the ordinary build only.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kPeakIsMeasured = false;
+#else
+constexpr bool kPeakIsMeasured = true;
+#endif
 
 struct DriverRun {
   std::vector<Json> replies;
@@ -71,7 +78,9 @@ TEST(LargeWorkspace, BackupAndRestoreStayWithinBoundedMemory) {
       Json{{"method", "POST"}, {"path", "/api/v1/settings/backups"}, {"body", Json::object()}});
   ASSERT_EQ(backup.replies.size(), 1u);
   ASSERT_EQ(backup.replies[0]["status"], 201) << backup.replies[0].dump();
-  EXPECT_LT(backup.peak_bytes, kPeakBound);
+  if (kPeakIsMeasured) {
+    EXPECT_LT(backup.peak_bytes, kPeakBound);
+  }
   const Json& result = backup.replies[0]["body"]["backup"];
   const fs::path archive = result["path"].get<std::string>();
   EXPECT_EQ(test::third_party_archive_faults(archive), "");
@@ -85,7 +94,9 @@ TEST(LargeWorkspace, BackupAndRestoreStayWithinBoundedMemory) {
                                    {"body", Json{{"file_name", result["file_name"]}}}});
   ASSERT_EQ(restore.replies.size(), 1u);
   ASSERT_EQ(restore.replies[0]["status"], 200) << restore.replies[0].dump();
-  EXPECT_LT(restore.peak_bytes, kPeakBound);
+  if (kPeakIsMeasured) {
+    EXPECT_LT(restore.peak_bytes, kPeakBound);
+  }
   int status = -1;
   run_command("cmp " + shell_quote(big.string()) + " " +
                   shell_quote((ws.path() / "pending-restore/files/exports/big.txt").string()),
