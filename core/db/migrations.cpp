@@ -231,6 +231,7 @@ void run_schema(Connection& db) {
   migrate_job_columns(db);
   migrate_tech_pack_columns(db);
   db.exec(schema::kTechPackIndexesBlock);
+  db.exec(schema::kReadinessFiguresBlock);
   db.exec(schema::kCostingBlock);
   db.exec(schema::kQuotationBlock);
   migrate_quote_columns(db);

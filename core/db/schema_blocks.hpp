@@ -14,6 +14,7 @@ extern const char* const kVersion2TablesBlock;
 
 // Every start, CREATE ... IF NOT EXISTS.
 extern const char* const kTechPackIndexesBlock;
+extern const char* const kReadinessFiguresBlock;
 extern const char* const kCostingBlock;
 extern const char* const kQuotationBlock;
 extern const char* const kStaffRosterBlock;
