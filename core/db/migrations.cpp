@@ -230,6 +230,7 @@ void run_schema(Connection& db) {
   migrate_season_columns(db);
   migrate_job_columns(db);
   migrate_tech_pack_columns(db);
+  db.exec(schema::kSeasonIndexesBlock);
   db.exec(schema::kTechPackIndexesBlock);
   db.exec(schema::kReadinessFiguresBlock);
   db.exec(schema::kCostingBlock);

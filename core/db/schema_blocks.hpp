@@ -13,6 +13,7 @@ extern const char* const kBaseScript;
 extern const char* const kVersion2TablesBlock;
 
 // Every start, CREATE ... IF NOT EXISTS.
+extern const char* const kSeasonIndexesBlock;
 extern const char* const kTechPackIndexesBlock;
 extern const char* const kReadinessFiguresBlock;
 extern const char* const kCostingBlock;

@@ -149,15 +149,20 @@ double Statement::get_double(int column) const {
   return sqlite3_column_double(stmt_, column);
 }
 
-std::string Statement::get_text(int column) const {
+std::string_view Statement::get_text_view(int column) const {
   if (column_type(column) != ColumnType::Text) fail_column(column, "TEXT");
   const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-  std::string value(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
+  std::string_view value(data ? data : "",
+                         static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
   if (!text::is_valid_utf8(value)) {
     throw CoreError::sql("column " + text::int_to_text(column) + " (" + column_label(column) +
                          ") holds text that is not valid UTF-8");
   }
   return value;
+}
+
+std::string Statement::get_text(int column) const {
+  return std::string(get_text_view(column));
 }
 
 Blob Statement::get_blob(int column) const {

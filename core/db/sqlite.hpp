@@ -83,6 +83,9 @@ class Statement {
   int64_t get_int64(int column) const;
   double get_double(int column) const;
   std::string get_text(int column) const;
+  // The same text without a copy, valid until the statement steps, resets or
+  // is read as another kind.
+  std::string_view get_text_view(int column) const;
   Blob get_blob(int column) const;
   bool get_bool(int column) const { return get_int64(column) != 0; }
   std::optional<int64_t> get_opt_int64(int column) const;
