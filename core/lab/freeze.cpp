@@ -70,7 +70,8 @@ FreezeResult freeze_tech_pack_version(db::Connection& db, int64_t pack_id,
       "change_summary = ?2 WHERE id = ?3",
       pack.status, summary.value_or(version.change_summary), version.id);
   // The next version with its copied rows, the pointer on it and its own seal.
-  const int64_t working_id = open_working_version_after(db, pack, version, actor_user_id);
+  // W's rows are V's, copied: its snapshot is made from what was read for V.
+  const int64_t working_id = open_working_version_after(db, pack, version, actor_user_id, &content);
   Json field_summary = {{"frozen_version_id", version.id},
                         {"new_working_version_id", working_id},
                         {"snapshot_hash", sealed_hash}};
