@@ -146,10 +146,8 @@ std::filesystem::path pre_v2_backup_path(const std::filesystem::path& db_path) {
   return copy;
 }
 
-void take_pre_v2_copy(const std::filesystem::path& db_path) {
+void take_pre_v2_copy(Connection& db, const std::filesystem::path& db_path) {
   std::error_code ec;
-  if (!std::filesystem::exists(db_path, ec)) return;
-  Connection db = Connection::open_plain(db_path);
   if (!has_schema_meta(db)) return;
   std::optional<std::string> version = read_schema_version(db);
   if (!version || *version != "1") return;

@@ -222,19 +222,6 @@ Connection Connection::open_in_memory() {
   return open(":memory:");
 }
 
-Connection Connection::open_plain(const std::filesystem::path& path) {
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    CoreError error = sqlite_error(db, rc);
-    sqlite3_close(db);
-    throw error;
-  }
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, kBusyTimeoutMillis);
-  return Connection(db);
-}
-
 Connection::Connection(Connection&& other) noexcept
     : db_(other.db_), cache_(std::move(other.cache_)) {
   other.db_ = nullptr;

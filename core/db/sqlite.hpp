@@ -118,10 +118,6 @@ class Connection {
   // waiting up to kBusyTimeoutMillis for a lock held elsewhere.
   static Connection open(const std::filesystem::path& path);
   static Connection open_in_memory();
-  // Opens an existing file read-write as it is: no file is created and no
-  // pragma is run (for a short look at a database before it is opened for use);
-  // it waits for a lock held elsewhere like open().
-  static Connection open_plain(const std::filesystem::path& path);
 
   Connection() = default;
   Connection(Connection&& other) noexcept;
