@@ -71,7 +71,9 @@ FreezeResult freeze_tech_pack_version(db::Connection& db, int64_t pack_id,
       pack.status, summary.value_or(version.change_summary), version.id);
   // The next version with its copied rows, the pointer on it and its own seal.
   // W's rows are V's, copied: its snapshot is made from what was read for V.
-  const int64_t working_id = open_working_version_after(db, pack, version, actor_user_id, &content);
+  VersionContent working_content;
+  const int64_t working_id =
+      open_working_version_after(db, pack, version, actor_user_id, &content, &working_content);
   Json field_summary = {{"frozen_version_id", version.id},
                         {"new_working_version_id", working_id},
                         {"snapshot_hash", sealed_hash}};
@@ -79,7 +81,8 @@ FreezeResult freeze_tech_pack_version(db::Connection& db, int64_t pack_id,
                             frozen_note(version, summary), version.id, field_summary);
   tx.commit();
 
-  return FreezeResult{require_version(db, version.id), require_version(db, working_id)};
+  return FreezeResult{require_version(db, version.id), require_version(db, working_id),
+                      std::move(working_content)};
 }
 
 ApiReply handle_post_tech_packs_versions(CoreState& core, std::string_view id_segment,
@@ -98,7 +101,10 @@ ApiReply handle_post_tech_packs_versions(CoreState& core, std::string_view id_se
   json::StreamWriter out;
   out.begin_object();
   tech_pack_version_with_flags_to_json(out.key("frozen_version"), result.frozen, result.working.id);
-  write_tech_pack_view(out.key("tech_pack"), core.db, pack_id);
+  // The view of the version the freeze opened, from the rows it copied there.
+  write_tech_pack_view(out.key("tech_pack"), core.db,
+                       PackWithVersion{require_tech_pack(core.db, pack_id), result.working},
+                       result.working_content);
   out.end_object();
   ApiReply reply = ok_text_reply(out.take());
   reply.status = 201;

@@ -52,7 +52,8 @@ int64_t create_first_working_version(db::Connection& db, int64_t pack_id) {
 int64_t open_working_version_after(db::Connection& db, const TechPack& pack,
                                    const TechPackVersion& frozen,
                                    std::optional<int64_t> created_by_user_id,
-                                   const VersionContent* frozen_content) {
+                                   const VersionContent* frozen_content,
+                                   VersionContent* opened_content) {
   const int64_t number = frozen.version_no + 1;
   db::Transaction tx(db);
   db.execute(
@@ -80,6 +81,7 @@ int64_t open_working_version_after(db::Connection& db, const TechPack& pack,
     if (!opened) throw CoreError::not_found("tech pack version", version_id);
     store_version_snapshot(db, pack.id, version_id,
                            build_version_snapshot(db, pack, *opened, content));
+    if (opened_content) *opened_content = std::move(content);
   } else {
     refresh_version_snapshot(db, pack.id);
   }

@@ -119,6 +119,9 @@ TEST_F(Freeze, OpensACopyWithEveryRowAndLinkAndKeepsTheFrozenRowsByteForByte) {
   EXPECT_FALSE(frozen["issued_at"].is_null());
   EXPECT_EQ(reply.body["tech_pack"]["version"]["version_label"], "v2");
   EXPECT_EQ(reply.body["tech_pack"]["draft_version_no"], 2);
+  // The view is the one the pack's own request answers, made from the copied rows.
+  EXPECT_EQ(reply.body["tech_pack"],
+            ws.call("GET", "/api/v1/tech-packs/" + std::to_string(pack)).body);
 
   auto working = *lab::load_tech_pack_version(db(), v2);
   EXPECT_EQ(working.version_no, 2);
