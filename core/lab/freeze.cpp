@@ -1,5 +1,6 @@
 #include "lab/freeze.hpp"
 
+#include "base/digest.hpp"
 #include "base/request_readers.hpp"
 #include "json/stream_writer.hpp"
 #include "lab/pack_view.hpp"
@@ -49,11 +50,18 @@ FreezeResult freeze_tech_pack_version(db::Connection& db, int64_t pack_id,
   if (version.issued_at) {
     throw CoreError::invalid_transition(version.version_label + " is already frozen");
   }
-  // The rows are read once for the last snapshot and the readiness check; the
-  // snapshot is stored only when it differs from the one the version holds.
+  // The rows are read once for the last snapshot and the readiness check. The
+  // snapshot is stored, and hashed, only when its bytes differ from those the
+  // version holds: their seal was made of exactly those bytes and is sealed.
   const VersionContent content = load_version_content(db, version.id);
-  const TechPackSnapshot last = build_version_snapshot(db, pack, version, content);
-  if (last.hash != version.snapshot_hash) {
+  json::StreamWriter document;
+  write_version_snapshot(document, db, pack, version, content);
+  std::string text = document.take();
+  if (version.snapshot_hash.empty() ||
+      db.query_int64("SELECT snapshot_json = ?2 FROM tech_pack_versions WHERE id = ?1", version.id,
+                     text) == 0) {
+    TechPackSnapshot last{std::move(text), {}};
+    last.hash = sha256_hex(last.text);
     store_version_snapshot(db, pack_id, version.id, last);
     version.snapshot_hash = last.hash;
   }

@@ -270,6 +270,21 @@ TEST_F(Freeze, AVersionSealedByAnotherProgramIsNotSealedAgain) {
   EXPECT_EQ(theirs.change_summary, "Theirs");
 }
 
+// The last snapshot is compared with the stored bytes: a stored document that
+// is not the rows' (written by hand, here) is replaced with theirs and sealed
+// by their own hash.
+TEST_F(Freeze, AStoredDocumentThatIsNotTheRowsIsReplacedBeforeTheSeal) {
+  auto [p, version] = lab::load_pack_with_current_version(db(), pack);
+  const lab::TechPackSnapshot rows = lab::build_version_snapshot(db(), p, version);
+  db().execute("UPDATE tech_pack_versions SET snapshot_json = '{\"edited\":true}' WHERE id = ?1",
+               v1);
+  lab::freeze_tech_pack_version(db(), pack, std::nullopt, std::nullopt,
+                                lab::FreezeReadiness::Ignored);
+  EXPECT_EQ(stored(v1, "snapshot_json"), rows.text);
+  EXPECT_EQ(stored(v1, "snapshot_hash"), rows.hash);
+  EXPECT_EQ(sha256_hex(rows.text), rows.hash);
+}
+
 TEST_F(Freeze, AFreezeThatFailsHalfWayLeavesNothing) {
   // The refresh before the readiness check is the freeze's only write outside
   // its transaction; with the rows unchanged it rewrites the same bytes.
