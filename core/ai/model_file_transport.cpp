@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "http/curl_library.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -41,30 +43,31 @@ class CurlExchange : public ModelFileBody {
  public:
   explicit CurlExchange(const ModelTransportLimits& limits) : limits_(limits) {}
   ~CurlExchange() override {
-    if (multi_ && easy_) curl_multi_remove_handle(multi_, easy_);
-    if (easy_) curl_easy_cleanup(easy_);
-    if (multi_) curl_multi_cleanup(multi_);
-    curl_slist_free_all(request_headers_);
+    if (multi_ && easy_) http::curl_library().multi_remove_handle(multi_, easy_);
+    if (easy_) http::curl_library().easy_cleanup(easy_);
+    if (multi_) http::curl_library().multi_cleanup(multi_);
+    http::curl_library().slist_free_all(request_headers_);
   }
   CurlExchange(const CurlExchange&) = delete;
   CurlExchange& operator=(const CurlExchange&) = delete;
 
   // Sends the request; the reason when it cannot even be set up.
   std::optional<std::string> start(const http::Request& request) {
-    easy_ = curl_easy_init();
-    multi_ = curl_multi_init();
+    easy_ = http::curl_library().easy_init();
+    multi_ = http::curl_library().multi_init();
     if (!easy_ || !multi_) return "the HTTP client could not be created";
     for (const std::string& line : request.headers) {
-      request_headers_ = curl_slist_append(request_headers_, line.c_str());
+      request_headers_ = http::curl_library().slist_append(request_headers_, line.c_str());
     }
     http::set_request_defaults(easy_, request.url, limits_, errbuf_);
-    curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, request_headers_);
-    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-    if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return "the request could not be started";
+    http::curl_library().easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+    http::curl_library().easy_setopt(easy_, CURLOPT_HTTPHEADER, request_headers_);
+    http::curl_library().easy_setopt(easy_, CURLOPT_HEADERFUNCTION, on_header);
+    http::curl_library().easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    http::curl_library().easy_setopt(easy_, CURLOPT_WRITEFUNCTION, on_body);
+    http::curl_library().easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    if (http::curl_library().multi_add_handle(multi_, easy_) != CURLM_OK)
+      return "the request could not be started";
     return std::nullopt;
   }
 
@@ -87,12 +90,13 @@ class CurlExchange : public ModelFileBody {
 
   long status() const {
     long code = 0;
-    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code);
+    http::curl_library().easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &code);
     return code;
   }
   std::string redirect_url() const {
     char* location = nullptr;
-    if (curl_easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+    if (http::curl_library().easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+        location)
       return location;
     return {};
   }
@@ -115,7 +119,7 @@ class CurlExchange : public ModelFileBody {
         if (paused_) {
           paused_ = false;
           watch_.moved();
-          curl_easy_pause(easy_, CURLPAUSE_CONT);
+          http::curl_library().easy_pause(easy_, CURLPAUSE_CONT);
         }
         return {n, std::nullopt};
       }
@@ -183,15 +187,15 @@ class CurlExchange : public ModelFileBody {
     const uint64_t before = events_;
     perform();
     if (finished_ || events_ != before) return;
-    curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr);
+    http::curl_library().multi_poll(multi_, nullptr, 0, kPollMs, nullptr);
     perform();
   }
 
   void perform() {
     int running = 0;
-    curl_multi_perform(multi_, &running);
+    http::curl_library().multi_perform(multi_, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* msg = http::curl_library().multi_info_read(multi_, &left)) {
       if (msg->msg == CURLMSG_DONE) {
         finished_ = true;
         result_ = msg->data.result;
@@ -202,7 +206,7 @@ class CurlExchange : public ModelFileBody {
   bool stalled() { return watch_.stalled(easy_, limits_.read_stall); }
 
   std::string describe(CURLcode rc) const {
-    std::string why = curl_easy_strerror(rc);
+    std::string why = http::curl_library().easy_strerror(rc);
     if (errbuf_[0] != '\0') why += std::string(": ") + errbuf_;
     return why;
   }
@@ -243,7 +247,7 @@ std::optional<uint64_t> response_total_bytes(const HeaderList& headers, uint16_t
 HttpModelDownloadTransport::HttpModelDownloadTransport(ModelTransportLimits limits)
     : limits_(limits) {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] { http::curl_library().global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 service::ServiceResult<ModelFileResponse> HttpModelDownloadTransport::fetch_model_file(

@@ -146,10 +146,8 @@ std::filesystem::path pre_v2_backup_path(const std::filesystem::path& db_path) {
   return copy;
 }
 
-void take_pre_v2_copy(const std::filesystem::path& db_path) {
+void take_pre_v2_copy(Connection& db, const std::filesystem::path& db_path) {
   std::error_code ec;
-  if (!std::filesystem::exists(db_path, ec)) return;
-  Connection db = Connection::open_plain(db_path);
   if (!has_schema_meta(db)) return;
   std::optional<std::string> version = read_schema_version(db);
   if (!version || *version != "1") return;
@@ -168,14 +166,20 @@ void take_pre_v2_copy(const std::filesystem::path& db_path) {
   }
 }
 
-void ensure_columns(Connection& db, const std::string& table, const ColumnList& columns) {
-  std::vector<std::string> existing;
-  {
-    Statement info = db.prepare("PRAGMA table_info(" + table + ")");
-    while (std::optional<std::string> name = next_column_name_row(info)) {
-      existing.push_back(std::move(*name));
-    }
+namespace {
+
+// The table's column names; none when there is no such table.
+std::vector<std::string> column_names_of(Connection& db, const std::string& table) {
+  std::vector<std::string> names;
+  Statement info = db.prepare("PRAGMA table_info(" + table + ")");
+  while (std::optional<std::string> name = next_column_name_row(info)) {
+    names.push_back(std::move(*name));
   }
+  return names;
+}
+
+void add_missing_columns(Connection& db, const std::string& table, const ColumnList& columns,
+                         std::vector<std::string> existing) {
   for (const auto& [column, declaration] : columns) {
     bool present = false;
     for (const std::string& name : existing) {
@@ -188,6 +192,12 @@ void ensure_columns(Connection& db, const std::string& table, const ColumnList& 
     db.exec("ALTER TABLE " + table + " ADD COLUMN " + column + " " + declaration);
     existing.push_back(column);
   }
+}
+
+}  // namespace
+
+void ensure_columns(Connection& db, const std::string& table, const ColumnList& columns) {
+  add_missing_columns(db, table, columns, column_names_of(db, table));
 }
 
 void migrate_vendor_columns(Connection& db) {
@@ -208,10 +218,10 @@ void migrate_quote_columns(Connection& db) {
 
 void migrate_tech_pack_columns(Connection& db) {
   for (const ChildTableColumns& child : kTechPackChildColumns) {
-    int64_t found = db.query_int64(
-        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1", child.table);
-    if (found == 0) continue;
-    ensure_columns(db, child.table, child.columns);
+    // One look at the table tells whether it exists and what it holds.
+    std::vector<std::string> existing = column_names_of(db, child.table);
+    if (existing.empty()) continue;
+    add_missing_columns(db, child.table, child.columns, std::move(existing));
   }
 }
 
@@ -230,7 +240,9 @@ void run_schema(Connection& db) {
   migrate_season_columns(db);
   migrate_job_columns(db);
   migrate_tech_pack_columns(db);
+  db.exec(schema::kSeasonIndexesBlock);
   db.exec(schema::kTechPackIndexesBlock);
+  db.exec(schema::kReadinessFiguresBlock);
   db.exec(schema::kCostingBlock);
   db.exec(schema::kQuotationBlock);
   migrate_quote_columns(db);

@@ -21,10 +21,11 @@ using ColumnList = std::vector<std::pair<std::string, std::string>>;
 // with ".pre-v2-backup" appended.
 std::filesystem::path pre_v2_backup_path(const std::filesystem::path& db_path);
 
-// Before the workspace connection is opened: when an existing database is at
-// version '1' and has no copy yet, writes a compacted copy beside it. Uses a
-// connection of its own, closed before returning.
-void take_pre_v2_copy(const std::filesystem::path& db_path);
+// On the workspace connection, before its write-ahead log and the schema
+// steps: when the database at `db_path` is at version '1' and has no copy
+// yet, writes a compacted copy beside it. The same connection reads the
+// schema once for this and for run_schema.
+void take_pre_v2_copy(Connection& db, const std::filesystem::path& db_path);
 
 // On the workspace connection (foreign keys on): base script for a new file,
 // the migration '1' -> '2' in one transaction, then the every-start steps.

@@ -33,6 +33,7 @@
 //   db::column_names<SeasonTable>(), column_position()  the column list as constants
 //   db::qualified_column_list<SeasonTable>("s")         "s.id, s.name, …" for a join
 //   db::write_json<SeasonTable>, db::to_json<SeasonTable>  the JSON object, stream and tree
+//   db::write_json_of_row<SeasonTable>(out, row, first)  the object straight from a row
 //
 // The order of the fields is the order of the columns, so the mapper reads by
 // the position the generated list fixes and the two cannot drift; it is also
@@ -441,6 +442,77 @@ json::Field<R> decoder_field(const F& f, Presences rules) {
   return out;
 }
 
+// The position of the field at tuple position `field` in column_names(); the
+// count of columns when it has no column.
+template <typename Table>
+constexpr size_t column_of_field(size_t field) {
+  constexpr auto& at = kColumnFields<Table>;
+  for (size_t i = 0; i < at.size(); ++i) {
+    if (at[i] == field) return i;
+  }
+  return at.size();
+}
+
+constexpr bool is_plain_key(std::string_view key) {
+  for (char c : key) {
+    if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
+// Whether a row of the table can be written as JSON straight from its
+// columns: every written field is a column of a plain kind, read and written
+// by that kind alone, under a key that needs no escape, and nothing runs after
+// a row is mapped.
+template <typename Table>
+constexpr bool writes_rows_directly() {
+  if constexpr (requires(typename Table::Record & r) { Table::finish(r); }) {
+    return false;
+  } else {
+    constexpr auto order = key_order<Table>();
+    bool plain = true;
+    [&]<size_t... I>(std::index_sequence<I...>) {
+      ((plain = plain && column_of_field<Table>(order[I]) < kColumnFields<Table>.size() &&
+                is_plain_key(std::get<order[I]>(Table::fields).key) &&
+                std::get<order[I]>(Table::fields).from_column == nullptr &&
+                std::get<order[I]>(Table::fields).write == nullptr),
+       ...);
+    }
+    (std::make_index_sequence<order.size()>{});
+    return plain;
+  }
+}
+
+template <typename M>
+inline constexpr bool kPlainColumnKind =
+    std::is_same_v<M, std::string> || std::is_same_v<M, int64_t> || std::is_same_v<M, double> ||
+    std::is_same_v<M, bool>;
+
+// The value of column `c` as ColumnReader<M> reads it, written as the stream
+// writer writes an M, with no copy of its text.
+template <typename M>
+[[gnu::always_inline]] inline void write_column_value(json::StreamWriter& out, const Statement& row,
+                                                      int c) {
+  if constexpr (kIsOptional<M>) {
+    if (row.is_null(c)) {
+      out.null();
+    } else {
+      write_column_value<typename M::value_type>(out, row, c);
+    }
+  } else {
+    static_assert(kPlainColumnKind<M>, "a column of a kind the row writer does not know");
+    if constexpr (std::is_same_v<M, std::string>) {
+      out.value(row.get_text_view(c));
+    } else if constexpr (std::is_same_v<M, int64_t>) {
+      out.value(row.get_int64(c));
+    } else if constexpr (std::is_same_v<M, double>) {
+      out.value(row.get_double(c));
+    } else {
+      out.value(row.get_bool(c));
+    }
+  }
+}
+
 }  // namespace described
 
 // The names of the table's columns, in declaration order.
@@ -564,6 +636,28 @@ void write_json(json::StreamWriter& out, const typename Table::Record& record) {
   out.begin_object();
   [&]<size_t... I>(std::index_sequence<I...>) {
     (described::write_member(out, std::get<order[I]>(Table::fields), record), ...);
+  }
+  (std::make_index_sequence<order.size()>{});
+  out.end_object();
+}
+
+// The same object written straight from the row a statement stands on, its
+// columns selected as column_list() lists them from column `first` on, with
+// no record in between: the bytes write_json writes of read_row_from, for
+// long lists of plain rows.
+template <typename Table>
+void write_json_of_row(json::StreamWriter& out, const Statement& row, int first) {
+  static_assert(described::keys_distinct<Table>(), "a JSON key is given twice");
+  static_assert(described::writes_rows_directly<Table>(),
+                "a field of this table is not a plain column: write its records");
+  static constexpr auto order = described::key_order<Table>();
+  out.begin_object();
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    ((out.known_key(std::get<order[I]>(Table::fields).key),
+      described::write_column_value<
+          typename std::remove_cvref_t<decltype(std::get<order[I]>(Table::fields))>::Member>(
+          out, row, first + static_cast<int>(described::column_of_field<Table>(order[I])))),
+     ...);
   }
   (std::make_index_sequence<order.size()>{});
   out.end_object();

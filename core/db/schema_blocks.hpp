@@ -13,7 +13,9 @@ extern const char* const kBaseScript;
 extern const char* const kVersion2TablesBlock;
 
 // Every start, CREATE ... IF NOT EXISTS.
+extern const char* const kSeasonIndexesBlock;
 extern const char* const kTechPackIndexesBlock;
+extern const char* const kReadinessFiguresBlock;
 extern const char* const kCostingBlock;
 extern const char* const kQuotationBlock;
 extern const char* const kStaffRosterBlock;

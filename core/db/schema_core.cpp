@@ -161,4 +161,10 @@ CREATE TABLE IF NOT EXISTS module_settings (
 );
 )SQL";
 
+// A season's styles in id order, read from the index without a sort (the
+// unique key on season and code would need one).
+const char* const kSeasonIndexesBlock = R"SQL(
+CREATE INDEX IF NOT EXISTS styles_season ON styles(season_id);
+)SQL";
+
 }  // namespace loomaris::db::schema

@@ -272,4 +272,26 @@ CREATE INDEX IF NOT EXISTS tech_pack_versions_listed
                         size_set_json, chart_id, chart_version);
 )SQL";
 
+// The pack list's readiness figures with what they were worked out from
+// (lab/readiness_figures.hpp); a row is only ever used again while all of
+// its inputs still match, so dropping any row is always safe.
+const char* const kReadinessFiguresBlock = R"SQL(
+CREATE TABLE IF NOT EXISTS tech_pack_readiness_figures (
+  tech_pack_id INTEGER PRIMARY KEY REFERENCES tech_packs(id) ON DELETE CASCADE,
+  rules INTEGER NOT NULL,
+  version_id INTEGER NOT NULL,
+  snapshot_hash TEXT NOT NULL,
+  pack_size_set_json TEXT NOT NULL,
+  pack_measurement_condition TEXT,
+  version_size_set_json TEXT NOT NULL,
+  chart_id INTEGER,
+  copied_chart_version INTEGER,
+  chart_version_now INTEGER,
+  chart_archived_now INTEGER,
+  chart_name_now TEXT,
+  blockers INTEGER NOT NULL,
+  warnings INTEGER NOT NULL
+);
+)SQL";
+
 }  // namespace loomaris::db::schema

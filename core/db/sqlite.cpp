@@ -154,15 +154,20 @@ double Statement::get_double(int column) const {
   return sqlite3_column_double(stmt_, column);
 }
 
-std::string Statement::get_text(int column) const {
+std::string_view Statement::get_text_view(int column) const {
   if (column_type(column) != ColumnType::Text) fail_column(column, "TEXT");
   const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-  std::string value(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
+  std::string_view value(data ? data : "",
+                         static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
   if (!text::is_valid_utf8(value)) {
     throw CoreError::sql("column " + text::int_to_text(column) + " (" + column_label(column) +
                          ") holds text that is not valid UTF-8");
   }
   return value;
+}
+
+std::string Statement::get_text(int column) const {
+  return std::string(get_text_view(column));
 }
 
 Blob Statement::get_blob(int column) const {
@@ -221,19 +226,6 @@ void use_write_ahead_log(Connection& db) {
 
 Connection Connection::open_in_memory() {
   return open(":memory:");
-}
-
-Connection Connection::open_plain(const std::filesystem::path& path) {
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    CoreError error = sqlite_error(db, rc);
-    sqlite3_close(db);
-    throw error;
-  }
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, kBusyTimeoutMillis);
-  return Connection(db);
 }
 
 Connection::Connection(Connection&& other) noexcept

@@ -85,6 +85,9 @@ class Statement {
   int64_t get_int64(int column) const;
   double get_double(int column) const;
   std::string get_text(int column) const;
+  // The same text without a copy, valid until the statement steps, resets or
+  // is read as another kind.
+  std::string_view get_text_view(int column) const;
   Blob get_blob(int column) const;
   bool get_bool(int column) const { return get_int64(column) != 0; }
   std::optional<int64_t> get_opt_int64(int column) const;
@@ -118,10 +121,6 @@ class Connection {
   // for a lock held elsewhere.
   static Connection open(const std::filesystem::path& path);
   static Connection open_in_memory();
-  // Opens an existing file read-write as it is: no file is created and no
-  // pragma is run (for a short look at a database before it is opened for use);
-  // it waits for a lock held elsewhere like open().
-  static Connection open_plain(const std::filesystem::path& path);
 
   Connection() = default;
   Connection(Connection&& other) noexcept;

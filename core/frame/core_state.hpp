@@ -18,9 +18,6 @@ class ModelLibrary;
 namespace loomaris::service {
 class ServiceTransport;
 }
-namespace loomaris::lab {
-class ReadinessFigureStore;
-}
 
 namespace loomaris {
 
@@ -29,8 +26,6 @@ struct CoreState {
   db::Connection db;
   std::shared_ptr<ai::ModelLibrary> models;
   std::shared_ptr<service::ServiceTransport> service;
-  // The pack list's readiness figures kept between lists (made by the first list).
-  std::shared_ptr<lab::ReadinessFigureStore> readiness_figures;
 };
 
 // The workspace folder; an internal fault when this core has none (a build or

@@ -1,10 +1,12 @@
 #include "http/stall_watch.hpp"
 
+#include "http/curl_library.hpp"
+
 namespace loomaris::http {
 
 bool StallWatch::stalled(CURL* curl, std::chrono::milliseconds limit) {
   curl_off_t connected = 0;
-  curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
+  http::curl_library().easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
   if (connected == 0) {
     moved();
     return false;

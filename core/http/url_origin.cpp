@@ -2,20 +2,22 @@
 
 #include <curl/curl.h>
 
+#include "http/curl_library.hpp"
+
 #include "text/unicode.hpp"
 
 namespace loomaris::http {
 
 std::optional<UrlParts> split_url(const std::string& url) {
-  CURLU* h = curl_url();
+  CURLU* h = http::curl_library().url();
   if (!h) return std::nullopt;
   std::optional<UrlParts> out;
-  if (curl_url_set(h, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+  if (http::curl_library().url_set(h, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
     UrlParts parts;
     auto take = [&](CURLUPart part, std::string& into, unsigned flags) {
       char* v = nullptr;
-      if (curl_url_get(h, part, &v, flags) == CURLUE_OK && v) into = v;
-      curl_free(v);
+      if (http::curl_library().url_get(h, part, &v, flags) == CURLUE_OK && v) into = v;
+      http::curl_library().free(v);
     };
     take(CURLUPART_SCHEME, parts.scheme, 0);
     take(CURLUPART_HOST, parts.host, 0);
@@ -25,7 +27,7 @@ std::optional<UrlParts> split_url(const std::string& url) {
     take(CURLUPART_PASSWORD, parts.password, 0);
     out = std::move(parts);
   }
-  curl_url_cleanup(h);
+  http::curl_library().url_cleanup(h);
   return out;
 }
 

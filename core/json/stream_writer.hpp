@@ -40,6 +40,23 @@ class StreamWriter {
   // ascending byte order, the order trees keep: a name not greater than the one
   // before it in the same object throws CoreError::json.
   StreamWriter& key(std::string_view name);
+  // The same for a name the caller has proved, when the program was built, to
+  // need no escape and to come after every name written before it in this
+  // object (a described record's keys, written in their sorted order): the
+  // checks are left out, the name is written as it is.
+  StreamWriter& known_key(std::string_view name) {
+    Frame& frame = *top_;
+    if (!frame.empty) out_.put(',');
+    frame.empty = false;
+    frame.keyed = true;
+    out_.put('"');
+    frame.key_copied = false;
+    frame.key_at = out_.size();
+    frame.key_len = name.size();
+    out_.put(name);
+    out_.put_literal("\":");
+    return *this;
+  }
 
   // Values: after key() inside an object, as array items, or the one top value.
   void value(std::string_view text);

@@ -1,5 +1,6 @@
 #include "lab/freeze.hpp"
 
+#include "base/digest.hpp"
 #include "base/request_readers.hpp"
 #include "json/stream_writer.hpp"
 #include "lab/pack_view.hpp"
@@ -49,11 +50,18 @@ FreezeResult freeze_tech_pack_version(db::Connection& db, int64_t pack_id,
   if (version.issued_at) {
     throw CoreError::invalid_transition(version.version_label + " is already frozen");
   }
-  // The rows are read once for the last snapshot and the readiness check; the
-  // snapshot is stored only when it differs from the one the version holds.
+  // The rows are read once for the last snapshot and the readiness check. The
+  // snapshot is stored, and hashed, only when its bytes differ from those the
+  // version holds: their seal was made of exactly those bytes and is sealed.
   const VersionContent content = load_version_content(db, version.id);
-  const TechPackSnapshot last = build_version_snapshot(db, pack, version, content);
-  if (last.hash != version.snapshot_hash) {
+  json::StreamWriter document;
+  write_version_snapshot(document, db, pack, version, content);
+  std::string text = document.take();
+  if (version.snapshot_hash.empty() ||
+      db.query_int64("SELECT snapshot_json = ?2 FROM tech_pack_versions WHERE id = ?1", version.id,
+                     text) == 0) {
+    TechPackSnapshot last{std::move(text), {}};
+    last.hash = sha256_hex(last.text);
     store_version_snapshot(db, pack_id, version.id, last);
     version.snapshot_hash = last.hash;
   }
@@ -70,7 +78,10 @@ FreezeResult freeze_tech_pack_version(db::Connection& db, int64_t pack_id,
       "change_summary = ?2 WHERE id = ?3",
       pack.status, summary.value_or(version.change_summary), version.id);
   // The next version with its copied rows, the pointer on it and its own seal.
-  const int64_t working_id = open_working_version_after(db, pack, version, actor_user_id);
+  // W's rows are V's, copied: its snapshot is made from what was read for V.
+  VersionContent working_content;
+  const int64_t working_id =
+      open_working_version_after(db, pack, version, actor_user_id, &content, &working_content);
   Json field_summary = {{"frozen_version_id", version.id},
                         {"new_working_version_id", working_id},
                         {"snapshot_hash", sealed_hash}};
@@ -78,7 +89,8 @@ FreezeResult freeze_tech_pack_version(db::Connection& db, int64_t pack_id,
                             frozen_note(version, summary), version.id, field_summary);
   tx.commit();
 
-  return FreezeResult{require_version(db, version.id), require_version(db, working_id)};
+  return FreezeResult{require_version(db, version.id), require_version(db, working_id),
+                      std::move(working_content)};
 }
 
 ApiReply handle_post_tech_packs_versions(CoreState& core, std::string_view id_segment,
@@ -97,7 +109,10 @@ ApiReply handle_post_tech_packs_versions(CoreState& core, std::string_view id_se
   json::StreamWriter out;
   out.begin_object();
   tech_pack_version_with_flags_to_json(out.key("frozen_version"), result.frozen, result.working.id);
-  write_tech_pack_view(out.key("tech_pack"), core.db, pack_id);
+  // The view of the version the freeze opened, from the rows it copied there.
+  write_tech_pack_view(out.key("tech_pack"), core.db,
+                       PackWithVersion{require_tech_pack(core.db, pack_id), result.working},
+                       result.working_content);
   out.end_object();
   ApiReply reply = ok_text_reply(out.take());
   reply.status = 201;

@@ -17,6 +17,7 @@
 #include "db/sqlite.hpp"
 #include "frame/core_state.hpp"
 #include "lab/pack_records.hpp"
+#include "lab/version_content.hpp"
 
 namespace loomaris::lab {
 
@@ -28,6 +29,8 @@ enum class FreezeReadiness {
 struct FreezeResult {
   TechPackVersion frozen;
   TechPackVersion working;
+  // The new working version's rows, as its snapshot was made from them.
+  VersionContent working_content;
 };
 
 // Refreshes the working version's snapshot, checks readiness, then seals it

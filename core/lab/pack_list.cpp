@@ -1,6 +1,5 @@
 #include "lab/pack_list.hpp"
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,28 +98,34 @@ ListRow row_of(const PackWithVersion& found, const std::optional<seasons::Style>
   return row;
 }
 
-// One matching pack as the list's query reads it: its row (the figures still
-// to find) and the inputs of its readiness check, when the pack's pointer
-// names a version that is open for edits. Any other pack is read whole, as
-// that read may open its working version.
+// One matching pack as the list's query reads it: its row, with the kept
+// figures when they still hold, and the inputs of its readiness check, when
+// the pack's pointer names a version that is open for edits. Any other pack
+// is read whole, as that read may open its working version.
 struct ListedPack {
   ListRow row;
+  std::optional<ReadinessFigures> kept;
   std::optional<ReadinessInputs> open_version;
 };
 
 // The styles are joined as the filters need them; a pack whose style row is
 // missing is not listed. The versions are read from their index
 // (db/schema_tech_pack.cpp), never from rows that hold the snapshot document.
-const char* const kListQuery =
-    "SELECT p.id, p.style_id, s.code, s.name, s.season_id, p.source, p.status, p.locked, "
-    "p.updated_at, p.size_set_json, p.measurement_condition, v.id, v.issued_at, v.version_no, "
-    "v.version_label, v.chart_name, v.snapshot_hash, v.size_set_json, v.chart_id, "
-    "v.chart_version, c.version, c.archived, c.name FROM tech_packs p JOIN styles s ON s.id = "
-    "p.style_id LEFT JOIN tech_pack_versions v INDEXED BY tech_pack_versions_listed ON v.id = "
-    "p.current_version_id LEFT JOIN "
-    "size_charts c ON c.id = v.chart_id WHERE (?1 IS NULL OR s.season_id = ?1) AND (?2 IS NULL "
-    "OR p.status = ?2) AND (?3 IS NULL OR LOWER(s.name) LIKE ?3 OR LOWER(s.code) LIKE ?3) ORDER "
-    "BY p.updated_at DESC, p.id DESC";
+const std::string& list_query() {
+  static const std::string query =
+      "SELECT p.id, p.style_id, s.code, s.name, s.season_id, p.source, p.status, p.locked, "
+      "p.updated_at, p.size_set_json, p.measurement_condition, v.id, v.issued_at, v.version_no, "
+      "v.version_label, v.chart_name, v.snapshot_hash, v.size_set_json, v.chart_id, "
+      "v.chart_version, c.version, c.archived, c.name, f.blockers, f.warnings FROM tech_packs p "
+      "JOIN styles s ON s.id = p.style_id LEFT JOIN tech_pack_versions v INDEXED BY "
+      "tech_pack_versions_listed ON v.id = p.current_version_id LEFT JOIN size_charts c ON c.id "
+      "= v.chart_id " +
+      kept_figures_join() +
+      " WHERE (?1 IS NULL OR s.season_id = ?1) AND (?2 IS NULL OR p.status = ?2) AND (?3 IS "
+      "NULL OR LOWER(s.name) LIKE ?3 OR LOWER(s.code) LIKE ?3) ORDER BY p.updated_at DESC, p.id "
+      "DESC";
+  return query;
+}
 
 ListedPack read_listed_pack(const db::Statement& r) {
   ListedPack listed;
@@ -139,16 +144,16 @@ ListedPack read_listed_pack(const db::Statement& r) {
   row.version_no = r.get_int64(13);
   row.version_label = r.get_text(14);
   row.chart_name = r.get_opt_text(15);
+  if (!r.is_null(23)) {
+    listed.kept = ReadinessFigures{static_cast<size_t>(r.get_int64(23)),
+                                   static_cast<size_t>(r.get_int64(24))};
+    return listed;
+  }
   listed.open_version = ReadinessInputs{
       row.version_id,      r.get_text(16),      r.get_text(9),       r.get_opt_text(10),
       r.get_text(17),      r.get_opt_int64(18), r.get_opt_int64(19), r.get_opt_int64(20),
       r.get_opt_int64(21), r.get_opt_text(22)};
   return listed;
-}
-
-ReadinessFigureStore& figure_store(CoreState& core) {
-  if (!core.readiness_figures) core.readiness_figures = std::make_shared<ReadinessFigureStore>();
-  return *core.readiness_figures;
 }
 
 }  // namespace
@@ -160,29 +165,25 @@ ApiReply handle_get_tech_packs(CoreState& core, std::string_view raw_query) {
   if (auto raw = query_param(raw_query, "status")) status = std::string(*raw);
   const auto pattern = search_pattern(raw_query);
 
-  const std::vector<ListedPack> listed =
-      db.query_rows(kListQuery, read_listed_pack, season, status, pattern);
+  std::vector<ListedPack> listed =
+      db.query_rows(list_query(), read_listed_pack, season, status, pattern);
 
-  // Listing makes the working version of a pack that has none: kept only
-  // with the whole list.
-  ReadinessFigureStore& figures = figure_store(core);
+  // Listing makes the working version of a pack that has none and keeps the
+  // figures it works out: kept only with the whole list.
   db::Transaction tx(db);
   json::StreamWriter out;
   out.begin_object();
   out.key("tech_packs").begin_array();
-  for (const ListedPack& pack : listed) {
-    if (pack.open_version) {
-      if (auto kept = figures.find(pack.row.id, *pack.open_version)) {
-        ListRow row = pack.row;
-        row.figures = *kept;
-        write_row(out, row);
-        continue;
-      }
+  for (ListedPack& pack : listed) {
+    if (pack.kept) {
+      pack.row.figures = *pack.kept;
+      write_row(out, pack.row);
+      continue;
     }
     auto found = load_pack_with_current_version(db, pack.row.id);
     auto style = seasons::get_style(db, found.pack.style_id);
     const ListRow row = row_of(found, style, check_freeze_readiness(db, found.pack, found.version));
-    if (pack.open_version) figures.keep(pack.row.id, *pack.open_version, row.figures);
+    if (pack.open_version) keep_readiness_figures(db, pack.row.id, *pack.open_version, row.figures);
     write_row(out, row);
   }
   out.end_array();

@@ -6,6 +6,7 @@
 #include "lab/packs.hpp"
 #include "lab/snapshot.hpp"
 #include "lab/version_copy.hpp"
+#include "lab/version_rows.hpp"
 #include "seasons/size_charts.hpp"
 #include "text/number_text.hpp"
 
@@ -51,7 +52,9 @@ int64_t create_first_working_version(db::Connection& db, int64_t pack_id) {
 
 int64_t open_working_version_after(db::Connection& db, const TechPack& pack,
                                    const TechPackVersion& frozen,
-                                   std::optional<int64_t> created_by_user_id) {
+                                   std::optional<int64_t> created_by_user_id,
+                                   const VersionContent* frozen_content,
+                                   VersionContent* opened_content) {
   const int64_t number = frozen.version_no + 1;
   db::Transaction tx(db);
   db.execute(
@@ -63,14 +66,26 @@ int64_t open_working_version_after(db::Connection& db, const TechPack& pack,
       frozen.chart_version, frozen.chart_name, pack.base_size, size_set_to_json(pack.size_set),
       created_by_user_id);
   int64_t version_id = db.last_insert_rowid();
-  copy_version_children(db, frozen.id, version_id);
+  const VersionCopy copy = copy_version_children(db, frozen.id, version_id);
   db.execute("UPDATE tech_pack_versions SET superseded_by_version_id = ?1 WHERE id = ?2",
              version_id, frozen.id);
   db.execute(
       "UPDATE tech_packs SET current_version_id = ?1, draft_version_no = ?2, "
       "updated_at = datetime('now') WHERE id = ?3",
       version_id, number, pack.id);
-  refresh_version_snapshot(db, pack.id);
+  if (frozen_content) {
+    // The pack's fields the document shows are the ones it had; only its
+    // pointer and its time moved.
+    VersionContent content = copied_content(*frozen_content, copy);
+    content.assets = load_version_asset_links(db, version_id);
+    auto opened = load_tech_pack_version(db, version_id);
+    if (!opened) throw CoreError::not_found("tech pack version", version_id);
+    store_version_snapshot(db, pack.id, version_id,
+                           build_version_snapshot(db, pack, *opened, content));
+    if (opened_content) *opened_content = std::move(content);
+  } else {
+    refresh_version_snapshot(db, pack.id);
+  }
   tx.commit();
   return version_id;
 }

@@ -10,6 +10,7 @@
 
 #include "db/sqlite.hpp"
 #include "lab/pack_records.hpp"
+#include "lab/version_content.hpp"
 
 namespace loomaris::lab {
 
@@ -26,10 +27,15 @@ int64_t create_first_working_version(db::Connection& db, int64_t pack_id);
 // a freeze opens one: number and label one up, a copy of every content row,
 // the frozen version superseded by it, the pack pointed at it and its own
 // snapshot sealed, in one transaction (joining the caller's, if any); the
-// new version records `created_by_user_id`. Answers the new version's id.
+// new version records `created_by_user_id`. `frozen_content`, when the
+// caller has just read it whole, stands in for reading the copy back: the new
+// version's snapshot is made from it, and its rows are left in
+// `opened_content` when that is given. Answers the new version's id.
 int64_t open_working_version_after(db::Connection& db, const TechPack& pack,
                                    const TechPackVersion& frozen,
-                                   std::optional<int64_t> created_by_user_id = std::nullopt);
+                                   std::optional<int64_t> created_by_user_id = std::nullopt,
+                                   const VersionContent* frozen_content = nullptr,
+                                   VersionContent* opened_content = nullptr);
 
 // The pack and its working version; creates the first working version of a
 // pack that has none and opens a new one after a frozen current version.

@@ -36,7 +36,7 @@ struct NamedPdfImage {
   const PdfImage* image = nullptr;
 };
 
-// One zlib stream (RFC 1950) at compression level 6; an io error when zlib fails.
+// One zlib stream (RFC 1950), compressed by libdeflate; an io error when it fails.
 std::string deflate_stream(std::string_view bytes);
 
 // The bytes with a backslash before every "(", ")" and "\".

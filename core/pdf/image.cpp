@@ -4,6 +4,7 @@
 #include "imaging/png_decoder.hpp"
 #include "imaging/rgb_on_white.hpp"
 #include "pdf/file_writer.hpp"
+#include "pdf/png_passthrough.hpp"
 #include "text/number_text.hpp"
 
 namespace loomaris::pdf {
@@ -60,6 +61,7 @@ PdfImage load_jpeg(std::string_view bytes) {
 }
 
 PdfImage load_png(std::string_view bytes) {
+  if (std::optional<PdfImage> passed = pass_png_through(bytes)) return std::move(*passed);
   imaging::DecodedPng png = imaging::decode_png(bytes, imaging::kPngDecodeLimitBytes);
   const std::string rgb = imaging::rgb_on_white(std::move(png));
   PdfImage image;

@@ -1,7 +1,9 @@
 // Images for PDF documents: the bytes of a stored JPEG or PNG file turned into
 // an image XObject the file writer embeds as it is. JPEG files pass through
-// byte for byte (the viewer decodes them); PNG files are decoded and written
-// as zlib-compressed 8-bit RGB, transparency flattened on white.
+// byte for byte (the viewer decodes them); so does the data of a PNG file
+// that a PDF can read as it is (pdf/png_passthrough.hpp); other PNG files are
+// decoded and written as zlib-compressed 8-bit RGB, transparency flattened on
+// white.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +14,25 @@
 
 namespace loomaris::pdf {
 
-enum class PdfImageKind { JpegRgb, JpegGray, FlateRgb };
+enum class PdfImageKind {
+  JpegRgb,
+  JpegGray,
+  FlateRgb,
+  // A PNG's own data: its rows PNG-filtered, zlib-compressed, 8 bits a sample.
+  PngGray,
+  PngRgb,
+  PngIndexed,
+};
 
 struct PdfImage {
   PdfImageKind kind = PdfImageKind::FlateRgb;
-  // JPEG kinds: the whole file unchanged; FlateRgb: 8-bit RGB rows, zlib-compressed.
+  // JPEG kinds: the whole file unchanged; FlateRgb: 8-bit RGB rows,
+  // zlib-compressed; PNG kinds: the file's IDAT data put together.
   std::string data;
   uint32_t width = 0;
   uint32_t height = 0;
+  // PngIndexed: the colours of its palette, 3 bytes each.
+  std::string palette;
 };
 
 // The loaded images of a document by asset id, and their XObject names.

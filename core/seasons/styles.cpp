@@ -58,7 +58,7 @@ ApiReply handle_get_styles(CoreState& core, std::string_view raw_query) {
   out.key("styles").begin_array();
   auto st = core.db.cached(sql);
   st.bind(1, season_id);
-  while (st.step()) write_style(out, db::read_row<StyleTable>(st));
+  while (st.step()) db::write_json_of_row<StyleTable>(out, st, 0);
   out.end_array();
   out.end_object();
   return ok_text_reply(out.take());

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "http/curl_library.hpp"
+
 #include <mutex>
 #include <optional>
 
@@ -83,7 +85,7 @@ using http::Request;
 
 Outcome perform(const HttpTransportLimits& limits, const Request& req) {
   Outcome out;
-  CURL* curl = curl_easy_init();
+  CURL* curl = http::curl_library().easy_init();
   if (!curl) {
     out.failure = "the HTTP client could not be created";
     return out;
@@ -96,28 +98,31 @@ Outcome perform(const HttpTransportLimits& limits, const Request& req) {
   curl_slist* headers = nullptr;
 
   http::set_request_defaults(curl, req.url, limits, errbuf);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+  http::curl_library().easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+  http::curl_library().easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  http::curl_library().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  http::curl_library().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+  http::curl_library().easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
   if (req.method == "HEAD") {
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    http::curl_library().easy_setopt(curl, CURLOPT_NOBODY, 1L);
   } else if (req.method == "POST") {
     std::string header = "Content-Type: " + req.content_type;
-    headers = curl_slist_append(headers, header.c_str());
-    headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, req.body->data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body->size()));
+    headers = http::curl_library().slist_append(headers, header.c_str());
+    headers = http::curl_library().slist_append(headers, "Expect:");
+    http::curl_library().easy_setopt(curl, CURLOPT_POST, 1L);
+    http::curl_library().easy_setopt(curl, CURLOPT_POSTFIELDS, req.body->data());
+    http::curl_library().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                                     static_cast<curl_off_t>(req.body->size()));
   }
-  for (const std::string& line : req.headers) headers = curl_slist_append(headers, line.c_str());
-  if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  for (const std::string& line : req.headers)
+    headers = http::curl_library().slist_append(headers, line.c_str());
+  if (headers) http::curl_library().easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
-  CURLcode rc = curl_easy_perform(curl);
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
+  CURLcode rc = http::curl_library().easy_perform(curl);
+  http::curl_library().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
   char* location = nullptr;
-  if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
+  if (http::curl_library().easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+      location) {
     out.redirect = location;
   }
   if (rc != CURLE_OK) {
@@ -127,7 +132,7 @@ Outcome perform(const HttpTransportLimits& limits, const Request& req) {
     } else if (t.stalled) {
       why = *t.stalled;
     } else {
-      why = curl_easy_strerror(rc);
+      why = http::curl_library().easy_strerror(rc);
       if (errbuf[0] != '\0') why += std::string(": ") + errbuf;
     }
     why = redact_url_secrets(std::move(why), req.url);
@@ -143,8 +148,8 @@ Outcome perform(const HttpTransportLimits& limits, const Request& req) {
   } else {
     out.body = std::move(t.body);
   }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
+  http::curl_library().slist_free_all(headers);
+  http::curl_library().easy_cleanup(curl);
   return out;
 }
 
@@ -199,7 +204,7 @@ std::string redact_url_secrets(std::string text, const std::string& url) {
 
 HttpServiceTransport::HttpServiceTransport(HttpTransportLimits limits) : limits_(limits) {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] { http::curl_library().global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 ServiceResult<ServiceReply> HttpServiceTransport::get(const std::string& url) {

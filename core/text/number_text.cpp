@@ -33,7 +33,34 @@ struct ShortestDigits {
   int point = 0;
 };
 
+// The digits of a value that is a whole number of ten-thousandths or coarser
+// and below 2^53 once scaled: the fewest decimals k whose rounded scaled value
+// reads back as the value. Such a decimal is the nearest with k decimals, and
+// none with fewer exists (it would have read back at a smaller k), so these
+// are the shortest digits, found without the general search. False when the
+// value has no such form.
+bool few_decimal_digits(double magnitude, ShortestDigits& out) {
+  static constexpr double kScales[] = {1, 10, 100, 1000, 10000};
+  static constexpr double kExact = 9007199254740992.0;  // 2^53
+  for (int k = 0; k < 5; ++k) {
+    const double scaled = magnitude * kScales[k];
+    if (!(scaled < kExact)) return false;
+    const double whole = std::nearbyint(scaled);
+    if (whole == 0 || whole / kScales[k] != magnitude) continue;
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(whole));
+    int count = static_cast<int>(r.ptr - buf);
+    out.point = count - k;
+    while (count > 1 && buf[count - 1] == '0') --count;
+    std::memcpy(out.digits, buf, static_cast<size_t>(count));
+    out.count = count;
+    return true;
+  }
+  return false;
+}
+
 ShortestDigits shortest_digits(double magnitude) {
+  if (ShortestDigits quick; few_decimal_digits(magnitude, quick)) return quick;
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
   ShortestDigits out;

@@ -80,8 +80,8 @@ CoreState open_workspace(const std::filesystem::path& folder) {
     std::fprintf(stderr, "%s\n", line->c_str());
   }
   const std::filesystem::path db_path = folder / kDatabaseFileName;
-  db::take_pre_v2_copy(db_path);
   db::Connection db = db::Connection::open(db_path);
+  db::take_pre_v2_copy(db, db_path);
   db::use_write_ahead_log(db);
   db::run_schema(db);
   // Said once at the start, naming the file and the reason, never a value.

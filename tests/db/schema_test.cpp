@@ -41,7 +41,7 @@ TEST(Schema, DriverCreatesCurrentWorkspaceInEmptyFolder) {
   ASSERT_EQ(status, 0);
   std::filesystem::path db = db_file(dir);
   EXPECT_EQ(sqlite_shell(db, "SELECT key, value FROM schema_meta"), "schema_version|2\n");
-  EXPECT_EQ(sqlite_shell(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "67\n");
+  EXPECT_EQ(sqlite_shell(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "68\n");
   EXPECT_EQ(sqlite_shell(db, kTableInfoQuery), golden("table_info.txt"));
   EXPECT_EQ(sqlite_shell(db, kIndexQuery), golden("indexes.txt"));
   EXPECT_EQ(sqlite_shell(db, kForeignKeyQuery), golden("foreign_keys.txt"));

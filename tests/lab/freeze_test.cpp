@@ -3,6 +3,11 @@
 // copies, the database's own foreign-key check is clean, and a freeze that
 // fails half-way leaves nothing of itself.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "base/digest.hpp"
 #include "json/strict_reader.hpp"
@@ -114,6 +119,9 @@ TEST_F(Freeze, OpensACopyWithEveryRowAndLinkAndKeepsTheFrozenRowsByteForByte) {
   EXPECT_FALSE(frozen["issued_at"].is_null());
   EXPECT_EQ(reply.body["tech_pack"]["version"]["version_label"], "v2");
   EXPECT_EQ(reply.body["tech_pack"]["draft_version_no"], 2);
+  // The view is the one the pack's own request answers, made from the copied rows.
+  EXPECT_EQ(reply.body["tech_pack"],
+            ws.call("GET", "/api/v1/tech-packs/" + std::to_string(pack)).body);
 
   auto working = *lab::load_tech_pack_version(db(), v2);
   EXPECT_EQ(working.version_no, 2);
@@ -185,6 +193,96 @@ TEST_F(Freeze, OpensACopyWithEveryRowAndLinkAndKeepsTheFrozenRowsByteForByte) {
   EXPECT_TRUE(version_rows(db(), v1) == frozen_rows);
   EXPECT_EQ(lab::load_tech_pack_version(db(), v2)->issued_at.has_value(), true);
   EXPECT_EQ(lab::require_tech_pack(db(), pack).draft_version_no, 3);
+}
+
+// The new working version's snapshot is made from the rows read for the one
+// it copies, not read back: it must be the document its own tables give, with
+// links into another pack's rows gone and every link of the copy renumbered.
+TEST_F(Freeze, TheNewVersionsSnapshotIsTheOneItsTablesGive) {
+  const int64_t other_pack = testing::insert_pack(db());
+  const int64_t other = lab::create_first_working_version(db(), other_pack);
+  testing::fill_version(db(), other_pack, other);
+  const std::string outside = std::to_string(other);
+  const std::string own = std::to_string(v1);
+  db().exec(
+      "UPDATE tech_pack_bom_lines SET colourway_id = (SELECT max(id) FROM tech_pack_colourways "
+      "WHERE version_id = " +
+      outside +
+      ") WHERE id = (SELECT min(id) FROM tech_pack_bom_lines "
+      "WHERE version_id = " +
+      own +
+      "); UPDATE tech_pack_construction_ops SET "
+      "thread_bom_line_id = (SELECT max(id) FROM tech_pack_bom_lines WHERE version_id = " +
+      outside +
+      ") WHERE id = (SELECT min(id) FROM tech_pack_construction_ops WHERE version_id "
+      "= " +
+      own +
+      "); UPDATE tech_pack_callouts SET construction_op_id = (SELECT max(id) FROM "
+      "tech_pack_construction_ops WHERE version_id = " +
+      outside +
+      ") WHERE id = (SELECT min(id) "
+      "FROM tech_pack_callouts WHERE version_id = " +
+      own +
+      "); INSERT INTO "
+      "tech_pack_callout_bom_lines (callout_id, bom_line_id) SELECT (SELECT max(id) FROM "
+      "tech_pack_callouts WHERE version_id = " +
+      own +
+      "), (SELECT max(id) FROM "
+      "tech_pack_bom_lines WHERE version_id = " +
+      outside + ")");
+  lab::refresh_version_snapshot(db(), pack);
+  ASSERT_EQ(lab::freeze_tech_pack_version(db(), pack, std::nullopt, std::nullopt,
+                                          lab::FreezeReadiness::Ignored)
+                .working.version_no,
+            2);
+  auto [p, working] = lab::load_pack_with_current_version(db(), pack);
+  const lab::TechPackSnapshot rebuilt = lab::build_version_snapshot(db(), p, working);
+  EXPECT_EQ(stored(working.id, "snapshot_json"), rebuilt.text);
+  EXPECT_EQ(stored(working.id, "snapshot_hash"), rebuilt.hash);
+  Json document = json::parse_strict(rebuilt.text);
+  EXPECT_TRUE(document["bom"][0]["colourway_id"].is_null());
+  EXPECT_FALSE(document["assets"].empty());
+}
+
+// Another program freezes the version while this one waits for the write
+// lock: the freeze reads what decides it only once it holds the lock, so it
+// seals the next version and never the one already sealed.
+TEST_F(Freeze, AVersionSealedByAnotherProgramIsNotSealedAgain) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((ws.dir() / "loomaris.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  auto freezing = std::async(std::launch::async, [&] {
+    return lab::freeze_tech_pack_version(db(), pack, std::string("Ours"), std::nullopt,
+                                         lab::FreezeReadiness::Ignored);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string sealed_there =
+      "UPDATE tech_pack_versions SET issued_at = '2000-01-01 "
+      "00:00:00', change_summary = 'Theirs' WHERE id = " +
+      std::to_string(v1) + "; COMMIT";
+  EXPECT_EQ(sqlite3_exec(other, sealed_there.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  const lab::FreezeResult ours = freezing.get();
+  EXPECT_NE(ours.frozen.id, v1);
+  EXPECT_EQ(ours.frozen.change_summary, "Ours");
+  auto theirs = *lab::load_tech_pack_version(db(), v1);
+  EXPECT_EQ(theirs.issued_at, "2000-01-01 00:00:00");
+  EXPECT_EQ(theirs.change_summary, "Theirs");
+}
+
+// The last snapshot is compared with the stored bytes: a stored document that
+// is not the rows' (written by hand, here) is replaced with theirs and sealed
+// by their own hash.
+TEST_F(Freeze, AStoredDocumentThatIsNotTheRowsIsReplacedBeforeTheSeal) {
+  auto [p, version] = lab::load_pack_with_current_version(db(), pack);
+  const lab::TechPackSnapshot rows = lab::build_version_snapshot(db(), p, version);
+  db().execute("UPDATE tech_pack_versions SET snapshot_json = '{\"edited\":true}' WHERE id = ?1",
+               v1);
+  lab::freeze_tech_pack_version(db(), pack, std::nullopt, std::nullopt,
+                                lab::FreezeReadiness::Ignored);
+  EXPECT_EQ(stored(v1, "snapshot_json"), rows.text);
+  EXPECT_EQ(stored(v1, "snapshot_hash"), rows.hash);
+  EXPECT_EQ(sha256_hex(rows.text), rows.hash);
 }
 
 TEST_F(Freeze, AFreezeThatFailsHalfWayLeavesNothing) {

@@ -1,10 +1,13 @@
-// The pack list's readiness figures are kept between lists: after each kind
-// of change they depend on, the next list shows the figures of the readiness
-// check run afresh (GET …/validate), and lists in between answer the same
-// bytes.
+// The pack list's readiness figures are kept in the workspace between lists:
+// after each kind of change they depend on, the next list shows the figures
+// of the readiness check run afresh (GET …/validate), lists in between answer
+// the same bytes, a new start reads the kept figures, and a kept row that
+// differs from the pack in any one input is worked out again.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "json/reply_body.hpp"
 #include "json/strict_reader.hpp"
@@ -104,6 +107,61 @@ TEST_F(ListFigures, ListsInBetweenAnswerTheSameBytes) {
   const std::string first = json::body_text(ws.call("GET", "/api/v1/tech-packs"));
   EXPECT_EQ(json::body_text(ws.call("GET", "/api/v1/tech-packs")), first);
   EXPECT_EQ(json::body_text(ws.call("GET", "/api/v1/tech-packs?season=1&q=st")), first);
+}
+
+// A kept row is read as it stands after a start: marked with figures no
+// check gives, the driver lists them.
+TEST_F(ListFigures, ANewStartReadsTheKeptFigures) {
+  ASSERT_EQ(listed(pack), (Figures{0, 0}));
+  ws.core().db.execute(
+      "UPDATE tech_pack_readiness_figures SET blockers = 7, warnings = 9 WHERE tech_pack_id = ?1",
+      pack);
+  std::vector<std::string> lines =
+      testing::run_driver(ws.dir(), R"({"method":"GET","path":"/api/v1/tech-packs"})"
+                                    "\n");
+  ASSERT_EQ(lines.size(), 1u);
+  Json rows = json::parse_strict(lines[0])["body"]["tech_packs"];
+  ASSERT_EQ(rows.size(), 2u);
+  for (const Json& row : rows) {
+    const bool marked = row["id"] == pack;
+    EXPECT_EQ(row["blockers"], marked ? 7 : 0);
+    EXPECT_EQ(row["warnings"], marked ? 9 : 0);
+  }
+}
+
+// Each input of the kept row, changed alone, no longer matches the pack: the
+// check runs again, and its figures replace the row's.
+TEST_F(ListFigures, AKeptRowThatDiffersInAnyInputIsWorkedOutAgain) {
+  auto& db = ws.core().db;
+  db.exec(
+      "INSERT INTO size_charts (id, name, sizes_json, poms_json, version) VALUES (5, 'Mens', "
+      "'[]', '[]', 3); UPDATE tech_pack_versions SET chart_id = 5, chart_version = 3 WHERE id = "
+      "(SELECT current_version_id FROM tech_packs WHERE id = 1)");
+  ASSERT_EQ(pack, 1);
+  const Figures truth = checked(pack);
+  const char* const changes[] = {
+      "rules = rules + 1",
+      "version_id = version_id + 100",
+      "snapshot_hash = snapshot_hash || '0'",
+      "pack_size_set_json = '[]'",
+      "pack_measurement_condition = 'washed'",
+      "version_size_set_json = '[\"S\"]'",
+      "chart_id = NULL",
+      "copied_chart_version = 2",
+      "chart_version_now = NULL",
+      "chart_archived_now = 1",
+      "chart_name_now = 'Womens'",
+  };
+  for (const char* change : changes) {
+    SCOPED_TRACE(change);
+    ASSERT_EQ(listed(pack), truth);
+    db.exec(std::string("UPDATE tech_pack_readiness_figures SET blockers = 7, warnings = 9, ") +
+            change + " WHERE tech_pack_id = 1");
+    EXPECT_EQ(listed(pack), truth);
+    EXPECT_EQ(db.query_int64("SELECT blockers * 1000 + warnings FROM "
+                             "tech_pack_readiness_figures WHERE tech_pack_id = 1"),
+              static_cast<int64_t>(truth.blockers * 1000 + truth.warnings));
+  }
 }
 
 }  // namespace

@@ -71,6 +71,10 @@ std::string full_scans(const std::filesystem::path& workspace, const std::set<st
     script << "SELECT '@@@@';\nEXPLAIN QUERY PLAN " << sql << ";\n";
   }
   const std::string output = testing::workspace_sqlite(workspace, script.str());
+  std::set<std::string> tables;
+  std::istringstream names(
+      testing::workspace_sqlite(workspace, "SELECT name FROM sqlite_master WHERE type = 'table'"));
+  for (std::string name; std::getline(names, name);) tables.insert(name);
   std::string found;
   std::istringstream lines(output);
   std::string line;
@@ -81,9 +85,13 @@ std::string full_scans(const std::filesystem::path& workspace, const std::set<st
       current = index < explained.size() ? explained[index++] : nullptr;
       continue;
     }
-    if (line.find("SCAN ") == std::string::npos || !current) continue;
-    // A scan of a list built inside the statement is not a table's.
-    if (line.find("SCAN CONSTANT ROW") != std::string::npos) continue;
+    const size_t scan = line.find("SCAN ");
+    if (scan == std::string::npos || !current) continue;
+    // A scan of a list built inside the statement (a constant row, a
+    // subquery, a table expression of its own WITH) is not a table's.
+    std::string scanned = line.substr(scan + 5);
+    scanned = scanned.substr(0, scanned.find(' '));
+    if (!tables.contains(scanned)) continue;
     found += *current + "\n  " + line + "\n";
   }
   EXPECT_EQ(index, explained.size()) << output;

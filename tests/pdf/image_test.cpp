@@ -1,5 +1,6 @@
 // Loading images for documents: JPEG pass-through with its frame scan, PNG
-// decoding into RGB on white, and hostile files refused with an error.
+// data a PDF reads as it is kept (png_passthrough_test.cpp), other PNG files
+// decoded into RGB on white, and hostile files refused with an error.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -110,11 +111,16 @@ std::string png_rgb(const PngParts& parts) {
 }
 
 TEST(PngImages, DecodedToRgbOnWhite) {
+  // Gray and RGB at 8 bits without transparency keep their own data, rows as filtered.
   PngParts gray{2, 1, 8, 0, 0, {}, unfiltered_rows({bytes({10, 200})})};
-  EXPECT_EQ(png_rgb(gray), bytes({10, 10, 10, 200, 200, 200}));
+  PdfImage kept = load_pdf_image(build_png(gray));
+  EXPECT_EQ(kept.kind, PdfImageKind::PngGray);
+  EXPECT_EQ(inflate(kept.data, 3), gray.scanlines);
 
   PngParts rgb{1, 2, 8, 2, 0, {}, unfiltered_rows({bytes({1, 2, 3}), bytes({4, 5, 6})})};
-  EXPECT_EQ(png_rgb(rgb), bytes({1, 2, 3, 4, 5, 6}));
+  kept = load_pdf_image(build_png(rgb));
+  EXPECT_EQ(kept.kind, PdfImageKind::PngRgb);
+  EXPECT_EQ(inflate(kept.data, 8), rgb.scanlines);
 
   PngParts gray_alpha{2, 1, 8, 4, 0, {}, unfiltered_rows({bytes({0, 128, 50, 255})})};
   EXPECT_EQ(png_rgb(gray_alpha), bytes({127, 127, 127, 50, 50, 50}));
@@ -143,10 +149,9 @@ TEST(PngImages, DecodedToRgbOnWhite) {
   EXPECT_EQ(png_rgb(deep), bytes({255, 128, 0}));
 
   // Interlaced rows are put together.
-  PngParts plain{2, 2, 8, 0, 0, {}, unfiltered_rows({bytes({1, 2}), bytes({3, 4})})};
   // Adam7 for 2 x 2: pass 1 holds (0,0), pass 6 holds (1,0), pass 7 holds row 1.
   PngParts interlaced{2, 2, 8, 0, 1, {}, unfiltered_rows({bytes({1}), bytes({2}), bytes({3, 4})})};
-  EXPECT_EQ(png_rgb(interlaced), png_rgb(plain));
+  EXPECT_EQ(png_rgb(interlaced), bytes({1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}));
 }
 
 TEST(PngImages, HostileFilesAreRefused) {

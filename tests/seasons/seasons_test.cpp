@@ -1,7 +1,9 @@
 // Seasons, styles and the season close through the router.
 #include <gtest/gtest.h>
 
+#include "db/record_table.hpp"
 #include "json/canonical_writer.hpp"
+#include "json/reply_body.hpp"
 #include "seasons/styles.hpp"
 #include "support/replies.hpp"
 #include "support/workspace_fixture.hpp"
@@ -225,6 +227,38 @@ TEST(SeasonClose, WritesTheCompactSnapshotAndArchives) {
   auto missing = ws.call("POST", "/api/v1/seasons/999/close");
   EXPECT_EQ(missing.status, 404);
   EXPECT_EQ(testing::error_message(missing), "season not found: id 999");
+}
+
+// The list writes each row straight from its columns: the same bytes the
+// style's record writer gives, for rows with every optional set and none,
+// text that needs escapes, and a row whose bytes are no UTF-8, which the
+// record reader refuses too. The rows come in id order from the season's
+// index, with no sort of their own.
+TEST(Styles, ListRowsAreTheRecordsAsTheirWriterWritesThem) {
+  TestWorkspace ws;
+  auto& db = ws.core().db;
+  db.exec(
+      "INSERT INTO seasons (id, name) VALUES (1, 'Eid'), (2, 'Puja'); INSERT INTO styles (id, "
+      "season_id, code, name, category_id, target_price, moq_per_colour, lead_days) VALUES (7, "
+      "1, 'B-2', 'Bare', NULL, NULL, NULL, NULL), (3, 1, 'Q\"1', 'Tab\tand \\ slash — পাঞ্জাবি', "
+      "NULL, 1200.5, 300, 45), (5, 2, 'O-1', 'Other season', NULL, 99, 1, 2)");
+  const std::string listed = json::body_text(ws.call("GET", "/api/v1/styles?season=1"));
+  std::string expected = "{\"styles\":[";
+  for (int64_t id : {3, 7}) {
+    if (id != 3) expected += ",";
+    expected += json::to_compact(seasons::style_to_json(*seasons::get_style(db, id)));
+  }
+  EXPECT_EQ(listed, expected + "]}");
+
+  EXPECT_EQ(testing::workspace_sqlite(ws.dir(), "EXPLAIN QUERY PLAN " +
+                                                    db::select_from<seasons::StyleTable>() +
+                                                    " WHERE season_id = 1 ORDER BY id")
+                .find("TEMP B-TREE"),
+            std::string::npos);
+
+  db.exec("UPDATE styles SET name = CAST(X'4142FF' AS TEXT) WHERE id = 7");
+  EXPECT_EQ(ws.call("GET", "/api/v1/styles?season=1").status, 500);
+  EXPECT_THROW(seasons::get_style(db, 7), CoreError);
 }
 
 }  // namespace

@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "base/workspace_folder.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
@@ -119,6 +127,76 @@ TEST(TextHelpers, NumbersWithoutTheLocale) {
   EXPECT_EQ(text::parse_u64("+5"), std::nullopt);
   EXPECT_EQ(text::parse_double("2.5e3"), 2500.0);
   EXPECT_EQ(text::parse_double("2,5"), std::nullopt);
+}
+
+// The JSON form of a double from the shortest scientific digits the standard
+// library finds, laid out plain with ".0" on whole values: what every writer
+// of a sealed document relies on, worked out the long way.
+std::string plain_from_scientific(double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+  std::string text(buf, r.ptr);
+  const size_t e = text.find('e');
+  std::string digits;
+  for (size_t i = 0; i < e; ++i) {
+    if (text[i] != '.') digits += text[i];
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int point = std::stoi(text.substr(e + 1)) + 1;
+  const int count = static_cast<int>(digits.size());
+  std::string out = v < 0 ? "-" : "";
+  if (point <= 0) {
+    out += "0." + std::string(static_cast<size_t>(-point), '0') + digits;
+  } else if (point >= count) {
+    out += digits + std::string(static_cast<size_t>(point - count), '0') + ".0";
+  } else {
+    out += digits.substr(0, static_cast<size_t>(point)) + "." +
+           digits.substr(static_cast<size_t>(point));
+  }
+  return out;
+}
+
+// Values with few decimals take a quicker road to their digits: the same text
+// as the long way, for whole numbers up to 2^53, prices and measurements of
+// up to four decimals, halves that round either way, values that only look
+// short (0.1 + 0.2) and any bit pattern in the plain range.
+TEST(TextHelpers, DoublesWithFewDecimalsWriteTheirShortestDigits) {
+  std::vector<double> values = {1,
+                                10,
+                                1200,
+                                1200.5,
+                                0.05,
+                                0.1,
+                                0.3,
+                                0.1 + 0.2,
+                                2.675,
+                                1e-5,
+                                1.5e-5,
+                                0.00015,
+                                123.4567,
+                                99.99,
+                                0.0001,
+                                4503599627370495.5,
+                                9007199254740991.0,
+                                9007199254740992.0,
+                                9.999999999999998e15};
+  std::mt19937_64 random(50);
+  for (int i = 0; i < 20000; ++i) {
+    const double scale[] = {1, 10, 100, 1000, 10000, 100000};
+    values.push_back(static_cast<double>(random() % 100000000) / scale[i % 6]);
+    uint64_t bits = random();
+    double any = 0;
+    std::memcpy(&any, &bits, sizeof any);
+    if (std::isfinite(any) && std::fabs(any) >= 1e-5 && std::fabs(any) < 1e16)
+      values.push_back(any);
+  }
+  for (double v : values) {
+    for (double signed_v : {v, -v}) {
+      if (signed_v == 0) continue;
+      ASSERT_EQ(text::double_to_json_text(signed_v), plain_from_scientific(signed_v))
+          << std::hexfloat << signed_v;
+    }
+  }
 }
 
 TEST(TextHelpers, AmountsInMinorUnits) {
