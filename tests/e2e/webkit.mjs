@@ -285,6 +285,14 @@ try {
     await waitForText("No production orders yet");
     await waitForText("Place a direct order");
     await waitForText("Can edit production");
+    // The vendors are read after the screen opens: a value set before its
+    // option is drawn leaves the select empty and placing switched off.
+    const offered = Date.now() + 30000;
+    const option = `#direct-vendor option[value="${vendor.id}"]`;
+    while (!(await script(`return Boolean(document.querySelector(arguments[0]));`, [option]))) {
+      if (Date.now() > offered) throw new Error(`the vendor ${vendor.id} was never offered`);
+      await sleep(150);
+    }
     await setValue("#direct-vendor", String(vendor.id));
     await type("#direct-pieces", "12");
     await type("#direct-cost", "400.5");
