@@ -68,12 +68,17 @@ class Connections {
     slots_.push_back({fd, std::chrono::steady_clock::now(), true});
     return true;
   }
-  // The request has arrived whole: its slot is no longer given away.
-  void request_read(int fd) {
+  // The request has arrived whole: its slot is no longer given away. False
+  // when the slot was given away already, so the request is not run.
+  bool request_read(int fd) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (Slot& slot : slots_) {
-      if (slot.fd == fd) slot.reading = false;
+      if (slot.fd == fd) {
+        slot.reading = false;
+        return true;
+      }
     }
+    return false;
   }
   // Before the descriptor is closed, so its number is not taken meanwhile.
   void release(int fd) {
@@ -235,7 +240,7 @@ void serve_connection(Server& server, int fd) {
       request->body.append(buffer, static_cast<size_t>(n));
     }
     request->body.resize(*length);
-    connections.request_read(fd);
+    if (!connections.request_read(fd)) return;
     const std::string& target = request->target;
     if (target == "/api/v1" || target.rfind("/api/v1/", 0) == 0 ||
         target.rfind("/api/v1?", 0) == 0) {
