@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include "http/curl_defaults.hpp"
 #include "http/redirects.hpp"
@@ -245,10 +244,7 @@ std::optional<uint64_t> response_total_bytes(const HeaderList& headers, uint16_t
 }
 
 HttpModelDownloadTransport::HttpModelDownloadTransport(ModelTransportLimits limits)
-    : limits_(limits) {
-  static std::once_flag once;
-  std::call_once(once, [] { http::curl_library().global_init(CURL_GLOBAL_DEFAULT); });
-}
+    : limits_(limits) {}
 
 service::ServiceResult<ModelFileResponse> HttpModelDownloadTransport::fetch_model_file(
     const std::string& url, const std::string& credential, std::optional<uint64_t> resume_from) {

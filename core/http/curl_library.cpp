@@ -51,6 +51,9 @@ CurlLibrary load() {
   find(library, c.free, "curl_free");
   find(library, c.easy_setopt_, "curl_easy_setopt");
   find(library, c.easy_getinfo_, "curl_easy_getinfo");
+  // Once per process, with the load, so that a program that never goes online
+  // neither loads nor sets up libcurl.
+  c.global_init(CURL_GLOBAL_DEFAULT);
   return c;
 }
 

@@ -4,7 +4,6 @@
 
 #include "http/curl_library.hpp"
 
-#include <mutex>
 #include <optional>
 
 #include "http/curl_defaults.hpp"
@@ -202,10 +201,7 @@ std::string redact_url_secrets(std::string text, const std::string& url) {
   return text;
 }
 
-HttpServiceTransport::HttpServiceTransport(HttpTransportLimits limits) : limits_(limits) {
-  static std::once_flag once;
-  std::call_once(once, [] { http::curl_library().global_init(CURL_GLOBAL_DEFAULT); });
-}
+HttpServiceTransport::HttpServiceTransport(HttpTransportLimits limits) : limits_(limits) {}
 
 ServiceResult<ServiceReply> HttpServiceTransport::get(const std::string& url) {
   return to_reply(run(limits_, {"GET", url, {}, nullptr, {}}));
