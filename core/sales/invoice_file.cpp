@@ -29,16 +29,17 @@ struct InvoiceRow {
   int64_t id = 0;
   std::string path;
   std::string sha256;
+  std::optional<std::string> original_name;
 };
 
 // The one asset row of an order's invoice (the oldest, when earlier versions
 // of the program left several).
 std::optional<InvoiceRow> invoice_row_of(db::Connection& db, int64_t order_id) {
   return db.query_row(
-      "SELECT id, path, sha256 FROM assets WHERE kind = 'sales_invoice' AND "
+      "SELECT id, path, sha256, original_name FROM assets WHERE kind = 'sales_invoice' AND "
       "owner_type = 'sales_order' AND owner_id = ?1 ORDER BY id LIMIT 1",
       [](const db::Statement& st) {
-        return InvoiceRow{st.get_int64(0), st.get_text(1), st.get_text(2)};
+        return InvoiceRow{st.get_int64(0), st.get_text(1), st.get_text(2), st.get_opt_text(3)};
       },
       order_id);
 }
@@ -83,10 +84,8 @@ std::string invoice_file_name(std::string_view order_no) {
 }  // namespace
 
 std::optional<std::string> stored_invoice_file_name(db::Connection& db, int64_t order_id) {
-  return db.query_opt_text(
-      "SELECT original_name FROM assets WHERE kind = 'sales_invoice' AND owner_type = "
-      "'sales_order' AND owner_id = ?1 ORDER BY id LIMIT 1",
-      order_id);
+  std::optional<InvoiceRow> row = invoice_row_of(db, order_id);
+  return row ? row->original_name : std::nullopt;
 }
 
 std::optional<std::string> resolve_invoice_brand(db::Connection& db, std::string_view raw_query) {
