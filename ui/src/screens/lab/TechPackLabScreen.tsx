@@ -546,10 +546,25 @@ function PackList({
 
   // The row callbacks stay the same from draw to draw, so a row is drawn
   // again only when what it shows changes; they read the latest props here.
-  const latest = useRef({ packs, onAction, onDownload, confirmApprove, refresh: sends.refresh });
-  useLayoutEffect(() => {
-    latest.current = { packs, onAction, onDownload, confirmApprove, refresh: sends.refresh };
+  const latest = useRef({
+    packs,
+    onOpen,
+    onAction,
+    onDownload,
+    confirmApprove,
+    refresh: sends.refresh,
   });
+  useLayoutEffect(() => {
+    latest.current = {
+      packs,
+      onOpen,
+      onAction,
+      onDownload,
+      confirmApprove,
+      refresh: sends.refresh,
+    };
+  });
+  const open = useCallback((id: number) => latest.current.onOpen(id), []);
   const run = useCallback(async (id: number, action: RowAction, work?: () => Promise<string>) => {
     const now = latest.current;
     const pack = now.packs.find((p) => p.id === id);
@@ -609,7 +624,7 @@ function PackList({
             exported={exported[pack.id]}
             vendors={sends.vendors}
             actor={sends.actor}
-            onOpen={onOpen}
+            onOpen={open}
             onRun={run}
             onMessage={setMessage}
             onSavedPath={setSavedPath}

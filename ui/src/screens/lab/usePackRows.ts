@@ -5,7 +5,7 @@
 // draws one row again, not the list.
 import * as labApi from "../../api/lab";
 import * as rfqApi from "../../api/rfq";
-import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { messageOf } from "../../shell/files";
 import type { PackRow, PackView } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
@@ -156,6 +156,9 @@ export function useAllRows(store: RowStore) {
 export function usePackRows(packs: PackRow[]) {
   const [store] = useState(() => new RowStore());
   const queue = useRef<RowQueue<RowLine> | null>(null);
+  // The rows last seen: a list read queues every row afresh, after the list's
+  // own effect has told what it shows, so they are put first again.
+  const seen = useRef<number[]>([]);
 
   useEffect(() => {
     const rows = new RowQueue<RowLine>({
@@ -179,12 +182,16 @@ export function usePackRows(packs: PackRow[]) {
     const listed = packs.map((pack) => pack.id);
     store.keep(listed);
     queue.current?.setRows(listed);
+    for (const id of [...seen.current].reverse()) queue.current?.see(id);
   }, [packs, store]);
 
   // The rows drawn, top first: their reads go before the rows not seen.
   const see = useCallback((ids: number[]) => {
+    seen.current = ids;
     for (const id of [...ids].reverse()) queue.current?.see(id);
   }, []);
   const retry = useCallback((id: number) => queue.current?.retry(id), []);
-  return { store, see, retry };
+  // One object for the screen's life, so the memoised rows it is passed to
+  // are not drawn again for it.
+  return useMemo(() => ({ store, see, retry }), [store, see, retry]);
 }
