@@ -28,3 +28,18 @@ export function useFileImageSource(path: string | null | undefined): FileImageSo
   }, [path]);
   return source;
 }
+
+// The source of a picture the page shows, counted as unavailable once the web
+// view has failed to decode it (`failed` is the picture's error handler).
+export function useShownImageSource(path: string | null | undefined): {
+  source: FileImageSource;
+  failed: () => void;
+} {
+  const source = useFileImageSource(path);
+  const [broken, setBroken] = useState<string | null>(null);
+  const key = path ?? "";
+  return {
+    source: source.state === "ready" && broken === key ? { state: "unavailable" } : source,
+    failed: () => setBroken(key),
+  };
+}

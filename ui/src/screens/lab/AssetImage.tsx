@@ -2,9 +2,9 @@
 // pack's cover render, a linked flat or detail): read through the desktop's
 // file source, which reaches only the workspace's generations folder;
 // anything it cannot show becomes the caller's fallback.
-import { useEffect, useState, type ReactNode } from "react";
+import type { ReactNode } from "react";
 import type { PackAsset } from "../../shell/replies";
-import { useFileImageSource } from "../../shell/fileImage";
+import { useShownImageSource } from "../../shell/fileImage";
 import { text } from "./labModel";
 
 export const LOADING_IMAGE = "Loading image…";
@@ -30,19 +30,17 @@ export function AssetImage({
   fallback = null,
   loading = <span className="hint">{LOADING_IMAGE}</span>,
 }: Props) {
-  const source = useFileImageSource(path);
-  const [broken, setBroken] = useState(false);
-  useEffect(() => setBroken(false), [path]);
+  const { source, failed } = useShownImageSource(path);
   if (asset === null) return null;
   if (source.state === "loading") return <>{loading}</>;
-  if (source.state !== "ready" || broken) return <>{fallback}</>;
+  if (source.state !== "ready") return <>{fallback}</>;
   return (
     <img
       className={className}
       src={source.src}
       alt={alt}
       style={height === undefined ? undefined : { height, width: "auto", maxWidth: "100%" }}
-      onError={() => setBroken(true)}
+      onError={failed}
     />
   );
 }

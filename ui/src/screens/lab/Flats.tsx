@@ -3,9 +3,9 @@
 // callout badges placed on it; in the editor a click adds a callout and a
 // badge drags to move it (pointer events with capture, so the drag follows the
 // pointer in WebKitGTK as in Chromium).
-import { useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
+import { useRef, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
 import type { Callout, FlatView, PackView } from "../../shell/replies";
-import { useFileImageSource } from "../../shell/fileImage";
+import { useShownImageSource } from "../../shell/fileImage";
 import { LOADING_IMAGE } from "./AssetImage";
 import {
   assetName,
@@ -151,11 +151,9 @@ export function FlatPanel({
   const view = doc.flat_geometry?.[side];
   const drawable = viewDrawable(view);
   const linked = linkedFlat(doc, side);
-  const source = useFileImageSource(linked?.path);
   // A file the web view could not decode counts as one that cannot be shown.
-  const [broken, setBroken] = useState<string | null>(null);
-  const state = linked && broken === text(linked.path) ? "unavailable" : source.state;
-  const shown = flatShown(Boolean(linked), state, drawable);
+  const { source, failed } = useShownImageSource(linked?.path);
+  const shown = flatShown(Boolean(linked), source.state, drawable);
   const onFlat = shown === "image" || shown === "drawing";
   const canPlace = editable && onFlat;
   const label = `${FLAT_LABELS[side]}${linked ? " · your linked image" : drawable ? " · auto-generated drawing" : ""}`;
@@ -220,7 +218,7 @@ export function FlatPanel({
               src={source.src}
               alt={`${FLAT_LABELS[side]} — ${linked ? assetName(linked) : ""}`}
               draggable={false}
-              onError={() => setBroken(text(linked?.path))}
+              onError={failed}
             />
           ) : (
             <FlatDrawing view={view} />

@@ -2,7 +2,7 @@
 // back images with a marker per point of measure placed on that view. It
 // reads the pack as saved, not the editor's unsaved rows.
 import type { PackAsset, PackView } from "../../shell/replies";
-import { useFileImageSource } from "../../shell/fileImage";
+import { useShownImageSource } from "../../shell/fileImage";
 import { diagramImages, diagramMarkers, FLAT_SIDES, type FlatSide } from "./flatsModel";
 import { text } from "./labModel";
 
@@ -15,7 +15,7 @@ function DiagramPanel({
   side: FlatSide;
   image: PackAsset | null;
 }) {
-  const source = useFileImageSource(image?.path);
+  const { source, failed } = useShownImageSource(image?.path);
   const markers = diagramMarkers(doc.poms ?? [], side);
   return (
     <div className="diagram-panel" data-testid={`diagram-${side}`}>
@@ -26,6 +26,7 @@ function DiagramPanel({
             src={source.src}
             alt={`Measurement diagram — ${side}: ${text(image.original_name) || text(image.role)}`}
             draggable={false}
+            onError={failed}
           />
           {markers.map((marker) => (
             <b
