@@ -148,4 +148,15 @@ void write_file_replacing(const fs::path& path, std::string_view bytes) {
   }
 }
 
+void sync_file_to_disk(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    throw CoreError::io("cannot write " + path.string() + ": " +
+                        std::error_code(error, std::generic_category()).message());
+  }
+  ::close(fd);
+}
+
 }  // namespace loomaris::workspace

@@ -42,6 +42,10 @@ class ReadOnlyFile {
 // a failure throws CoreError::io naming `path`.
 void write_all(int fd, std::string_view bytes, const std::filesystem::path& path);
 
+// Waits until the file's bytes are on the disk (links not followed); a
+// failure throws CoreError::io naming the path.
+void sync_file_to_disk(const std::filesystem::path& path);
+
 // A new file written front to back: owner-only, never through a link, never
 // over an existing name. Every failure throws CoreError::io naming the path;
 // a file not closed on purpose is removed.

@@ -82,6 +82,9 @@ void check_and_scrub_database(const fs::path& db_path) {
       if (!version || *version > kAppSchemaVersion) refuse(kMismatchedDatabase);
     }
     scrub_backup_snapshot(db_path);
+    // The scrub writes without syncs; the staged database becomes the live
+    // one at the next start, so it is on the disk before the marker says so.
+    sync_file_to_disk(db_path);
   } catch (const CoreError& e) {
     if (e.kind() != CoreErrorKind::Sql) throw;
     refuse(kDamagedDatabase);
