@@ -165,12 +165,12 @@ ApiReply handle_get_tech_packs(CoreState& core, std::string_view raw_query) {
   if (auto raw = query_param(raw_query, "status")) status = std::string(*raw);
   const auto pattern = search_pattern(raw_query);
 
+  // Listing makes the working version of a pack that has none and keeps the
+  // figures it works out: kept only with the whole list, and under the inputs
+  // read in the same transaction, which another program cannot change meanwhile.
+  db::Transaction tx(db);
   std::vector<ListedPack> listed =
       db.query_rows(list_query(), read_listed_pack, season, status, pattern);
-
-  // Listing makes the working version of a pack that has none and keeps the
-  // figures it works out: kept only with the whole list.
-  db::Transaction tx(db);
   json::StreamWriter out;
   out.begin_object();
   out.key("tech_packs").begin_array();
