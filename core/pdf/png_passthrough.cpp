@@ -116,9 +116,11 @@ std::optional<PdfImage> pass_png_through(std::string_view bytes) {
   if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
     return std::nullopt;
   }
-  // What the decoder would need for the rows and their starts, within its limit.
+  // What the decoder would need for the rows and their starts, within its
+  // limit: it spreads a palette's indexes to three bytes a pixel.
   const size_t row_bytes = size_t{image.width} * samples;
-  const std::optional<size_t> total = text::checked_mul(row_bytes, size_t{image.height});
+  const size_t decoded_row_bytes = colour == 3 ? size_t{image.width} * 3 : row_bytes;
+  const std::optional<size_t> total = text::checked_mul(decoded_row_bytes, size_t{image.height});
   const std::optional<size_t> starts = text::checked_mul(sizeof(void*), size_t{image.height});
   if (!total || !starts || *total > imaging::kPngDecodeLimitBytes ||
       *starts > imaging::kPngDecodeLimitBytes - *total) {
