@@ -11,10 +11,9 @@
 namespace loomaris::db {
 
 CoreError sql_error(std::string message, int sqlite_code) {
-  // Still locked by another program after the wait: a busy workspace, not a fault.
-  if ((sqlite_code & 0xff) == SQLITE_BUSY || (sqlite_code & 0xff) == SQLITE_LOCKED) {
-    return CoreError::busy();
-  }
+  // Still locked by another program after the wait: a busy workspace, not a
+  // fault. (SQLITE_LOCKED is a conflict inside this connection, a fault.)
+  if ((sqlite_code & 0xff) == SQLITE_BUSY) return CoreError::busy();
   const bool constraint = (sqlite_code & 0xff) == SQLITE_CONSTRAINT;
   return CoreError::sql(std::move(message),
                         constraint ? SqlFailure::Constraint : SqlFailure::Other);
