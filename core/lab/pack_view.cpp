@@ -101,10 +101,6 @@ void write_tech_pack_view(json::StreamWriter& out, db::Connection& db,
   out.end_object();
 }
 
-std::string build_tech_pack_view(db::Connection& db, int64_t pack_id) {
-  return build_tech_pack_view(db, pack_id, {});
-}
-
 std::string build_tech_pack_view(db::Connection& db, int64_t pack_id, const ViewExtras& extras) {
   const PackWithVersion target = load_pack_with_current_version(db, pack_id);
   json::StreamWriter out;

@@ -30,10 +30,10 @@ void write_tech_pack_view(json::StreamWriter& out, db::Connection& db, int64_t p
 void write_tech_pack_view(json::StreamWriter& out, db::Connection& db,
                           const PackWithVersion& target, const VersionContent& content,
                           const ViewExtras& extras = {});
-// The view as canonical text.
-std::string build_tech_pack_view(db::Connection& db, int64_t pack_id);
-// The view with those members among its own; a name the view has already throws CoreError::json.
-std::string build_tech_pack_view(db::Connection& db, int64_t pack_id, const ViewExtras& extras);
+// The view as canonical text, with `extras` among its own members; a name the
+// view has already throws CoreError::json.
+std::string build_tech_pack_view(db::Connection& db, int64_t pack_id,
+                                 const ViewExtras& extras = {});
 
 // GET /tech-packs/{id} — no guard — 400 invalid id; 404 tech pack.
 ApiReply handle_get_tech_packs_by_id(CoreState& core, std::string_view id_segment);

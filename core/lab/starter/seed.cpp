@@ -103,9 +103,9 @@ std::string_view seed_tech_pack_starter_content(db::Connection& db, int64_t pack
   const int64_t version = target.version.id;
   seed_size_set(db, target);
 
+  const TechPack pack = require_tech_pack(db, pack_id);
   const std::vector<Pom> stored_poms = load_version_poms(db, version);
   if (poms_take_starter(stored_poms)) {
-    const TechPack pack = require_tech_pack(db, pack_id);
     save_poms_section(db, pack_id,
                       starter::starter_poms(garment_class, pack.size_set, stored_poms));
   }
@@ -117,9 +117,8 @@ std::string_view seed_tech_pack_starter_content(db::Connection& db, int64_t pack
     save_construction_section(db, pack_id, starter::build_default_construction_ops(garment_class));
   }
   seed_quality_and_schedule(db, pack_id, version, garment_class, load_version_content(db, version));
-  if (auto details =
-          starter::build_default_details(load_version_details(db, version), style_text,
-                                         require_tech_pack(db, pack_id).size_set, composition)) {
+  if (auto details = starter::build_default_details(load_version_details(db, version), style_text,
+                                                    pack.size_set, composition)) {
     save_details_section(db, pack_id, *details);
   }
   seed_callouts_and_positions(db, pack_id, version, garment_class,
