@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/digest.hpp"
+#include "base/whole_writes.hpp"
 
 namespace loomaris {
 
@@ -90,13 +91,7 @@ PartFile::~PartFile() {
 }
 
 void PartFile::write(std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw io_failure(folder_, part_name_, errno);
-    done += static_cast<size_t>(n);
-  }
+  if (const int err = write_all(fd_, bytes)) throw io_failure(folder_, part_name_, err);
   // Whole on the disk before anything records it.
   if (::fsync(fd_) != 0) throw io_failure(folder_, part_name_, errno);
 }

@@ -6,17 +6,20 @@
 
 namespace loomaris {
 
-int write_all_and_close(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+int write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t w = ::write(fd, bytes.data(), bytes.size());
     if (w < 0 && errno == EINTR) continue;
-    if (w < 0) {
-      int err = errno;
-      ::close(fd);
-      return err;
-    }
-    done += static_cast<size_t>(w);
+    if (w < 0) return errno;
+    bytes.remove_prefix(static_cast<size_t>(w));
+  }
+  return 0;
+}
+
+int write_all_and_close(int fd, std::string_view bytes) {
+  if (const int err = write_all(fd, bytes)) {
+    ::close(fd);
+    return err;
   }
   return ::close(fd) == 0 ? 0 : errno;
 }

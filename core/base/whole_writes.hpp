@@ -7,8 +7,11 @@
 
 namespace loomaris {
 
-// Writes every byte to the open descriptor (again after an interruption),
-// then closes it. Answers 0, or the errno of the first failure; the
+// Writes every byte to the open descriptor (again after an interruption).
+// Answers 0, or the errno of the first failure.
+int write_all(int fd, std::string_view bytes);
+
+// The same, then closes the descriptor. Answers 0, or the errno of the first failure; the
 // descriptor is closed either way.
 int write_all_and_close(int fd, std::string_view bytes);
 

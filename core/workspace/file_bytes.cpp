@@ -91,12 +91,7 @@ NewFile::~NewFile() {
 }
 
 void write_all(int fd, std::string_view bytes, const fs::path& path) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw_write_error(path, errno);
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
+  if (const int err = loomaris::write_all(fd, bytes)) throw_write_error(path, err);
 }
 
 void NewFile::append(std::string_view bytes) {
