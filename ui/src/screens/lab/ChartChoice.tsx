@@ -8,7 +8,8 @@ import { listOf, type SeasonRecord } from "../../shell/seasons";
 import { orElse } from "../../shell/request";
 import { settleChart } from "./labAi";
 
-const idOf = (value: string) => (value === "" ? null : Number(value));
+// A select's value as an id: none for the empty choice.
+export const idOf = (value: string) => (value === "" ? null : Number(value));
 
 // The charts of the category (every chart without one); the choice stays
 // while it is listed, else the first. A failed read offers none.

@@ -7,7 +7,13 @@ import type { Category, ImportReply } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
 import type { SeasonRecord } from "../../shell/seasons";
 import { AssetImage } from "./AssetImage";
-import { ChartChoice, CreatePackActions, SeasonSelect, useCategoryCharts } from "./ChartChoice";
+import {
+  ChartChoice,
+  CreatePackActions,
+  idOf,
+  SeasonSelect,
+  useCategoryCharts,
+} from "./ChartChoice";
 import {
   defaultCategoryId,
   defaultSeasonId,
@@ -145,7 +151,6 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
     if (!imported.ok) setError(imported.message);
     setImporting(false);
   };
-  const idOf = (value: string) => (value === "" ? null : Number(value));
 
   return (
     <div className="design-import" data-testid="design-import">

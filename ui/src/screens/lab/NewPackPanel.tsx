@@ -7,7 +7,13 @@ import { useEffect, useState } from "react";
 import type { PackRow, Style } from "../../shell/replies";
 import { listOf, type SeasonRecord } from "../../shell/seasons";
 import { attempt } from "../../shell/request";
-import { ChartChoice, CreatePackActions, SeasonSelect, useCategoryCharts } from "./ChartChoice";
+import {
+  ChartChoice,
+  CreatePackActions,
+  idOf,
+  SeasonSelect,
+  useCategoryCharts,
+} from "./ChartChoice";
 import { defaultSeasonId } from "./labAi";
 
 interface Props {
@@ -128,7 +134,7 @@ function NewPackForm({
           <span>Style</span>
           <select
             value={style ? String(style.id) : ""}
-            onChange={(e) => setStyleId(e.target.value === "" ? null : Number(e.target.value))}
+            onChange={(e) => setStyleId(idOf(e.target.value))}
           >
             <option value="">Choose a style…</option>
             {offered.map((entry) => (
