@@ -1,0 +1,2 @@
+# The vendors area: what it uses, links and shows to the areas above it.
+core_area(vendors USES frame people service FACE quality_events.hpp routes.hpp vendors.hpp)
