@@ -2,7 +2,7 @@
 
 #include "costing/draft_count.hpp"
 #include "json/stream_writer.hpp"
-#include "lab/approval_counts.hpp"
+#include "lab/sign_off_counts.hpp"
 #include "marketing/inbox_copies.hpp"
 #include "production/qc_count.hpp"
 #include "social/inbox_posts.hpp"
@@ -30,7 +30,7 @@ ApiReply handle_get_approvals_pending(CoreState& core) {
   db::Transaction tx(db);
   const std::vector<marketing::InboxCopyEntry> copies = marketing::list_inbox_copies(db);
   const social::InboxPosts posts = social::read_inbox_posts(db);
-  const int64_t packs = lab::count_packs_awaiting_approval(db);
+  const int64_t packs = lab::count_packs_awaiting_sign_off(db);
   const int64_t sheets = costing::count_draft_cost_sheets(db);
   const int64_t at_qc = production::count_orders_at_final_qc(db);
   tx.commit();

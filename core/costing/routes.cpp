@@ -1,9 +1,9 @@
 #include "costing/routes.hpp"
 
-#include "costing/approval.hpp"
 #include "costing/cost_summary.hpp"
 #include "costing/sheet_editing.hpp"
 #include "costing/sheet_requests.hpp"
+#include "costing/sign_off.hpp"
 
 namespace loomaris::costing {
 

@@ -3,7 +3,7 @@
 #include "base/request_readers.hpp"
 #include "db/sqlite.hpp"
 #include "exports/pdf_export.hpp"
-#include "lab/approvals.hpp"
+#include "lab/sign_offs.hpp"
 #include "people/guards.hpp"
 
 namespace loomaris::exports {

@@ -84,7 +84,7 @@ void write_tech_pack_view(json::StreamWriter& out, db::Connection& db,
   add(members, "details", [&](auto& o) { version_details_to_json(o, c.details); });
   add(members, "qc_checkpoints", [&](auto& o) { qc_checkpoints_to_json(o, c.qc_checkpoints); });
   add(members, "lab_tests", [&](auto& o) { lab_tests_to_json(o, c.lab_tests); });
-  add(members, "approvals", [&](auto& o) { approvals_to_json(o, c.approvals); });
+  add(members, "approvals", [&](auto& o) { sign_offs_to_json(o, c.approvals); });
   add(members, "schedule", [&](auto& o) { sample_schedule_to_json(o, c.schedule); });
   add(members, "assets", [&](auto& o) { pack_assets_to_json(o, c.assets); });
   add(members, "validation", [&](auto& o) {

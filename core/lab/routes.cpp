@@ -1,7 +1,6 @@
 #include "lab/routes.hpp"
 
 #include "lab/ai_edit.hpp"
-#include "lab/approvals.hpp"
 #include "lab/chart_poms.hpp"
 #include "lab/design_import.hpp"
 #include "lab/freeze.hpp"
@@ -14,7 +13,8 @@
 #include "lab/pom_regrade.hpp"
 #include "lab/readiness.hpp"
 #include "lab/revisions.hpp"
-#include "lab/sections/section_dispatch.hpp"
+#include "lab/sections/section_savers.hpp"
+#include "lab/sign_offs.hpp"
 #include "lab/version_handlers.hpp"
 
 namespace loomaris::lab {

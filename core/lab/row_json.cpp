@@ -53,8 +53,8 @@ void lab_test_to_json(json::StreamWriter& out, const LabTest& r) {
   db::write_json<LabTestRowTable>(out, r);
 }
 
-void approval_to_json(json::StreamWriter& out, const TechPackApproval& r) {
-  db::write_json<ApprovalRowTable>(out, r);
+void sign_off_to_json(json::StreamWriter& out, const TechPackSignOff& r) {
+  db::write_json<SignOffRowTable>(out, r);
 }
 
 void sample_schedule_milestone_to_json(json::StreamWriter& out, const ScheduleMilestone& r) {
@@ -102,8 +102,8 @@ void qc_checkpoints_to_json(json::StreamWriter& out, std::span<const QcCheckpoin
 void lab_tests_to_json(json::StreamWriter& out, std::span<const LabTest> rows) {
   write_rows(out, rows, lab_test_to_json);
 }
-void approvals_to_json(json::StreamWriter& out, std::span<const TechPackApproval> rows) {
-  write_rows(out, rows, approval_to_json);
+void sign_offs_to_json(json::StreamWriter& out, std::span<const TechPackSignOff> rows) {
+  write_rows(out, rows, sign_off_to_json);
 }
 void sample_schedule_to_json(json::StreamWriter& out, std::span<const ScheduleMilestone> rows) {
   write_rows(out, rows, sample_schedule_milestone_to_json);

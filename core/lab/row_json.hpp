@@ -27,7 +27,7 @@ void callout_to_json(json::StreamWriter& out, const Callout& row);
 void artwork_placement_to_json(json::StreamWriter& out, const ArtworkPlacement& row);
 void qc_checkpoint_to_json(json::StreamWriter& out, const QcCheckpoint& row);
 void lab_test_to_json(json::StreamWriter& out, const LabTest& row);
-void approval_to_json(json::StreamWriter& out, const TechPackApproval& row);
+void sign_off_to_json(json::StreamWriter& out, const TechPackSignOff& row);
 void sample_schedule_milestone_to_json(json::StreamWriter& out, const ScheduleMilestone& row);
 // The link's own id is written as link_id.
 void pack_asset_to_json(json::StreamWriter& out, const TechPackAssetLink& row);
@@ -41,7 +41,7 @@ void callouts_to_json(json::StreamWriter& out, std::span<const Callout> rows);
 void artwork_placements_to_json(json::StreamWriter& out, std::span<const ArtworkPlacement> rows);
 void qc_checkpoints_to_json(json::StreamWriter& out, std::span<const QcCheckpoint> rows);
 void lab_tests_to_json(json::StreamWriter& out, std::span<const LabTest> rows);
-void approvals_to_json(json::StreamWriter& out, std::span<const TechPackApproval> rows);
+void sign_offs_to_json(json::StreamWriter& out, std::span<const TechPackSignOff> rows);
 void sample_schedule_to_json(json::StreamWriter& out, std::span<const ScheduleMilestone> rows);
 void pack_assets_to_json(json::StreamWriter& out, std::span<const TechPackAssetLink> rows);
 

@@ -58,7 +58,7 @@ struct LabTest : LabTestInput {
   int64_t id = 0;
 };
 
-struct TechPackApproval {
+struct TechPackSignOff {
   int64_t id = 0;
   std::string stage;
   std::string decision;

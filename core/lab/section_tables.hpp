@@ -386,8 +386,8 @@ struct DetailsTable {
 };
 
 // A version's approvals: written by the approval requests, never by a save.
-struct ApprovalRowTable {
-  using R = TechPackApproval;
+struct SignOffRowTable {
+  using R = TechPackSignOff;
   using Record = R;
   static constexpr std::string_view table = "tech_pack_approvals";
   static constexpr auto fields = std::tuple{

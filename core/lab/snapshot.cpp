@@ -32,7 +32,7 @@ void write_version_snapshot(json::StreamWriter& out, db::Connection& db, const T
                             const TechPackVersion& version, const VersionContent& c) {
   auto style = seasons::get_style(db, pack.style_id);
   out.begin_object();
-  approvals_to_json(out.key("approvals"), c.approvals);
+  sign_offs_to_json(out.key("approvals"), c.approvals);
   artwork_placements_to_json(out.key("artwork"), c.artwork);
   pack_assets_to_json(out.key("assets"), c.assets);
   out.key("base_size").value(pack.base_size);

@@ -16,7 +16,7 @@ VersionContent load_version_content(db::Connection& db, int64_t version_id) {
   c.details = load_version_details(db, version_id);
   c.qc_checkpoints = load_version_qc_checkpoints(db, version_id);
   c.lab_tests = load_version_lab_tests(db, version_id);
-  c.approvals = load_version_approvals(db, version_id);
+  c.approvals = load_version_sign_offs(db, version_id);
   c.schedule = load_version_sample_schedule(db, version_id);
   c.assets = load_version_asset_links(db, version_id);
   return c;

@@ -22,7 +22,7 @@ struct VersionContent {
   std::optional<VersionDetails> details;
   std::vector<QcCheckpoint> qc_checkpoints;
   std::vector<LabTest> lab_tests;
-  std::vector<TechPackApproval> approvals;
+  std::vector<TechPackSignOff> approvals;
   std::vector<ScheduleMilestone> schedule;
   std::vector<TechPackAssetLink> assets;
 };

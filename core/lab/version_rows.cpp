@@ -119,10 +119,10 @@ std::vector<LabTest> load_version_lab_tests(db::Connection& db, int64_t version_
   return db.query_rows(sql, db::read_row<LabTestRowTable>, version_id);
 }
 
-std::vector<TechPackApproval> load_version_approvals(db::Connection& db, int64_t version_id) {
+std::vector<TechPackSignOff> load_version_sign_offs(db::Connection& db, int64_t version_id) {
   static const std::string sql =
-      db::select_from<ApprovalRowTable>() + " WHERE version_id = ?1 ORDER BY id";
-  return db.query_rows(sql, db::read_row<ApprovalRowTable>, version_id);
+      db::select_from<SignOffRowTable>() + " WHERE version_id = ?1 ORDER BY id";
+  return db.query_rows(sql, db::read_row<SignOffRowTable>, version_id);
 }
 
 std::vector<ScheduleMilestone> load_version_sample_schedule(db::Connection& db,

@@ -41,7 +41,7 @@ std::vector<QcCheckpoint> load_version_qc_checkpoints(db::Connection& db, int64_
 std::vector<LabTest> load_version_lab_tests(db::Connection& db, int64_t version_id);
 
 // By id, the order they were given in.
-std::vector<TechPackApproval> load_version_approvals(db::Connection& db, int64_t version_id);
+std::vector<TechPackSignOff> load_version_sign_offs(db::Connection& db, int64_t version_id);
 // By sort_order, then id.
 std::vector<ScheduleMilestone> load_version_sample_schedule(db::Connection& db, int64_t version_id);
 // By the link's sort_order, then its id; a link whose asset row is gone is left out.

@@ -3,6 +3,7 @@
 #include "base/core_error.hpp"
 #include "base/dates.hpp"
 #include "base/request_readers.hpp"
+#include "frame/settings.hpp"
 #include "json/stored_json.hpp"
 #include "marketing/records.hpp"
 #include "sales/sale_price.hpp"
@@ -21,15 +22,6 @@ struct FillIns {
   std::string brand{kUnconfirmedMark};
   std::string date{kUnconfirmedMark};
 };
-
-// The workspace's brand; a missing row or a failed read means none.
-std::optional<std::string> stored_brand(db::Connection& db) {
-  try {
-    return db.query_opt_text("SELECT value FROM app_settings WHERE key = 'brand_name'");
-  } catch (const CoreError&) {
-    return std::nullopt;
-  }
-}
 
 std::string filled(std::string_view text, const FillIns& values) {
   std::string out = replace_text(text, "{style}", values.style);
@@ -57,7 +49,7 @@ ApiReply handle_post_message_templates_render(CoreState& core, std::string_view 
   const int64_t id = parse_path_id(id_segment);
   const Json& obj = require_body_object(body);
   std::optional<std::string> brand = json::get_string(obj, "brand_name");
-  if (!brand || text::is_blank(*brand)) brand = stored_brand(core.db);
+  if (!brand || text::is_blank(*brand)) brand = settings::read_text(core.db, settings::kBrandName);
   const std::optional<int64_t> style_id = json::get_i64(obj, "style_id");
   const std::optional<std::string> date = json::get_string(obj, "date");
 

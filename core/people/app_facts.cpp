@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "base/digest.hpp"
+#include "frame/settings.hpp"
 #include "json/strict_reader.hpp"
 #include "text/number_text.hpp"
 
@@ -23,9 +24,9 @@ std::string_view country_pack_text() {
 }
 
 std::string get_or_create_machine_id(CoreState& core) {
-  db::Statement st = core.db.cached("SELECT value FROM app_settings WHERE key = 'machine_id'");
-  if (st.step()) return st.get_text(0);
-  st.reset();
+  if (std::optional<std::string> stored = settings::read_text(core.db, settings::kMachineId)) {
+    return std::move(*stored);
+  }
 
   auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   int64_t nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
@@ -40,7 +41,7 @@ std::string get_or_create_machine_id(CoreState& core) {
   }
   std::string id =
       "LMR-" + digits.substr(0, 4) + "-" + digits.substr(4, 4) + "-" + digits.substr(8, 4);
-  core.db.execute("INSERT INTO app_settings (key, value) VALUES ('machine_id', ?1)", id);
+  settings::write_text(core.db, settings::kMachineId, id);
   return id;
 }
 

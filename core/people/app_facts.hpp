@@ -13,7 +13,7 @@ namespace loomaris::people {
 // The built-in country pack of this edition: compact JSON text, 1,164 bytes.
 std::string_view country_pack_text();
 
-// "LMR-XXXX-XXXX-XXXX", made once per workspace database and kept in app_settings.
+// "LMR-XXXX-XXXX-XXXX", made once per workspace database and kept as settings::kMachineId.
 std::string get_or_create_machine_id(CoreState& core);
 
 // GET /meta — no guard — no refusals.

@@ -2,6 +2,7 @@
 
 #include "base/digest.hpp"
 #include "base/request_readers.hpp"
+#include "frame/settings.hpp"
 #include "people/audit.hpp"
 #include "people/passwords.hpp"
 #include "people/permissions.hpp"
@@ -20,9 +21,7 @@ void end_session(db::Connection& db) {
 }  // namespace
 
 bool read_sign_in_setting(db::Connection& db) {
-  auto value =
-      db.query_opt_text("SELECT value FROM app_settings WHERE key = ?1", "session.enabled");
-  return value && *value == "1";
+  return settings::read_flag(db, settings::kSignInEnabled);
 }
 
 std::optional<WorkspaceSession> load_session_user(db::Connection& db) {
@@ -140,10 +139,7 @@ ApiReply handle_post_session_enable_or_disable(CoreState& core, std::optional<Js
     throw CoreError::refusal(CoreErrorKind::Forbidden,
                              "only the CEO can turn workspace sign-in on or off");
   }
-  core.db.execute(
-      "INSERT INTO app_settings (key, value) VALUES (?1, ?2) "
-      "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-      "session.enabled", turn_on ? "1" : "0");
+  settings::write_flag(core.db, settings::kSignInEnabled, turn_on);
   insert_audit_log_text(
       core.db, actor.id, turn_on ? "session.enable" : "session.disable",
       actor.username + (turn_on ? " enabled" : " disabled") + " workspace sign-in");

@@ -19,7 +19,7 @@ struct WorkspaceSession {
   std::string created_at;
 };
 
-// On exactly when app_settings "session.enabled" holds "1".
+// The sign-in setting (settings::kSignInEnabled): on exactly when it holds "1".
 bool read_sign_in_setting(db::Connection& db);
 
 // The session with its user, or none. A session whose user is gone or disabled

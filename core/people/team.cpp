@@ -3,6 +3,7 @@
 #include "base/dates.hpp"
 #include "base/request_readers.hpp"
 #include "base/value_bounds.hpp"
+#include "frame/settings.hpp"
 #include "json/stored_json.hpp"
 #include "people/audit.hpp"
 #include "people/guards.hpp"
@@ -68,10 +69,6 @@ ApiReply member_reply(CoreState& core, int64_t id, const std::optional<User>& ac
                       uint16_t status) {
   bool visible = can_view_team_pay(core, actor);
   return ApiReply{status, team_member_to_json(require_member(core.db, id), visible)};
-}
-
-std::string grant_key(int64_t user_id) {
-  return "team.pay_visible." + text::int_to_text(user_id);
 }
 
 }  // namespace
@@ -161,9 +158,7 @@ std::optional<std::string> trim_joined_date(const std::optional<std::string>& da
 }
 
 bool read_pay_visibility_grant(db::Connection& db, int64_t user_id) {
-  auto value =
-      db.query_opt_text("SELECT value FROM app_settings WHERE key = ?1", grant_key(user_id));
-  return value && *value == "1";
+  return settings::read_flag(db, settings::kPayVisibleGrant, user_id);
 }
 
 bool can_view_team_pay(CoreState& core, const std::optional<User>& viewer) {
@@ -182,10 +177,7 @@ void set_pay_visibility_grant(db::Connection& db, const User& actor, int64_t use
     throw CoreError::forbidden("only the CEO can grant pay visibility");
   }
   if (!get_user(db, user_id)) throw CoreError::not_found("user", user_id);
-  db.execute(
-      "INSERT INTO app_settings (key, value) VALUES (?1, ?2) "
-      "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-      grant_key(user_id), visible ? "1" : "0");
+  settings::write_flag(db, settings::kPayVisibleGrant, user_id, visible);
   insert_audit_log_text(db, actor.id, "team.pay_visibility",
                         std::string("pay visibility ") + (visible ? "granted" : "revoked") +
                             " for user " + text::int_to_text(user_id));

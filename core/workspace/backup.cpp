@@ -8,6 +8,7 @@
 #include "base/dates.hpp"
 #include "base/sha256_stream.hpp"
 #include "base/workspace_folder.hpp"
+#include "frame/settings.hpp"
 #include "json/canonical_writer.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
@@ -121,9 +122,7 @@ void scrub_backup_snapshot(const fs::path& snapshot) {
   // a staged restore's database keeps only what its archive already held.
   copy.exec("PRAGMA secure_delete = ON;");
   if (copy.table_exists("workspace_session")) copy.exec("DELETE FROM workspace_session");
-  if (copy.table_exists("app_settings")) {
-    copy.exec("DELETE FROM app_settings WHERE key = 'machine_id'");
-  }
+  settings::erase_text(copy, settings::kMachineId);
 }
 
 namespace {

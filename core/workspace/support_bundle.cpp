@@ -5,6 +5,7 @@
 #include "base/core_error.hpp"
 #include "base/digest.hpp"
 #include "base/workspace_folder.hpp"
+#include "frame/settings.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
 #include "people/session.hpp"
@@ -109,9 +110,8 @@ Json recent_outbox_json(db::Connection& db) {
 Json create_support_bundle(db::Connection& db, const fs::path& workspace,
                            const std::string& app_version, const Json& model_status) {
   Json machine_id = nullptr;
-  {
-    db::Statement st = db.prepare("SELECT value FROM app_settings WHERE key = 'machine_id'");
-    if (st.step()) machine_id = opt_text(st, 0);
+  if (std::optional<std::string> stored = settings::read_text(db, settings::kMachineId)) {
+    machine_id = std::move(*stored);
   }
   Json audit = Json::array();
   {

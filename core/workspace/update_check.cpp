@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "base/core_error.hpp"
+#include "frame/settings.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
 #include "workspace/file_walk.hpp"
@@ -71,26 +72,6 @@ std::vector<VersionTriple> collect_indexed_pairs(uint64_t major, uint64_t minor,
   return out;
 }
 
-std::optional<std::string> get_app_setting(db::Connection& db, std::string_view key) {
-  try {
-    db::Statement st = db.cached("SELECT value FROM app_settings WHERE key = ?1");
-    st.bind(1, key);
-    if (!st.step() || st.column_type(0) != db::ColumnType::Text) return std::nullopt;
-    return st.get_text(0);
-  } catch (const CoreError&) {
-    return std::nullopt;
-  }
-}
-
-void set_app_setting(db::Connection& db, std::string_view key, std::string_view value) {
-  db::Statement st = db.cached(
-      "INSERT INTO app_settings (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value "
-      "= excluded.value");
-  st.bind(1, key);
-  st.bind(2, value);
-  st.run();
-}
-
 ProbeOutcome probe_installer_url(service::ServiceTransport* transport,
                                  const VersionTriple& version) {
   if (!transport) return ProbeOutcome::Unreachable;
@@ -103,9 +84,11 @@ ProbeOutcome probe_installer_url(service::ServiceTransport* transport,
 
 Json build_update_state(db::Connection& db, const std::string& current) {
   const std::optional<VersionTriple> parsed = parse_version_numbers(current);
-  const std::optional<std::string> stored_current = get_app_setting(db, "update.current");
-  const std::optional<std::string> stored_available = get_app_setting(db, "update.available");
-  const std::optional<std::string> last_ok = get_app_setting(db, "update.last_ok_at");
+  const std::optional<std::string> stored_current =
+      settings::read_text(db, settings::kUpdateCurrent);
+  const std::optional<std::string> stored_available =
+      settings::read_text(db, settings::kUpdateAvailable);
+  const std::optional<std::string> last_ok = settings::read_text(db, settings::kUpdateLastOkAt);
   std::optional<VersionTriple> available;
   if (stored_current && *stored_current == current && stored_available) {
     available = parse_version_numbers(*stored_available);
@@ -171,12 +154,10 @@ Json run_update_check(SharedCore& shared, const std::string& version, bool force
   shared.with_write_transaction([&](CoreState& core) {
     if (current) {
       const int64_t now = unix_now_secs();
-      const int64_t last_attempt =
-          text::parse_i64(get_app_setting(core.db, "update.last_attempt_at").value_or(""))
-              .value_or(0);
+      const int64_t last_attempt = settings::read_integer(core.db, settings::kUpdateLastAttemptAt);
       // now - last < throttle, written so that no stored value can overflow it.
       if (force || last_attempt <= now - kThrottleSecs) {
-        set_app_setting(core.db, "update.last_attempt_at", text::int_to_text(now));
+        settings::write_integer(core.db, settings::kUpdateLastAttemptAt, now);
         transport = core.service;
         return;
       }
@@ -191,10 +172,10 @@ Json run_update_check(SharedCore& shared, const std::string& version, bool force
   // Under the lock again: the outcome, unless the host could not be asked.
   return shared.with_write_transaction([&](CoreState& core) {
     if (!probed.gave_up) {
-      set_app_setting(core.db, "update.available",
-                      probed.newest ? version_text(*probed.newest) : "");
-      set_app_setting(core.db, "update.current", version);
-      set_app_setting(core.db, "update.last_ok_at", now_iso8601());
+      settings::write_text(core.db, settings::kUpdateAvailable,
+                           probed.newest ? version_text(*probed.newest) : "");
+      settings::write_text(core.db, settings::kUpdateCurrent, version);
+      settings::write_text(core.db, settings::kUpdateLastOkAt, now_iso8601());
     }
     return build_update_state(core.db, version);
   });

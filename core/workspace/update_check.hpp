@@ -1,5 +1,5 @@
 // The update check: bodiless HEAD probes for installer files of candidate
-// versions on the maker's download host, the outcome kept in app_settings.
+// versions on the maker's download host, the outcome kept in the update.* settings.
 #pragma once
 
 #include <chrono>
@@ -30,9 +30,6 @@ std::optional<VersionTriple> parse_version_numbers(std::string_view text);
 std::string installer_url(const VersionTriple& v);
 std::vector<VersionTriple> collect_indexed_pairs(uint64_t major, uint64_t minor,
                                                  uint64_t first_patch, uint64_t last_patch);
-
-std::optional<std::string> get_app_setting(db::Connection& db, std::string_view key);
-void set_app_setting(db::Connection& db, std::string_view key, std::string_view value);
 
 enum class ProbeOutcome { Found, Missing, Unreachable };
 ProbeOutcome probe_installer_url(service::ServiceTransport* transport,

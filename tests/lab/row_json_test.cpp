@@ -53,7 +53,7 @@ const GoldenCase kCases[] = {
     {"qc_checkpoints.json", 5,
      section<lab::load_version_qc_checkpoints, lab::qc_checkpoints_to_json, 1>},
     {"lab_tests.json", 8, section<lab::load_version_lab_tests, lab::lab_tests_to_json, 1>},
-    {"approvals.json", 8, section<lab::load_version_approvals, lab::approvals_to_json, 1>},
+    {"approvals.json", 8, section<lab::load_version_sign_offs, lab::sign_offs_to_json, 1>},
     {"sample_schedule.json", 9,
      section<lab::load_version_sample_schedule, lab::sample_schedule_to_json, 1>},
     {"pack_assets.json", 12, section<lab::load_version_asset_links, lab::pack_assets_to_json, 1>},

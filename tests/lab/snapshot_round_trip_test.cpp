@@ -117,7 +117,7 @@ lab::LabTestView view_of(const lab::LabTest& r) {
           r.applies_to, r.result_status,   r.result_value};
 }
 
-lab::ApprovalView view_of(const lab::TechPackApproval& r) {
+lab::ApprovalView view_of(const lab::TechPackSignOff& r) {
   return {r.stage, r.decision, r.actor_role, r.actor_name_snapshot, r.created_at};
 }
 

@@ -56,7 +56,7 @@ TEST(VersionRows, AValueOfTheWrongStorageClassFailsTheReadNamingTableAndColumn) 
        [](db::Connection& db) { lab::load_version_lab_tests(db, 1); },
        "column 3 (tech_pack_lab_tests.requirement) holds text that is not valid UTF-8"},
       {"UPDATE tech_pack_approvals SET actor_user_id = 'abc' WHERE id = 1",
-       [](db::Connection& db) { lab::load_version_approvals(db, 1); },
+       [](db::Connection& db) { lab::load_version_sign_offs(db, 1); },
        "column 3 (tech_pack_approvals.actor_user_id) holds TEXT, expected INTEGER"},
       {"UPDATE tech_pack_sample_schedule SET sort_order = 0.5 WHERE id = 2",
        [](db::Connection& db) { lab::load_version_sample_schedule(db, 1); },
@@ -174,7 +174,7 @@ TEST(VersionRowOrder, ArtworkApprovalsAndAssetLinksKeepTheirOwnOrders) {
       v);
   EXPECT_EQ(ids_of<lab::load_version_artwork>(db, v), (std::vector<int64_t>{3, 7}));
   // By id, whatever their times say.
-  EXPECT_EQ(ids_of<lab::load_version_approvals>(db, v), (std::vector<int64_t>{5, 6}));
+  EXPECT_EQ(ids_of<lab::load_version_sign_offs>(db, v), (std::vector<int64_t>{5, 6}));
   EXPECT_EQ(ids_of<lab::load_version_asset_links>(db, v), (std::vector<int64_t>{11, 10, 12}));
   auto link_rows = lab::load_version_asset_links(db, v);
   // One asset linked twice answers twice.

@@ -32,7 +32,7 @@ VersionRows load_version_rows(db::Connection& db, int64_t pack_id, int64_t versi
   r.details = lab::load_version_details(db, version_id);
   r.qc_checkpoints = lab::load_version_qc_checkpoints(db, version_id);
   r.lab_tests = lab::load_version_lab_tests(db, version_id);
-  r.approvals = lab::load_version_approvals(db, version_id);
+  r.approvals = lab::load_version_sign_offs(db, version_id);
   r.schedule = lab::load_version_sample_schedule(db, version_id);
   r.assets = lab::load_version_asset_links(db, version_id);
   return r;

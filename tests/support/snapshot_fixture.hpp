@@ -36,7 +36,7 @@ struct VersionRows {
   std::optional<lab::VersionDetails> details;
   std::vector<lab::QcCheckpoint> qc_checkpoints;
   std::vector<lab::LabTest> lab_tests;
-  std::vector<lab::TechPackApproval> approvals;
+  std::vector<lab::TechPackSignOff> approvals;
   std::vector<lab::ScheduleMilestone> schedule;
   std::vector<lab::TechPackAssetLink> assets;
 };

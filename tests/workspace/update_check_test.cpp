@@ -64,8 +64,9 @@ struct UpdateWorkspace {
     return r.body;
   }
   Json state(const std::string& query) { return ws.call("GET", "/api/v1/updates?" + query).body; }
+  // The stored text, whatever the key's type (an unset key has none).
   std::optional<std::string> setting(const std::string& key) {
-    return get_app_setting(ws.core().db, key);
+    return ws.core().db.query_opt_text("SELECT value FROM app_settings WHERE key = ?1", key);
   }
 };
 
@@ -126,7 +127,8 @@ TEST(UpdateCheck, ThrottleReadsTheStoredAttemptTime) {
   };
   for (const Case& c : cases) {
     UpdateWorkspace u;
-    set_app_setting(u.ws.core().db, "update.last_attempt_at", c.stored);
+    u.ws.core().db.execute("INSERT INTO app_settings (key, value) VALUES (?1, ?2)",
+                           "update.last_attempt_at", c.stored);
     u.check(Json{{"app_version", "1.1.8"}});
     EXPECT_EQ(!u.host->probed.empty(), c.probes) << c.stored;
   }

@@ -23,6 +23,7 @@
 #include "base/dates.hpp"
 #include "core_state_of.hpp"
 #include "db/db_clock.hpp"
+#include "frame/settings.hpp"
 #include "invoice_html.hpp"
 #include "stock_ledger.hpp"
 #include "timed_process.hpp"
@@ -133,9 +134,8 @@ const InvoiceWorkspace& invoice_workspace() {
     std::filesystem::remove_all(out.dir);
     SharedCore core(workspace::open_workspace(out.dir));
     CoreState& c = state_of(core);
-    c.db.exec(
-        "INSERT INTO seasons (id, name) VALUES (1, 'Eid 2027');"
-        "INSERT INTO app_settings (key, value) VALUES ('brand_name', 'Loomaris Atelier');");
+    c.db.exec("INSERT INTO seasons (id, name) VALUES (1, 'Eid 2027');");
+    settings::write_text(c.db, settings::kBrandName, "Loomaris Atelier");
     Json lines = Json::array();
     for (int s = 0; s < 12; ++s) {
       c.db.execute(

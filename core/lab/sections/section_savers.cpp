@@ -1,4 +1,4 @@
-#include "lab/sections/section_dispatch.hpp"
+#include "lab/sections/section_savers.hpp"
 
 #include <string>
 

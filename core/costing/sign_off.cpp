@@ -1,4 +1,4 @@
-#include "costing/approval.hpp"
+#include "costing/sign_off.hpp"
 
 #include "base/request_readers.hpp"
 #include "costing/cost_records.hpp"

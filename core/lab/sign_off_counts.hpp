@@ -10,6 +10,6 @@ namespace loomaris::lab {
 
 // Packs none of whose versions (superseded ones included) carries an
 // approval with decision 'approved'; a pack without versions counts too.
-int64_t count_packs_awaiting_approval(db::Connection& db);
+int64_t count_packs_awaiting_sign_off(db::Connection& db);
 
 }  // namespace loomaris::lab

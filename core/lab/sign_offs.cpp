@@ -1,4 +1,4 @@
-#include "lab/approvals.hpp"
+#include "lab/sign_offs.hpp"
 
 #include <string>
 
@@ -18,12 +18,12 @@ namespace loomaris::lab {
 
 namespace {
 
-struct ApprovalTarget {
+struct SignOffTarget {
   std::string word;    // "sample" or "bulk"
   std::string status;  // the stage and the status it moves the pack to
 };
 
-ApprovalTarget approval_target(const std::optional<Json>& body) {
+SignOffTarget sign_off_target(const std::optional<Json>& body) {
   std::string word = "bulk";
   if (body && body->is_object()) {
     auto member = body->find("for");
@@ -37,7 +37,7 @@ ApprovalTarget approval_target(const std::optional<Json>& body) {
 
 }  // namespace
 
-int64_t count_actor_approvals(db::Connection& db, int64_t version_id, std::string_view stage,
+int64_t count_actor_sign_offs(db::Connection& db, int64_t version_id, std::string_view stage,
                               int64_t user_id) {
   return db.query_int64(
       "SELECT count(*) FROM tech_pack_approvals WHERE version_id = ?1 AND stage = ?2 AND "
@@ -50,7 +50,7 @@ ApiReply handle_post_tech_packs_approve(CoreState& core, std::string_view id_seg
   auto& db = core.db;
   int64_t pack_id = parse_path_id(id_segment);
   people::User user = people::check_tech_pack_approve(db, body);
-  ApprovalTarget target = approval_target(body);
+  SignOffTarget target = sign_off_target(body);
   TechPack pack = load_pack_with_current_version(db, pack_id).pack;
   if (pack.locked) unlock_tech_pack(db, pack_id);
   if (stored_status_position(pack.status) < *pack_status_position(target.status)) {
@@ -59,7 +59,7 @@ ApiReply handle_post_tech_packs_approve(CoreState& core, std::string_view id_seg
   backfill_starter_content(db, pack_id);
   TechPackVersion version = load_pack_with_current_version(db, pack_id).version;
   // A retry after a failed freeze finds its row and writes no second one.
-  if (count_actor_approvals(db, version.id, target.status, user.id) == 0) {
+  if (count_actor_sign_offs(db, version.id, target.status, user.id) == 0) {
     db.execute(
         "INSERT INTO tech_pack_approvals (version_id, stage, decision, actor_user_id, "
         "actor_role, actor_name_snapshot) VALUES (?1, ?2, 'approved', ?3, ?4, ?5)",

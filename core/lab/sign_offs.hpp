@@ -17,7 +17,7 @@
 namespace loomaris::lab {
 
 // The user's approved rows for the stage on the version.
-int64_t count_actor_approvals(db::Connection& db, int64_t version_id, std::string_view stage,
+int64_t count_actor_sign_offs(db::Connection& db, int64_t version_id, std::string_view stage,
                               int64_t user_id);
 
 // POST /tech-packs/{id}/approve — approve guard — 400 invalid id or `for`; 404 tech pack.

@@ -40,7 +40,7 @@ struct Priced {
   }
 };
 
-TEST(CostSheetApproval, ApprovingOneSupersedesTheOtherApprovedSheet) {
+TEST(CostSheetSignOff, ApprovingOneSupersedesTheOtherApprovedSheet) {
   Priced p(19.99);
   int64_t first = p.draft();
   int64_t second = p.draft();
@@ -83,7 +83,7 @@ TEST(CostSheetApproval, ApprovingOneSupersedesTheOtherApprovedSheet) {
             "invalid status transition: cost sheet 2 is approved — only a draft can be edited");
 }
 
-TEST(CostSheetApproval, TheFlagWritesTheSuggestedPriceToTheStyle) {
+TEST(CostSheetSignOff, TheFlagWritesTheSuggestedPriceToTheStyle) {
   Priced p;  // no target price yet
   int64_t id = p.draft();
   p.ws.db().execute("UPDATE cost_sheets SET suggested_price_minor = 150000 WHERE id = ?1", id);
@@ -117,7 +117,7 @@ TEST(CostSheetApproval, TheFlagWritesTheSuggestedPriceToTheStyle) {
             "Cost sheet #6 approved: style PJ-01 target price 150000 -> 150 (minor units, BDT)");
 }
 
-TEST(CostSheetApproval, ASheetInAnotherCurrencyLeavesTheStylePriceAlone) {
+TEST(CostSheetSignOff, ASheetInAnotherCurrencyLeavesTheStylePriceAlone) {
   Priced p(19.99);
   int64_t usd = p.draft("USD");
   auto done = p.approve(usd, Json{{"actor_id", 1}, {"update_style_target_price", true}});
@@ -157,7 +157,7 @@ TEST(CostSheetApproval, ASheetInAnotherCurrencyLeavesTheStylePriceAlone) {
   }
 }
 
-TEST(CostSheetApproval, RefusalsWriteNothing) {
+TEST(CostSheetSignOff, RefusalsWriteNothing) {
   Priced p(10.0);
   int64_t id = p.draft("BDT", false);
   p.ws.db().exec(
