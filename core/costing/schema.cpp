@@ -51,14 +51,10 @@ CREATE TABLE IF NOT EXISTS cost_lines (
 );
 )SQL";
 
-void every_start(db::Connection& db) {
-  db.exec(kCostingTables);
-}
-
 }  // namespace
 
 db::AreaSchema area_schema() {
-  return {.every_start = every_start};
+  return {.every_start_tables = kCostingTables};
 }
 
 }  // namespace loomaris::costing

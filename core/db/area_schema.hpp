@@ -17,8 +17,10 @@ struct AreaSchema {
   // and rows the move adds), each in list order.
   const char* version2_tables = nullptr;
   void (*version2_step)(Connection& db) = nullptr;
-  // Every start, after the version check, in list order: what later releases
-  // introduced, written so that a second run changes nothing.
+  // Every start, after the version check, area by area in list order: first
+  // the tables and indexes (CREATE ... IF NOT EXISTS), then the step (columns
+  // added where missing, seed rows). A second run changes nothing.
+  const char* every_start_tables = nullptr;
   void (*every_start)(Connection& db) = nullptr;
 };
 

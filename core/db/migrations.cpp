@@ -139,6 +139,7 @@ void run_schema(Connection& db, std::span<const AreaSchema> areas) {
   // Every start; each statement commits by itself, and each step only adds
   // what is missing.
   for (const AreaSchema& area : areas) {
+    if (area.every_start_tables) db.exec(area.every_start_tables);
     if (area.every_start) area.every_start(db);
   }
 }

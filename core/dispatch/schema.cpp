@@ -30,14 +30,10 @@ CREATE TABLE IF NOT EXISTS job_sync_state (
 );
 )SQL";
 
-void every_start(db::Connection& db) {
-  db.exec(kDispatchTables);
-}
-
 }  // namespace
 
 db::AreaSchema area_schema() {
-  return {.every_start = every_start};
+  return {.every_start_tables = kDispatchTables};
 }
 
 }  // namespace loomaris::dispatch

@@ -30,6 +30,7 @@ CREATE TABLE tech_pack_revisions (
   created_at TEXT NOT NULL DEFAULT (datetime('now'))
 );
 )SQL";
+
 // The versioned tech pack tables, created in the move from version 1 to 2.
 // Columns introduced after version 2 are appended at every start
 // (kChildColumns), not declared here.
@@ -259,6 +260,7 @@ CREATE TABLE IF NOT EXISTS tech_pack_sample_schedule (
   sort_order INTEGER NOT NULL DEFAULT 0
 );
 )SQL";
+
 // Columns that the move to version '2' adds to first-version tables.
 const db::ColumnList kTechPackV2Columns = {
     {"current_version_id", "INTEGER REFERENCES tech_pack_versions(id)"},
@@ -327,7 +329,11 @@ const ChildTableColumns kChildColumns[] = {
 // The pack list reads what it shows of each working version, and its seal,
 // from tech_pack_versions_listed: the seal is stored after the snapshot
 // document, and reading it from the row walks the whole document.
-const char* const kTechPackIndexesBlock = R"SQL(
+//
+// The pack list's readiness figures with what they were worked out from
+// (lab/readiness_figures.hpp); a row is only ever used again while all of
+// its inputs still match, so dropping any row is always safe.
+const char* const kEveryStartTables = R"SQL(
 CREATE INDEX IF NOT EXISTS tech_packs_style ON tech_packs(style_id);
 CREATE INDEX IF NOT EXISTS tech_pack_revisions_pack ON tech_pack_revisions(tech_pack_id);
 CREATE INDEX IF NOT EXISTS tech_pack_colourways_version ON tech_pack_colourways(version_id);
@@ -342,11 +348,6 @@ CREATE INDEX IF NOT EXISTS tech_pack_sample_schedule_version
 CREATE INDEX IF NOT EXISTS tech_pack_versions_listed
   ON tech_pack_versions(id, issued_at, snapshot_hash, version_no, version_label, chart_name,
                         size_set_json, chart_id, chart_version);
-)SQL";
-// The pack list's readiness figures with what they were worked out from
-// (lab/readiness_figures.hpp); a row is only ever used again while all of
-// its inputs still match, so dropping any row is always safe.
-const char* const kReadinessFiguresBlock = R"SQL(
 CREATE TABLE IF NOT EXISTS tech_pack_readiness_figures (
   tech_pack_id INTEGER PRIMARY KEY REFERENCES tech_packs(id) ON DELETE CASCADE,
   rules INTEGER NOT NULL,
@@ -364,6 +365,7 @@ CREATE TABLE IF NOT EXISTS tech_pack_readiness_figures (
   warnings INTEGER NOT NULL
 );
 )SQL";
+
 // Runs after the charts gained their version (seasons' step of the move),
 // which the legacy move copies into each first version.
 void version2_step(db::Connection& db) {
@@ -377,8 +379,6 @@ void every_start(db::Connection& db) {
   for (const ChildTableColumns& child : kChildColumns) {
     db::ensure_columns_if_table_exists(db, child.table, child.columns);
   }
-  db.exec(kTechPackIndexesBlock);
-  db.exec(kReadinessFiguresBlock);
 }
 
 }  // namespace
@@ -387,6 +387,7 @@ db::AreaSchema area_schema() {
   return {.first_version = kFirstVersionTables,
           .version2_tables = kVersion2Tables,
           .version2_step = version2_step,
+          .every_start_tables = kEveryStartTables,
           .every_start = every_start};
 }
 

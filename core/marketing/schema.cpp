@@ -87,10 +87,9 @@ const SeedTemplate kTemplates[] = {
 
 constexpr const char* kTemplatesSeededKey = "marketing.templates_seeded";
 
-// The tables, the five seeded channels (insert-or-ignore by key) and, once per
-// workspace, the four message templates.
+// After the tables: the five seeded channels (insert-or-ignore by key) and,
+// once per workspace, the four message templates.
 void every_start(db::Connection& db) {
-  db.exec(kMarketingTables);
   for (const SeedChannel& channel : kChannels) {
     db.execute(
         "INSERT OR IGNORE INTO marketing_channels (key, name, seeded, char_limit, sort_order) "
@@ -120,7 +119,7 @@ void every_start(db::Connection& db) {
 }  // namespace
 
 db::AreaSchema area_schema() {
-  return {.every_start = every_start};
+  return {.every_start_tables = kMarketingTables, .every_start = every_start};
 }
 
 }  // namespace loomaris::marketing

@@ -24,7 +24,8 @@ CREATE TABLE audit_log (
 );
 )SQL";
 
-const char* const kStaffRosterBlock = R"SQL(
+// The team roster and its pay bands, the signed-in session, the modules switched off.
+const char* const kEveryStartTables = R"SQL(
 CREATE TABLE IF NOT EXISTS team_members (
   id INTEGER PRIMARY KEY,
   display_name TEXT NOT NULL,
@@ -46,34 +47,22 @@ CREATE TABLE IF NOT EXISTS team_role_bands (
   currency TEXT,
   sort_order INTEGER NOT NULL DEFAULT 0
 );
-)SQL";
-
-const char* const kWorkspaceSessionBlock = R"SQL(
 CREATE TABLE IF NOT EXISTS workspace_session (
   id INTEGER PRIMARY KEY CHECK (id = 1),
   user_id INTEGER NOT NULL REFERENCES users(id),
   token TEXT NOT NULL,
   created_at TEXT NOT NULL DEFAULT (datetime('now'))
 );
-)SQL";
-
-const char* const kModuleSwitchesBlock = R"SQL(
 CREATE TABLE IF NOT EXISTS module_settings (
   key TEXT PRIMARY KEY,
   switched_off INTEGER NOT NULL DEFAULT 0
 );
 )SQL";
 
-void every_start(db::Connection& db) {
-  db.exec(kStaffRosterBlock);
-  db.exec(kWorkspaceSessionBlock);
-  db.exec(kModuleSwitchesBlock);
-}
-
 }  // namespace
 
 db::AreaSchema area_schema() {
-  return {.first_version = kFirstVersionTables, .every_start = every_start};
+  return {.first_version = kFirstVersionTables, .every_start_tables = kEveryStartTables};
 }
 
 }  // namespace loomaris::people

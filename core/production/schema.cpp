@@ -65,14 +65,10 @@ CREATE TABLE IF NOT EXISTS production_qc_checks (
 CREATE INDEX IF NOT EXISTS production_qc_checks_order ON production_qc_checks (production_order_id);
 )SQL";
 
-void every_start(db::Connection& db) {
-  db.exec(kProductionTables);
-}
-
 }  // namespace
 
 db::AreaSchema area_schema() {
-  return {.every_start = every_start};
+  return {.every_start_tables = kProductionTables};
 }
 
 }  // namespace loomaris::production

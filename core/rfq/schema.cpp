@@ -86,14 +86,13 @@ const db::ColumnList kQuoteColumns = {
 };
 
 void every_start(db::Connection& db) {
-  db.exec(kQuotationTables);
   db::ensure_columns(db, "rfq_quotes", kQuoteColumns);
 }
 
 }  // namespace
 
 db::AreaSchema area_schema() {
-  return {.every_start = every_start};
+  return {.every_start_tables = kQuotationTables, .every_start = every_start};
 }
 
 }  // namespace loomaris::rfq

@@ -79,14 +79,10 @@ CREATE TABLE IF NOT EXISTS rnd_match_requests (
 );
 )SQL";
 
-void every_start(db::Connection& db) {
-  db.exec(kResearchTables);
-}
-
 }  // namespace
 
 db::AreaSchema area_schema() {
-  return {.every_start = every_start};
+  return {.every_start_tables = kResearchTables};
 }
 
 }  // namespace loomaris::rnd

@@ -59,14 +59,10 @@ CREATE TABLE IF NOT EXISTS sales_return_lines (
 );
 )SQL";
 
-void every_start(db::Connection& db) {
-  db.exec(kSalesTables);
-}
-
 }  // namespace
 
 db::AreaSchema area_schema() {
-  return {.every_start = every_start};
+  return {.every_start_tables = kSalesTables};
 }
 
 }  // namespace loomaris::sales

@@ -81,7 +81,6 @@ void version2_step(db::Connection& db) {
 
 void every_start(db::Connection& db) {
   db::ensure_columns(db, "seasons", kSeasonColumns);
-  db.exec(kSeasonIndexesBlock);
 }
 
 }  // namespace
@@ -89,6 +88,7 @@ void every_start(db::Connection& db) {
 db::AreaSchema area_schema() {
   return {.first_version = kFirstVersionTables,
           .version2_step = version2_step,
+          .every_start_tables = kSeasonIndexesBlock,
           .every_start = every_start};
 }
 

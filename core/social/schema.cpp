@@ -79,9 +79,8 @@ const SeedDay kDays[] = {
 };
 // clang-format on
 
-// The tables and the twelve built-in special days (insert-or-ignore by key).
+// After the tables: the twelve built-in special days (insert-or-ignore by key).
 void every_start(db::Connection& db) {
-  db.exec(kSocialCalendarTables);
   for (const SeedDay& day : kDays) {
     db::Statement insert = db.cached(
         "INSERT OR IGNORE INTO social_days (key, name, month, day, date_note, idea_seed, custom) "
@@ -100,7 +99,7 @@ void every_start(db::Connection& db) {
 }  // namespace
 
 db::AreaSchema area_schema() {
-  return {.every_start = every_start};
+  return {.every_start_tables = kSocialCalendarTables, .every_start = every_start};
 }
 
 }  // namespace loomaris::social

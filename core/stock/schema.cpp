@@ -43,14 +43,10 @@ CREATE TABLE IF NOT EXISTS stock_receipts (
 );
 )SQL";
 
-void every_start(db::Connection& db) {
-  db.exec(kStockTables);
-}
-
 }  // namespace
 
 db::AreaSchema area_schema() {
-  return {.every_start = every_start};
+  return {.every_start_tables = kStockTables};
 }
 
 }  // namespace loomaris::stock
