@@ -3,10 +3,10 @@
 #include <system_error>
 
 #include "ai/model_library.hpp"
+#include "api/open_workspace.hpp"
 #include "base/core_error.hpp"
 #include "service/http_transport.hpp"
 #include "sidecar/supervisor.hpp"
-#include "workspace/open_workspace.hpp"
 
 namespace loomaris::app {
 
@@ -39,7 +39,7 @@ AppState setup_app(const SetupOptions& options) {
 
   // The staged restore (its outcome goes to the standard error stream), the
   // pre-migration copy, the database with foreign keys on and the schema.
-  CoreState core = workspace::open_workspace(folder);
+  CoreState core = api::open_workspace(folder);
   core.service = std::make_shared<service::HttpServiceTransport>();
   core.models->set_folder(folder);
   core.workspace_dir = folder;

@@ -42,7 +42,7 @@ struct BackgroundOptions {
 inline constexpr const char* kManifestFileName = "models-manifest.json";
 
 // Workspace folder; staged restore, pre-migration copy, database and schema
-// (workspace::open_workspace), core state with the HTTPS service transport,
+// (api::open_workspace), core state with the HTTPS service transport,
 // model library folder, manifest lookup, models folder and engine state.
 // Throws (CoreError or std::exception) when start-up must stop.
 AppState setup_app(const SetupOptions& options);

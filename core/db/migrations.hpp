@@ -1,14 +1,17 @@
 // Bringing a workspace database to the current schema at every start: the
 // version record, the one move from version '1' to '2', and the every-start
 // steps that add what later releases introduced, written so that a second run
-// changes nothing.
+// changes nothing. The tables themselves are the areas' (db/area_schema.hpp);
+// this runner keeps only schema_meta.
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "db/area_schema.hpp"
 #include "db/sqlite.hpp"
 
 namespace loomaris::db {
@@ -27,20 +30,24 @@ std::filesystem::path pre_v2_backup_path(const std::filesystem::path& db_path);
 // schema once for this and for run_schema.
 void take_pre_v2_copy(Connection& db, const std::filesystem::path& db_path);
 
-// On the workspace connection (foreign keys on): base script for a new file,
-// the migration '1' -> '2' in one transaction, then the every-start steps.
+// On the workspace connection (foreign keys on): the first version for a new
+// file, the migration '1' -> '2' in one transaction, then the every-start
+// steps, each through the areas in the order given.
 // Throws CoreError (database error, unsupported schema version).
-void run_schema(Connection& db);
+void run_schema(Connection& db, std::span<const AreaSchema> areas);
+
+// A first-version database: schema_meta at '1', then each area's first tables.
+void create_first_version(Connection& db, std::span<const AreaSchema> areas);
+
+// Each area's tables of the move to '2', without the move's steps.
+void create_version2_tables(Connection& db, std::span<const AreaSchema> areas);
 
 // Appends each listed column that the table lacks. Names are compared ignoring
 // ASCII case, as SQLite itself compares them. `table` is one of our own names.
 void ensure_columns(Connection& db, const std::string& table, const ColumnList& columns);
 
-void migrate_vendor_columns(Connection& db);
-void migrate_season_columns(Connection& db);
-void migrate_job_columns(Connection& db);
-void migrate_tech_pack_columns(Connection& db);
-// After the quotation tables exist.
-void migrate_quote_columns(Connection& db);
+// The same for a table that may not be there: a missing table is left alone.
+void ensure_columns_if_table_exists(Connection& db, const std::string& table,
+                                    const ColumnList& columns);
 
 }  // namespace loomaris::db

@@ -60,7 +60,8 @@ void close_to_owner(const std::filesystem::path& folder) {
 
 }  // namespace
 
-CoreState open_workspace(const std::filesystem::path& folder) {
+CoreState open_workspace(const std::filesystem::path& folder,
+                         std::span<const db::AreaSchema> schema) {
   // Everything this process writes is its user's alone: the database holds
   // the password hashes, a backup a copy of it, a PDF the label's designs.
   ::umask(077);
@@ -83,7 +84,7 @@ CoreState open_workspace(const std::filesystem::path& folder) {
   db::Connection db = db::Connection::open(db_path);
   db::take_pre_v2_copy(db, db_path);
   db::use_write_ahead_log(db);
-  db::run_schema(db);
+  db::run_schema(db, schema);
   // Said once at the start, naming the file and the reason, never a value.
   if (std::optional<std::string> problem = service::read_service_credentials().problem) {
     std::fprintf(stderr, "Loomaris: %s\n", problem->c_str());

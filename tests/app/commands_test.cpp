@@ -4,11 +4,11 @@
 #include <fstream>
 
 #include "api/core_call.hpp"
+#include "api/open_workspace.hpp"
 #include "commands/asset_scope.hpp"
 #include "commands/commands.hpp"
 #include "json/strict_reader.hpp"
 #include "support/workspace_fixture.hpp"
-#include "workspace/open_workspace.hpp"
 
 namespace fs = std::filesystem;
 using namespace loomaris;
@@ -160,7 +160,7 @@ TEST(OpenExternalUrl, ChecksAndMessages) {
 
 TEST(ApiCall, RepliesAndFailureTexts) {
   Fixture f;
-  f.ctx.core = std::make_shared<SharedCore>(workspace::open_workspace(f.workspace));
+  f.ctx.core = std::make_shared<SharedCore>(api::open_workspace(f.workspace));
   auto r = f.run("api_call", {{"method", "GET"}, {"path", "/api/v1/nothing-here"}});
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error,

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "api/open_workspace.hpp"
 #include "support/workspace_fixture.hpp"
-#include "workspace/open_workspace.hpp"
 
 namespace loomaris::testing {
 
@@ -35,7 +35,7 @@ inline constexpr const char* kTableInfoQuery =
 
 // One start of the workspace in the folder, as the driver makes it.
 inline void open_once(const std::filesystem::path& dir) {
-  (void)workspace::open_workspace(dir);
+  (void)api::open_workspace(dir);
 }
 
 inline std::string dump(const std::filesystem::path& db) {

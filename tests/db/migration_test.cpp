@@ -2,12 +2,12 @@
 
 #include <fstream>
 
-#include "db/legacy_pack_migration.hpp"
+#include "api/open_workspace.hpp"
+#include "api/schema_table.hpp"
 #include "db/migrations.hpp"
-#include "db/schema_blocks.hpp"
 #include "db_support.hpp"
+#include "lab/legacy_pack_migration.hpp"
 #include "text/number_text.hpp"
-#include "workspace/open_workspace.hpp"
 
 namespace loomaris {
 namespace {
@@ -24,7 +24,7 @@ using testing::TempDir;
 // A first-version database: the base script and what the test puts in it.
 void make_v1(const std::filesystem::path& db, const std::string& rows) {
   db::Connection c = db::Connection::open(db);
-  c.exec(db::schema::kBaseScript);
+  db::create_first_version(c, api::schema_areas());
   c.exec(rows);
 }
 
@@ -214,14 +214,14 @@ TEST(Migration, LegacyDocumentsAreReadAsDescribed) {
       "INSERT INTO styles (id, season_id, code, name) VALUES (1, 1, 'C', 'N');";
   {
     db::Connection c = db::Connection::open(db);
-    c.exec(db::schema::kBaseScript);
+    db::create_first_version(c, api::schema_areas());
     c.exec(rows);
     for (const Case& k : cases) {
       c.execute("INSERT INTO tech_packs (style_id, size_set_json, pack_json) VALUES (1, ?1, ?2)",
                 std::string(k.size_set_json), std::string(k.pack_json));
     }
   }
-  CoreState core = workspace::open_workspace(tmp.path());
+  CoreState core = api::open_workspace(tmp.path());
   int64_t pack = 0;
   for (const Case& k : cases) {
     ++pack;
@@ -285,8 +285,8 @@ TEST(Migration, PackWithAVersionOnlyGetsItsFirstVersionAsPointer) {
   std::filesystem::path db = db_file(tmp.path());
   {
     db::Connection c = db::Connection::open(db);
-    c.exec(db::schema::kBaseScript);
-    c.exec(db::schema::kVersion2TablesBlock);
+    db::create_first_version(c, api::schema_areas());
+    db::create_version2_tables(c, api::schema_areas());
     c.exec(R"SQL(
       INSERT INTO seasons (id, name) VALUES (1, 'S');
       INSERT INTO styles (id, season_id, code, name) VALUES (1, 1, 'C', 'N');
@@ -392,7 +392,7 @@ TEST(Migration, LetterCodesAndRevisionEvents) {
     const char* code;
   } codes[] = {{1, "A"},   {26, "Z"},  {27, "AA"},  {28, "AB"},
                {52, "AZ"}, {53, "BA"}, {702, "ZZ"}, {703, "AAA"}};
-  for (const auto& c : codes) EXPECT_EQ(db::letter_code(c.n), c.code) << c.n;
+  for (const auto& c : codes) EXPECT_EQ(lab::letter_code(c.n), c.code) << c.n;
   struct {
     const char* note;
     const char* event;
@@ -405,7 +405,7 @@ TEST(Migration, LetterCodesAndRevisionEvents) {
                 {"PACK LOCKED", "note"},
                 {"Pack unlocked.", "note"},
                 {"", "note"}};
-  for (const auto& e : events) EXPECT_EQ(db::revision_event_for_note(e.note), e.event) << e.note;
+  for (const auto& e : events) EXPECT_EQ(lab::revision_event_for_note(e.note), e.event) << e.note;
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "api/open_workspace.hpp"
+#include "api/schema_table.hpp"
 #include "db/migrations.hpp"
-#include "db/schema_blocks.hpp"
 #include "db_support.hpp"
-#include "workspace/open_workspace.hpp"
 
 namespace loomaris {
 namespace {
@@ -89,7 +89,7 @@ TEST(Schema, TemplatesSeededFlagOfAnyValueStopsSeeding) {
     std::filesystem::path db = db_file(tmp.path());
     {
       db::Connection c = db::Connection::open(db);
-      c.exec(db::schema::kBaseScript);
+      db::create_first_version(c, api::schema_areas());
       c.execute("INSERT INTO app_settings (key, value) VALUES ('marketing.templates_seeded', ?1)",
                 std::string(value));
     }
@@ -106,7 +106,7 @@ TEST(Schema, TemplatesSeededFlagOfAnyValueStopsSeeding) {
 // little of everything they refer to.
 TEST(Schema, ConstraintsRefuseBadRows) {
   TempDir tmp;
-  CoreState core = workspace::open_workspace(tmp.path());
+  CoreState core = api::open_workspace(tmp.path());
   db::Connection& c = core.db;
   c.exec(R"SQL(
     INSERT INTO users (id, username, role, password_hash) VALUES (1, 'ceo', 'CEO', 'x');
@@ -175,7 +175,7 @@ TEST(Schema, MissingColumnsAreAppendedAndCaseIsIgnored) {
   std::filesystem::path db = db_file(tmp.path());
   {
     db::Connection c = db::Connection::open(db);
-    c.exec(db::schema::kBaseScript);
+    db::create_first_version(c, api::schema_areas());
     // A vendors column added by hand in other letters, and a seasons table of
     // an older shape without its planning columns.
     c.exec("ALTER TABLE vendors ADD COLUMN City TEXT");
@@ -208,7 +208,7 @@ TEST(Schema, UnsupportedOrMissingVersionStopsAndChangesNothing) {
     std::filesystem::path db = db_file(tmp.path());
     {
       db::Connection conn = db::Connection::open(db);
-      conn.exec(db::schema::kBaseScript);
+      db::create_first_version(conn, api::schema_areas());
       conn.exec(c.sql);
     }
     std::string before = dump(db_file(tmp.path()));

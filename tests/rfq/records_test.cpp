@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "api/schema_table.hpp"
 #include "db/migrations.hpp"
 #include "rfq/events.hpp"
 #include "rfq/records.hpp"
@@ -118,8 +119,8 @@ TEST(RfqRecords, EveryStartGivesAnOlderQuoteTableItsCurrencyAndMoq) {
   testing::RfqWorkspace ws;
   ws.db().exec(
       "ALTER TABLE rfq_quotes DROP COLUMN moq; ALTER TABLE rfq_quotes DROP COLUMN currency;");
-  db::run_schema(ws.db());
-  db::run_schema(ws.db());  // a second run changes nothing
+  db::run_schema(ws.db(), api::schema_areas());
+  db::run_schema(ws.db(), api::schema_areas());  // a second run changes nothing
   EXPECT_EQ(ws.text("SELECT group_concat(name, ',') FROM pragma_table_info('rfq_quotes') WHERE "
                     "cid >= 8"),
             "currency,moq");

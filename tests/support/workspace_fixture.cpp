@@ -9,9 +9,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "api/open_workspace.hpp"
 #include "api/router.hpp"
 #include "json/reply_body.hpp"
-#include "workspace/open_workspace.hpp"
 
 namespace loomaris::testing {
 
@@ -40,7 +40,7 @@ TempDir::~TempDir() {
 }
 
 TestWorkspace::TestWorkspace() {
-  shared_.emplace(workspace::open_workspace(dir_.path()));
+  shared_.emplace(api::open_workspace(dir_.path()));
 }
 
 CoreState& TestWorkspace::core() {

@@ -8,8 +8,8 @@
 #include <future>
 #include <thread>
 
+#include "api/open_workspace.hpp"
 #include "workspace/backup.hpp"
-#include "workspace/open_workspace.hpp"
 #include "workspace/restore_apply.hpp"
 #include "workspace/restore_staging.hpp"
 #include "workspace/support_bundle.hpp"
@@ -63,7 +63,7 @@ TEST(DatabaseFile, StartWaitsForAnotherProgramsLock) {
     TempDir dir;
     const fs::path db = dir.path() / "loomaris.db";
     if (c.already_a_workspace) {
-      open_workspace(dir.path());
+      api::open_workspace(dir.path());
     } else {
       shell(db, "CREATE TABLE notes (x); INSERT INTO notes VALUES (1);");
     }
@@ -73,7 +73,7 @@ TEST(DatabaseFile, StartWaitsForAnotherProgramsLock) {
       other.release();
     });
     try {
-      CoreState core = open_workspace(dir.path());
+      CoreState core = api::open_workspace(dir.path());
       EXPECT_EQ(core.db.query_int64("SELECT count(*) FROM schema_meta WHERE key = "
                                     "'schema_version'"),
                 1)
@@ -87,7 +87,7 @@ TEST(DatabaseFile, StartWaitsForAnotherProgramsLock) {
 
 TEST(DatabaseFile, WorkspaceCommitsThroughAWriteAheadLogWithFullSyncs) {
   TempDir dir;
-  CoreState core = open_workspace(dir.path());
+  CoreState core = api::open_workspace(dir.path());
   EXPECT_EQ(shell(dir.path() / "loomaris.db", "PRAGMA journal_mode"), "wal\n");
   EXPECT_EQ(core.db.query_int64("PRAGMA synchronous"), 2);  // FULL
   core.db.exec("CREATE TABLE notes (x); INSERT INTO notes VALUES ('last');");
@@ -98,7 +98,7 @@ TEST(DatabaseFile, WorkspaceCommitsThroughAWriteAheadLogWithFullSyncs) {
 // must hold it and carry no log of their own.
 TEST(DatabaseFile, BackupAndBundleHoldTheLastCommitAndNoLogFiles) {
   TempDir dir;
-  CoreState core = open_workspace(dir.path());
+  CoreState core = api::open_workspace(dir.path());
   core.db.exec("CREATE TABLE notes (x); INSERT INTO notes VALUES ('in the log');");
   spit(dir.path() / "exports" / "a.pdf", "%PDF-1.7 pretend");
   // A stray log of another database in the workspace is no workspace file either.
@@ -137,7 +137,7 @@ TEST(DatabaseFile, RestoreAfterAKillKeepsTheLogWithTheSafetyCopy) {
   TempDir live, killed;
   std::string archive;
   {
-    CoreState core = open_workspace(live.path());
+    CoreState core = api::open_workspace(live.path());
     core.db.exec("CREATE TABLE notes (x); INSERT INTO notes VALUES ('backed up');");
     archive = slurp(create_backup(core.db, live.path(), "1.0")["path"].get<std::string>());
     core.db.exec("INSERT INTO notes VALUES ('after the backup');");
@@ -157,7 +157,7 @@ TEST(DatabaseFile, RestoreAfterAKillKeepsTheLogWithTheSafetyCopy) {
   ASSERT_EQ(safety.size(), 1u);
   EXPECT_EQ(shell(safety[0] / "loomaris.db", "SELECT x FROM notes"),
             "backed up\nafter the backup\n");
-  CoreState reopened = open_workspace(killed.path());
+  CoreState reopened = api::open_workspace(killed.path());
   EXPECT_EQ(reopened.db.query_int64("SELECT count(*) FROM notes"), 1);
 }
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "api/open_workspace.hpp"
 #include "workspace/backup.hpp"
-#include "workspace/open_workspace.hpp"
 #include "workspace/restore_staging.hpp"
 #include "workspace/support_bundle.hpp"
 #include "workspace_test_util.hpp"
@@ -30,7 +30,7 @@ TEST(OwnerOnlyFiles, EverythingWrittenIsTheOwnersAlone) {
   const fs::path dir = parent.path() / "ws";
   const mode_t before = umask(022);
   {
-    CoreState core = open_workspace(dir);
+    CoreState core = api::open_workspace(dir);
     core.db.exec("CREATE TABLE notes (x); INSERT INTO notes VALUES ('hashes live here');");
     const fs::path backup = create_backup(core.db, dir, "1.0")["path"].get<std::string>();
     create_support_bundle(core.db, dir, "1.0", Json::object());
@@ -60,7 +60,7 @@ TEST(OwnerOnlyFiles, EverythingWrittenIsTheOwnersAlone) {
 TEST(OwnerOnlyFiles, AWorkspaceFolderMadeWiderIsClosed) {
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-  open_workspace(dir.path());
+  api::open_workspace(dir.path());
   EXPECT_EQ(mode_of(dir.path()), 0700u);
 }
 
@@ -69,7 +69,7 @@ TEST(OwnerOnlyFiles, AWorkspaceFolderMadeWiderIsClosed) {
 TEST(OwnerOnlyFiles, ACopiedWorkspaceIsClosedWhenOpened) {
   TempDir dir;
   TempDir outside;
-  open_workspace(dir.path()).db.exec("CREATE TABLE notes (x)");
+  api::open_workspace(dir.path()).db.exec("CREATE TABLE notes (x)");
   for (const char* folder : {"exports", "backups", "board"}) {
     fs::create_directory(dir.path() / folder);
     ASSERT_EQ(chmod((dir.path() / folder).c_str(), 0755), 0);
@@ -83,7 +83,7 @@ TEST(OwnerOnlyFiles, ACopiedWorkspaceIsClosedWhenOpened) {
   spit(dir.path() / "notes.txt", "not the system's");
   ASSERT_EQ(chmod((dir.path() / "notes.txt").c_str(), 0644), 0);
 
-  open_workspace(dir.path());
+  api::open_workspace(dir.path());
   for (const char* folder : {"exports", "backups", "board"}) {
     EXPECT_EQ(mode_of(dir.path() / folder), 0700u) << folder;
   }
@@ -119,7 +119,7 @@ TEST(OwnerOnlyFiles, AKilledBackupLeavesNothingPastTheNextStartOrBackup) {
   const std::vector<std::string> kept = {"Loomaris-Backup-20261227-090000.zip",
                                          "safety-20261227-090000"};
   plant_leftovers(backups);
-  CoreState core = open_workspace(dir.path());
+  CoreState core = api::open_workspace(dir.path());
   EXPECT_EQ(names_in(backups), kept);
 
   plant_leftovers(backups);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "api/open_workspace.hpp"
 #include "json/strict_reader.hpp"
-#include "workspace/open_workspace.hpp"
 #include "workspace/settings_handlers.hpp"
 #include "workspace_test_util.hpp"
 
@@ -213,7 +213,7 @@ TEST(SettingsRoutes, StagedRestoreIsAppliedAtTheNextStart) {
         s.ws.core().db.query_opt_text("SELECT value FROM app_settings WHERE key = 'label.note'"),
         "after the backup");
 
-    CoreState reopened = open_workspace(dir);
+    CoreState reopened = api::open_workspace(dir);
     EXPECT_EQ(reopened.db.query_opt_text("SELECT value FROM app_settings WHERE key = 'label.note'"),
               "before the backup");
     EXPECT_EQ(test::slurp(dir / "exports" / "a.pdf"), "pdf a");

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "api/core_call.hpp"
+#include "api/open_workspace.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/reply_body.hpp"
 #include "json/strict_reader.hpp"
 #include "service/rebased_transport.hpp"
 #include "text/number_text.hpp"
-#include "workspace/open_workspace.hpp"
 
 using namespace loomaris;
 
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   }
   std::optional<SharedCore> core;
   try {
-    CoreState state = workspace::open_workspace(argv[1]);
+    CoreState state = api::open_workspace(argv[1]);
     if (with_service) state.service = std::make_shared<service::RebasedTransport>(argv[3]);
     core.emplace(std::move(state));
   } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 
+#include "api/open_workspace.hpp"
 #include "api/router.hpp"
 #include "core_state_of.hpp"
 #include "json/canonical_writer.hpp"
@@ -17,7 +18,6 @@
 #include "query_floor.hpp"
 #include "tech_pack_html.hpp"
 #include "timed_process.hpp"
-#include "workspace/open_workspace.hpp"
 
 using namespace loomaris;
 
@@ -120,7 +120,7 @@ SharedCore& bench_workspace() {
   static SharedCore core = [] {
     auto dir = std::filesystem::temp_directory_path() / "loomaris-bench-workspace";
     std::filesystem::remove_all(dir);
-    SharedCore c(workspace::open_workspace(dir));
+    SharedCore c(api::open_workspace(dir));
     for (int i = 0; i < 20; ++i) {
       Json body = {{"name", "Season " + std::to_string(i)}, {"kind", "main"}};
       api::route_api_request(c, "POST", "/api/v1/seasons", body);
@@ -162,7 +162,7 @@ SharedCore& styles_workspace() {
   static SharedCore core = [] {
     auto dir = std::filesystem::temp_directory_path() / "loomaris-bench-styles";
     std::filesystem::remove_all(dir);
-    CoreState c = workspace::open_workspace(dir);
+    CoreState c = api::open_workspace(dir);
     c.db.execute("INSERT INTO seasons (name, kind) VALUES ('Bench', 'main')");
     db::Transaction tx(c.db);
     for (int i = 0; i < 10000; ++i) {
@@ -239,7 +239,7 @@ TshirtPack& tshirt_pack() {
   static TshirtPack pack = [] {
     auto dir = std::filesystem::temp_directory_path() / "loomaris-bench-tshirt";
     std::filesystem::remove_all(dir);
-    SharedCore c(workspace::open_workspace(dir));
+    SharedCore c(api::open_workspace(dir));
     CoreState& state = state_of(c);
     state.db.exec(source_file("tests/fixtures/exports/tshirt_pack.sql"));
     const std::string photo = source_file("tests/fixtures/pdf/photo_rgb.jpg");

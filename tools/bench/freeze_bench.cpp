@@ -8,11 +8,11 @@
 #include <string>
 
 #include "../../tests/lab/pack_builder.hpp"
+#include "api/open_workspace.hpp"
 #include "base/digest.hpp"
 #include "lab/freeze.hpp"
 #include "lab/snapshot.hpp"
 #include "lab/working_version.hpp"
-#include "workspace/open_workspace.hpp"
 
 using namespace loomaris;
 
@@ -32,7 +32,7 @@ struct BenchPack {
 BenchPack filled_pack(const std::string& name, int64_t scale) {
   auto dir = std::filesystem::temp_directory_path() / ("loomaris-bench-" + name);
   std::filesystem::remove_all(dir);
-  BenchPack b{workspace::open_workspace(dir)};
+  BenchPack b{api::open_workspace(dir)};
   auto& db = b.core.db;
   db.exec(
       "INSERT INTO seasons (id, name) VALUES (1, 'Bench'); INSERT INTO styles (id, season_id, "

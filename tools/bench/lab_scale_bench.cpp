@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "api/open_workspace.hpp"
 #include "api/router.hpp"
 #include "json/reply_body.hpp"
 #include "seed_packs.hpp"
-#include "workspace/open_workspace.hpp"
 
 using namespace loomaris;
 
@@ -56,7 +56,7 @@ Workspace& workspace_of(int64_t packs) {
   auto dir =
       std::filesystem::temp_directory_path() / ("loomaris-bench-lab-" + std::to_string(packs));
   std::filesystem::remove_all(dir);
-  Workspace w{std::make_unique<SharedCore>(workspace::open_workspace(dir)), {}};
+  Workspace w{std::make_unique<SharedCore>(api::open_workspace(dir)), {}};
   w.packs = tools::seed_packs(*w.core, packs);
   // The last pack is made ready to freeze: its starter callouts name a
   // feature no operation or BOM line covers, and its starter POMs lack three

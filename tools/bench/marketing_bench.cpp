@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "api/open_workspace.hpp"
 #include "json/stream_writer.hpp"
 #include "marketing/inbox_copies.hpp"
-#include "workspace/open_workspace.hpp"
 
 using namespace loomaris;
 
@@ -24,7 +24,7 @@ CoreState& marketing_workspace() {
   static CoreState core = [] {
     auto dir = std::filesystem::temp_directory_path() / "loomaris-bench-marketing";
     std::filesystem::remove_all(dir);
-    CoreState c = workspace::open_workspace(dir);
+    CoreState c = api::open_workspace(dir);
     db::Transaction tx(c.db);
     c.db.exec("INSERT INTO seasons (id, name, showroom_date) VALUES (1, 'Eid 2027', '2027-03-10')");
     for (int i = 0; i < kCampaigns; ++i) {

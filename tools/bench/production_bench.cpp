@@ -12,13 +12,13 @@
 #include <filesystem>
 #include <string>
 
+#include "api/open_workspace.hpp"
 #include "api/router.hpp"
 #include "base/digest.hpp"
 #include "core_state_of.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/reply_body.hpp"
 #include "query_floor.hpp"
-#include "workspace/open_workspace.hpp"
 
 using namespace loomaris;
 
@@ -41,7 +41,7 @@ std::string pack_snapshot() {
 SharedCore production_workspace(const std::string& name, int orders) {
   auto dir = std::filesystem::temp_directory_path() / name;
   std::filesystem::remove_all(dir);
-  CoreState c = workspace::open_workspace(dir);
+  CoreState c = api::open_workspace(dir);
   db::Connection& db = c.db;
   db::Transaction tx(db);
   db.exec(

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
+#include "api/open_workspace.hpp"
 #include "api/router.hpp"
 #include "core_state_of.hpp"
 #include "json/reply_body.hpp"
-#include "workspace/open_workspace.hpp"
 
 using namespace loomaris;
 
@@ -39,7 +39,7 @@ SharedCore& review_workspace() {
   static SharedCore core = [] {
     auto dir = std::filesystem::temp_directory_path() / "loomaris-bench-rnd";
     std::filesystem::remove_all(dir);
-    CoreState c = workspace::open_workspace(dir);
+    CoreState c = api::open_workspace(dir);
     db::Connection& db = c.db;
     db::Transaction tx(db);
     db.exec(

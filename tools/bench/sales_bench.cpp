@@ -19,6 +19,7 @@
 #include <fstream>
 #include <string>
 
+#include "api/open_workspace.hpp"
 #include "api/router.hpp"
 #include "base/dates.hpp"
 #include "core_state_of.hpp"
@@ -132,7 +133,7 @@ const InvoiceWorkspace& invoice_workspace() {
     InvoiceWorkspace out;
     out.dir = std::filesystem::temp_directory_path() / "loomaris-bench-invoice";
     std::filesystem::remove_all(out.dir);
-    SharedCore core(workspace::open_workspace(out.dir));
+    SharedCore core(api::open_workspace(out.dir));
     CoreState& c = state_of(core);
     c.db.exec("INSERT INTO seasons (id, name) VALUES (1, 'Eid 2027');");
     settings::write_text(c.db, settings::kBrandName, "Loomaris Atelier");
@@ -195,7 +196,7 @@ void BM_ChromiumInvoicePrint(benchmark::State& state) {
   auto work = std::filesystem::temp_directory_path() / "loomaris-bench-invoice-html";
   std::filesystem::remove_all(work);
   {
-    SharedCore core(workspace::open_workspace(ws.dir));
+    SharedCore core(api::open_workspace(ws.dir));
     CoreState& c = state_of(core);
     const std::string now = db::db_now_iso8601(c.db);
     benchtools::write_invoice_html(sales::read_invoice_content(c.db, 1, format_display_date(now)),

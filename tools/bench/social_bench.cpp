@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
+#include "api/open_workspace.hpp"
 #include "api/router.hpp"
 #include "core_state_of.hpp"
 #include "json/reply_body.hpp"
-#include "workspace/open_workspace.hpp"
 
 using namespace loomaris;
 
@@ -29,7 +29,7 @@ SharedCore& social_workspace() {
   static SharedCore core = [] {
     auto dir = std::filesystem::temp_directory_path() / "loomaris-bench-social";
     std::filesystem::remove_all(dir);
-    CoreState c = workspace::open_workspace(dir);
+    CoreState c = api::open_workspace(dir);
     db::Transaction tx(c.db);
     for (int i = 0; i < kCustomDays; ++i) {
       const int month = i % 12 + 1;

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "api/open_workspace.hpp"
 #include "frame/core_state.hpp"
-#include "workspace/open_workspace.hpp"
 
 namespace loomaris::benchtools {
 
@@ -23,7 +23,7 @@ inline constexpr const char* kLedgerSizeLabels[kLedgerSizes] = {"XS",  "S",   "M
 inline CoreState fresh_season_workspace(const std::string& name) {
   auto dir = std::filesystem::temp_directory_path() / name;
   std::filesystem::remove_all(dir);
-  CoreState c = workspace::open_workspace(dir);
+  CoreState c = api::open_workspace(dir);
   c.db.exec("INSERT INTO seasons (id, name) VALUES (1, 'Eid 2027')");
   return c;
 }

@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "api/core_call.hpp"
+#include "api/open_workspace.hpp"
 #include "http_request.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/reply_body.hpp"
 #include "json/strict_reader.hpp"
 #include "text/number_text.hpp"
-#include "workspace/open_workspace.hpp"
 
 using namespace loomaris;
 namespace fs = std::filesystem;
@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
 
   std::optional<Server> server;
   try {
-    server.emplace(Server{SharedCore(workspace::open_workspace(argv[1])), dist, 0});
+    server.emplace(Server{SharedCore(api::open_workspace(argv[1])), dist, 0});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "loomaris-devserver: cannot open the workspace: %s\n", e.what());
     return 1;

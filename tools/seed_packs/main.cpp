@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string>
 
+#include "api/open_workspace.hpp"
 #include "seed_packs.hpp"
-#include "workspace/open_workspace.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    loomaris::SharedCore core(loomaris::workspace::open_workspace(argv[1]));
+    loomaris::SharedCore core(loomaris::api::open_workspace(argv[1]));
     const auto packs = loomaris::tools::seed_packs(core, std::stoll(argv[2]));
     std::cout << packs.size() << " packs\n";
   } catch (const std::exception& e) {

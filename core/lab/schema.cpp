@@ -1,27 +1,40 @@
-// The versioned tech pack tables, created in the move from schema version 1 to 2.
-// Columns introduced after version 2 are appended at every start by
-// migrate_tech_pack_columns (db/migrations.cpp), not declared here. Their
-// lookup indexes follow, made at every start.
-#include "db/schema_blocks.hpp"
+#include "lab/schema.hpp"
 
-namespace loomaris::db::schema {
+#include "db/migrations.hpp"
+#include "lab/legacy_pack_migration.hpp"
 
-const char* const kVersion2TablesBlock = R"SQL(
-CREATE TABLE IF NOT EXISTS assets (
+namespace loomaris::lab {
+
+namespace {
+
+// Created here in their first-version shape; the move to version 2 appends
+// the rest, so an old and a new workspace end with the same columns in the
+// same order.
+const char* const kFirstVersionTables = R"SQL(
+CREATE TABLE tech_packs (
   id INTEGER PRIMARY KEY,
-  kind TEXT NOT NULL,
-  owner_type TEXT,
-  owner_id INTEGER,
-  job_id INTEGER REFERENCES jobs(id),
-  path TEXT NOT NULL,
-  original_name TEXT,
-  mime TEXT,
-  bytes INTEGER,
-  sha256 TEXT,
-  width_px INTEGER,
-  height_px INTEGER,
+  style_id INTEGER NOT NULL REFERENCES styles(id),
+  chart_id INTEGER REFERENCES size_charts(id),
+  source TEXT NOT NULL DEFAULT 'ai',
+  status TEXT NOT NULL DEFAULT 'Draft',
+  size_set_json TEXT NOT NULL DEFAULT '[]',
+  pack_json TEXT NOT NULL DEFAULT '{}',
+  locked INTEGER NOT NULL DEFAULT 0,
+  updated_at TEXT NOT NULL DEFAULT (datetime('now'))
+);
+CREATE TABLE tech_pack_revisions (
+  id INTEGER PRIMARY KEY,
+  tech_pack_id INTEGER NOT NULL REFERENCES tech_packs(id),
+  version TEXT NOT NULL,
+  note TEXT NOT NULL,
   created_at TEXT NOT NULL DEFAULT (datetime('now'))
 );
+)SQL";
+
+// The versioned tech pack tables, created in the move from version 1 to 2.
+// Columns introduced after version 2 are appended at every start
+// (kChildColumns), not declared here.
+const char* const kVersion2Tables = R"SQL(
 CREATE TABLE IF NOT EXISTS tech_pack_versions (
   id INTEGER PRIMARY KEY,
   tech_pack_id INTEGER NOT NULL REFERENCES tech_packs(id),
@@ -248,6 +261,67 @@ CREATE TABLE IF NOT EXISTS tech_pack_sample_schedule (
 );
 )SQL";
 
+// Columns that the move to version '2' adds to first-version tables.
+const db::ColumnList kTechPackV2Columns = {
+    {"current_version_id", "INTEGER REFERENCES tech_pack_versions(id)"},
+    {"draft_version_no", "INTEGER NOT NULL DEFAULT 1"},
+    {"base_size", "TEXT"},
+    {"measurement_unit", "TEXT NOT NULL DEFAULT 'in'"},
+    {"measurement_condition", "TEXT"},
+    {"compliance_mode", "TEXT"},
+    {"created_at", "TEXT NOT NULL DEFAULT ''"},
+    {"created_by_user_id", "INTEGER REFERENCES users(id)"},
+    {"design_job_id", "INTEGER REFERENCES jobs(id)"},
+};
+const db::ColumnList kRevisionV2Columns = {
+    {"version_id", "INTEGER REFERENCES tech_pack_versions(id)"},
+    {"actor_user_id", "INTEGER REFERENCES users(id)"},
+    {"actor_role", "TEXT"},
+    {"event_type", "TEXT NOT NULL DEFAULT 'note'"},
+    {"field_summary_json", "TEXT"},
+    {"snapshot_hash", "TEXT"},
+};
+
+struct ChildTableColumns {
+  const char* table;
+  db::ColumnList columns;
+};
+
+// Columns that every start adds where missing, to the version's child tables.
+const ChildTableColumns kChildColumns[] = {
+    {"tech_pack_colourways", {{"shade_tolerance", "TEXT"}}},
+    {"tech_pack_poms", {{"half_measure", "INTEGER NOT NULL DEFAULT 0"}, {"pom_kind", "TEXT"}}},
+    {"tech_pack_bom_lines",
+     {{"colour_mode", "TEXT"},
+      {"fabric_construction", "TEXT"},
+      {"finish", "TEXT"},
+      {"gsm_tolerance", "REAL"},
+      {"shrinkage_limit_pct", "REAL"},
+      {"supplier_ref", "TEXT"},
+      {"dimension_spec", "TEXT"}}},
+    {"tech_pack_construction_ops",
+     {{"iso_stitch_class", "TEXT"}, {"spi_tolerance", "REAL"}, {"finished_dimension", "TEXT"}}},
+    {"tech_pack_callouts", {{"note", "TEXT"}}},
+    {"tech_pack_artwork_placements", {{"colour_count", "INTEGER"}, {"colour_refs", "TEXT"}}},
+    {"tech_pack_version_details",
+     {{"season_label", "TEXT"},
+      {"department", "TEXT"},
+      {"origin_country", "TEXT"},
+      {"fibre_content", "TEXT"},
+      {"main_label_spec", "TEXT"},
+      {"care_label_spec", "TEXT"},
+      {"hangtag_spec", "TEXT"},
+      {"carton_marks", "TEXT"},
+      {"barcode_spec", "TEXT"},
+      {"sampling_standard", "TEXT"},
+      {"inspection_level", "TEXT"},
+      {"sampling_type", "TEXT"},
+      {"notes_to_factory", "TEXT"}}},
+    {"tech_pack_lab_tests",
+     {{"result_status", "TEXT NOT NULL DEFAULT 'not_tested'"}, {"result_value", "TEXT"}}},
+    {"tech_pack_sample_schedule", {{"deliverables", "TEXT"}, {"owner", "TEXT"}}},
+};
+
 // A pack's reads find its rows by the pack or the version they belong to;
 // without these each one scans its whole table, and reading one pack grows
 // with the workspace. The tables whose unique keys start with the version
@@ -255,7 +329,11 @@ CREATE TABLE IF NOT EXISTS tech_pack_sample_schedule (
 // The pack list reads what it shows of each working version, and its seal,
 // from tech_pack_versions_listed: the seal is stored after the snapshot
 // document, and reading it from the row walks the whole document.
-const char* const kTechPackIndexesBlock = R"SQL(
+//
+// The pack list's readiness figures with what they were worked out from
+// (lab/readiness_figures.hpp); a row is only ever used again while all of
+// its inputs still match, so dropping any row is always safe.
+const char* const kEveryStartTables = R"SQL(
 CREATE INDEX IF NOT EXISTS tech_packs_style ON tech_packs(style_id);
 CREATE INDEX IF NOT EXISTS tech_pack_revisions_pack ON tech_pack_revisions(tech_pack_id);
 CREATE INDEX IF NOT EXISTS tech_pack_colourways_version ON tech_pack_colourways(version_id);
@@ -270,12 +348,6 @@ CREATE INDEX IF NOT EXISTS tech_pack_sample_schedule_version
 CREATE INDEX IF NOT EXISTS tech_pack_versions_listed
   ON tech_pack_versions(id, issued_at, snapshot_hash, version_no, version_label, chart_name,
                         size_set_json, chart_id, chart_version);
-)SQL";
-
-// The pack list's readiness figures with what they were worked out from
-// (lab/readiness_figures.hpp); a row is only ever used again while all of
-// its inputs still match, so dropping any row is always safe.
-const char* const kReadinessFiguresBlock = R"SQL(
 CREATE TABLE IF NOT EXISTS tech_pack_readiness_figures (
   tech_pack_id INTEGER PRIMARY KEY REFERENCES tech_packs(id) ON DELETE CASCADE,
   rules INTEGER NOT NULL,
@@ -294,4 +366,29 @@ CREATE TABLE IF NOT EXISTS tech_pack_readiness_figures (
 );
 )SQL";
 
-}  // namespace loomaris::db::schema
+// Runs after the charts gained their version (seasons' step of the move),
+// which the legacy move copies into each first version.
+void version2_step(db::Connection& db) {
+  db::ensure_columns(db, "tech_packs", kTechPackV2Columns);
+  db::ensure_columns(db, "tech_pack_revisions", kRevisionV2Columns);
+  db.exec("UPDATE tech_packs SET created_at = updated_at WHERE created_at = ''");
+  migrate_legacy_tech_packs(db);
+}
+
+void every_start(db::Connection& db) {
+  for (const ChildTableColumns& child : kChildColumns) {
+    db::ensure_columns_if_table_exists(db, child.table, child.columns);
+  }
+}
+
+}  // namespace
+
+db::AreaSchema area_schema() {
+  return {.first_version = kFirstVersionTables,
+          .version2_tables = kVersion2Tables,
+          .version2_step = version2_step,
+          .every_start_tables = kEveryStartTables,
+          .every_start = every_start};
+}
+
+}  // namespace loomaris::lab

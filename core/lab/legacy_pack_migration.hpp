@@ -10,9 +10,9 @@
 
 #include "db/sqlite.hpp"
 
-namespace loomaris::db {
+namespace loomaris::lab {
 
-void migrate_legacy_tech_packs(Connection& db);
+void migrate_legacy_tech_packs(db::Connection& db);
 
 // Spreadsheet-style column letters for n >= 1: 1 A, 26 Z, 27 AA, 703 AAA.
 std::string letter_code(int64_t n);
@@ -20,4 +20,4 @@ std::string letter_code(int64_t n);
 // The event word for a first-version revision note.
 std::string revision_event_for_note(std::string_view note);
 
-}  // namespace loomaris::db
+}  // namespace loomaris::lab

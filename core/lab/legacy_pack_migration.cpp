@@ -1,4 +1,4 @@
-#include "db/legacy_pack_migration.hpp"
+#include "lab/legacy_pack_migration.hpp"
 
 #include <optional>
 #include <set>
@@ -12,7 +12,7 @@
 #include "json/stored_json.hpp"
 #include "text/unicode.hpp"
 
-namespace loomaris::db {
+namespace loomaris::lab {
 
 namespace {
 
@@ -173,9 +173,9 @@ Json opt_real(const std::optional<double>& value) {
   return value ? Json(*value) : Json();
 }
 
-std::vector<LegacyPackRow> read_packs(Connection& db) {
+std::vector<LegacyPackRow> read_packs(db::Connection& db) {
   std::vector<LegacyPackRow> packs;
-  Statement st = db.cached(
+  db::Statement st = db.cached(
       "SELECT id, style_id, chart_id, source, status, size_set_json, pack_json FROM tech_packs "
       "ORDER BY id");
   while (st.step()) {
@@ -193,20 +193,20 @@ std::vector<LegacyPackRow> read_packs(Connection& db) {
 }
 
 // The first version of the pack by id, when it has one already.
-std::optional<int64_t> existing_version(Connection& db, int64_t pack_id) {
-  Statement st =
+std::optional<int64_t> existing_version(db::Connection& db, int64_t pack_id) {
+  db::Statement st =
       db.cached("SELECT id FROM tech_pack_versions WHERE tech_pack_id = ?1 ORDER BY id LIMIT 1");
   st.bind(1, pack_id);
   if (!st.step()) return std::nullopt;
   return st.get_int64(0);
 }
 
-void point_pack_at(Connection& db, int64_t pack_id, int64_t version_id) {
+void point_pack_at(db::Connection& db, int64_t pack_id, int64_t version_id) {
   db.execute("UPDATE tech_packs SET current_version_id = ?1 WHERE id = ?2", version_id, pack_id);
 }
 
-Json style_object(Connection& db, int64_t style_id) {
-  Statement st = db.cached(
+Json style_object(db::Connection& db, int64_t style_id) {
+  db::Statement st = db.cached(
       "SELECT code, name, season_id, category_id, target_price, moq_per_colour, lead_days "
       "FROM styles WHERE id = ?1");
   st.bind(1, style_id);
@@ -223,7 +223,7 @@ Json style_object(Connection& db, int64_t style_id) {
   return style;
 }
 
-void migrate_pack(Connection& db, const LegacyPackRow& row) {
+void migrate_pack(db::Connection& db, const LegacyPackRow& row) {
   Json doc = json::parse_text(row.pack_json);
   std::vector<std::string> sizes = size_list_of(row, doc);
   std::string base_size = sizes.empty() ? std::string() : sizes[sizes.size() / 2];
@@ -246,7 +246,7 @@ void migrate_pack(Connection& db, const LegacyPackRow& row) {
   // such a version keeps the chart's id in its snapshot only.
   std::optional<int64_t> version_chart_id;
   if (row.chart_id) {
-    Statement chart = db.cached("SELECT name, version FROM size_charts WHERE id = ?1");
+    db::Statement chart = db.cached("SELECT name, version FROM size_charts WHERE id = ?1");
     chart.bind(1, *row.chart_id);
     if (chart.step()) {
       version_chart_id = row.chart_id;
@@ -350,7 +350,7 @@ void migrate_pack(Connection& db, const LegacyPackRow& row) {
 
   std::vector<std::pair<int64_t, std::string>> revisions;
   {
-    Statement st = db.cached(
+    db::Statement st = db.cached(
         "SELECT id, note FROM tech_pack_revisions WHERE tech_pack_id = ?1 AND version_id IS NULL "
         "ORDER BY id");
     st.bind(1, row.id);
@@ -386,7 +386,7 @@ std::string revision_event_for_note(std::string_view note) {
   return "note";
 }
 
-void migrate_legacy_tech_packs(Connection& db) {
+void migrate_legacy_tech_packs(db::Connection& db) {
   std::vector<LegacyPackRow> packs = read_packs(db);
   for (const LegacyPackRow& row : packs) {
     if (std::optional<int64_t> version_id = existing_version(db, row.id)) {
@@ -397,4 +397,4 @@ void migrate_legacy_tech_packs(Connection& db) {
   }
 }
 
-}  // namespace loomaris::db
+}  // namespace loomaris::lab
