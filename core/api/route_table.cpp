@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ai/routes.hpp"
+#include "api/area_wiring.hpp"
 #include "api/router.hpp"
 #include "approvals/routes.hpp"
 #include "costing/routes.hpp"
@@ -30,6 +31,8 @@ namespace loomaris::api {
 namespace {
 
 std::vector<RouteArea> gather_declared() {
+  // The areas answer each other's upward hooks before the first request can run.
+  wire_area_hooks();
   std::vector<RouteArea> all;
   for (auto areas :
        {people::route_areas(), seasons::route_areas(), workspace::route_areas(), ai::route_areas(),

@@ -11,6 +11,7 @@
 #include "json/stream_writer.hpp"
 #include "lab/packs.hpp"
 #include "production/receipt_view.hpp"
+#include "production/service_link.hpp"
 #include "rfq/records.hpp"
 #include "text/checked_arithmetic.hpp"
 #include "text/unicode.hpp"
@@ -149,8 +150,7 @@ lab::VersionWithSnapshot require_version_with_snapshot(db::Connection& db, int64
 
 bool is_service_linked(db::Connection& db, std::optional<int64_t> rfq_recipient_id) {
   if (!rfq_recipient_id) return false;
-  return db.query_int64("SELECT count(*) FROM job_sync_state WHERE rfq_recipient_id = ?1",
-                        *rfq_recipient_id) > 0;
+  return recipient_has_service_job(db, *rfq_recipient_id);
 }
 
 std::optional<Json> production_order_detail_to_json(db::Connection& db, int64_t id) {

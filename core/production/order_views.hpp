@@ -27,7 +27,7 @@ ApiReply respond_with_production_order(CoreState& core, int64_t id, uint16_t sta
 lab::VersionWithSnapshot require_version_with_snapshot(db::Connection& db, int64_t pack_id,
                                                        int64_t version_id);
 
-// True when the order's recipient rides a service job (a job_sync_state row names it).
+// True when the order's recipient rides a service job (dispatch keeps its sync row).
 bool is_service_linked(db::Connection& db, std::optional<int64_t> rfq_recipient_id);
 
 // GET /production/orders — no guard — 400 for a filter id that does not read;

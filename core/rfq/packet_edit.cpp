@@ -4,6 +4,7 @@
 #include "json/stored_json.hpp"
 #include "lab/packs.hpp"
 #include "people/guards.hpp"
+#include "rfq/dispatch_state.hpp"
 #include "rfq/events.hpp"
 #include "rfq/packet_rules.hpp"
 #include "rfq/packet_view.hpp"
@@ -61,10 +62,7 @@ ApiReply handle_put_rfq_packets(CoreState& core, std::string_view id_segment,
   check_rfq_packet_editable(core.db, *packet);
   // A queued payload carries the packet as it was; editing under it would
   // deliver terms and a PDF that differ from the stored packet.
-  if (core.db.query_int64(
-          "SELECT count(*) FROM dispatch_outbox o JOIN rfq_recipients r ON r.id = "
-          "o.rfq_recipient_id WHERE r.rfq_packet_id = ?1 AND o.state IN ('queued', 'sending')",
-          id) > 0) {
+  if (packet_dispatch_under_way(core.db, id)) {
     throw CoreError::invalid_transition(
         "packet " + packet->packet_no +
         " has a dispatch on its way to a vendor — abandon it or let it finish before editing");

@@ -4,6 +4,7 @@
 #include "costing/cost_records.hpp"
 #include "json/stream_writer.hpp"
 #include "lab/packs.hpp"
+#include "rfq/dispatch_state.hpp"
 #include "rfq/events.hpp"
 #include "rfq/packet_rules.hpp"
 #include "rfq/quantity_grid.hpp"
@@ -14,32 +15,20 @@ namespace loomaris::rfq {
 
 namespace {
 
-Json outbox_of(db::Connection& db, int64_t recipient_id) {
-  auto row = db.query_row(
-      "SELECT state, attempts, last_error, service_job_id, confirmed_at FROM dispatch_outbox "
-      "WHERE rfq_recipient_id = ?1 ORDER BY id DESC LIMIT 1",
-      [](const db::Statement& st) {
-        return Json{{"state", st.get_text(0)},
-                    {"attempts", st.get_int64(1)},
-                    {"last_error", or_null(st.get_opt_text(2))},
-                    {"service_job_id", or_null(st.get_opt_text(3))},
-                    {"confirmed_at", or_null(st.get_opt_text(4))}};
-      },
-      recipient_id);
-  return row ? std::move(*row) : Json(nullptr);
+Json outbox_json(const std::optional<RecipientOutbox>& outbox) {
+  if (!outbox) return Json(nullptr);
+  return Json{{"state", outbox->state},
+              {"attempts", outbox->attempts},
+              {"last_error", or_null(outbox->last_error)},
+              {"service_job_id", or_null(outbox->service_job_id)},
+              {"confirmed_at", or_null(outbox->confirmed_at)}};
 }
 
-Json sync_of(db::Connection& db, int64_t recipient_id) {
-  auto row = db.query_row(
-      "SELECT last_status, last_message_id, last_synced_at FROM job_sync_state WHERE "
-      "rfq_recipient_id = ?1",
-      [](const db::Statement& st) {
-        return Json{{"last_status", or_null(st.get_opt_text(0))},
-                    {"last_message_id", or_null(st.get_opt_int64(1))},
-                    {"last_synced_at", or_null(st.get_opt_text(2))}};
-      },
-      recipient_id);
-  return row ? std::move(*row) : Json(nullptr);
+Json sync_json(const std::optional<RecipientSync>& sync) {
+  if (!sync) return Json(nullptr);
+  return Json{{"last_status", or_null(sync->last_status)},
+              {"last_message_id", or_null(sync->last_message_id)},
+              {"last_synced_at", or_null(sync->last_synced_at)}};
 }
 
 std::string folded_code(std::string_view text) {
@@ -89,7 +78,9 @@ std::optional<Json> build_rfq_packet_view(db::Connection& db, int64_t packet_id)
     }
     Json recipient = rfq_recipient_to_json(r);
     recipient["quotes"] = std::move(quotes);
-    recipient["dispatch"] = Json{{"outbox", outbox_of(db, r.id)}, {"sync", sync_of(db, r.id)}};
+    RecipientDispatch dispatch = recipient_dispatch(db, r.id);
+    recipient["dispatch"] =
+        Json{{"outbox", outbox_json(dispatch.outbox)}, {"sync", sync_json(dispatch.sync)}};
     recipients.push_back(std::move(recipient));
   }
 

@@ -10,10 +10,10 @@
 #include "json/stream_writer.hpp"
 #include "rnd/decisions.hpp"
 #include "sales/sale_price.hpp"
+#include "sales/sell_through.hpp"
 #include "seasons/categories.hpp"
 #include "seasons/seasons.hpp"
 #include "seasons/styles.hpp"
-#include "stock/sell_through.hpp"
 #include "text/checked_arithmetic.hpp"
 
 namespace loomaris::rnd {
@@ -159,10 +159,10 @@ bool SeventyPercentWalk::step(std::string_view kind, int64_t qty_delta,
 std::string build_season_review(db::Connection& db, int64_t season_id) {
   std::optional<seasons::Season> season = seasons::get_season(db, season_id);
   if (!season) throw CoreError::not_found("season", season_id);
-  std::vector<stock::SellThroughRow> rows = stock::build_sell_through(db, season_id);
+  std::vector<sales::SellThroughRow> rows = sales::build_sell_through(db, season_id);
 
   std::unordered_map<int64_t, int64_t> received;
-  for (const stock::SellThroughRow& row : rows) received[row.style_id] = row.received;
+  for (const sales::SellThroughRow& row : rows) received[row.style_id] = row.received;
   const auto sales_value = per_style(db, kSalesValue, season_id);
   const auto returns_value = per_style(db, kReturnsValue, season_id);
   const auto days = walk_season(db, season_id, received);
@@ -188,7 +188,7 @@ std::string build_season_review(db::Connection& db, int64_t season_id) {
   {
     json::StreamWriter styles;
     styles.begin_array();
-    for (const stock::SellThroughRow& row : rows) {
+    for (const sales::SellThroughRow& row : rows) {
       std::optional<seasons::Style> style = seasons::get_style(db, row.style_id);
       if (!style) throw CoreError::not_found("style", row.style_id);
       StyleReview review;

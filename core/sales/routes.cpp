@@ -8,6 +8,7 @@
 #include "sales/order_moves.hpp"
 #include "sales/pay_state.hpp"
 #include "sales/returns.hpp"
+#include "sales/sell_through_request.hpp"
 
 namespace loomaris::sales {
 
@@ -45,6 +46,8 @@ constexpr RouteRow kSales[] = {
     {"GET", "sales/orders/{}/invoice",
      [](CoreState& c, R& r) { return handle_get_sales_orders_invoice(c, r.seg(2), r.raw_query); },
      nullptr, GetEffect::Writes, RequestTransaction::Handler},
+    {"GET", "sales/sell-through",
+     [](CoreState& c, R& r) { return handle_get_sales_sell_through(c, r.raw_query); }},
 };
 
 constexpr RouteArea kAreas[] = {

@@ -1,7 +1,6 @@
 // The request area of sales orders under /sales: one order's document, the
 // order list, the figures, creating an order, its moves along the order book
-// and its pay state, returns and the invoice. Sell-through under the same
-// prefix is stock's.
+// and its pay state, returns, the invoice and sell-through.
 #pragma once
 
 #include <span>

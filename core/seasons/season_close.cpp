@@ -3,6 +3,7 @@
 #include "base/request_readers.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/stored_json.hpp"
+#include "seasons/archived_packs.hpp"
 #include "seasons/seasons.hpp"
 #include "seasons/styles.hpp"
 
@@ -11,25 +12,20 @@ namespace loomaris::seasons {
 namespace {
 
 // A stored document as JSON; text that does not parse is null.
-Json stored_json(const db::Statement& row, int column) {
-  auto text = row.get_opt_text(column);
+Json stored_json(const std::optional<std::string>& text) {
   return text ? json::parse_text(*text) : Json(nullptr);
 }
 
 Json pack_entries(db::Connection& db, int64_t style_id) {
-  auto st = db.cached(
-      "SELECT id, source, status, size_set_json, pack_json, locked FROM tech_packs "
-      "WHERE style_id = ?1 ORDER BY id");
-  st.bind(1, style_id);
   Json packs = Json::array();
-  while (st.step()) {
+  for (const ArchivedPack& stored : packs_of_style(db, style_id)) {
     Json pack = Json::object();
-    pack["id"] = st.get_int64(0);
-    pack["source"] = st.get_text(1);
-    pack["status"] = st.get_text(2);
-    pack["size_set"] = stored_json(st, 3);
-    pack["pack"] = stored_json(st, 4);
-    pack["locked"] = st.get_int64(5) != 0;
+    pack["id"] = stored.id;
+    pack["source"] = stored.source;
+    pack["status"] = stored.status;
+    pack["size_set"] = stored_json(stored.size_set_json);
+    pack["pack"] = stored_json(stored.pack_json);
+    pack["locked"] = stored.locked;
     packs.push_back(std::move(pack));
   }
   return packs;

@@ -1,6 +1,5 @@
 #include "stock/routes.hpp"
 
-#include "stock/sell_through_request.hpp"
 #include "stock/stock_changes.hpp"
 #include "stock/stock_list.hpp"
 
@@ -20,15 +19,8 @@ constexpr RouteRow kStock[] = {
      [](CoreState& c, R& r) { return handle_post_stock_adjust(c, r.seg(1), r.take_body()); }},
 };
 
-// The stock figure of the sales screens.
-constexpr RouteRow kSales[] = {
-    {"GET", "sales/sell-through",
-     [](CoreState& c, R& r) { return handle_get_sales_sell_through(c, r.raw_query); }},
-};
-
 constexpr RouteArea kAreas[] = {
     {"stock", SignInRule::ActorRequired, kStock},
-    {"sales", SignInRule::ActorRequired, kSales},
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The request area of stock: /stock (the list, an item's ledger, goods
-// received and adjustments) and the stock figure under /sales, sell-through.
+// received and adjustments).
 #pragma once
 
 #include <span>

@@ -16,6 +16,13 @@ const std::string& list_sql() {
 
 }  // namespace
 
+bool vendor_exists(db::Connection& db, int64_t id) {
+  return db
+      .query_row(
+          "SELECT id FROM vendors WHERE id = ?1", [](const db::Statement&) { return true; }, id)
+      .has_value();
+}
+
 std::optional<Vendor> load_vendor(db::Connection& db, int64_t id) {
   static const std::string sql = db::select_from<VendorTable>() + " WHERE id = ?1";
   return db.query_row(sql, db::read_row<VendorTable>, id);

@@ -72,6 +72,8 @@ inline constexpr std::string_view kStageUnlisted = "unlisted";
 
 // The vendor with that id, unlisted ones included; none when there is no row.
 std::optional<Vendor> load_vendor(db::Connection& db, int64_t id);
+// Whether a vendor has the id, unlisted ones included.
+bool vendor_exists(db::Connection& db, int64_t id);
 // Every vendor that is not unlisted, by name in byte order.
 std::vector<Vendor> list_vendors(db::Connection& db);
 

@@ -5,6 +5,7 @@
 #include "base/core_error.hpp"
 #include "base/digest.hpp"
 #include "base/workspace_folder.hpp"
+#include "dispatch/recent_outbox.hpp"
 #include "frame/settings.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
@@ -91,18 +92,18 @@ Json recent_jobs_json(db::Connection& db) {
 }
 
 Json recent_outbox_json(db::Connection& db) {
+  auto or_null_text = [](const std::optional<std::string>& v) {
+    return v ? Json(*v) : Json(nullptr);
+  };
   Json items = Json::array();
-  db::Statement st = db.prepare(
-      "SELECT id, kind, state, attempts, last_error, created_at, updated_at FROM dispatch_outbox "
-      "ORDER BY id DESC LIMIT 25");
-  while (st.step()) {
-    items.push_back({{"id", st.get_int64(0)},
-                     {"kind", st.get_text(1)},
-                     {"state", st.get_text(2)},
-                     {"attempts", st.get_int64(3)},
-                     {"last_error", scrubbed_or_null(opt_text(st, 4))},
-                     {"created_at", opt_text(st, 5)},
-                     {"updated_at", opt_text(st, 6)}});
+  for (const dispatch::RecentOutboxRow& row : dispatch::list_recent_outbox(db, 25)) {
+    items.push_back({{"id", row.id},
+                     {"kind", row.kind},
+                     {"state", row.state},
+                     {"attempts", row.attempts},
+                     {"last_error", scrubbed_or_null(or_null_text(row.last_error))},
+                     {"created_at", or_null_text(row.created_at)},
+                     {"updated_at", or_null_text(row.updated_at)}});
   }
   return items;
 }

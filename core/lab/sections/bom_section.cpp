@@ -5,10 +5,12 @@
 #include <string>
 
 #include "base/core_error.hpp"
+#include "lab/bom_line_links.hpp"
 #include "lab/section_columns.hpp"
 #include "lab/sections/section_save.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
+#include "vendors/vendors.hpp"
 
 namespace loomaris::lab {
 
@@ -44,7 +46,7 @@ void check_line(db::Connection& db, int64_t version_id, const BomLineInput& line
     throw CoreError::validation("colourway " + text::int_to_text(*line.colourway_id) +
                                 " does not belong to this pack version");
   }
-  if (line.vendor_id && !row_found(db, "SELECT id FROM vendors WHERE id = ?1", *line.vendor_id)) {
+  if (line.vendor_id && !vendors::vendor_exists(db, *line.vendor_id)) {
     throw CoreError::not_found("vendor", *line.vendor_id);
   }
 }
@@ -56,7 +58,7 @@ void delete_line(db::Connection& db, int64_t version_id, int64_t line_id) {
       "UPDATE tech_pack_construction_ops SET thread_bom_line_id = NULL WHERE version_id = ?1 AND "
       "thread_bom_line_id = ?2",
       version_id, line_id);
-  db.execute("UPDATE cost_lines SET bom_line_id = NULL WHERE bom_line_id = ?1", line_id);
+  release_cost_lines_of_bom_line(db, line_id);
   db.execute("DELETE FROM tech_pack_bom_lines WHERE id = ?1", line_id);
 }
 

@@ -6,7 +6,7 @@
 
 #include "stock/items.hpp"
 #include "stock/movements.hpp"
-#include "stock_fixture.hpp"
+#include "stock/stock_fixture.hpp"
 
 namespace loomaris {
 namespace {

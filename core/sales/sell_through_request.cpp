@@ -1,9 +1,9 @@
-#include "stock/sell_through_request.hpp"
+#include "sales/sell_through_request.hpp"
 
+#include "sales/sell_through.hpp"
 #include "seasons/seasons.hpp"
-#include "stock/sell_through.hpp"
 
-namespace loomaris::stock {
+namespace loomaris::sales {
 
 ApiReply handle_get_sales_sell_through(CoreState& core, std::string_view raw_query) {
   std::optional<int64_t> season = seasons::parse_season_id_query(raw_query);
@@ -17,4 +17,4 @@ ApiReply handle_get_sales_sell_through(CoreState& core, std::string_view raw_que
   return ok_text_reply(out.take());
 }
 
-}  // namespace loomaris::stock
+}  // namespace loomaris::sales

@@ -1,40 +1,26 @@
-#include "stock/sell_through.hpp"
+#include "sales/sell_through.hpp"
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <set>
 #include <unordered_map>
 
 #include "base/core_error.hpp"
 #include "seasons/styles.hpp"
+#include "stock/style_stock_counts.hpp"
 #include "text/checked_arithmetic.hpp"
 
-namespace loomaris::stock {
+namespace loomaris::sales {
 
 namespace {
 
 // Each query takes the season or NULL as ?1 (the condition holds for every
 // row when it is NULL) and answers one row per style: the style id, then its
-// counts. Stock counts filter on the item's season, sales counts on the
-// order's. One grouped pass over the season's rows serves every style, where
-// a query per style would read them once per style.
-const std::string kReceived =
-    "SELECT si.style_id, COALESCE(held_sum(sm.qty_delta), 0) FROM stock_movements sm "
-    "JOIN stock_items si ON si.id = sm.stock_item_id "
-    "WHERE sm.kind IN ('receipt', 'grn') AND (?1 IS NULL OR si.season_id = ?1) "
-    "GROUP BY si.style_id";
-// A sale of 3 counts +3 and its reversal -3.
-const std::string kSoldThroughStock =
-    "SELECT si.style_id, COALESCE(held_sum(-sm.qty_delta), 0) FROM stock_movements sm "
-    "JOIN stock_items si ON si.id = sm.stock_item_id "
-    "WHERE sm.kind IN ('sale', 'sale_reversal') AND (?1 IS NULL OR si.season_id = ?1) "
-    "GROUP BY si.style_id";
-const std::string kRestocked =
-    "SELECT si.style_id, COALESCE(held_sum(sm.qty_delta), 0) FROM stock_movements sm "
-    "JOIN stock_items si ON si.id = sm.stock_item_id "
-    "WHERE sm.kind = 'return_restock' AND (?1 IS NULL OR si.season_id = ?1) GROUP BY si.style_id";
-const std::string kOnHand =
-    "SELECT style_id, COALESCE(held_sum(qty), 0) FROM stock_items "
-    "WHERE (?1 IS NULL OR season_id = ?1) GROUP BY style_id";
+// counts, filtered on the order's season. One grouped pass over the season's
+// rows serves every style, where a query per style would read them once per
+// style.
+//
 // New and cancelled orders have sold nothing.
 const std::string kSoldWithoutSize =
     "SELECT sol.style_id, COALESCE(held_sum(sol.qty), 0) FROM sales_order_lines sol "
@@ -57,9 +43,8 @@ const std::string kDamagedWithSize =
     "JOIN sales_orders so ON so.id = sol.sales_order_id "
     "WHERE sol.size_unspecified = 0 AND srl.condition = 'damaged' "
     "AND (?1 IS NULL OR so.season_id = ?1) GROUP BY sol.style_id";
-const std::string kStyles =
-    "SELECT DISTINCT style_id FROM stock_items WHERE (?1 IS NULL OR season_id = ?1) "
-    "UNION SELECT DISTINCT sol.style_id FROM sales_order_lines sol "
+const std::string kSoldStyles =
+    "SELECT DISTINCT sol.style_id FROM sales_order_lines sol "
     "JOIN sales_orders so ON so.id = sol.sales_order_id WHERE (?1 IS NULL OR so.season_id = ?1)";
 
 // Counts of the bounded inputs always fit; one stored beyond them is held at
@@ -100,12 +85,15 @@ int64_t count_of(const Counts<N>& counts, int64_t style_id, size_t at = 0) {
 
 std::vector<SellThroughRow> build_sell_through(db::Connection& db,
                                                std::optional<int64_t> season_id) {
-  std::vector<int64_t> style_ids = db.query_rows(
-      kStyles, [](const db::Statement& r) { return r.get_int64(0); }, season_id);
-  const auto received = per_style<1>(db, kReceived, season_id);
-  const auto sold_through_stock = per_style<1>(db, kSoldThroughStock, season_id);
-  const auto restocked = per_style<1>(db, kRestocked, season_id);
-  const auto on_hand = per_style<1>(db, kOnHand, season_id);
+  const std::map<int64_t, stock::StyleStockCounts> ledger =
+      stock::style_stock_counts(db, season_id);
+  // The styles with stock in the season and those sold in it, in id order.
+  std::set<int64_t> style_ids;
+  for (const auto& [id, counts] : ledger) style_ids.insert(id);
+  for (int64_t id : db.query_rows(
+           kSoldStyles, [](const db::Statement& r) { return r.get_int64(0); }, season_id)) {
+    style_ids.insert(id);
+  }
   const auto sold_without_size = per_style<1>(db, kSoldWithoutSize, season_id);
   const auto returned_without_size = per_style<2>(db, kReturnedWithoutSize, season_id);
   const auto damaged_with_size = per_style<1>(db, kDamagedWithSize, season_id);
@@ -116,10 +104,13 @@ std::vector<SellThroughRow> build_sell_through(db::Connection& db,
     auto style = seasons::get_style(db, id);
     if (!style) throw CoreError::not_found("style", id);
     SellThroughRow row{id, style->code, style->name};
-    row.received = count_of(received, id);
-    row.on_hand = count_of(on_hand, id);
-    row.sold = plus(count_of(sold_without_size, id), count_of(sold_through_stock, id));
-    row.returned_resellable = plus(count_of(returned_without_size, id, 0), count_of(restocked, id));
+    auto in_stock = ledger.find(id);
+    const stock::StyleStockCounts counts =
+        in_stock == ledger.end() ? stock::StyleStockCounts{} : in_stock->second;
+    row.received = counts.received;
+    row.on_hand = counts.on_hand;
+    row.sold = plus(count_of(sold_without_size, id), counts.sold);
+    row.returned_resellable = plus(count_of(returned_without_size, id, 0), counts.restocked);
     row.returned_damaged =
         plus(count_of(damaged_with_size, id), count_of(returned_without_size, id, 1));
     row.sell_through_pct = percentage(row.sold, row.received);
@@ -131,4 +122,4 @@ std::vector<SellThroughRow> build_sell_through(db::Connection& db,
   return rows;
 }
 
-}  // namespace loomaris::stock
+}  // namespace loomaris::sales

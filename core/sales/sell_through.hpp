@@ -1,7 +1,7 @@
 // Sell-through per style: what came into stock, what sold, what came back,
 // what is left and the share sold of what was received. Read afresh from the
-// stock ledger and, for pieces sold without a recorded size (which never move
-// stock), from the sales tables.
+// stock ledger (through stock's counts) and, for pieces sold without a
+// recorded size (which never move stock), from the sales tables.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include "db/record_table.hpp"
 #include "db/sqlite.hpp"
 
-namespace loomaris::stock {
+namespace loomaris::sales {
 
 struct SellThroughRow {
   int64_t style_id = 0;
@@ -49,4 +49,4 @@ struct SellThroughTable {
 std::vector<SellThroughRow> build_sell_through(db::Connection& db,
                                                std::optional<int64_t> season_id);
 
-}  // namespace loomaris::stock
+}  // namespace loomaris::sales

@@ -6,10 +6,10 @@
 #include "base/api_reply.hpp"
 #include "frame/core_state.hpp"
 
-namespace loomaris::stock {
+namespace loomaris::sales {
 
 // GET /sales/sell-through?season_id — no guard, no module switch — 400 season_id not an id;
 // 404 style.
 ApiReply handle_get_sales_sell_through(CoreState& core, std::string_view raw_query);
 
-}  // namespace loomaris::stock
+}  // namespace loomaris::sales
