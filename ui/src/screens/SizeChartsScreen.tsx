@@ -7,7 +7,6 @@ import {
   useActingUser,
   usePermissions,
   useUsers,
-  withActor,
   type Permissions,
 } from "../shell/acting";
 import type { SizeChartBody } from "../api/seasons";
@@ -242,16 +241,14 @@ export function SizeChartsScreen() {
       }
       const saved = await seasonsApi.updateSizeChart(
         chart.id,
-        withActor(
-          {
-            name: draft.name,
-            unit: draft.unit,
-            sizes,
-            poms: rowsForSave(draft.poms, chart.sizes, sizes),
-            ratios: ratiosForSave(draft.ratios, sizes),
-          },
-          actor,
-        ),
+        {
+          name: draft.name,
+          unit: draft.unit,
+          sizes,
+          poms: rowsForSave(draft.poms, chart.sizes, sizes),
+          ratios: ratiosForSave(draft.ratios, sizes),
+        },
+        actor,
       );
       setNotice(
         `Saved — “${saved.name}” is now version ${saved.version}. Packs that already copied it keep the version they took.`,
@@ -263,7 +260,7 @@ export function SizeChartsScreen() {
     run(async () => {
       if (!chart) return;
       const archived = !chart.archived;
-      await seasonsApi.updateSizeChart(chart.id, withActor({ archived }, actor));
+      await seasonsApi.updateSizeChart(chart.id, { archived }, actor);
       setNotice(
         archived
           ? `“${chart.name}” archived — it stays on record and packs that copied it are untouched.`
@@ -280,7 +277,7 @@ export function SizeChartsScreen() {
     );
     if (body === null) return;
     void run(async () => {
-      const created = await seasonsApi.createSizeChart(withActor(body, actor));
+      const created = await seasonsApi.createSizeChart(body, actor);
       setNotice(`Chart “${created.name}” created at version 1.`);
       setNewName("");
       setNewGuide("");

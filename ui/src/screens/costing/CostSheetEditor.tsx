@@ -2,7 +2,6 @@
 // totals the core computed, recalculation and approval.
 import * as costingApi from "../../api/costing";
 import { useState } from "react";
-import { withActor } from "../../shell/acting";
 import { useAsk } from "../../shell/ConfirmDialog";
 import { afterYes, approveCostSheetQuestion } from "../../shell/confirmations";
 import type { CostSheet } from "../../shell/replies";
@@ -91,14 +90,14 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
     setBusy(true);
     quietly(
       save
-        .run(() => costingApi.updateCostSheet(sheet.id, withActor(built.body, actor)))
+        .run(() => costingApi.updateCostSheet(sheet.id, built.body, actor))
         .then(onChanged)
         .finally(() => setBusy(false)),
     );
   };
   const recalculate = () =>
     act(
-      () => costingApi.calculateCostSheet(sheet.id, withActor({}, actor)),
+      () => costingApi.calculateCostSheet(sheet.id, actor),
       () => "Recalculated from the current BOM ✓",
     );
   // An approved sheet is frozen for good: asked first.
@@ -112,10 +111,7 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
       () =>
         act(
           () =>
-            costingApi.approveCostSheet(
-              sheet.id,
-              withActor({ update_style_target_price: setTarget }, actor),
-            ),
+            costingApi.approveCostSheet(sheet.id, { update_style_target_price: setTarget }, actor),
           (reply) => approvalMessage(reply, setTarget),
         ),
     );

@@ -1,14 +1,9 @@
 // The Tech Pack Lab: every pack of the workspace listed, one opened for its
 // final check, its sections edited whole, frozen, approved and unlocked.
+import { joinActor } from "../../api/client";
 import * as labApi from "../../api/lab";
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import {
-  ActingUserPanel,
-  useActingUser,
-  usePermissions,
-  useUsers,
-  withActor,
-} from "../../shell/acting";
+import { ActingUserPanel, useActingUser, usePermissions, useUsers } from "../../shell/acting";
 import type { Body } from "../../shell/api";
 import type {
   PackRow,
@@ -180,7 +175,7 @@ export function TechPackLabScreen({
     (origin: Origin): SectionSave =>
     async (section, body) => {
       if (!open) throw new Error("no pack is open");
-      const doc = await labApi.updatePackSection(open.doc.id, section, withActor(body, actor));
+      const doc = await labApi.updatePackSection(open.doc.id, section, body, actor);
       changed(origin, doc, section);
       return doc;
     };
@@ -188,12 +183,12 @@ export function TechPackLabScreen({
     saveSection(origin)("details", { ...(open?.doc.details ?? {}), ...fields });
   const saveHeader = async (body: labApi.PackHeaderBody) => {
     if (!open) return;
-    const record = await labApi.updateTechPack(open.doc.id, withActor(body, actor));
+    const record = await labApi.updateTechPack(open.doc.id, body, actor);
     setOpen((now) => (now ? { ...now, doc: { ...now.doc, ...record } } : now));
   };
   const linkAsset = async (body: labApi.AssetLinkBody) => {
     if (!open) throw new Error("no pack is open");
-    const doc = await labApi.linkPackAsset(open.doc.id, withActor(body, actor));
+    const doc = await labApi.linkPackAsset(open.doc.id, joinActor(body, actor));
     changed("advanced", doc);
     return doc;
   };
@@ -205,7 +200,7 @@ export function TechPackLabScreen({
   // Answers the chart cells left out because they held no number.
   const applyChart = async (body: labApi.ApplyChartBody): Promise<string[]> => {
     if (!open) return [];
-    const applied = await labApi.applySizeChart(open.doc.id, withActor(body, actor));
+    const applied = await labApi.applySizeChart(open.doc.id, body, actor);
     const fresh = await readPack(open.doc.id);
     setOpen(fresh);
     changed("outside", fresh.doc, "poms");
@@ -224,24 +219,21 @@ export function TechPackLabScreen({
     if (!open || !(await ask(approvePackQuestion(text(open.doc.style?.name))))) return;
     await lifecycle(async () => {
       const id = open!.doc.id;
-      await labApi.approveTechPack(id, withActor({ for: "bulk" }, actor));
+      await labApi.approveTechPack(id, { for: "bulk" }, actor);
       await refresh();
       return "Tech pack approved — locked for production ✓";
     });
   };
   const unlock = () =>
     lifecycle(async () => {
-      await labApi.unlockTechPack(open!.doc.id, withActor({}, actor));
+      await labApi.unlockTechPack(open!.doc.id, actor);
       await refresh();
       return "Pack unlocked — edit it, then approve again to freeze a new version.";
     });
   const freeze = () =>
     lifecycle(async () => {
       const note = freezeNote.trim();
-      await labApi.freezeTechPackVersion(
-        open!.doc.id,
-        withActor(note ? { change_summary: note } : {}, actor),
-      );
+      await labApi.freezeTechPackVersion(open!.doc.id, note ? { change_summary: note } : {}, actor);
       setFreezeNote("");
       await refresh();
       return "Version frozen — the sealed copy is immutable and a fresh working draft is open ✓";
@@ -256,9 +248,9 @@ export function TechPackLabScreen({
   // A row action: its own busy label and message line, then everything refreshed.
   const rowAction = async (id: number, work: "approve" | "unlock") => {
     if (work === "approve") {
-      await labApi.approveTechPack(id, withActor({ for: "bulk" }, actor));
+      await labApi.approveTechPack(id, { for: "bulk" }, actor);
     } else {
-      await labApi.unlockTechPack(id, withActor({}, actor));
+      await labApi.unlockTechPack(id, actor);
     }
     await refresh();
     return work === "approve"
@@ -452,7 +444,7 @@ export function TechPackLabScreen({
               onSaveDetails={saveDetails("advanced")}
               onSaveHeader={saveHeader}
               onApplyChart={applyChart}
-              onRegrade={(body) => labApi.regradePackPoms(doc.id, withActor(body, actor))}
+              onRegrade={(body) => labApi.regradePackPoms(doc.id, body, actor)}
               versions={open.versions}
               revisions={open.revisions}
               onViewVersion={(id) => void viewSealed(id)}

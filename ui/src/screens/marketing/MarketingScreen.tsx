@@ -6,7 +6,7 @@ import * as aiApi from "../../api/ai";
 import * as marketingApi from "../../api/marketing";
 import { useState } from "react";
 import { useRereadAfterAnswers } from "../../shell/polling";
-import { ActingUserPanel, useActingUser, useUsers, withActor } from "../../shell/acting";
+import { ActingUserPanel, useActingUser, useUsers } from "../../shell/acting";
 import { SeasonField } from "../../shell/fields";
 import { useScreenSeason, useStyles } from "../../shell/lists";
 import { orElse, useRead } from "../../shell/request";
@@ -86,15 +86,13 @@ export function MarketingScreen({ activeSeason, go }: Props) {
     return act(
       () =>
         marketingApi.createMarketingCampaign(
-          withActor(
-            {
-              season_id: Number(seasonId),
-              style_id: newStyle,
-              ...(name === "" ? {} : { name }),
-              ...(extra === "" ? {} : { extra_info: extra }),
-            },
-            actor,
-          ),
+          {
+            season_id: Number(seasonId),
+            style_id: newStyle,
+            ...(name === "" ? {} : { name }),
+            ...(extra === "" ? {} : { extra_info: extra }),
+          },
+          actor,
         ),
       "Campaign created.",
       async (reply) => {

@@ -3,7 +3,6 @@
 import * as marketingApi from "../../api/marketing";
 import type { MessageTemplate } from "../../api/marketing";
 import { useState } from "react";
-import { withActor } from "../../shell/acting";
 import type { ScreenAct } from "../../shell/screenAction";
 
 interface Props {
@@ -31,16 +30,12 @@ export function TemplateRow({
 
   const save = () =>
     act(
-      () => marketingApi.updateMessageTemplate(template.id, withActor({ name, text }, actor)),
+      () => marketingApi.updateMessageTemplate(template.id, { name, text }, actor),
       "",
       reloadTemplates,
     );
   const remove = () =>
-    act(
-      () => marketingApi.deleteMessageTemplate(template.id, withActor({}, actor)),
-      "",
-      reloadTemplates,
-    );
+    act(() => marketingApi.deleteMessageTemplate(template.id, actor), "", reloadTemplates);
   const copy = () => {
     if (rendered !== undefined) void navigator.clipboard?.writeText(rendered).catch(() => {});
   };

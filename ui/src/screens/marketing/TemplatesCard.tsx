@@ -2,7 +2,6 @@
 // message for any inbox.
 import * as marketingApi from "../../api/marketing";
 import { useState } from "react";
-import { withActor } from "../../shell/acting";
 import { InputField, SelectField } from "../../shell/fields";
 import type { Style } from "../../shell/replies";
 import { orElse, useRead } from "../../shell/request";
@@ -41,10 +40,7 @@ export function TemplatesCard({ screen, styles, actor }: Props) {
     );
   const add = () =>
     act(
-      () =>
-        marketingApi.createMessageTemplate(
-          withActor({ name: newName.trim(), text: newText }, actor),
-        ),
+      () => marketingApi.createMessageTemplate({ name: newName.trim(), text: newText }, actor),
       "Template added.",
       async () => {
         setNewName("");

@@ -6,7 +6,6 @@
 import * as productionApi from "../../api/production";
 import type { ProductionOrder, QcRecorded } from "../../api/production";
 import { useState } from "react";
-import { withActor } from "../../shell/acting";
 import { useAsk } from "../../shell/ConfirmDialog";
 import { afterYes, cancelProductionOrderQuestion } from "../../shell/confirmations";
 import { InputField, SelectField, TableHead } from "../../shell/fields";
@@ -67,7 +66,6 @@ export function ProductionOrderCard({
   const [qc, setQc] = useState<QcForm>(emptyQcForm);
   const [versionPick, setVersionPick] = useState("");
   const id = order.id;
-  const acting = <T extends object>(body: T) => withActor(body, actor);
   const completion = completionSentence(order);
   const facts = packFactsLine(order);
   const newer = order.newer_version ?? null;
@@ -76,7 +74,7 @@ export function ProductionOrderCard({
   const transition = (next: string) => {
     const send = () =>
       run(
-        () => productionApi.transitionProductionOrder(id, acting({ status: next })),
+        () => productionApi.transitionProductionOrder(id, { status: next }, actor),
         `Order moved to ${statusLabel(next)} ✓`,
       );
     if (next !== "cancelled") return send();
@@ -130,7 +128,8 @@ export function ProductionOrderCard({
                     () =>
                       productionApi.moveProductionOrderVersion(
                         id,
-                        acting({ version_id: Number(versionPick) }),
+                        { version_id: Number(versionPick) },
+                        actor,
                       ),
                     "Order moved to the picked pack version ✓ — the move is audit-logged.",
                   )
@@ -210,7 +209,8 @@ export function ProductionOrderCard({
                 () =>
                   productionApi.updateProductionQuantities(
                     id,
-                    acting({ quantities: quantityEditsBody(quantityEdits) }),
+                    { quantities: quantityEditsBody(quantityEdits) },
+                    actor,
                   ),
                 "Quantities saved — the total above is the core's own sum ✓",
               )
@@ -265,9 +265,10 @@ export function ProductionOrderCard({
                         () =>
                           productionApi.updateProductionMilestones(
                             id,
-                            acting({
+                            {
                               milestones: [milestoneEditBody(row.milestone_key, milestoneEdits)],
-                            }),
+                            },
+                            actor,
                           ),
                         `${row.label} updated ✓`,
                       )
@@ -342,7 +343,7 @@ export function ProductionOrderCard({
           onClick={() => {
             const sent = qc;
             void run(
-              () => productionApi.recordProductionQc(id, acting(qcBody(sent))),
+              () => productionApi.recordProductionQc(id, qcBody(sent), actor),
               (reply: QcRecorded) => qcMessage(reply, sent),
             );
           }}

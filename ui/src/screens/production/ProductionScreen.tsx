@@ -5,13 +5,7 @@
 import * as labApi from "../../api/lab";
 import * as productionApi from "../../api/production";
 import { useEffect, useMemo, useRef, useState } from "react";
-import {
-  ActingUserPanel,
-  useActingUser,
-  usePermissions,
-  useUsers,
-  withActor,
-} from "../../shell/acting";
+import { ActingUserPanel, useActingUser, usePermissions, useUsers } from "../../shell/acting";
 import { SelectField, TableHead } from "../../shell/fields";
 import { useSeasons, useStyles, useVendors } from "../../shell/lists";
 import type { PackVersion } from "../../shell/replies";
@@ -111,7 +105,7 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
 
   const place = () =>
     run(
-      () => productionApi.createProductionOrder(withActor(directOrderBody(form), actor)),
+      () => productionApi.createProductionOrder(directOrderBody(form), actor),
       (reply) =>
         `Direct order ${reply.order_no} placed ✓ — it carries no RFQ lineage and is labelled direct everywhere.`,
       (reply) => setSelected(reply.id),

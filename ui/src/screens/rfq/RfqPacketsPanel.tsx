@@ -8,7 +8,6 @@ import * as productionApi from "../../api/production";
 import * as rfqApi from "../../api/rfq";
 import { useVendors } from "../../shell/lists";
 import { useEffect, useEffectEvent, useState } from "react";
-import { withActor } from "../../shell/acting";
 import { formatMoney } from "../../shell/money";
 import type { PackVersion } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
@@ -121,7 +120,8 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
       async () => {
         const made = await rfqApi.createRfqPacket(
           packId,
-          withActor(bodyOf(composeBody({ ...compose, version: versionId })), actor),
+          bodyOf(composeBody({ ...compose, version: versionId })),
+          actor,
         );
         composed = made.id;
         return "Packet composed — quantities were generated and totalled by the core.";
@@ -132,29 +132,23 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
   };
   const saveQuantities = () =>
     run(async () => {
-      await rfqApi.updateRfqPacket(view!.id, withActor(bodyOf(quantitiesBody(grid)), actor));
+      await rfqApi.updateRfqPacket(view!.id, bodyOf(quantitiesBody(grid)), actor);
       return "Quantities saved — the core re-totalled the packet.";
     });
   const saveTerms = () =>
     run(async () => {
-      await rfqApi.updateRfqPacket(
-        view!.id,
-        withActor(termsBody(terms.terms, terms.notes, terms.due), actor),
-      );
+      await rfqApi.updateRfqPacket(view!.id, termsBody(terms.terms, terms.notes, terms.due), actor);
       return "Terms saved — the packet fingerprint now covers the new terms.";
     });
   const addRecipient = () =>
     run(async () => {
-      await rfqApi.addRfqRecipients(
-        view!.id,
-        withActor({ vendor_ids: [Number(vendorToAdd)] }, actor),
-      );
+      await rfqApi.addRfqRecipients(view!.id, { vendor_ids: [Number(vendorToAdd)] }, actor);
       setVendorToAdd("");
       return "Recipient added — the fee freezes from the vendor record when you record the send.";
     });
   const exportPdf = (commercial: boolean) =>
     run(async () => {
-      const reply = await rfqApi.exportRfqPdf(view!.id, withActor({ commercial }, actor));
+      const reply = await rfqApi.exportRfqPdf(view!.id, { commercial }, actor);
       if (!reply?.export) return null;
       return `Packet PDF exported (${reply.export.watermarked ? "watermarked" : "commercial"}) — ${reply.export.path ?? ""}`;
     });
@@ -162,7 +156,8 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
     run(async () => {
       const reply = await rfqApi.sendRfq(
         view!.id,
-        withActor({ recipient_ids: eligible.map((r) => r.id) }, actor),
+        { recipient_ids: eligible.map((r) => r.id) },
+        actor,
       );
       return reply?.dispatch ? sendMessage(reply.dispatch) : null;
     });
@@ -170,15 +165,13 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
     run(async () => {
       await rfqApi.setRfqRecipientStatus(
         recipient.id,
-        withActor({ status: outcomes.of(recipient.id) }, actor),
+        { status: outcomes.of(recipient.id) },
+        actor,
       );
     });
   const recordQuote = (recipient: Recipient) =>
     run(async () => {
-      await rfqApi.addRfqQuote(
-        recipient.id,
-        withActor(bodyOf(quoteBody(quotes.of(recipient.id))), actor),
-      );
+      await rfqApi.addRfqQuote(recipient.id, bodyOf(quoteBody(quotes.of(recipient.id))), actor);
     });
   const sync = () =>
     run(async () => {
@@ -187,7 +180,7 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
     });
   const retry = (recipient: Recipient) =>
     run(async () => {
-      await rfqApi.sendRfq(view!.id, withActor({ recipient_ids: [recipient.id] }, actor));
+      await rfqApi.sendRfq(view!.id, { recipient_ids: [recipient.id] }, actor);
       return "Retry queued — the dispatch uses the same service reference, so no duplicate job is created.";
     });
   const abandon = (recipient: Recipient) =>
@@ -196,7 +189,7 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
       const outboxId = outboxIdFor(recipient, rows);
       if (outboxId === null)
         throw new Error(`No dispatch of ${recipient.vendor_name_snapshot} is in the outbox.`);
-      await dispatchApi.abandonDispatch(outboxId, withActor({}, actor));
+      await dispatchApi.abandonDispatch(outboxId, actor);
       return "Dispatch abandoned — the recipient is back to draft.";
     });
   const placeOrder = (recipient: Recipient) =>
@@ -205,7 +198,7 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
         rfq_recipient_id: recipient.id,
       };
       if (view!.packet_type === "sample_and_bulk") body.kind = orderKinds.of(recipient.id);
-      await productionApi.createProductionOrder(withActor(body, actor));
+      await productionApi.createProductionOrder(body, actor);
       return `Production order placed for ${recipient.vendor_name_snapshot} ✓ — the accepted quote is frozen as its agreed figure. See it in the Production module.`;
     });
   // Opening reads the thread, then the packet (the read mirrors the vendor's status and quotes).
@@ -224,11 +217,7 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
   };
   const postMessage = (recipient: Recipient) =>
     run(async () => {
-      await rfqApi.postRfqThread(
-        view!.id,
-        recipient.id,
-        withActor({ body: drafts.of(recipient.id) }, actor),
-      );
+      await rfqApi.postRfqThread(view!.id, recipient.id, { body: drafts.of(recipient.id) }, actor);
       drafts.set(recipient.id, "");
       const thread = await rfqApi.rfqThread(view!.id, recipient.id);
       threads.set(recipient.id, thread);

@@ -3,7 +3,6 @@
 import * as peopleApi from "../../api/people";
 import { useState } from "react";
 import { useStatusAction } from "../../shell/request";
-import { withActor } from "../../shell/acting";
 import type { UserRecord } from "../../shell/replies";
 import { roles } from "./accounts";
 
@@ -41,10 +40,8 @@ export function AccountsCard({
     run(
       () =>
         peopleApi.createUser(
-          withActor(
-            { username: username.trim(), role: newRole, password, must_change: true },
-            actor,
-          ),
+          { username: username.trim(), role: newRole, password, must_change: true },
+          actor,
         ),
       "Account created ✓ — its password is temporary and must be changed at first sign-in",
       () => {
@@ -117,11 +114,7 @@ export function AccountsCard({
                           }
                           onClick={() =>
                             void run(
-                              () =>
-                                peopleApi.changeUserRole(
-                                  user.id,
-                                  withActor({ role: choice }, actor),
-                                ),
+                              () => peopleApi.changeUserRole(user.id, { role: choice }, actor),
                               `${user.username} is now ${choice} ✓`,
                             )
                           }
@@ -167,12 +160,10 @@ export function AccountsCard({
                               () =>
                                 peopleApi.resetUserPassword(
                                   user.id,
-                                  withActor(
-                                    signInOn && actor === user.id
-                                      ? { password: resetText, current_password: resetCurrent }
-                                      : { password: resetText },
-                                    actor,
-                                  ),
+                                  signInOn && actor === user.id
+                                    ? { password: resetText, current_password: resetCurrent }
+                                    : { password: resetText },
+                                  actor,
                                 ),
                               `Password reset for ${user.username} ✓ — it must be changed at next sign-in`,
                               () => {
@@ -208,7 +199,7 @@ export function AccountsCard({
                           disabled={!canManage || busy}
                           onClick={() =>
                             void run(
-                              () => peopleApi.enableUser(user.id, withActor({}, actor)),
+                              () => peopleApi.enableUser(user.id, actor),
                               `${user.username} re-enabled ✓`,
                             )
                           }
@@ -221,7 +212,7 @@ export function AccountsCard({
                           disabled={!canManage || busy}
                           onClick={() =>
                             void run(
-                              () => peopleApi.disableUser(user.id, withActor({}, actor)),
+                              () => peopleApi.disableUser(user.id, actor),
                               `${user.username} disabled ✓ — the account is kept, never deleted`,
                             )
                           }

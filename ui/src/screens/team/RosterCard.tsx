@@ -3,7 +3,7 @@
 import * as peopleApi from "../../api/people";
 import { useEffect, useEffectEvent, useState } from "react";
 import { attempt, useStatusAction } from "../../shell/request";
-import { userLabel, withActor } from "../../shell/acting";
+import { userLabel } from "../../shell/acting";
 import { amountOrNull, formatMoney } from "../../shell/money";
 import type { Band, Grant, Member, UserRecord } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
@@ -53,14 +53,12 @@ export function RosterCard({ users, actor, actingUser, canRoster }: RosterProps)
     run(
       () =>
         peopleApi.createTeamRoleBand(
-          withActor(
-            {
-              name: bandName.trim(),
-              salary_minor: amountOrNull(bandFigure),
-              currency: bandCurrency || null,
-            },
-            actor,
-          ),
+          {
+            name: bandName.trim(),
+            salary_minor: amountOrNull(bandFigure),
+            currency: bandCurrency || null,
+          },
+          actor,
         ),
       "Salary band added ✓",
       () => {
@@ -374,8 +372,7 @@ export function RosterCard({ users, actor, actingUser, canRoster }: RosterProps)
                 onChange={(event) => {
                   const visible = event.target.checked;
                   void run(
-                    () =>
-                      peopleApi.setTeamPayVisibility(grant.user_id, { actor_id: actor, visible }),
+                    () => peopleApi.setTeamPayVisibility(grant.user_id, visible, actor),
                     visible
                       ? `${grant.username} can now see salaries ✓`
                       : `${grant.username} can no longer see salaries ✓`,
