@@ -3,7 +3,7 @@
 import * as marketingApi from "../../api/marketing";
 import type { MessageTemplate } from "../../api/marketing";
 import { useState } from "react";
-import type { ScreenAct } from "../../shell/screenAction";
+import type { Act } from "../../shell/request";
 
 interface Props {
   template: MessageTemplate;
@@ -12,7 +12,7 @@ interface Props {
   reloadTemplates: () => Promise<void>;
   actor: number | null;
   busy: boolean;
-  act: ScreenAct;
+  act: Act;
 }
 
 export function TemplateRow({

@@ -5,14 +5,14 @@ import { useState } from "react";
 import { InputField, SelectField } from "../../shell/fields";
 import type { Style } from "../../shell/replies";
 import { orElse, useRead } from "../../shell/request";
-import type { ScreenAction } from "../../shell/screenAction";
+import type { Action } from "../../shell/request";
 import { BRAND_NAME_KEY, useStoredText } from "../../shell/storage";
 import { listOf } from "../../shell/seasons";
 import { TemplateRow } from "./TemplateRow";
 import { chosenOrFirst } from "./marketingModel";
 
 interface Props {
-  screen: ScreenAction;
+  screen: Action;
   styles: Style[];
   actor: number | null;
 }

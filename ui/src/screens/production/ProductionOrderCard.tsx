@@ -9,6 +9,7 @@ import { useState } from "react";
 import { useAsk } from "../../shell/ConfirmDialog";
 import { afterYes, cancelProductionOrderQuestion } from "../../shell/confirmations";
 import { InputField, SelectField, TableHead } from "../../shell/fields";
+import type { Act } from "../../shell/request";
 import { STYLE_FILTER_KEY, writeText } from "../../shell/storage";
 import {
   MILESTONE_STATES,
@@ -33,12 +34,6 @@ import {
   type QuantityEdits,
 } from "./productionModel";
 
-type Run = <T>(
-  work: () => Promise<T>,
-  success: string | ((reply: T) => string),
-  after?: (reply: T) => void,
-) => Promise<boolean>;
-
 interface Props {
   order: ProductionOrder;
   actor: number | null;
@@ -47,7 +42,7 @@ interface Props {
   // A named, enabled acting user, whatever the role.
   canRecordQc: boolean;
   busy: boolean;
-  run: Run;
+  act: Act;
   go?: (id: string) => void;
 }
 
@@ -58,7 +53,7 @@ export function ProductionOrderCard({
   canApprove,
   canRecordQc,
   busy,
-  run,
+  act,
   go,
 }: Props) {
   const [quantityEdits, setQuantityEdits] = useState<QuantityEdits>({});
@@ -73,7 +68,7 @@ export function ProductionOrderCard({
   // A cancelled order moves no more: that move is asked first.
   const transition = (next: string) => {
     const send = () =>
-      run(
+      act(
         () => productionApi.transitionProductionOrder(id, { status: next }, actor),
         `Order moved to ${statusLabel(next)} ✓`,
       );
@@ -124,7 +119,7 @@ export function ProductionOrderCard({
                 className="btn small"
                 disabled={busy || versionPick === ""}
                 onClick={() =>
-                  void run(
+                  void act(
                     () =>
                       productionApi.moveProductionOrderVersion(
                         id,
@@ -205,7 +200,7 @@ export function ProductionOrderCard({
             className="btn small"
             disabled={busy || Object.keys(quantityEdits).length === 0}
             onClick={() =>
-              void run(
+              void act(
                 () =>
                   productionApi.updateProductionQuantities(
                     id,
@@ -261,7 +256,7 @@ export function ProductionOrderCard({
                     className="btn small"
                     disabled={busy || milestoneEdits[row.milestone_key] === undefined}
                     onClick={() =>
-                      void run(
+                      void act(
                         () =>
                           productionApi.updateProductionMilestones(
                             id,
@@ -342,7 +337,7 @@ export function ProductionOrderCard({
           disabled={busy || !canRecordQc}
           onClick={() => {
             const sent = qc;
-            void run(
+            void act(
               () => productionApi.recordProductionQc(id, qcBody(sent), actor),
               (reply: QcRecorded) => qcMessage(reply, sent),
             );

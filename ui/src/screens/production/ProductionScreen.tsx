@@ -9,7 +9,7 @@ import { ActingUserPanel, useActingUser, usePermissions, useUsers } from "../../
 import { SelectField, TableHead } from "../../shell/fields";
 import { useSeasons, useStyles, useVendors } from "../../shell/lists";
 import type { PackVersion } from "../../shell/replies";
-import { orElse, useRead, useStatusAction } from "../../shell/request";
+import { orElse, useRead, useAction } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 import { useSession } from "../../shell/session";
 import { settleActor } from "../lab/labModel";
@@ -101,10 +101,10 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
   const reloadAll = async () => {
     await Promise.all([listRead.reload(), detailRead.reload()]);
   };
-  const { busy, status, run } = useStatusAction(reloadAll);
+  const { busy, status, act } = useAction({ failureAsStatus: true, reload: reloadAll });
 
   const place = () =>
-    run(
+    act(
       () => productionApi.createProductionOrder(directOrderBody(form), actor),
       (reply) =>
         `Direct order ${reply.order_no} placed ✓ — it carries no RFQ lineage and is labelled direct everywhere.`,
@@ -240,7 +240,7 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
           canApprove={rights.approve}
           canRecordQc={mayRecordQc(actingUser)}
           busy={busy}
-          run={run}
+          act={act}
           go={go}
         />
       )}

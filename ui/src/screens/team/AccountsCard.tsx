@@ -2,7 +2,7 @@
 // disabling and enabling, and the new-account form.
 import * as peopleApi from "../../api/people";
 import { useState } from "react";
-import { useStatusAction } from "../../shell/request";
+import { useAction } from "../../shell/request";
 import type { UserRecord } from "../../shell/replies";
 import { roles } from "./accounts";
 
@@ -31,13 +31,13 @@ export function AccountsCard({
   const [resetFor, setResetFor] = useState<number | null>(null);
   const [resetText, setResetText] = useState("");
   const [resetCurrent, setResetCurrent] = useState("");
-  const { busy, status, run } = useStatusAction(() => reload());
+  const { busy, status, act } = useAction({ failureAsStatus: true, reload });
   const hasCeo = users.some((user) => user.is_ceo);
   const noUsers = users.length === 0;
   const newRole = noUsers ? "CEO" : role;
 
   const create = () =>
-    run(
+    act(
       () =>
         peopleApi.createUser(
           { username: username.trim(), role: newRole, password, must_change: true },
@@ -113,7 +113,7 @@ export function AccountsCard({
                             !canManage || Boolean(user.disabled) || busy || choice === user.role
                           }
                           onClick={() =>
-                            void run(
+                            void act(
                               () => peopleApi.changeUserRole(user.id, { role: choice }, actor),
                               `${user.username} is now ${choice} ✓`,
                             )
@@ -156,7 +156,7 @@ export function AccountsCard({
                           className="btn small"
                           disabled={!canManage || busy || resetText.length < 8}
                           onClick={() =>
-                            void run(
+                            void act(
                               () =>
                                 peopleApi.resetUserPassword(
                                   user.id,
@@ -198,7 +198,7 @@ export function AccountsCard({
                           className="btn small ghost"
                           disabled={!canManage || busy}
                           onClick={() =>
-                            void run(
+                            void act(
                               () => peopleApi.enableUser(user.id, actor),
                               `${user.username} re-enabled ✓`,
                             )
@@ -211,7 +211,7 @@ export function AccountsCard({
                           className="btn small ghost"
                           disabled={!canManage || busy}
                           onClick={() =>
-                            void run(
+                            void act(
                               () => peopleApi.disableUser(user.id, actor),
                               `${user.username} disabled ✓ — the account is kept, never deleted`,
                             )
