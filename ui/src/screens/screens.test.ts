@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { balanceMix, countryList, findTopCategory, seasonKind } from "./OnboardingWizard";
-import { parseShare, parseUnitTarget, settlePlannerChoice } from "./SeasonPlannerScreen";
+import { parseShare, parseUnitTarget, settlePlannerChoice } from "./seasonPlannerModel";
 import {
   cellsWithoutNumber,
   chartAccess,
