@@ -10,7 +10,7 @@ import {
   splitSizes,
   withCell,
   type PomRow,
-} from "./SizeChartsScreen";
+} from "./sizeChartsModel";
 import { chooseActor } from "./team/accounts";
 import { memberBody } from "./team/members";
 
