@@ -1,0 +1,33 @@
+// The Studio design's render linked into an asset slot of the pack, and the
+// props every slot of the callouts section shares.
+import { useState } from "react";
+import type { AssetLinkBody } from "../../api/lab";
+import type { PackView } from "../../shell/replies";
+import { attempt } from "../../shell/request";
+import type { SlotRole } from "./flatsModel";
+
+export function useAssetReuse(
+  doc: PackView,
+  readOnly: boolean,
+  onLinkAsset: (body: AssetLinkBody) => Promise<PackView>,
+) {
+  const [linking, setLinking] = useState(false);
+  const [linkError, setLinkError] = useState<string | null>(null);
+  // The Studio design's render linked in a role: a render, never a technical flat.
+  const reuse = async (role: SlotRole) => {
+    if (doc.design_job_id === null || doc.design_job_id === undefined) return;
+    const jobId = doc.design_job_id;
+    setLinking(true);
+    setLinkError(null);
+    const linked = await attempt(() => onLinkAsset({ job_id: jobId, role }));
+    if (!linked.ok) setLinkError(linked.message);
+    setLinking(false);
+  };
+  const slotProps = {
+    doc,
+    readOnly,
+    busy: linking,
+    onReuse: (role: SlotRole) => void reuse(role),
+  };
+  return { linkError, slotProps };
+}
