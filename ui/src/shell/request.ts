@@ -195,10 +195,3 @@ export function useAction(options: ActionOptions = {}): Action {
   );
   return { busy, error, setError, status, setStatus, retry, act, run };
 }
-
-// The status-line form under its old name, kept only for team/RosterCard.tsx
-// until that card is split; it then calls useAction itself and this goes.
-export function useStatusAction(reload: () => Promise<unknown>) {
-  const action = useAction({ failureAsStatus: true, reload });
-  return { busy: action.busy, status: action.status, setStatus: action.setStatus, run: action.act };
-}

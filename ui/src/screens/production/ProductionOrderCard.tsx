@@ -33,6 +33,7 @@ import {
   type QcForm,
   type QuantityEdits,
 } from "./productionModel";
+import { ProductionQcHistory } from "./ProductionQcHistory";
 
 interface Props {
   order: ProductionOrder;
@@ -284,25 +285,7 @@ export function ProductionOrderCard({
       </p>
 
       <h4>QC record</h4>
-      {order.qc_checks.length === 0 ? (
-        <p className="hint">No QC checks recorded on this order yet.</p>
-      ) : (
-        <table className="lab-table production-qc">
-          <TableHead titles={["When", "Stage", "Result", "Checkpoint", "AQL", "Note"]} />
-          <tbody>
-            {order.qc_checks.map((check) => (
-              <tr key={check.id}>
-                <td>{check.created_at}</td>
-                <td>{check.stage}</td>
-                <td>{check.result === "fail" ? "⛔ Fail" : "Pass"}</td>
-                <td>{check.checkpoint_key || "—"}</td>
-                <td>{check.aql_level || "—"}</td>
-                <td>{check.note || "—"}</td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
-      )}
+      <ProductionQcHistory checks={order.qc_checks} />
       <div className="row4 qc-form">
         <SelectField
           id="production-qc-stage"
