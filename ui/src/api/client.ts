@@ -13,8 +13,8 @@ export type Actor = number | null;
 // A body with the acting user's id, when there is one.
 export type Acting<T extends object = object> = T & { actor_id?: number };
 
-// The one place a request learns who acts: actor_id joins the body last, and
-// is left out when nobody acts (the core's strict readers refuse a null).
+// The one place a request names who acts: actor_id joins the body last; with
+// nobody acting the key is left out, as the routes read an absent actor.
 export function joinActor<T extends object>(body: T, actor: Actor): Acting<T> {
   return actor === null ? { ...body } : { ...body, actor_id: actor };
 }
