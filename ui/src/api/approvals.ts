@@ -1,7 +1,7 @@
 // The approvals inbox: the marketing copies and social posts that wait for
 // the CEO or a Project Manager, the posts that have fallen due, the counts of
 // the families decided in their own screens, and the decisions taken here.
-import { get, post, seg, type Acting, type Id } from "./client";
+import { get, postAs, seg, type Actor, type Id } from "./client";
 import type { CopyReply } from "./marketing";
 import type { DueSocialPost, SocialPostReply } from "./social";
 
@@ -71,9 +71,10 @@ export const approvalsPending = () => get<ApprovalsInbox>("/approvals/pending");
 // The decided copy's view and the decided post's view come back; the inbox
 // reads neither, it reads itself again. A due post is recorded as posted
 // through the social calendar's own route.
-export const decideMarketingApproval = (copyId: Id, body: Acting<{ decision: Decision }>) =>
-  post<CopyReply>(`/approvals/marketing/${seg(copyId)}`, body);
+export const decideMarketingApproval = (copyId: Id, body: { decision: Decision }, actor: Actor) =>
+  postAs<CopyReply>(actor, `/approvals/marketing/${seg(copyId)}`, body);
 export const decideSocialApproval = (
   postId: Id,
-  body: Acting<{ decision: Decision; note?: string }>,
-) => post<SocialPostReply>(`/approvals/social/${seg(postId)}`, body);
+  body: { decision: Decision; note?: string },
+  actor: Actor,
+) => postAs<SocialPostReply>(actor, `/approvals/social/${seg(postId)}`, body);

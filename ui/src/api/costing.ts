@@ -1,6 +1,6 @@
 // Cost sheets of a style: listed, created, edited, recalculated and approved.
 import type * as R from "../shell/replies";
-import { get, post, put, seg, type Acting, type Id } from "./client";
+import { get, postAs, putAs, seg, type Actor, type Id } from "./client";
 
 // What "Save sheet" sends: the sheet's figures and its lines.
 export interface SheetBody {
@@ -20,13 +20,17 @@ export const costSheets = (styleId: Id) =>
   get<R.CostSheetsReply>(`/styles/${seg(styleId)}/cost-sheets`);
 export const createCostSheet = (
   styleId: Id,
-  body: Acting<{ currency: string; version_id?: number }>,
-) => post<R.CostSheet>(`/styles/${seg(styleId)}/cost-sheets`, body);
+  body: { currency: string; version_id?: number },
+  actor: Actor,
+) => postAs<R.CostSheet>(actor, `/styles/${seg(styleId)}/cost-sheets`, body);
 export const styleCostSummary = (styleId: Id) =>
   get<R.CostSummary>(`/styles/${seg(styleId)}/cost-summary`);
-export const updateCostSheet = (id: Id, body: Acting<SheetBody>) =>
-  put<R.CostSheet>(`/cost-sheets/${seg(id)}`, body);
-export const calculateCostSheet = (id: Id, body: Acting) =>
-  post<R.CostSheet>(`/cost-sheets/${seg(id)}/calculate`, body);
-export const approveCostSheet = (id: Id, body: Acting<{ update_style_target_price: boolean }>) =>
-  post<R.CostSheet>(`/cost-sheets/${seg(id)}/approve`, body);
+export const updateCostSheet = (id: Id, body: SheetBody, actor: Actor) =>
+  putAs<R.CostSheet>(actor, `/cost-sheets/${seg(id)}`, body);
+export const calculateCostSheet = (id: Id, actor: Actor) =>
+  postAs<R.CostSheet>(actor, `/cost-sheets/${seg(id)}/calculate`);
+export const approveCostSheet = (
+  id: Id,
+  body: { update_style_target_price: boolean },
+  actor: Actor,
+) => postAs<R.CostSheet>(actor, `/cost-sheets/${seg(id)}/approve`, body);

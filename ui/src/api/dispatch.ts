@@ -1,8 +1,8 @@
 // The dispatch outbox: what waits to go to the maker's service, sent again or given up.
 import type { OutboxRow, SyncSummary } from "../shell/replies";
-import { get, post, seg, type Acting, type Id } from "./client";
+import { get, post, postAs, seg, type Actor, type Id } from "./client";
 
 export const dispatchOutbox = () => get<{ outbox: OutboxRow[] }>("/dispatch/outbox");
 export const syncDispatch = () => post<{ dispatch?: SyncSummary | null }>("/dispatch/sync", {});
-export const abandonDispatch = (id: Id, body: Acting) =>
-  post<unknown>(`/dispatch/outbox/${seg(id)}/abandon`, body);
+export const abandonDispatch = (id: Id, actor: Actor) =>
+  postAs<unknown>(actor, `/dispatch/outbox/${seg(id)}/abandon`);

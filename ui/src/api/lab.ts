@@ -2,7 +2,17 @@
 // section saves, charts applied, linked assets and the import of a design.
 import type * as R from "../shell/replies";
 import type * as B from "./labSectionBodies";
-import { buildQuery, get, post, put, seg, type Acting, type Filters, type Id } from "./client";
+import {
+  buildQuery,
+  get,
+  post,
+  postAs,
+  putAs,
+  seg,
+  type Actor,
+  type Filters,
+  type Id,
+} from "./client";
 
 export const techPacks = (filters: Filters = {}) =>
   get<R.TechPacksReply>(`/tech-packs${buildQuery(filters)}`);
@@ -42,22 +52,22 @@ export const createTechPack = (styleId: Id, body: NewPackBody) =>
   post<PackRecord>(`/styles/${seg(styleId)}/tech-pack`, body);
 
 // The pack's own fields the style overview edits.
-export type PackHeaderBody = Acting<{ base_size: string; measurement_condition: string | null }>;
-export const updateTechPack = (id: Id, body: PackHeaderBody) =>
-  put<Partial<R.PackView>>(`/tech-packs/${seg(id)}`, body);
-export const unlockTechPack = (id: Id, body: Acting) =>
-  post<R.PackView>(`/tech-packs/${seg(id)}/unlock`, body);
+export type PackHeaderBody = { base_size: string; measurement_condition: string | null };
+export const updateTechPack = (id: Id, body: PackHeaderBody, actor: Actor) =>
+  putAs<Partial<R.PackView>>(actor, `/tech-packs/${seg(id)}`, body);
+export const unlockTechPack = (id: Id, actor: Actor) =>
+  postAs<R.PackView>(actor, `/tech-packs/${seg(id)}/unlock`);
 // Approval for a purpose; it freezes a version when the pack has none that fits.
-export const approveTechPack = (id: Id, body: Acting<{ for: string }>) =>
-  post<R.ApproveReply>(`/tech-packs/${seg(id)}/approve`, body);
-export const aiEditTechPack = (id: Id, body: Acting<{ instruction: string }>) =>
-  post<R.AiEditReply>(`/tech-packs/${seg(id)}/ai-edit`, body);
+export const approveTechPack = (id: Id, body: { for: string }, actor: Actor) =>
+  postAs<R.ApproveReply>(actor, `/tech-packs/${seg(id)}/approve`, body);
+export const aiEditTechPack = (id: Id, body: { instruction: string }, actor: Actor) =>
+  postAs<R.AiEditReply>(actor, `/tech-packs/${seg(id)}/ai-edit`, body);
 
 export const techPackRevisions = (id: Id) =>
   get<R.RevisionsReply>(`/tech-packs/${seg(id)}/revisions`);
 export const validateTechPack = (id: Id) => get<R.ValidateReply>(`/tech-packs/${seg(id)}/validate`);
-export const freezeTechPackVersion = (id: Id, body: Acting<{ change_summary?: string }>) =>
-  post<R.FreezeReply>(`/tech-packs/${seg(id)}/versions`, body);
+export const freezeTechPackVersion = (id: Id, body: { change_summary?: string }, actor: Actor) =>
+  postAs<R.FreezeReply>(actor, `/tech-packs/${seg(id)}/versions`, body);
 export const techPackVersions = (id: Id) => get<R.VersionsReply>(`/tech-packs/${seg(id)}/versions`);
 export const techPackVersion = (id: Id, versionId: Id) =>
   get<R.VersionReply>(`/tech-packs/${seg(id)}/versions/${seg(versionId)}`);
@@ -80,8 +90,9 @@ export type Section = keyof SectionBodies;
 export const updatePackSection = <S extends Section>(
   id: Id,
   section: S,
-  body: Acting<SectionBodies[S]>,
-) => put<R.PackView>(`/tech-packs/${seg(id)}/${section}`, body);
+  body: SectionBodies[S],
+  actor: Actor,
+) => putAs<R.PackView>(actor, `/tech-packs/${seg(id)}/${section}`, body);
 // A point of measure graded from its base size, as a preview.
 export interface RegradeBody {
   code: string;
@@ -89,20 +100,21 @@ export interface RegradeBody {
   grade_value: number | null;
   values: Record<string, number | null>;
 }
-export const regradePackPoms = (id: Id, body: Acting<RegradeBody>) =>
-  post<R.RegradeReply>(`/tech-packs/${seg(id)}/poms/regrade`, body);
+export const regradePackPoms = (id: Id, body: RegradeBody, actor: Actor) =>
+  postAs<R.RegradeReply>(actor, `/tech-packs/${seg(id)}/poms/regrade`, body);
 export interface ApplyChartBody {
   chart_id: number;
   mode: string;
 }
-export const applySizeChart = (id: Id, body: Acting<ApplyChartBody>) =>
-  post<R.AppliedChart>(`/tech-packs/${seg(id)}/apply-chart`, body);
+export const applySizeChart = (id: Id, body: ApplyChartBody, actor: Actor) =>
+  postAs<R.AppliedChart>(actor, `/tech-packs/${seg(id)}/apply-chart`, body);
 export interface AssetLinkBody {
   job_id: number;
   role: string;
   sort_order?: number;
   actor_id?: number;
 }
+// The body comes with actor_id joined by its builder (coverLinkBody) or its caller.
 export const linkPackAsset = (id: Id, body: AssetLinkBody) =>
   post<R.PackView>(`/tech-packs/${seg(id)}/assets`, body);
 

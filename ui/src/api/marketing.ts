@@ -2,7 +2,7 @@
 // channels, the copies' approval, posting and picture, and the message
 // templates with their render.
 import type { JobError } from "../shell/replies";
-import { del, get, optionalParam, post, put, seg, type Acting, type Id } from "./client";
+import { delAs, get, optionalParam, post, postAs, putAs, seg, type Actor, type Id } from "./client";
 
 export interface ChecklistItem {
   label: string;
@@ -133,36 +133,44 @@ const copy = (id: Id, channelKey: string) => `${campaign(id)}/copies/${seg(chann
 const template = (id: Id) => `/message-templates/${seg(id)}`;
 
 export const marketingChannels = () => get<ChannelsReply>("/marketing/channels");
-export const createMarketingChannel = (body: Acting<{ name: string }>) =>
-  post<ChannelsReply>("/marketing/channels", body);
-export const deleteMarketingChannel = (id: Id, body: Acting) =>
-  del<ChannelsReply>(`/marketing/channels/${seg(id)}`, body);
+export const createMarketingChannel = (body: { name: string }, actor: Actor) =>
+  postAs<ChannelsReply>(actor, "/marketing/channels", body);
+export const deleteMarketingChannel = (id: Id, actor: Actor) =>
+  delAs<ChannelsReply>(actor, `/marketing/channels/${seg(id)}`);
 
 export const marketingCampaigns = (seasonId: Id) =>
   get<{ campaigns: CampaignListItem[] }>(
     `/marketing/campaigns${optionalParam("season_id", seasonId)}`,
   );
 export const marketingCampaign = (id: Id) => get<CampaignView>(campaign(id));
-export const createMarketingCampaign = (body: Acting<NewCampaign>) =>
-  post<CampaignView>("/marketing/campaigns", body);
-export const updateMarketingCampaign = (id: Id, body: Acting<CampaignChange>) =>
-  put<CampaignView>(campaign(id), body);
+export const createMarketingCampaign = (body: NewCampaign, actor: Actor) =>
+  postAs<CampaignView>(actor, "/marketing/campaigns", body);
+export const updateMarketingCampaign = (id: Id, body: CampaignChange, actor: Actor) =>
+  putAs<CampaignView>(actor, campaign(id), body);
 
-export const setMarketingCopy = (id: Id, channelKey: string, body: Acting<{ text: string }>) =>
-  put<CopyReply>(copy(id, channelKey), body);
-export const approveMarketingCopy = (id: Id, channelKey: string, body: Acting) =>
-  post<CopyReply>(`${copy(id, channelKey)}/approve`, body);
-export const markMarketingCopyPosted = (id: Id, channelKey: string, body: Acting) =>
-  post<CopyReply>(`${copy(id, channelKey)}/mark-posted`, body);
-export const attachMarketingCopyImage = (id: Id, channelKey: string, body: Acting<ImageChange>) =>
-  post<CopyReply>(`${copy(id, channelKey)}/attach-image`, body);
+export const setMarketingCopy = (
+  id: Id,
+  channelKey: string,
+  body: { text: string },
+  actor: Actor,
+) => putAs<CopyReply>(actor, copy(id, channelKey), body);
+export const approveMarketingCopy = (id: Id, channelKey: string, actor: Actor) =>
+  postAs<CopyReply>(actor, `${copy(id, channelKey)}/approve`);
+export const markMarketingCopyPosted = (id: Id, channelKey: string, actor: Actor) =>
+  postAs<CopyReply>(actor, `${copy(id, channelKey)}/mark-posted`);
+export const attachMarketingCopyImage = (
+  id: Id,
+  channelKey: string,
+  body: ImageChange,
+  actor: Actor,
+) => postAs<CopyReply>(actor, `${copy(id, channelKey)}/attach-image`, body);
 
 export const messageTemplates = () => get<{ templates: MessageTemplate[] }>("/message-templates");
-export const createMessageTemplate = (body: Acting<{ name: string; text: string }>) =>
-  post<{ template: MessageTemplate }>("/message-templates", body);
-export const updateMessageTemplate = (id: Id, body: Acting<{ name: string; text: string }>) =>
-  put<{ template: MessageTemplate }>(template(id), body);
-export const deleteMessageTemplate = (id: Id, body: Acting) =>
-  del<{ deleted: number }>(template(id), body);
+export const createMessageTemplate = (body: { name: string; text: string }, actor: Actor) =>
+  postAs<{ template: MessageTemplate }>(actor, "/message-templates", body);
+export const updateMessageTemplate = (id: Id, body: { name: string; text: string }, actor: Actor) =>
+  putAs<{ template: MessageTemplate }>(actor, template(id), body);
+export const deleteMessageTemplate = (id: Id, actor: Actor) =>
+  delAs<{ deleted: number }>(actor, template(id));
 export const renderMessageTemplate = (id: Id, body: { style_id?: number; brand_name?: string }) =>
   post<{ rendered: string }>(`${template(id)}/render`, body);

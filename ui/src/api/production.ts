@@ -1,7 +1,7 @@
 // Production orders: the list and one order's record, placing (from an
 // accepted quote or directly), the lifecycle moves, quantities, milestones,
 // QC checks and the move to a newer pack version.
-import { buildFormQuery, get, post, seg, type Acting, type Filters, type Id } from "./client";
+import { buildFormQuery, get, postAs, seg, type Actor, type Filters, type Id } from "./client";
 
 // A row of the order list (the vendor's record shows the same rows).
 export interface ProductionOrderRow {
@@ -183,15 +183,21 @@ export interface QcBody {
 export const productionOrders = (filters: Filters = {}) =>
   get<{ production_orders: ProductionOrderRow[] }>(`/production/orders${buildFormQuery(filters)}`);
 export const productionOrder = (id: Id) => get<ProductionOrder>(`/production/orders/${seg(id)}`);
-export const createProductionOrder = (body: Acting<OrderFromQuote | DirectOrder>) =>
-  post<ProductionOrder>("/production/orders", body);
-export const transitionProductionOrder = (id: Id, body: Acting<{ status: string }>) =>
-  post<ProductionOrder>(`/production/orders/${seg(id)}/transition`, body);
-export const updateProductionQuantities = (id: Id, body: Acting<{ quantities: QuantityEdit[] }>) =>
-  post<ProductionOrder>(`/production/orders/${seg(id)}/quantities`, body);
-export const updateProductionMilestones = (id: Id, body: Acting<{ milestones: MilestoneEdit[] }>) =>
-  post<ProductionOrder>(`/production/orders/${seg(id)}/milestones`, body);
-export const recordProductionQc = (id: Id, body: Acting<QcBody>) =>
-  post<QcRecorded>(`/production/orders/${seg(id)}/qc`, body);
-export const moveProductionOrderVersion = (id: Id, body: Acting<{ version_id: number }>) =>
-  post<ProductionOrder>(`/production/orders/${seg(id)}/version`, body);
+export const createProductionOrder = (body: OrderFromQuote | DirectOrder, actor: Actor) =>
+  postAs<ProductionOrder>(actor, "/production/orders", body);
+export const transitionProductionOrder = (id: Id, body: { status: string }, actor: Actor) =>
+  postAs<ProductionOrder>(actor, `/production/orders/${seg(id)}/transition`, body);
+export const updateProductionQuantities = (
+  id: Id,
+  body: { quantities: QuantityEdit[] },
+  actor: Actor,
+) => postAs<ProductionOrder>(actor, `/production/orders/${seg(id)}/quantities`, body);
+export const updateProductionMilestones = (
+  id: Id,
+  body: { milestones: MilestoneEdit[] },
+  actor: Actor,
+) => postAs<ProductionOrder>(actor, `/production/orders/${seg(id)}/milestones`, body);
+export const recordProductionQc = (id: Id, body: QcBody, actor: Actor) =>
+  postAs<QcRecorded>(actor, `/production/orders/${seg(id)}/qc`, body);
+export const moveProductionOrderVersion = (id: Id, body: { version_id: number }, actor: Actor) =>
+  postAs<ProductionOrder>(actor, `/production/orders/${seg(id)}/version`, body);

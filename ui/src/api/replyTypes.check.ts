@@ -166,34 +166,42 @@ afterAll(() => {
 // production order, vendors, the approvals inbox, the team, the board, jobs
 // and the settings.
 async function drive() {
-  const ceo = await people.createUser({
-    username: "nadia",
-    role: "CEO",
-    password: "ceo-password-1",
-    must_change: false,
-  });
+  const ceo = await people.createUser(
+    {
+      username: "nadia",
+      role: "CEO",
+      password: "ceo-password-1",
+      must_change: false,
+    },
+    null,
+  );
   const ceoId = (ceo as { id: number }).id;
   const acting = { actor_id: ceoId };
-  const designer = await people.createUser({
-    username: "dina",
-    role: "Designer",
-    password: "designer-pass-1",
-    must_change: true,
-    ...acting,
-  });
+  const designer = await people.createUser(
+    {
+      username: "dina",
+      role: "Designer",
+      password: "designer-pass-1",
+      must_change: true,
+    },
+    ceoId,
+  );
   const designerId = (designer as { id: number }).id;
   await people.users();
   await people.can(ceoId, "tech_packs", "edit");
-  await people.changeUserRole(designerId, { role: "Merchandiser", ...acting });
-  await people.resetUserPassword(designerId, {
-    password: "designer-pass-2",
-    must_change: true,
-    ...acting,
-  });
-  await people.disableUser(designerId, acting);
-  await people.enableUser(designerId, acting);
+  await people.changeUserRole(designerId, { role: "Merchandiser" }, ceoId);
+  await people.resetUserPassword(
+    designerId,
+    {
+      password: "designer-pass-2",
+      must_change: true,
+    },
+    ceoId,
+  );
+  await people.disableUser(designerId, ceoId);
+  await people.enableUser(designerId, ceoId);
   await people.modules();
-  await people.toggleModule("vendor-programme", { off: false, ...acting });
+  await people.toggleModule("vendor-programme", { off: false }, ceoId);
 
   const season = await seasons.createSeason({
     name: "Eid 2027",
@@ -223,16 +231,18 @@ async function drive() {
   });
   await seasons.styles(season.id);
 
-  const chart = await seasons.createSizeChart({
-    name: "House fit",
-    unit: "cm",
-    sizes: ["S", "M", "L"],
-    poms: [],
-    ratios: {},
-    ...acting,
-  });
+  const chart = await seasons.createSizeChart(
+    {
+      name: "House fit",
+      unit: "cm",
+      sizes: ["S", "M", "L"],
+      poms: [],
+      ratios: {},
+    },
+    ceoId,
+  );
   await seasons.sizeCharts({ include_archived: "1" });
-  await seasons.updateSizeChart(chart.id, { name: "House fit 2", ...acting });
+  await seasons.updateSizeChart(chart.id, { name: "House fit 2" }, ceoId);
 
   const file = await seasons.addBoardFile({
     kind: "reference",
@@ -251,69 +261,93 @@ async function drive() {
   const pack = await lab.techPack(packId);
   const strip = (record: object, keys: string[]) =>
     Object.fromEntries(Object.entries(record).filter(([key]) => !keys.includes(key)));
-  await lab.updatePackSection(packId, "callouts", {
-    callouts: (pack.callouts ?? [])
-      .filter((c) => c.construction_op_id || (c.bom_line_ids ?? []).length)
-      .map((c) => strip(c, ["id"])),
-    ...acting,
-  });
-  await lab.updatePackSection(packId, "bom", {
-    bom: (pack.bom ?? []).map((line, i) => ({
-      ...strip(line, ["id", "line_total_minor"]),
-      unit_cost_minor: i === 0 ? 35000 : 500,
-      currency: "BDT",
-      supplier_name: "Mills",
-    })),
-    ...acting,
-  });
-  await lab.updatePackSection(packId, "colourways", {
-    colourways: [{ name: "Sand" }, { name: "Ink" }],
-    ...acting,
-  });
-  await lab.updateTechPack(packId, {
-    base_size: pack.base_size ?? "M",
-    measurement_condition: null,
-    ...acting,
-  });
+  await lab.updatePackSection(
+    packId,
+    "callouts",
+    {
+      callouts: (pack.callouts ?? [])
+        .filter((c) => c.construction_op_id || (c.bom_line_ids ?? []).length)
+        .map((c) => strip(c, ["id"])),
+    },
+    ceoId,
+  );
+  await lab.updatePackSection(
+    packId,
+    "bom",
+    {
+      bom: (pack.bom ?? []).map((line, i) => ({
+        ...strip(line, ["id", "line_total_minor"]),
+        unit_cost_minor: i === 0 ? 35000 : 500,
+        currency: "BDT",
+        supplier_name: "Mills",
+      })),
+    },
+    ceoId,
+  );
+  await lab.updatePackSection(
+    packId,
+    "colourways",
+    {
+      colourways: [{ name: "Sand" }, { name: "Ink" }],
+    },
+    ceoId,
+  );
+  await lab.updateTechPack(
+    packId,
+    {
+      base_size: pack.base_size ?? "M",
+      measurement_condition: null,
+    },
+    ceoId,
+  );
   const pom = (pack.poms ?? [])[0];
-  await lab.regradePackPoms(packId, {
-    code: pom.code ?? "",
-    base_size: pom.base_size ?? "M",
-    grade_value: 1,
-    values: { M: 40 },
-    ...acting,
-  });
-  await lab.applySizeChart(packId, { chart_id: chart.id, mode: "merge", ...acting });
+  await lab.regradePackPoms(
+    packId,
+    {
+      code: pom.code ?? "",
+      base_size: pom.base_size ?? "M",
+      grade_value: 1,
+      values: { M: 40 },
+    },
+    ceoId,
+  );
+  await lab.applySizeChart(packId, { chart_id: chart.id, mode: "merge" }, ceoId);
   await lab.validateTechPack(packId);
-  await lab.freezeTechPackVersion(packId, { change_summary: "First issue", ...acting });
+  await lab.freezeTechPackVersion(packId, { change_summary: "First issue" }, ceoId);
   const versions = await lab.techPackVersions(packId);
   const frozen = versions.versions.find((version) => version.is_frozen)!;
   await lab.techPackVersion(packId, frozen.id);
   await lab.techPackRevisions(packId);
-  await exportsOf.exportTechPackPdf(packId, {
-    commercial: false,
-    version_id: frozen.id,
-    ...acting,
-  });
+  await exportsOf.exportTechPackPdf(
+    packId,
+    {
+      commercial: false,
+      version_id: frozen.id,
+    },
+    ceoId,
+  );
   await exportsOf.techPackExports(packId);
 
-  const sheet = await costing.createCostSheet(style.id, {
-    currency: "BDT",
-    version_id: frozen.id,
-    ...acting,
-  });
+  const sheet = await costing.createCostSheet(
+    style.id,
+    {
+      currency: "BDT",
+      version_id: frozen.id,
+    },
+    ceoId,
+  );
   await costing.costSheets(style.id);
   await costing.styleCostSummary(style.id);
   const edited = saveBody(sheetCopy(sheet));
   if ("problem" in edited) throw new Error(edited.problem);
-  await costing.updateCostSheet(sheet.id, { ...edited.body, ...acting });
-  await costing.calculateCostSheet(sheet.id, acting);
-  await costing.approveCostSheet(sheet.id, { update_style_target_price: false, ...acting });
+  await costing.updateCostSheet(sheet.id, { ...edited.body }, ceoId);
+  await costing.calculateCostSheet(sheet.id, ceoId);
+  await costing.approveCostSheet(sheet.id, { update_style_target_price: false }, ceoId);
 
-  await lab.approveTechPack(packId, { for: "bulk", ...acting });
-  await exportsOf.downloadTechPack(packId, { commercial: false, ...acting });
-  await lab.unlockTechPack(packId, acting);
-  await lab.approveTechPack(packId, { for: "bulk", ...acting });
+  await lab.approveTechPack(packId, { for: "bulk" }, ceoId);
+  await exportsOf.downloadTechPack(packId, { commercial: false }, ceoId);
+  await lab.unlockTechPack(packId, ceoId);
+  await lab.approveTechPack(packId, { for: "bulk" }, ceoId);
 
   const factory = await vendors.createVendor({ name: "Dhaka Stitch", kind: "Factory" });
   await vendors.vendors();
@@ -321,163 +355,199 @@ async function drive() {
   await vendors.vendorQcHistory(factory.id);
 
   const latest = (await lab.techPackVersions(packId)).versions.filter((v) => v.is_frozen);
-  const packet = await rfq.createRfqPacket(packId, {
-    version_id: latest[latest.length - 1].id,
-    packet_type: "bulk",
-    quantity_total: 600,
-    ...acting,
-  });
+  const packet = await rfq.createRfqPacket(
+    packId,
+    {
+      version_id: latest[latest.length - 1].id,
+      packet_type: "bulk",
+      quantity_total: 600,
+    },
+    ceoId,
+  );
   await rfq.rfqPackets(packId);
-  await rfq.updateRfqPacket(packet.id, {
-    terms: "FOB Chattogram",
-    notes: "",
-    response_due_date: null,
-    ...acting,
-  });
-  await rfq.addRfqRecipients(packet.id, { vendor_ids: [factory.id], ...acting });
-  await rfq.exportRfqPdf(packet.id, { commercial: false, ...acting });
+  await rfq.updateRfqPacket(
+    packet.id,
+    {
+      terms: "FOB Chattogram",
+      notes: "",
+      response_due_date: null,
+    },
+    ceoId,
+  );
+  await rfq.addRfqRecipients(packet.id, { vendor_ids: [factory.id] }, ceoId);
+  await rfq.exportRfqPdf(packet.id, { commercial: false }, ceoId);
   const view = await rfq.rfqPacket(packet.id);
   const recipient = view.recipients![0];
-  await rfq.sendRfq(packet.id, { recipient_ids: [recipient.id], ...acting });
+  await rfq.sendRfq(packet.id, { recipient_ids: [recipient.id] }, ceoId);
   await dispatch.dispatchOutbox();
-  await rfq.setRfqRecipientStatus(recipient.id, { status: "accepted", ...acting });
-  await rfq.addRfqQuote(recipient.id, {
-    unit_cost_minor: 45050,
-    lead_days: 21,
-    moq: 300,
-    ...acting,
-  });
+  await rfq.setRfqRecipientStatus(recipient.id, { status: "accepted" }, ceoId);
+  await rfq.addRfqQuote(
+    recipient.id,
+    {
+      unit_cost_minor: 45050,
+      lead_days: 21,
+      moq: 300,
+    },
+    ceoId,
+  );
 
   // The accepted quote becomes an order; a direct one beside it is moved on
   // and completed, and its pieces land in stock.
-  await production.createProductionOrder({ rfq_recipient_id: recipient.id, ...acting });
-  const direct = await production.createProductionOrder({
-    vendor_id: factory.id,
-    version_id: latest[latest.length - 1].id,
-    order_kind: "bulk",
-    quantity_total: 12,
-    unit_cost_minor: 40000,
-    currency: "BDT",
-    due_date: "2027-01-05",
-    ...acting,
-  });
+  await production.createProductionOrder({ rfq_recipient_id: recipient.id }, ceoId);
+  const direct = await production.createProductionOrder(
+    {
+      vendor_id: factory.id,
+      version_id: latest[latest.length - 1].id,
+      order_kind: "bulk",
+      quantity_total: 12,
+      unit_cost_minor: 40000,
+      currency: "BDT",
+      due_date: "2027-01-05",
+    },
+    ceoId,
+  );
   await production.productionOrders({ vendor_id: factory.id });
   const placed = await production.productionOrder(direct.id);
-  await production.updateProductionQuantities(direct.id, {
-    quantities: [{ id: placed.quantities[0].id, quantity: placed.quantities[0].quantity + 1 }],
-    ...acting,
-  });
-  await production.updateProductionMilestones(direct.id, {
-    milestones: [
-      {
-        milestone_key: placed.milestones[0].milestone_key,
-        actual_date: "2027-01-02",
-        state: "done",
-      },
-    ],
-    ...acting,
-  });
-  await production.moveProductionOrderVersion(direct.id, { version_id: frozen.id, ...acting });
-  await production.transitionProductionOrder(direct.id, { status: "in_production", ...acting });
-  await production.recordProductionQc(direct.id, { stage: "inline", result: "pass", ...acting });
-  await production.transitionProductionOrder(direct.id, { status: "qc_pending", ...acting });
-  await production.recordProductionQc(direct.id, {
-    stage: "final",
-    result: "fail",
-    note: "open seams",
-    ...acting,
-  });
+  await production.updateProductionQuantities(
+    direct.id,
+    {
+      quantities: [{ id: placed.quantities[0].id, quantity: placed.quantities[0].quantity + 1 }],
+    },
+    ceoId,
+  );
+  await production.updateProductionMilestones(
+    direct.id,
+    {
+      milestones: [
+        {
+          milestone_key: placed.milestones[0].milestone_key,
+          actual_date: "2027-01-02",
+          state: "done",
+        },
+      ],
+    },
+    ceoId,
+  );
+  await production.moveProductionOrderVersion(direct.id, { version_id: frozen.id }, ceoId);
+  await production.transitionProductionOrder(direct.id, { status: "in_production" }, ceoId);
+  await production.recordProductionQc(direct.id, { stage: "inline", result: "pass" }, ceoId);
+  await production.transitionProductionOrder(direct.id, { status: "qc_pending" }, ceoId);
+  await production.recordProductionQc(
+    direct.id,
+    {
+      stage: "final",
+      result: "fail",
+      note: "open seams",
+    },
+    ceoId,
+  );
 
-  await stock.stockGrn({
-    season_id: Number(season.id),
-    style_id: style.id,
-    colourway: "Sand",
-    size_label: "M",
-    qty: 10,
-    bin: "A-1",
-    ...acting,
-  });
+  await stock.stockGrn(
+    {
+      season_id: Number(season.id),
+      style_id: style.id,
+      colourway: "Sand",
+      size_label: "M",
+      qty: 10,
+      bin: "A-1",
+    },
+    ceoId,
+  );
   const [row] = (await stock.stock(season.id)).stock;
-  await stock.stockAdjust(row.id, { qty_delta: -1, reason: "shelf count", ...acting });
+  await stock.stockAdjust(row.id, { qty_delta: -1, reason: "shelf count" }, ceoId);
   await stock.stockMovements(row.id);
-  const sale = await sales.createSalesOrder({
-    customer_name: "Rina",
-    channel: "facebook",
-    pay_state: "cod_due",
-    lines: [
-      {
-        style_id: style.id,
-        colourway: "Sand",
-        unit_price_minor: 250000,
-        sizes: [{ size_label: "M", qty: 2 }],
-      },
-    ],
-    ...acting,
-  });
+  const sale = await sales.createSalesOrder(
+    {
+      customer_name: "Rina",
+      channel: "facebook",
+      pay_state: "cod_due",
+      lines: [
+        {
+          style_id: style.id,
+          colourway: "Sand",
+          unit_price_minor: 250000,
+          sizes: [{ size_label: "M", qty: 2 }],
+        },
+      ],
+    },
+    ceoId,
+  );
   await sales.salesOrders(season.id);
   await sales.salesKpis(season.id, true);
   const saleId = sale.sales_order.id;
   await sales.salesOrder(saleId);
-  await sales.confirmSalesOrder(saleId, acting);
-  await sales.shipSalesOrder(saleId, acting);
-  await sales.deliverSalesOrder(saleId, acting);
-  await sales.setSalesOrderPay(saleId, { pay_state: "cod_received", ...acting });
-  await sales.recordSalesReturn(saleId, {
-    condition: "resellable",
-    reason: "too small",
-    lines: [
-      { line_id: sale.sales_order.lines[0].id, size_label: "M", qty: 1, condition: "resellable" },
-    ],
-    ...acting,
-  });
+  await sales.confirmSalesOrder(saleId, ceoId);
+  await sales.shipSalesOrder(saleId, ceoId);
+  await sales.deliverSalesOrder(saleId, ceoId);
+  await sales.setSalesOrderPay(saleId, { pay_state: "cod_received" }, ceoId);
+  await sales.recordSalesReturn(
+    saleId,
+    {
+      condition: "resellable",
+      reason: "too small",
+      lines: [
+        { line_id: sale.sales_order.lines[0].id, size_label: "M", qty: 1, condition: "resellable" },
+      ],
+    },
+    ceoId,
+  );
   await sales.salesReturns(saleId);
   await sales.salesInvoice(saleId, "Meghna Wear");
-  const unsized = await sales.createSalesOrder({
-    customer_name: "Shila",
-    channel: "showroom",
-    pay_state: "showroom_cash",
-    lines: [
-      {
-        style_id: style.id,
-        colourway: "Ink",
-        size_unspecified: true,
-        qty: 1,
-        unit_price_minor: 180000,
-      },
-    ],
-    ...acting,
-  });
-  await sales.cancelSalesOrder(unsized.sales_order.id, acting);
+  const unsized = await sales.createSalesOrder(
+    {
+      customer_name: "Shila",
+      channel: "showroom",
+      pay_state: "showroom_cash",
+      lines: [
+        {
+          style_id: style.id,
+          colourway: "Ink",
+          size_unspecified: true,
+          qty: 1,
+          unit_price_minor: 180000,
+        },
+      ],
+    },
+    ceoId,
+  );
+  await sales.cancelSalesOrder(unsized.sales_order.id, ceoId);
   await stock.salesSellThrough(season.id);
 
   // The season reviewed, its style carried into a later season, the
   // experiment log, and match requests in each state the engine leaves.
   const later = await seasons.createSeason({ name: "Eid 2028", kind: "Eid" });
-  await rndReview.upsertRndDecision({
-    style_id: style.id,
-    from_season_id: Number(season.id),
-    decision: "carry_over",
-    target_season_id: Number(later.id),
-    note: "sold out early",
-    ...acting,
-  });
+  await rndReview.upsertRndDecision(
+    {
+      style_id: style.id,
+      from_season_id: Number(season.id),
+      decision: "carry_over",
+      target_season_id: Number(later.id),
+      note: "sold out early",
+    },
+    ceoId,
+  );
   const reviewed = await rndReview.rndReview(season.id);
   const saved = reviewed.review.styles[0].decision!;
-  await rndReview.carryRndDecision(saved.id, acting);
+  await rndReview.carryRndDecision(saved.id, ceoId);
   await rndReview.rndReview(season.id);
-  const experiment = await rndReview.createRndExperiment({
-    title: "Ecru colourway test",
-    hypothesis: "ecru sells past sand",
-    season_id: Number(season.id),
-    style_id: style.id,
-    ...acting,
-  });
-  await rndReview.createRndExperiment({ title: "Price point", ...acting });
-  await rndReview.updateRndExperiment(experiment.experiment.id, {
-    status: "concluded",
-    outcome: "it did",
-    ...acting,
-  });
+  const experiment = await rndReview.createRndExperiment(
+    {
+      title: "Ecru colourway test",
+      hypothesis: "ecru sells past sand",
+      season_id: Number(season.id),
+      style_id: style.id,
+    },
+    ceoId,
+  );
+  await rndReview.createRndExperiment({ title: "Price point" }, ceoId);
+  await rndReview.updateRndExperiment(
+    experiment.experiment.id,
+    {
+      status: "concluded",
+      outcome: "it did",
+    },
+    ceoId,
+  );
   await rndReview.rndExperiments();
   await matchRequestsInEveryState(ceoId);
   await rndReview.rndSwatches();
@@ -486,93 +556,119 @@ async function drive() {
   // A campaign of the style: a channel added and removed, a copy approved and
   // posted, a picture attached and cleared, a draft asked of the engine so
   // the view carries its fact pack, and a template rendered.
-  const tiktok = (
-    await marketing.createMarketingChannel({ name: "TikTok", ...acting })
-  ).channels.find((channel) => channel.name === "TikTok")!;
+  const tiktok = (await marketing.createMarketingChannel({ name: "TikTok" }, ceoId)).channels.find(
+    (channel) => channel.name === "TikTok",
+  )!;
   await marketing.marketingChannels();
-  const opened = await marketing.createMarketingCampaign({
-    season_id: Number(season.id),
-    style_id: style.id,
-    name: "Eid drop",
-    extra_info: "10% launch offer",
-    ...acting,
-  });
+  const opened = await marketing.createMarketingCampaign(
+    {
+      season_id: Number(season.id),
+      style_id: style.id,
+      name: "Eid drop",
+      extra_info: "10% launch offer",
+    },
+    ceoId,
+  );
   const campaignId = opened.campaign.id;
   await marketing.marketingCampaigns(season.id);
-  await marketing.updateMarketingCampaign(campaignId, {
-    name: "Eid drop 2",
-    extra_info: null,
-    checklist: [{ label: "Book the shoot", done: true }],
-    ...acting,
-  });
-  await marketing.setMarketingCopy(campaignId, "fb", { text: "Eid is here.", ...acting });
-  await marketing.approveMarketingCopy(campaignId, "fb", acting);
-  await marketing.markMarketingCopyPosted(campaignId, "fb", acting);
+  await marketing.updateMarketingCampaign(
+    campaignId,
+    {
+      name: "Eid drop 2",
+      extra_info: null,
+      checklist: [{ label: "Book the shoot", done: true }],
+    },
+    ceoId,
+  );
+  await marketing.setMarketingCopy(campaignId, "fb", { text: "Eid is here." }, ceoId);
+  await marketing.approveMarketingCopy(campaignId, "fb", ceoId);
+  await marketing.markMarketingCopyPosted(campaignId, "fb", ceoId);
   const poster = await ai.createJob("design", "LMR·D1", {
     prompt: "an Eid poster",
     width: 512,
     height: 512,
   });
   deliver(poster);
-  await marketing.attachMarketingCopyImage(campaignId, "ig", {
-    job_id: Number(poster.id),
-    ...acting,
-  });
+  await marketing.attachMarketingCopyImage(
+    campaignId,
+    "ig",
+    {
+      job_id: Number(poster.id),
+    },
+    ceoId,
+  );
   await fetch(`/api/v1/marketing/campaigns/${campaignId}/copies/ig/generate`, {
     method: "POST",
     body: JSON.stringify(acting),
   });
   await marketing.marketingCampaign(campaignId);
-  await marketing.attachMarketingCopyImage(campaignId, "ig", { clear: true, ...acting });
-  await marketing.deleteMarketingChannel(tiktok.id, acting);
-  const note = await marketing.createMessageTemplate({
-    name: "Launch note",
-    text: "{style} at {price}",
-    ...acting,
-  });
+  await marketing.attachMarketingCopyImage(campaignId, "ig", { clear: true }, ceoId);
+  await marketing.deleteMarketingChannel(tiktok.id, ceoId);
+  const note = await marketing.createMessageTemplate(
+    {
+      name: "Launch note",
+      text: "{style} at {price}",
+    },
+    ceoId,
+  );
   await marketing.messageTemplates();
-  await marketing.updateMessageTemplate(note.template.id, {
-    name: "Launch note 2",
-    text: "{style} from {brand}",
-    ...acting,
-  });
+  await marketing.updateMessageTemplate(
+    note.template.id,
+    {
+      name: "Launch note 2",
+      text: "{style} from {brand}",
+    },
+    ceoId,
+  );
   await marketing.renderMessageTemplate(note.template.id, {
     style_id: style.id,
     brand_name: "Meghna Wear",
   });
-  await marketing.deleteMessageTemplate(note.template.id, acting);
+  await marketing.deleteMessageTemplate(note.template.id, ceoId);
 
   // The approvals inbox, filled: a campaign's copy and a social post with
   // words, and a post scheduled for today; each is then decided or recorded
   // posted from the inbox.
   await approvals.approvalsPending();
-  const launch = await marketing.createMarketingCampaign({
-    season_id: Number(season.id),
-    style_id: style.id,
-    ...acting,
-  });
-  await marketing.setMarketingCopy(launch.campaign.id, "fb", {
-    text: "Eid Panjabi — in the showroom\nfrom the 12th.",
-    ...acting,
-  });
+  const launch = await marketing.createMarketingCampaign(
+    {
+      season_id: Number(season.id),
+      style_id: style.id,
+    },
+    ceoId,
+  );
+  await marketing.setMarketingCopy(
+    launch.campaign.id,
+    "fb",
+    {
+      text: "Eid Panjabi — in the showroom\nfrom the 12th.",
+    },
+    ceoId,
+  );
   const calendar = await social.socialDays(new Date().getUTCFullYear());
   const [drafted, due] = calendar.days;
-  const thisYear = { year: calendar.year, ...acting };
-  await social.setSocialPost(drafted.id, { ...thisYear, text: "Eid greetings" });
-  await social.setSocialPost(due.id, { ...thisYear, text: "Out today" });
-  await social.approveSocialPost(due.id, thisYear);
-  await social.scheduleSocialPost(due.id, { ...thisYear, scheduled_for: calendar.today });
+  const thisYear = { year: calendar.year };
+  await social.setSocialPost(drafted.id, { ...thisYear, text: "Eid greetings" }, ceoId);
+  await social.setSocialPost(due.id, { ...thisYear, text: "Out today" }, ceoId);
+  await social.approveSocialPost(due.id, thisYear, ceoId);
+  await social.scheduleSocialPost(due.id, { ...thisYear, scheduled_for: calendar.today }, ceoId);
   const inbox = await approvals.approvalsPending();
-  await approvals.decideMarketingApproval(inbox.marketing_copies![0].copy_id, {
-    decision: "approve",
-    ...acting,
-  });
-  await approvals.decideSocialApproval(inbox.social_posts![0].post_id, {
-    decision: "reject",
-    note: "a warmer greeting",
-    ...acting,
-  });
-  await social.markSocialPostPosted(inbox.due_social_posts![0].day_id, thisYear);
+  await approvals.decideMarketingApproval(
+    inbox.marketing_copies![0].copy_id,
+    {
+      decision: "approve",
+    },
+    ceoId,
+  );
+  await approvals.decideSocialApproval(
+    inbox.social_posts![0].post_id,
+    {
+      decision: "reject",
+      note: "a warmer greeting",
+    },
+    ceoId,
+  );
+  await social.markSocialPostPosted(inbox.due_social_posts![0].day_id, thisYear, ceoId);
 
   // The R&D Lab's market side: a pack imported twice, a trend spotted by
   // hand, and an item priced against a competitor, linked and unlinked.
@@ -581,33 +677,39 @@ async function drive() {
     period: "Spring 2027",
     trends: [{ title: "Linen", signal: "rising", note: "mills report demand" }, { title: "Ecru" }],
   };
-  await rnd.importRndTrendPack({ pack: trendPack, source_file: "ss27.json", ...acting });
-  await rnd.importRndTrendPack({ pack: trendPack, source_file: "again.json", ...acting });
-  const spotted = await rnd.createRndTrend({ title: "Block prints", ...acting });
+  await rnd.importRndTrendPack({ pack: trendPack, source_file: "ss27.json" }, ceoId);
+  await rnd.importRndTrendPack({ pack: trendPack, source_file: "again.json" }, ceoId);
+  const spotted = await rnd.createRndTrend({ title: "Block prints" }, ceoId);
   await rnd.rndTrends();
   await rnd.rndTrendPacks();
-  await rnd.deleteRndTrend(spotted.trend.id, acting);
-  const compared = await rnd.createRndCompItem({ name: "Panjabi", style_id: style.id, ...acting });
+  await rnd.deleteRndTrend(spotted.trend.id, ceoId);
+  const compared = await rnd.createRndCompItem({ name: "Panjabi", style_id: style.id }, ceoId);
   const compId = compared.item.id;
-  await rnd.createRndCompItem({ name: "Kurta", ...acting });
-  await rnd.setRndCompPrice(compId, 1, {
-    price_minor: 250000,
-    observed_on: "2026-12-01",
-    ...acting,
-  });
-  await rnd.setRndCompPrice(compId, 2, { price_minor: 240000, ...acting });
-  await rnd.updateRndCompItem(compId, { ours_override_minor: 260000, ...acting });
+  await rnd.createRndCompItem({ name: "Kurta" }, ceoId);
+  await rnd.setRndCompPrice(
+    compId,
+    1,
+    {
+      price_minor: 250000,
+      observed_on: "2026-12-01",
+    },
+    ceoId,
+  );
+  await rnd.setRndCompPrice(compId, 2, { price_minor: 240000 }, ceoId);
+  await rnd.updateRndCompItem(compId, { ours_override_minor: 260000 }, ceoId);
   await rnd.rndCompItems();
-  await rnd.clearRndCompPrice(compId, 2, acting);
-  await rnd.updateRndCompItem(compId, { style_id: null, ours_override_minor: null, ...acting });
-  await rnd.deleteRndCompItem(compId, acting);
+  await rnd.clearRndCompPrice(compId, 2, ceoId);
+  await rnd.updateRndCompItem(compId, { style_id: null, ours_override_minor: null }, ceoId);
+  await rnd.deleteRndCompItem(compId, ceoId);
 
-  const band = await people.createTeamRoleBand({
-    name: "Senior designer",
-    salary_minor: 4500000,
-    currency: "BDT",
-    ...acting,
-  });
+  const band = await people.createTeamRoleBand(
+    {
+      name: "Senior designer",
+      salary_minor: 4500000,
+      currency: "BDT",
+    },
+    ceoId,
+  );
   const member = await people.createTeamMember({
     display_name: "Rima",
     designation: "Designer",
@@ -634,7 +736,7 @@ async function drive() {
   });
   await people.teamMembers(ceoId);
   await people.teamRoleBands();
-  await people.setTeamPayVisibility(designerId, { visible: true, actor_id: ceoId });
+  await people.setTeamPayVisibility(designerId, true, ceoId);
   await people.teamPayGrants();
 
   await ai.models();
@@ -660,7 +762,7 @@ async function drive() {
     ...acting,
   });
   const importedId = imported.tech_pack!.id!;
-  await lab.aiEditTechPack(importedId, { instruction: "deeper collar", ...acting });
+  await lab.aiEditTechPack(importedId, { instruction: "deeper collar" }, ceoId);
   const listed = (await ai.jobs()).jobs;
   const edit = listed.find((one) => one.id > design.id)!;
   if (!edit)
@@ -677,48 +779,54 @@ async function drive() {
 
   // A day of the workspace's own with its post taken from draft to posted,
   // a built-in day's post with the delivered design as its picture.
-  const anniversary = await social.createSocialDay({
-    name: "Brand Anniversary",
-    date: "2030-05-10",
-    prompt: "thank-you tone",
-    ...acting,
-  });
+  const anniversary = await social.createSocialDay(
+    {
+      name: "Brand Anniversary",
+      date: "2030-05-10",
+      prompt: "thank-you tone",
+    },
+    ceoId,
+  );
   const dayId = anniversary.day.id;
-  const year = { year: 2030, ...acting };
-  await social.setSocialPost(dayId, {
-    ...year,
-    idea: "ten years",
-    text: "Thank you",
-    platform_label: null,
-  });
-  await social.approveSocialPost(dayId, year);
-  await social.scheduleSocialPost(dayId, { ...year, scheduled_for: "2030-05-01" });
-  await social.setSocialPost(dayId, { ...year, return_to_draft: true });
-  await social.approveSocialPost(dayId, year);
-  await social.scheduleSocialPost(dayId, { ...year, scheduled_for: "2030-05-01" });
-  await social.markSocialPostPosted(dayId, year);
+  const year = { year: 2030 };
+  await social.setSocialPost(
+    dayId,
+    {
+      ...year,
+      idea: "ten years",
+      text: "Thank you",
+      platform_label: null,
+    },
+    ceoId,
+  );
+  await social.approveSocialPost(dayId, year, ceoId);
+  await social.scheduleSocialPost(dayId, { ...year, scheduled_for: "2030-05-01" }, ceoId);
+  await social.setSocialPost(dayId, { ...year, return_to_draft: true }, ceoId);
+  await social.approveSocialPost(dayId, year, ceoId);
+  await social.scheduleSocialPost(dayId, { ...year, scheduled_for: "2030-05-01" }, ceoId);
+  await social.markSocialPostPosted(dayId, year, ceoId);
   const builtIn = (await social.socialDays(2030)).days.find((day) => !day.custom)!;
-  await social.setSocialPost(builtIn.id, { ...year, image_job_id: Number(design.id) });
+  await social.setSocialPost(builtIn.id, { ...year, image_job_id: Number(design.id) }, ceoId);
   await social.socialDays(2030);
-  await social.setSocialPost(builtIn.id, { ...year, clear_image: true });
-  await social.deleteSocialDay(dayId, acting);
+  await social.setSocialPost(builtIn.id, { ...year, clear_image: true }, ceoId);
+  await social.deleteSocialDay(dayId, ceoId);
 
-  await workspace.createBackup({ app_version: "1.1.8", ...acting });
+  await workspace.createBackup({ app_version: "1.1.8" }, ceoId);
   const [kept] = (await workspace.backups()).backups;
-  await workspace.stageRestore({ file_name: kept.file_name, ...acting });
+  await workspace.stageRestore({ file_name: kept.file_name }, ceoId);
   await workspace.pendingRestore();
-  await workspace.cancelRestore(acting);
-  await workspace.createSupportBundle({ app_version: "1.1.8", ...acting });
+  await workspace.cancelRestore(ceoId);
+  await workspace.createSupportBundle({ app_version: "1.1.8" }, ceoId);
   await workspace.updateState("1.1.8");
 
   await people.session();
-  await people.sessionEnable(acting);
+  await people.sessionEnable(ceoId);
   // The designer's password was reset to be changed at the next sign-in.
   await people.sessionLogin({ username: "dina", password: "designer-pass-2" });
   await people.sessionChangePassword({ new_password: "designer-pass-3" });
   await people.sessionLogout();
   await people.sessionLogin({ username: "nadia", password: "ceo-password-1" });
-  await people.sessionDisable(acting);
+  await people.sessionDisable(ceoId);
 }
 
 // A swatch in the library and three match requests on it through the core,

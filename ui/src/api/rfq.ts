@@ -1,7 +1,7 @@
 // Quotation packets of a pack: composed, edited, exported, sent to vendors,
 // their recipients' statuses, quotes and message threads.
 import type { PacketExport, PacketView, SendSummary, Thread } from "../shell/replies";
-import { get, post, put, seg, type Acting, type Id } from "./client";
+import { get, postAs, putAs, seg, type Actor, type Id } from "./client";
 
 // The bodies of composing a packet, its quantity grid, its terms and a quote.
 export interface ComposeBody {
@@ -39,24 +39,28 @@ export interface QuoteBody {
 
 export const rfqPackets = (packId: Id) =>
   get<{ rfq_packets: PacketView[] }>(`/tech-packs/${seg(packId)}/rfq-packets`);
-export const createRfqPacket = (packId: Id, body: Acting<ComposeBody>) =>
-  post<PacketView>(`/tech-packs/${seg(packId)}/rfq-packets`, body);
+export const createRfqPacket = (packId: Id, body: ComposeBody, actor: Actor) =>
+  postAs<PacketView>(actor, `/tech-packs/${seg(packId)}/rfq-packets`, body);
 export const rfqPacket = (id: Id) => get<PacketView>(`/rfq-packets/${seg(id)}`);
 
-export const updateRfqPacket = (id: Id, body: Acting<QuantitiesBody | TermsBody>) =>
-  put<PacketView>(`/rfq-packets/${seg(id)}`, body);
-export const addRfqRecipients = (id: Id, body: Acting<{ vendor_ids: number[] }>) =>
-  post<PacketView>(`/rfq-packets/${seg(id)}/recipients`, body);
-export const exportRfqPdf = (id: Id, body: Acting<{ commercial: boolean }>) =>
-  post<{ export: PacketExport }>(`/rfq-packets/${seg(id)}/exports/pdf`, body);
-export const sendRfq = (id: Id, body: Acting<{ recipient_ids: number[] }>) =>
-  post<PacketView & { dispatch: SendSummary | null }>(`/rfq-packets/${seg(id)}/send`, body);
+export const updateRfqPacket = (id: Id, body: QuantitiesBody | TermsBody, actor: Actor) =>
+  putAs<PacketView>(actor, `/rfq-packets/${seg(id)}`, body);
+export const addRfqRecipients = (id: Id, body: { vendor_ids: number[] }, actor: Actor) =>
+  postAs<PacketView>(actor, `/rfq-packets/${seg(id)}/recipients`, body);
+export const exportRfqPdf = (id: Id, body: { commercial: boolean }, actor: Actor) =>
+  postAs<{ export: PacketExport }>(actor, `/rfq-packets/${seg(id)}/exports/pdf`, body);
+export const sendRfq = (id: Id, body: { recipient_ids: number[] }, actor: Actor) =>
+  postAs<PacketView & { dispatch: SendSummary | null }>(
+    actor,
+    `/rfq-packets/${seg(id)}/send`,
+    body,
+  );
 
 export const rfqThread = (id: Id, recipientId: Id) =>
   get<Thread>(`/rfq-packets/${seg(id)}/recipients/${seg(recipientId)}/thread`);
-export const postRfqThread = (id: Id, recipientId: Id, body: Acting<{ body: string }>) =>
-  post<Thread>(`/rfq-packets/${seg(id)}/recipients/${seg(recipientId)}/thread`, body);
-export const setRfqRecipientStatus = (recipientId: Id, body: Acting<{ status: string }>) =>
-  post<PacketView>(`/rfq-recipients/${seg(recipientId)}/status`, body);
-export const addRfqQuote = (recipientId: Id, body: Acting<QuoteBody>) =>
-  post<PacketView>(`/rfq-recipients/${seg(recipientId)}/quotes`, body);
+export const postRfqThread = (id: Id, recipientId: Id, body: { body: string }, actor: Actor) =>
+  postAs<Thread>(actor, `/rfq-packets/${seg(id)}/recipients/${seg(recipientId)}/thread`, body);
+export const setRfqRecipientStatus = (recipientId: Id, body: { status: string }, actor: Actor) =>
+  postAs<PacketView>(actor, `/rfq-recipients/${seg(recipientId)}/status`, body);
+export const addRfqQuote = (recipientId: Id, body: QuoteBody, actor: Actor) =>
+  postAs<PacketView>(actor, `/rfq-recipients/${seg(recipientId)}/quotes`, body);

@@ -1,7 +1,7 @@
 // The R&D Lab's market side: trends (spotted or imported from a trend pack
 // file), the packs imported, and the comparison items with the four anonymous
 // competitor prices typed in against them.
-import { del, get, post, put, seg, type Acting, type Id } from "./client";
+import { delAs, get, postAs, putAs, seg, type Actor, type Id } from "./client";
 
 export interface Trend {
   id: number;
@@ -102,22 +102,23 @@ const item = (id: Id) => `/rnd/comp-items/${seg(id)}`;
 const slotPrice = (id: Id, slot: number) => `${item(id)}/prices/${seg(slot)}`;
 
 export const rndTrends = () => get<{ trends: Trend[] }>("/rnd/trends");
-export const createRndTrend = (body: Acting<{ title: string; note?: string }>) =>
-  post<{ trend: Omit<Trend, "pack_label"> }>("/rnd/trends", body);
-export const deleteRndTrend = (id: Id, body: Acting) =>
-  del<{ deleted: number }>(`/rnd/trends/${seg(id)}`, body);
+export const createRndTrend = (body: { title: string; note?: string }, actor: Actor) =>
+  postAs<{ trend: Omit<Trend, "pack_label"> }>(actor, "/rnd/trends", body);
+export const deleteRndTrend = (id: Id, actor: Actor) =>
+  delAs<{ deleted: number }>(actor, `/rnd/trends/${seg(id)}`);
 
 export const rndTrendPacks = () => get<TrendPacksReply>("/rnd/trend-packs");
-export const importRndTrendPack = (body: Acting<TrendPackImport>) =>
-  post<ImportedPackReply>("/rnd/trend-packs/import", body);
+export const importRndTrendPack = (body: TrendPackImport, actor: Actor) =>
+  postAs<ImportedPackReply>(actor, "/rnd/trend-packs/import", body);
 
 export const rndCompItems = () => get<{ items: CompItem[] }>("/rnd/comp-items");
-export const createRndCompItem = (body: Acting<NewCompItem>) =>
-  post<CompItemReply>("/rnd/comp-items", body);
-export const updateRndCompItem = (id: Id, body: Acting<CompItemChange>) =>
-  put<CompItemReply>(item(id), body);
-export const deleteRndCompItem = (id: Id, body: Acting) => del<{ deleted: number }>(item(id), body);
-export const setRndCompPrice = (id: Id, slot: number, body: Acting<CompPriceEntry>) =>
-  put<CompItemReply>(slotPrice(id, slot), body);
-export const clearRndCompPrice = (id: Id, slot: number, body: Acting) =>
-  del<CompItemReply>(slotPrice(id, slot), body);
+export const createRndCompItem = (body: NewCompItem, actor: Actor) =>
+  postAs<CompItemReply>(actor, "/rnd/comp-items", body);
+export const updateRndCompItem = (id: Id, body: CompItemChange, actor: Actor) =>
+  putAs<CompItemReply>(actor, item(id), body);
+export const deleteRndCompItem = (id: Id, actor: Actor) =>
+  delAs<{ deleted: number }>(actor, item(id));
+export const setRndCompPrice = (id: Id, slot: number, body: CompPriceEntry, actor: Actor) =>
+  putAs<CompItemReply>(actor, slotPrice(id, slot), body);
+export const clearRndCompPrice = (id: Id, slot: number, actor: Actor) =>
+  delAs<CompItemReply>(actor, slotPrice(id, slot));

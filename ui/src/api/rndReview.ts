@@ -1,6 +1,6 @@
 // The R&D Lab's season review with its decision per style and the carry into
 // the next season, the experiment log, and the swatch match history.
-import { buildFormQuery, get, post, put, seg, type Acting, type Id } from "./client";
+import { buildFormQuery, get, postAs, putAs, seg, type Actor, type Id } from "./client";
 
 export interface StyleRef {
   id: number;
@@ -150,18 +150,21 @@ export interface MatchRequest {
 
 export const rndReview = (seasonId: Id) =>
   get<{ review: SeasonReview }>(`/rnd/review${buildFormQuery({ season_id: seasonId })}`);
-export const upsertRndDecision = (body: Acting<NewDecision>) =>
-  put<{ decision: RndDecision }>("/rnd/decisions", body);
-export const carryRndDecision = (id: Id, body: Acting) =>
-  post<{ decision: RndDecision; already_carried: boolean; created: boolean }>(
+export const upsertRndDecision = (body: NewDecision, actor: Actor) =>
+  putAs<{ decision: RndDecision }>(actor, "/rnd/decisions", body);
+export const carryRndDecision = (id: Id, actor: Actor) =>
+  postAs<{ decision: RndDecision; already_carried: boolean; created: boolean }>(
+    actor,
     `/rnd/decisions/${seg(id)}/carry`,
-    body,
   );
 export const rndExperiments = () => get<{ experiments: ExperimentEntry[] }>("/rnd/experiments");
-export const createRndExperiment = (body: Acting<NewExperiment>) =>
-  post<{ experiment: Experiment }>("/rnd/experiments", body);
-export const updateRndExperiment = (id: Id, body: Acting<{ status: string; outcome: string }>) =>
-  put<{ experiment: Experiment }>(`/rnd/experiments/${seg(id)}`, body);
+export const createRndExperiment = (body: NewExperiment, actor: Actor) =>
+  postAs<{ experiment: Experiment }>(actor, "/rnd/experiments", body);
+export const updateRndExperiment = (
+  id: Id,
+  body: { status: string; outcome: string },
+  actor: Actor,
+) => putAs<{ experiment: Experiment }>(actor, `/rnd/experiments/${seg(id)}`, body);
 export const rndSwatches = () => get<{ swatches: Swatch[] }>("/rnd/swatches");
 export const rndMatchRequests = () =>
   get<{ match_requests: MatchRequest[] }>("/rnd/match-requests");

@@ -1,6 +1,6 @@
 // Sales orders: the order book and its figures, one order's document, a new
 // order, its moves and payment state, its returns and its invoice.
-import { buildFormQuery, buildQuery, get, post, seg, type Acting, type Id } from "./client";
+import { buildFormQuery, buildQuery, get, postAs, seg, type Actor, type Id } from "./client";
 
 export interface SalesOrderRow {
   id: number;
@@ -127,20 +127,20 @@ export const salesKpis = (seasonId: Id, sinceShowroom: boolean) =>
     `/sales/kpis${buildFormQuery({ season_id: seasonId, since_showroom: sinceShowroom ? 1 : null })}`,
   );
 export const salesOrder = (id: Id) => get<SalesOrderReply>(order(id));
-export const createSalesOrder = (body: Acting<NewSalesOrder>) =>
-  post<SalesOrderReply>("/sales/orders", body);
-export const confirmSalesOrder = (id: Id, body: Acting) =>
-  post<SalesOrderReply>(`${order(id)}/confirm`, body);
-export const shipSalesOrder = (id: Id, body: Acting) =>
-  post<SalesOrderReply>(`${order(id)}/ship`, body);
-export const deliverSalesOrder = (id: Id, body: Acting) =>
-  post<SalesOrderReply>(`${order(id)}/deliver`, body);
-export const cancelSalesOrder = (id: Id, body: Acting) =>
-  post<SalesOrderReply>(`${order(id)}/cancel`, body);
-export const setSalesOrderPay = (id: Id, body: Acting<{ pay_state: string }>) =>
-  post<SalesOrderReply>(`${order(id)}/pay`, body);
+export const createSalesOrder = (body: NewSalesOrder, actor: Actor) =>
+  postAs<SalesOrderReply>(actor, "/sales/orders", body);
+export const confirmSalesOrder = (id: Id, actor: Actor) =>
+  postAs<SalesOrderReply>(actor, `${order(id)}/confirm`);
+export const shipSalesOrder = (id: Id, actor: Actor) =>
+  postAs<SalesOrderReply>(actor, `${order(id)}/ship`);
+export const deliverSalesOrder = (id: Id, actor: Actor) =>
+  postAs<SalesOrderReply>(actor, `${order(id)}/deliver`);
+export const cancelSalesOrder = (id: Id, actor: Actor) =>
+  postAs<SalesOrderReply>(actor, `${order(id)}/cancel`);
+export const setSalesOrderPay = (id: Id, body: { pay_state: string }, actor: Actor) =>
+  postAs<SalesOrderReply>(actor, `${order(id)}/pay`, body);
 export const salesReturns = (id: Id) => get<{ returns: SalesReturn[] }>(`${order(id)}/returns`);
-export const recordSalesReturn = (id: Id, body: Acting<NewReturn>) =>
-  post<SalesOrderReply & { sales_return_id: number }>(`${order(id)}/returns`, body);
+export const recordSalesReturn = (id: Id, body: NewReturn, actor: Actor) =>
+  postAs<SalesOrderReply & { sales_return_id: number }>(actor, `${order(id)}/returns`, body);
 export const salesInvoice = (id: Id, brandName: string) =>
   get<{ invoice: Invoice }>(`${order(id)}/invoice${buildQuery({ brand_name: brandName })}`);

@@ -7,9 +7,11 @@ import {
   get,
   optionalParam,
   post,
+  postAs,
   put,
+  putAs,
   seg,
-  type Acting,
+  type Actor,
   type Filters,
   type Id,
 } from "./client";
@@ -53,10 +55,10 @@ export interface SizeChartBody {
 }
 export const sizeCharts = (filters: Filters = {}) =>
   get<R.SizeChartsReply>(`/size-charts${buildQuery(filters)}`);
-export const createSizeChart = (body: Acting<SizeChartBody>) =>
-  post<R.SizeChart>("/size-charts", body);
-export const updateSizeChart = (id: Id, body: Acting<SizeChartBody>) =>
-  put<R.SizeChart>(`/size-charts/${seg(id)}`, body);
+export const createSizeChart = (body: SizeChartBody, actor: Actor) =>
+  postAs<R.SizeChart>(actor, "/size-charts", body);
+export const updateSizeChart = (id: Id, body: SizeChartBody, actor: Actor) =>
+  putAs<R.SizeChart>(actor, `/size-charts/${seg(id)}`, body);
 
 export const boardFiles = (kind?: string) =>
   get<R.BoardReply>(`/studio/board${optionalParam("kind", kind)}`);

@@ -1,7 +1,7 @@
 // The social calendar: one year of special days, each with its post for that
 // year, the posts due to go out, and the moves of a post from idea to posted.
 // A post is addressed by its day's id and the year in the body.
-import { buildQuery, del, get, post, put, seg, type Acting, type Id } from "./client";
+import { buildQuery, delAs, get, postAs, putAs, seg, type Actor, type Id } from "./client";
 
 export interface SocialPostImage {
   id: number;
@@ -83,7 +83,7 @@ export interface DeletedReply {
 }
 
 // Every change names the year of the post it moves.
-export type PostBody<T extends object = object> = Acting<T & { year: number }>;
+export type PostBody<T extends object = object> = T & { year: number };
 
 export interface PostEdit {
   idea?: string;
@@ -104,15 +104,18 @@ const postPath = (dayId: Id) => `/social/posts/${seg(dayId)}`;
 
 export const socialDays = (year: number) =>
   get<SocialCalendar>(`/social/days${buildQuery({ year })}`);
-export const createSocialDay = (body: Acting<NewSocialDay>) =>
-  post<SocialDayReply>("/social/days", body);
-export const deleteSocialDay = (dayId: Id, body: Acting) =>
-  del<DeletedReply>(`/social/days/${seg(dayId)}`, body);
-export const setSocialPost = (dayId: Id, body: PostBody<PostEdit>) =>
-  put<SocialPostReply>(postPath(dayId), body);
-export const approveSocialPost = (dayId: Id, body: PostBody) =>
-  post<SocialPostReply>(`${postPath(dayId)}/approve`, body);
-export const scheduleSocialPost = (dayId: Id, body: PostBody<{ scheduled_for: string }>) =>
-  post<SocialPostReply>(`${postPath(dayId)}/schedule`, body);
-export const markSocialPostPosted = (dayId: Id, body: PostBody) =>
-  post<SocialPostReply>(`${postPath(dayId)}/mark-posted`, body);
+export const createSocialDay = (body: NewSocialDay, actor: Actor) =>
+  postAs<SocialDayReply>(actor, "/social/days", body);
+export const deleteSocialDay = (dayId: Id, actor: Actor) =>
+  delAs<DeletedReply>(actor, `/social/days/${seg(dayId)}`);
+export const setSocialPost = (dayId: Id, body: PostBody<PostEdit>, actor: Actor) =>
+  putAs<SocialPostReply>(actor, postPath(dayId), body);
+export const approveSocialPost = (dayId: Id, body: PostBody, actor: Actor) =>
+  postAs<SocialPostReply>(actor, `${postPath(dayId)}/approve`, body);
+export const scheduleSocialPost = (
+  dayId: Id,
+  body: PostBody<{ scheduled_for: string }>,
+  actor: Actor,
+) => postAs<SocialPostReply>(actor, `${postPath(dayId)}/schedule`, body);
+export const markSocialPostPosted = (dayId: Id, body: PostBody, actor: Actor) =>
+  postAs<SocialPostReply>(actor, `${postPath(dayId)}/mark-posted`, body);

@@ -1,7 +1,7 @@
 // Stock: a season's balances, goods received without a production order,
 // adjustments with their reason, one row's movement ledger, and the
 // per-style sell-through read from that same ledger.
-import { buildFormQuery, get, post, seg, type Acting, type Id } from "./client";
+import { buildFormQuery, get, postAs, seg, type Actor, type Id } from "./client";
 
 // A stock item as a GRN or an adjustment leaves it.
 export interface StockItem {
@@ -66,10 +66,10 @@ export interface Adjustment {
 
 export const stock = (seasonId?: Id | null) =>
   get<{ stock: StockRow[] }>(`/stock${buildFormQuery({ season_id: seasonId })}`);
-export const stockGrn = (body: Acting<GoodsReceived>) =>
-  post<{ stock_item: StockItem }>("/stock/grn", body);
-export const stockAdjust = (id: Id, body: Acting<Adjustment>) =>
-  post<{ stock_item: StockItem }>(`/stock/${seg(id)}/adjust`, body);
+export const stockGrn = (body: GoodsReceived, actor: Actor) =>
+  postAs<{ stock_item: StockItem }>(actor, "/stock/grn", body);
+export const stockAdjust = (id: Id, body: Adjustment, actor: Actor) =>
+  postAs<{ stock_item: StockItem }>(actor, `/stock/${seg(id)}/adjust`, body);
 export const stockMovements = (id: Id) =>
   get<{ movements: StockMovement[] }>(`/stock/${seg(id)}/movements`);
 export const salesSellThrough = (seasonId: Id) =>

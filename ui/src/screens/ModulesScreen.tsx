@@ -25,9 +25,7 @@ export function ModulesScreen() {
     setStatus("");
     setRunning((current) => ({ ...current, [module.key]: true }));
     const actor = state?.user?.id ?? readStoredActorId();
-    const body: { off: boolean; actor_id?: number } = { off };
-    if (actor !== null) body.actor_id = actor;
-    const toggled = await attempt(() => peopleApi.toggleModule(module.key, body));
+    const toggled = await attempt(() => peopleApi.toggleModule(module.key, { off }, actor));
     if (toggled.ok) setModules(listOf(toggled.value, "modules"));
     else setStatus(toggled.message || "That change did not go through.");
     setRunning((current) => ({ ...current, [module.key]: false }));

@@ -35,14 +35,6 @@ export function actingOn(
   return { actorId, isCeo };
 }
 
-// The body with `actor_id` when there is an acting user; the key is left out otherwise.
-export function withActor<T extends object = object>(
-  actorId: number | null,
-  body: T = {} as T,
-): T & { actor_id?: number } {
-  return actorId === null ? { ...body } : { ...body, actor_id: actorId };
-}
-
 export function waitingFrom(marker: RestoreMarker): string {
   const created = marker.backup_created_at;
   if (typeof created === "string" && created !== "") return created;
@@ -84,8 +76,9 @@ export function SettingsScreen() {
 
   const flip = (on: boolean) =>
     run(async () => {
-      if (on) await peopleApi.sessionEnable({ actor_id: ceo?.id });
-      else await peopleApi.sessionDisable({});
+      if (on) await peopleApi.sessionEnable(ceo?.id ?? null);
+      // Only the signed-in CEO turns sign-in off; the core names them the actor.
+      else await peopleApi.sessionDisable(null);
       await refresh();
     });
   // Turning sign-in on ends this session at once: asked first.
@@ -205,9 +198,7 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
   const anyRunning = running !== "";
   const backUp = () =>
     run("backup", async () => {
-      const reply = await workspaceApi.createBackup(
-        withActor(actorId, { app_version: APP_VERSION }),
-      );
+      const reply = await workspaceApi.createBackup({ app_version: APP_VERSION }, actorId);
       setLastBackup(reply?.backup ?? null);
       await reload();
     });
@@ -221,33 +212,29 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
         filters: [{ name: "Orvanta backup", extensions: ["zip"] }],
       });
       if (typeof chosen !== "string" || chosen === "") return;
-      await workspaceApi.importRestore(withActor(actorId, { path: chosen }));
+      await workspaceApi.importRestore({ path: chosen }, actorId);
       await reload();
     });
   const stage = (fileName: string) =>
     run("restore", async () => {
-      await workspaceApi.stageRestore(withActor(actorId, { file_name: fileName }));
+      await workspaceApi.stageRestore({ file_name: fileName }, actorId);
       setConfirming("");
       await reload();
     });
   const cancelRestore = () =>
     run("restore", async () => {
-      await workspaceApi.cancelRestore(withActor(actorId));
+      await workspaceApi.cancelRestore(actorId);
       await reload();
     });
   const checkNow = () =>
     run("updates", async () => {
       setUpdate(
-        await workspaceApi.checkUpdates(
-          withActor(actorId, { app_version: APP_VERSION, force: true }),
-        ),
+        await workspaceApi.checkUpdates({ app_version: APP_VERSION, force: true }, actorId),
       );
     });
   const makeBundle = () =>
     run("bundle", async () => {
-      const reply = await workspaceApi.createSupportBundle(
-        withActor(actorId, { app_version: APP_VERSION }),
-      );
+      const reply = await workspaceApi.createSupportBundle({ app_version: APP_VERSION }, actorId);
       setBundle(reply?.bundle ?? null);
     });
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { balanceMix, countryList, findTopCategory, seasonKind } from "./OnboardingWizard";
-import { parseShare, parseUnitTarget, settlePlannerChoice } from "./SeasonPlannerScreen";
+import { parseShare, parseUnitTarget, settlePlannerChoice } from "./seasonPlannerModel";
 import {
   cellsWithoutNumber,
   chartAccess,
@@ -10,7 +10,7 @@ import {
   splitSizes,
   withCell,
   type PomRow,
-} from "./SizeChartsScreen";
+} from "./sizeChartsModel";
 import { chooseActor } from "./team/accounts";
 import { memberBody } from "./team/members";
 

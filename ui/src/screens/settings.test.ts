@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { actingOn, backupHint, waitingFrom, withActor } from "./SettingsScreen";
+import { joinActor } from "../api/client";
+import { actingOn, backupHint, waitingFrom } from "./SettingsScreen";
 
 const ceo = { id: 1, username: "ceo", role: "CEO", is_ceo: true };
 const mira = { id: 2, username: "mira", role: "Marketer", is_ceo: false };
@@ -39,8 +40,8 @@ describe("settings: who acts", () => {
     expect(actingOn(session, users)).toEqual({ actorId, isCeo });
   });
   it("leaves actor_id out when nobody acts", () => {
-    expect(withActor(null, { app_version: "1.1.8" })).toEqual({ app_version: "1.1.8" });
-    expect(withActor(3)).toEqual({ actor_id: 3 });
+    expect(joinActor({ app_version: "1.1.8" }, null)).toEqual({ app_version: "1.1.8" });
+    expect(joinActor({}, 3)).toEqual({ actor_id: 3 });
   });
 });
 

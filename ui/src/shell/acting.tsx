@@ -56,14 +56,6 @@ export function useUsers(
   return [users, loaded, reload, error];
 }
 
-// With the acting user set, actor_id joins the body; without one it is left out.
-export function withActor<T extends object>(
-  body: T,
-  actor: number | null,
-): T & { actor_id?: number } {
-  return actor === null ? body : { ...body, actor_id: actor };
-}
-
 // A verb to ask about: the module and the verb as the core names them.
 export type Probe = readonly [module: string, verb: string];
 

@@ -136,31 +136,31 @@ describe("a no sends nothing, a yes sends the step", () => {
     [
       "cancel a sales order",
       cancelSalesOrderQuestion({ order_no: "SO-1", status: "shipped", lines: [] }),
-      () => salesApi.cancelSalesOrder(9, { actor_id: 1 }),
+      () => salesApi.cancelSalesOrder(9, 1),
       "POST /api/v1/sales/orders/9/cancel",
     ],
     [
       "cancel a production order",
       cancelProductionOrderQuestion("PO-1"),
-      () => productionApi.transitionProductionOrder(5, { status: "cancelled", actor_id: 1 }),
+      () => productionApi.transitionProductionOrder(5, { status: "cancelled" }, 1),
       "POST /api/v1/production/orders/5/transition",
     ],
     [
       "approve a pack",
       approvePackQuestion("Polo"),
-      () => labApi.approveTechPack(3, { for: "bulk", actor_id: 1 }),
+      () => labApi.approveTechPack(3, { for: "bulk" }, 1),
       "POST /api/v1/tech-packs/3/approve",
     ],
     [
       "approve a cost sheet",
       approveCostSheetQuestion(1, null),
-      () => costingApi.approveCostSheet(2, { update_style_target_price: false, actor_id: 1 }),
+      () => costingApi.approveCostSheet(2, { update_style_target_price: false }, 1),
       "POST /api/v1/cost-sheets/2/approve",
     ],
     [
       "turn sign-in on",
       signInOnQuestion("nadia"),
-      () => peopleApi.sessionEnable({ actor_id: 1 }),
+      () => peopleApi.sessionEnable(1),
       "POST /api/v1/session/enable",
     ],
     [

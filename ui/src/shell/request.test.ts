@@ -1,6 +1,6 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { ApiError } from "./api";
-import { attempt, isRetryable, orElse } from "./request";
+import { actionSteps, attempt, isRetryable, orElse, type ActionOptions } from "./request";
 
 describe("a request's outcome", () => {
   it.each([
@@ -33,5 +33,114 @@ describe("a failure worth trying again", () => {
     ["a code-less error", new ApiError(undefined, "API 503"), false],
   ])("%s", (_what, failure, retryable) => {
     expect(isRetryable(failure)).toBe(retryable);
+  });
+});
+
+// What an action shows, as a plain record in place of React state.
+function recordedAction(options: ActionOptions = {}) {
+  const shown = {
+    busy: false,
+    busyWhileReloading: [] as boolean[],
+    error: null as string | null,
+    status: null as string | null,
+    retry: null as (() => void) | null,
+  };
+  const steps = actionSteps(
+    {
+      live: () => true,
+      setBusy: (busy) => (shown.busy = busy),
+      setError: (error) => (shown.error = error),
+      setStatus: (status) => (shown.status = status),
+      setRetry: (retry) => (shown.retry = retry),
+    },
+    {
+      ...options,
+      reload:
+        options.reload &&
+        (async () => {
+          shown.busyWhileReloading.push(shown.busy);
+          await options.reload!();
+        }),
+    },
+  );
+  return { shown, ...steps };
+}
+
+describe("the one action shape", () => {
+  it.each([
+    ["in the error card", {}, { error: "qty must be at least 1", status: "Saved earlier." }],
+    [
+      'on the status line after "⚠ "',
+      { failureAsStatus: true },
+      { error: null, status: "⚠ qty must be at least 1" },
+    ],
+  ])("a refusal shows %s and nothing reloads", async (_where, options, expected) => {
+    let reloads = 0;
+    const action = recordedAction({ ...options, reload: async () => void reloads++ });
+    action.shown.status = "Saved earlier.";
+    const after = vi.fn();
+    const done = await action.act(
+      () => Promise.reject(new ApiError("validation", "qty must be at least 1")),
+      "Saved ✓",
+      after,
+    );
+    expect(done).toBe(false);
+    expect(action.shown).toMatchObject({ busy: false, retry: null, ...expected });
+    expect(after).not.toHaveBeenCalled();
+    expect(reloads).toBe(0);
+  });
+
+  it("a busy workspace offers the same change again, and the retry runs it", async () => {
+    const action = recordedAction();
+    const work = vi
+      .fn<() => Promise<{ order_no: string }>>()
+      .mockRejectedValueOnce(new ApiError("busy", "the workspace is busy"))
+      .mockResolvedValueOnce({ order_no: "SO-7" });
+    const after = vi.fn();
+    expect(await action.act(work, (reply) => `${reply.order_no} created.`, after)).toBe(false);
+    expect(action.shown.error).toBe("the workspace is busy");
+    expect(action.shown.retry).not.toBeNull();
+
+    action.shown.retry!();
+    await vi.waitFor(() => expect(after).toHaveBeenCalledWith({ order_no: "SO-7" }));
+    expect(work).toHaveBeenCalledTimes(2);
+    expect(action.shown).toMatchObject({ error: null, retry: null, status: "SO-7 created." });
+  });
+
+  it.each([
+    ["the error card", {}, false],
+    ["the status line", { failureAsStatus: true }, true],
+  ])(
+    "with failures in %s a success shows its text, then runs after and the reload",
+    async (_where, options, busyWhileReloading) => {
+      const order: string[] = [];
+      const action = recordedAction({ ...options, reload: async () => void order.push("reload") });
+      const done = await action.act(
+        async () => ({ id: 4 }),
+        (reply) => `Sheet ${reply.id} saved ✓`,
+        (reply) => void order.push(`after ${reply.id}`),
+      );
+      expect(done).toBe(true);
+      expect(order).toEqual(["after 4", "reload"]);
+      expect(action.shown).toMatchObject({ busy: false, error: null, status: "Sheet 4 saved ✓" });
+      expect(action.shown.busyWhileReloading).toEqual([busyWhileReloading]);
+    },
+  );
+
+  it("a failed reload on the status line shows there; run hands back the outcome", async () => {
+    const action = recordedAction({
+      failureAsStatus: true,
+      reload: () => Promise.reject(new ApiError("internal", "database error")),
+    });
+    expect(await action.act(async () => 1, "Saved ✓")).toBe(false);
+    expect(action.shown.status).toBe("⚠ database error");
+
+    const plain = recordedAction();
+    expect(await plain.run(async () => 5)).toEqual({ ok: true, value: 5 });
+    expect(await plain.run(() => Promise.reject("The file is gone."))).toMatchObject({
+      ok: false,
+      message: "The file is gone.",
+    });
+    expect(plain.shown).toMatchObject({ busy: false, error: "The file is gone.", status: null });
   });
 });

@@ -75,57 +75,123 @@ export function useRead<T>(read: () => Promise<T>, deps: readonly unknown[]): Re
   return { data, loading, error, reload };
 }
 
+// Runs a change with the action busy and its last failure cleared: a failure
+// shows its message and resolves false; a success shows `success` (text, or
+// text made from the reply), then runs `after` and the hook's own reload.
+export type Act = <T>(
+  work: () => Promise<T>,
+  success?: string | ((reply: T) => string),
+  after?: (reply: T) => Promise<unknown> | void,
+) => Promise<boolean>;
+
+export interface ActionOptions {
+  // The failure shows on the status line after "⚠ " instead of in the error
+  // card; the reloads then run inside the action, so their failure shows too.
+  failureAsStatus?: boolean;
+  // Read again after every success, after the change's own `after`.
+  reload?: () => Promise<unknown>;
+}
+
 export interface Action {
   busy: boolean;
-  // The last action's failure; cleared when the next one starts.
+  // The last failure; cleared when the next action starts.
   error: string | null;
   setError: (error: string | null) => void;
-  // Runs `work` with the screen busy; resolves with its outcome.
+  // The last success's text, or with failureAsStatus the last failure's.
+  status: string | null;
+  setStatus: (status: string | null) => void;
+  // Runs the failed change again, when its failure says that may mend it.
+  retry: (() => void) | null;
+  act: Act;
+  // Runs `work` busy, its failure shown as `act` shows it; resolves with its
+  // outcome, for a change whose answer the screen words itself.
   run: <T>(work: () => Promise<T>) => Promise<Outcome<T>>;
 }
 
-// One action at a time for a screen or a panel: busy while it runs (its
-// buttons switch off), its failure's message in `error`.
-export function useAction(): Action {
-  const live = useLive();
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const run = useCallback(
-    async <T>(work: () => Promise<T>): Promise<Outcome<T>> => {
-      setError(null);
-      setBusy(true);
-      const outcome = await attempt(work);
-      if (live()) {
-        if (!outcome.ok) setError(outcome.message);
-        setBusy(false);
-      }
-      return outcome;
-    },
-    [live],
-  );
-  return { busy, error, setError, run };
+// Where an action keeps what it shows: React state in useAction, a plain
+// record in the tests.
+export interface ActionState {
+  live: () => boolean;
+  setBusy: (busy: boolean) => void;
+  setError: (error: string | null) => void;
+  setStatus: (status: string | null) => void;
+  setRetry: (retry: (() => void) | null) => void;
 }
 
-// One status line for success and failure ("⚠ " before a failure); after a
-// success `after` runs and `reload` refreshes what the screen shows. The
-// success text may be made from the work's reply.
-export function useStatusAction(reload: () => Promise<unknown>) {
-  const action = useAction();
-  const [status, setStatus] = useState("");
-  const run = async <T>(
-    work: () => Promise<T>,
-    success: string | ((reply: T) => string),
-    after?: (reply: T) => void,
-  ) => {
-    setStatus("");
-    const outcome = await action.run(async () => {
-      const reply = await work();
-      setStatus(typeof success === "string" ? success : success(reply));
-      after?.(reply);
-      await reload();
-    });
-    if (!outcome.ok) setStatus(`⚠ ${outcome.message}`);
-    return outcome.ok;
+// The steps of `run` and `act` over the action's state.
+export function actionSteps(state: ActionState, options: ActionOptions = {}) {
+  const { failureAsStatus = false, reload } = options;
+  const { live, setBusy, setStatus } = state;
+
+  const run = async <T>(work: () => Promise<T>): Promise<Outcome<T>> => {
+    state.setError(null);
+    state.setRetry(null);
+    if (failureAsStatus) setStatus(null);
+    setBusy(true);
+    const outcome = await attempt(work);
+    if (live()) {
+      if (!outcome.ok) {
+        if (failureAsStatus) setStatus(`⚠ ${outcome.message}`);
+        else state.setError(outcome.message);
+      }
+      setBusy(false);
+    }
+    return outcome;
   };
-  return { busy: action.busy, status, setStatus, run };
+
+  const act: Act = async <T>(
+    work: () => Promise<T>,
+    success?: string | ((reply: T) => string),
+    after?: (reply: T) => Promise<unknown> | void,
+  ) => {
+    const said = (reply: T) => (typeof success === "function" ? success(reply) : success);
+    const settle = async (reply: T) => {
+      await after?.(reply);
+      await reload?.();
+    };
+    if (failureAsStatus) {
+      const outcome = await run(async () => {
+        const reply = await work();
+        setStatus(said(reply) ?? null);
+        await settle(reply);
+      });
+      return outcome.ok;
+    }
+    const outcome = await run(work);
+    if (!outcome.ok) {
+      if (live() && isRetryable(outcome.failure))
+        state.setRetry(() => void act(work, success, after));
+      return false;
+    }
+    if (success !== undefined) setStatus(said(outcome.value) ?? null);
+    await settle(outcome.value);
+    return true;
+  };
+
+  return { run, act };
+}
+
+// The one action shape of every screen and panel: one action at a time (its
+// buttons switch off while busy), its failure, its success text, a retry when
+// the workspace was busy, and the reloads after.
+export function useAction(options: ActionOptions = {}): Action {
+  const live = useLive();
+  const [busy, setBusy] = useState(false);
+  const [error, setErrorText] = useState<string | null>(null);
+  const [status, setStatus] = useState<string | null>(null);
+  const [retry, setRetryState] = useState<(() => void) | null>(null);
+  const setRetry = useCallback((next: (() => void) | null) => setRetryState(() => next), []);
+  // Dismissing or replacing the failure drops the retry that went with it.
+  const setError = useCallback(
+    (next: string | null) => {
+      setErrorText(next);
+      setRetry(null);
+    },
+    [setRetry],
+  );
+  const { run, act } = actionSteps(
+    { live, setBusy, setError: setErrorText, setStatus, setRetry },
+    options,
+  );
+  return { busy, error, setError, status, setStatus, retry, act, run };
 }

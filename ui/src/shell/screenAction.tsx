@@ -1,59 +1,14 @@
-// What a screen with an error card and a status card shares with its tabs and
-// cards: one busy flag, the two messages, and the wrapper every change runs in.
+// What a screen shows of its actions and modules: the error and status cards
+// of its action, and the notice of a switched-off module.
 import * as peopleApi from "../api/people";
-import { useEffect, useState } from "react";
-import { isRetryable, orElse, useAction, useRead } from "./request";
+import { useEffect } from "react";
+import { orElse, useRead, type Action } from "./request";
 import { listOf } from "./seasons";
-
-// Runs a write with the screen busy and the error cleared: a failure puts its
-// message in the error card and resolves false; a success sets the status
-// text and runs `after` (the reloads).
-export type ScreenAct = <T>(
-  work: () => Promise<T>,
-  success: string | ((reply: T) => string),
-  after?: (reply: T) => Promise<unknown> | void,
-) => Promise<boolean>;
-
-export interface ScreenAction {
-  busy: boolean;
-  error: string | null;
-  setError: (error: string | null) => void;
-  status: string | null;
-  setStatus: (status: string | null) => void;
-  act: ScreenAct;
-  // Runs the failed change again, when its failure says that may mend it.
-  retry: (() => void) | null;
-}
-
-export function useScreenAction(): ScreenAction {
-  const action = useAction();
-  const [error, setError] = useState<string | null>(null);
-  const [status, setStatus] = useState<string | null>(null);
-  const [retry, setRetry] = useState<(() => void) | null>(null);
-  const act: ScreenAct = async (work, success, after) => {
-    setError(null);
-    setRetry(null);
-    const outcome = await action.run(work);
-    if (!outcome.ok) {
-      setError(outcome.message);
-      if (isRetryable(outcome.failure)) setRetry(() => () => void act(work, success, after));
-      return false;
-    }
-    setStatus(typeof success === "string" ? success : success(outcome.value));
-    await after?.(outcome.value);
-    return true;
-  };
-  const dismissError = (next: string | null) => {
-    setError(next);
-    setRetry(null);
-  };
-  return { busy: action.busy, error, setError: dismissError, status, setStatus, act, retry };
-}
 
 // The error card (danger border) and the status card, each with "Dismiss";
 // a change refused only because the workspace was busy offers "Try again".
 // Both show their text as text: a refusal quoting outside words stays words.
-export function ScreenMessages({ screen }: { screen: ScreenAction }) {
+export function ScreenMessages({ screen }: { screen: Action }) {
   return (
     <>
       {screen.error && (

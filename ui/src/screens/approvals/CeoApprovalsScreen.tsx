@@ -4,8 +4,8 @@
 // The inbox is read when the screen opens and again after each decision.
 import * as approvalsApi from "../../api/approvals";
 import { ActingUserPanel, useActingUser, useUsers } from "../../shell/acting";
-import { useRead } from "../../shell/request";
-import { ScreenMessages, useReportedError, useScreenAction } from "../../shell/screenAction";
+import { useAction, useRead } from "../../shell/request";
+import { ScreenMessages, useReportedError } from "../../shell/screenAction";
 import { DuePostsCard } from "./DuePostsCard";
 import { FamiliesCard } from "./FamiliesCard";
 import { MarketingCopiesCard } from "./MarketingCopiesCard";
@@ -16,7 +16,7 @@ export function CeoApprovalsScreen({ go }: { go: (id: string) => void }) {
   const [actor, setActor] = useActingUser();
   const [users] = useUsers();
   const inbox = useRead(() => approvalsApi.approvalsPending(), []);
-  const screen = useScreenAction();
+  const screen = useAction();
   useReportedError(inbox.error, screen.setError);
 
   const frame: InboxFrame = {

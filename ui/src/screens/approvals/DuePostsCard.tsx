@@ -1,7 +1,6 @@
 // The posts whose day has come: post them on the platform, then record it.
 import type { InboxDuePost } from "../../api/approvals";
 import * as socialApi from "../../api/social";
-import { withActor } from "../../shell/acting";
 import { dueLine, postMarkedPosted } from "./approvalsModel";
 import type { InboxFrame } from "./frame";
 
@@ -31,10 +30,7 @@ export function DuePostsCard({
               onClick={() =>
                 frame.decide(
                   () =>
-                    socialApi.markSocialPostPosted(
-                      entry.day_id,
-                      withActor({ year: entry.year }, frame.actor),
-                    ),
+                    socialApi.markSocialPostPosted(entry.day_id, { year: entry.year }, frame.actor),
                   postMarkedPosted(entry),
                 )
               }

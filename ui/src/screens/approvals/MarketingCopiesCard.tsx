@@ -1,7 +1,6 @@
 // The draft marketing copies with words, each approved or sent back to draft.
 import * as approvalsApi from "../../api/approvals";
 import type { Decision, InboxCopy } from "../../api/approvals";
-import { withActor } from "../../shell/acting";
 import { copyApproved, copyRejected } from "./approvalsModel";
 import type { InboxFrame } from "./frame";
 import { DecisionButtons, InboxItem } from "./InboxItem";
@@ -9,8 +8,7 @@ import { DecisionButtons, InboxItem } from "./InboxItem";
 export function MarketingCopiesCard({ copies, frame }: { copies: InboxCopy[]; frame: InboxFrame }) {
   const decide = (copy: InboxCopy, decision: Decision) =>
     frame.decide(
-      () =>
-        approvalsApi.decideMarketingApproval(copy.copy_id, withActor({ decision }, frame.actor)),
+      () => approvalsApi.decideMarketingApproval(copy.copy_id, { decision }, frame.actor),
       decision === "approve" ? copyApproved(copy) : copyRejected(copy),
     );
   return (

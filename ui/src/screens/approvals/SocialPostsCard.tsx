@@ -3,7 +3,6 @@
 import { useState } from "react";
 import * as approvalsApi from "../../api/approvals";
 import type { Decision, InboxPost } from "../../api/approvals";
-import { withActor } from "../../shell/acting";
 import { postApproved, postRejected, postRejection } from "./approvalsModel";
 import type { InboxFrame } from "./frame";
 import { DecisionButtons, InboxItem, type Tag } from "./InboxItem";
@@ -24,10 +23,8 @@ export function SocialPostsCard({ posts, frame }: { posts: InboxPost[]; frame: I
       () =>
         approvalsApi.decideSocialApproval(
           post.post_id,
-          withActor(
-            decision === "approve" ? { decision } : postRejection(notes[post.post_id]),
-            frame.actor,
-          ),
+          decision === "approve" ? { decision } : postRejection(notes[post.post_id]),
+          frame.actor,
         ),
       decision === "approve" ? postApproved(post) : postRejected(post),
     );

@@ -2,11 +2,10 @@
 // totals the core computed, recalculation and approval.
 import * as costingApi from "../../api/costing";
 import { useState } from "react";
-import { withActor } from "../../shell/acting";
 import { useAsk } from "../../shell/ConfirmDialog";
 import { afterYes, approveCostSheetQuestion } from "../../shell/confirmations";
 import type { CostSheet } from "../../shell/replies";
-import { attempt } from "../../shell/request";
+import { useAction } from "../../shell/request";
 import { quietly, useSaveStatus, useSyncedCopy } from "../lab/shared";
 import {
   LINE_TYPES,
@@ -51,8 +50,12 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
     () => sheetCopy(sheet),
   );
   const save = useSaveStatus();
-  const [busy, setBusy] = useState(false);
-  const [message, setMessage] = useState("");
+  const action = useAction({ failureAsStatus: true });
+  // A save runs through the section's own status line, yet switches the
+  // sheet's buttons off like any other change.
+  const [saving, setSaving] = useState(false);
+  const busy = action.busy || saving;
+  const message = action.status;
   const [setTarget, setSetTarget] = useState(false);
   const [dialog, ask] = useAsk();
   const draft = sheet.status === "draft";
@@ -68,37 +71,29 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
   const addLine = () =>
     setCopy((now) => ({ ...now, lines: [...now.lines, manualLine(now.lines.length)] }));
 
-  // One request at a time; the answered sheet goes to the panel.
-  const act = async (work: () => Promise<CostSheet>, success: (reply: CostSheet) => string) => {
-    setBusy(true);
-    setMessage("");
-    const done = await attempt(work);
-    if (done.ok) {
-      onChanged(done.value);
+  // The answered sheet goes to the panel.
+  const act = (work: () => Promise<CostSheet>, success: (reply: CostSheet) => string) =>
+    action.act(work, success, (reply) => {
+      onChanged(reply);
       save.setStatus("");
-      setMessage(success(done.value));
-    } else {
-      setMessage(`⚠ ${done.message}`);
-    }
-    setBusy(false);
-  };
+    });
   const saveSheet = () => {
     const built = saveBody(copy);
     if ("problem" in built) {
       save.setStatus(`⚠ ${built.problem}`);
       return;
     }
-    setBusy(true);
+    setSaving(true);
     quietly(
       save
-        .run(() => costingApi.updateCostSheet(sheet.id, withActor(built.body, actor)))
+        .run(() => costingApi.updateCostSheet(sheet.id, built.body, actor))
         .then(onChanged)
-        .finally(() => setBusy(false)),
+        .finally(() => setSaving(false)),
     );
   };
   const recalculate = () =>
     act(
-      () => costingApi.calculateCostSheet(sheet.id, withActor({}, actor)),
+      () => costingApi.calculateCostSheet(sheet.id, actor),
       () => "Recalculated from the current BOM ✓",
     );
   // An approved sheet is frozen for good: asked first.
@@ -112,10 +107,7 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
       () =>
         act(
           () =>
-            costingApi.approveCostSheet(
-              sheet.id,
-              withActor({ update_style_target_price: setTarget }, actor),
-            ),
+            costingApi.approveCostSheet(sheet.id, { update_style_target_price: setTarget }, actor),
           (reply) => approvalMessage(reply, setTarget),
         ),
     );

@@ -3,7 +3,6 @@
 // the chosen sheet's editor. Shown in the Tech Pack Lab and on the Costing screen.
 import * as costingApi from "../../api/costing";
 import { useEffect, useEffectEvent, useState } from "react";
-import { withActor } from "../../shell/acting";
 import { formatMoney } from "../../shell/money";
 import type { CostSheet, CostSummary, PackVersion } from "../../shell/replies";
 import { attempt } from "../../shell/request";
@@ -54,7 +53,7 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
         currency: currency.trim() || "BDT",
       };
       if (versionId !== "") body.version_id = Number(versionId);
-      const sheet = await costingApi.createCostSheet(styleId, withActor(body, actor));
+      const sheet = await costingApi.createCostSheet(styleId, body, actor);
       await load(sheet.id);
     });
     if (!made.ok) setError(made.message);

@@ -5,7 +5,6 @@
 import * as aiApi from "../../api/ai";
 import * as labApi from "../../api/lab";
 import { useEffect, useEffectEvent, useRef, useState } from "react";
-import { withActor } from "../../shell/acting";
 import { useLive } from "../../shell/polling";
 import type { Job, PackView } from "../../shell/replies";
 import { JobFailure } from "../studio/GenerationRow";
@@ -75,7 +74,7 @@ export function AiEditPanel({ doc, actor, onRefresh }: Props) {
     setMessage(null);
     setStarting(true);
     const started = await attempt(async () => {
-      const reply = await labApi.aiEditTechPack(doc.id, withActor({ instruction: text }, actor));
+      const reply = await labApi.aiEditTechPack(doc.id, { instruction: text }, actor);
       setInstruction("");
       setMessage(typeof reply?.note === "string" ? reply.note : "Regenerating with LMR·D1…");
       await readJobs();

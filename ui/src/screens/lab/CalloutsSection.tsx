@@ -2,63 +2,24 @@
 // construction operation or BOM lines, saved as the whole callouts section.
 import { useRef, useState } from "react";
 import type { AssetLinkBody } from "../../api/lab";
-import type { Callout, PackView } from "../../shell/replies";
-import { attempt } from "../../shell/request";
+import type { PackView } from "../../shell/replies";
 import { AssetSlots, FlatFooter } from "./AssetSlots";
-import { FlatsPair, type FlatSide, type PlacedRow } from "./Flats";
-import { FLAT_SIDES, linkedFlat, savedAssetId, viewAssetId, type SlotRole } from "./flatsModel";
+import { rowsOf, type CalloutEntry } from "./calloutRows";
+import { CalloutRow } from "./CalloutRow";
+import { FlatsPair, type FlatSide } from "./Flats";
+import { FLAT_SIDES, linkedFlat, savedAssetId, viewAssetId } from "./flatsModel";
 import {
   blankToNull,
-  calloutView,
   duplicateCodes,
   hasDrawableFlats,
   integerOrNull,
   nextCalloutCode,
   numberOrNull,
   percentText,
-  readPosition,
-  text,
 } from "./labModel";
 import { LabSectionCard, quietly, useSaveStatus, useSyncedCopy } from "./shared";
 import type { SectionSave } from "./sectionEditor";
-
-interface Row extends PlacedRow {
-  view: string;
-  feature: string;
-  callout_code: string;
-  construction_op_id: string;
-  bom_line_ids: number[];
-  asset_id: number | null;
-  note: string;
-  xText: string;
-  yText: string;
-}
-
-function rowsOf(callouts: Callout[]): Row[] {
-  return callouts.map((callout, i) => {
-    const x = readPosition(callout.x);
-    const y = readPosition(callout.y);
-    return {
-      key: String(callout.id ?? `s${i}`),
-      callout_code: text(callout.callout_code),
-      view: calloutView(callout),
-      feature: text(callout.feature),
-      construction_op_id: text(callout.construction_op_id),
-      bom_line_ids: [...(callout.bom_line_ids ?? [])],
-      asset_id: integerOrNull(callout.asset_id),
-      note: text(callout.note),
-      x,
-      y,
-      xText: percentText(x),
-      yText: percentText(y),
-    };
-  });
-}
-
-function typedPosition(value: string): number | null {
-  const n = numberOrNull(value);
-  return n === null ? null : Math.min(1, Math.max(0, n / 100));
-}
+import { useAssetReuse } from "./useAssetReuse";
 
 interface Props {
   doc: PackView;
@@ -80,24 +41,7 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave, onLinkAsset }:
   const counter = useRef(0);
   const save = useSaveStatus();
   const drawable = hasDrawableFlats(doc.flat_geometry);
-  const [linking, setLinking] = useState(false);
-  const [linkError, setLinkError] = useState<string | null>(null);
-  // The Studio design's render linked in a role: a render, never a technical flat.
-  const reuse = async (role: SlotRole) => {
-    if (doc.design_job_id === null || doc.design_job_id === undefined) return;
-    const jobId = doc.design_job_id;
-    setLinking(true);
-    setLinkError(null);
-    const linked = await attempt(() => onLinkAsset({ job_id: jobId, role }));
-    if (!linked.ok) setLinkError(linked.message);
-    setLinking(false);
-  };
-  const slotProps = {
-    doc,
-    readOnly,
-    busy: linking,
-    onReuse: (role: SlotRole) => void reuse(role),
-  };
+  const { linkError, slotProps } = useAssetReuse(doc, readOnly, onLinkAsset);
 
   const focusFeature = (key: string) =>
     window.setTimeout(() => {
@@ -129,7 +73,7 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave, onLinkAsset }:
     setSelected(key);
     focusFeature(key);
   };
-  const patch = (index: number, change: Partial<Row>) =>
+  const patch = (index: number, change: Partial<CalloutEntry>) =>
     setRows((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
 
   const submit = () => {
@@ -239,131 +183,20 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave, onLinkAsset }:
         <p className="hint">No callouts yet.</p>
       ) : (
         rows.map((row, index) => (
-          <div
+          <CalloutRow
             key={row.key}
-            className={`callout-row${row.key === selected ? " selected" : ""}`}
-            onClick={() => setSelected(row.key)}
-            data-testid="callout-row"
-          >
-            <label className="field">
-              <span>No. (unique across views) *</span>
-              <input
-                value={row.callout_code}
-                placeholder="1"
-                disabled={readOnly}
-                onChange={(e) => patch(index, { callout_code: e.target.value })}
-              />
-            </label>
-            <label className="field">
-              <span>View</span>
-              <select
-                value={row.view}
-                disabled={readOnly}
-                onChange={(e) => {
-                  const view = e.target.value;
-                  patch(index, { view, asset_id: viewAssetId(doc, view) });
-                }}
-              >
-                <option value="front">Front</option>
-                <option value="back">Back</option>
-                <option value="detail">Detail</option>
-              </select>
-            </label>
-            <label className="field">
-              <span>Feature *</span>
-              <input
-                id={`callout-feature-${row.key}`}
-                value={row.feature}
-                disabled={readOnly}
-                onChange={(e) => patch(index, { feature: e.target.value })}
-              />
-            </label>
-            <label className="field">
-              <span>Construction op</span>
-              <select
-                value={row.construction_op_id}
-                disabled={readOnly}
-                onChange={(e) => patch(index, { construction_op_id: e.target.value })}
-              >
-                <option value="">—</option>
-                {(doc.construction ?? []).map((op) => (
-                  <option key={op.id} value={String(op.id)}>
-                    {text(op.op_no)} · {text(op.operation)}
-                  </option>
-                ))}
-              </select>
-            </label>
-            <div className="field">
-              <span>Position x / y (%)</span>
-              <div className="pair">
-                {(["x", "y"] as const).map((axis) => (
-                  <input
-                    key={axis}
-                    type="number"
-                    step={0.1}
-                    min={0}
-                    max={100}
-                    aria-label={`Position ${axis} (%)`}
-                    value={row[`${axis}Text`]}
-                    disabled={readOnly}
-                    onChange={(e) =>
-                      patch(index, {
-                        [`${axis}Text`]: e.target.value,
-                        [axis]: typedPosition(e.target.value),
-                      })
-                    }
-                  />
-                ))}
-              </div>
-            </div>
-            <label className="field">
-              <span>Note</span>
-              <input
-                value={row.note}
-                disabled={readOnly}
-                onChange={(e) => patch(index, { note: e.target.value })}
-              />
-            </label>
-            <div className="field wide">
-              <span>BOM lines this callout points at</span>
-              {(doc.bom ?? []).length === 0 ? (
-                <span className="hint">No BOM lines yet (Section 5).</span>
-              ) : (
-                <div className="checks">
-                  {(doc.bom ?? []).map((line) => (
-                    <label key={line.id}>
-                      <input
-                        type="checkbox"
-                        disabled={readOnly}
-                        checked={row.bom_line_ids.includes(Number(line.id))}
-                        onChange={(e) =>
-                          patch(index, {
-                            bom_line_ids: e.target.checked
-                              ? [...row.bom_line_ids, Number(line.id)]
-                              : row.bom_line_ids.filter((id) => id !== Number(line.id)),
-                          })
-                        }
-                      />
-                      {text(line.line_code)}
-                    </label>
-                  ))}
-                </div>
-              )}
-            </div>
-            {!readOnly && (
-              <button
-                type="button"
-                className="btn ghost small"
-                onClick={(e) => {
-                  e.stopPropagation();
-                  setRows((list) => list.filter((_, i) => i !== index));
-                  if (row.key === selected) setSelected(null);
-                }}
-              >
-                Remove
-              </button>
-            )}
-          </div>
+            row={row}
+            index={index}
+            doc={doc}
+            readOnly={readOnly}
+            selected={selected}
+            setSelected={setSelected}
+            patch={patch}
+            onRemove={() => {
+              setRows((list) => list.filter((_, i) => i !== index));
+              if (row.key === selected) setSelected(null);
+            }}
+          />
         ))
       )}
       {!readOnly && (

@@ -22,7 +22,7 @@ import {
   removeLabDesign,
   type LabDesign,
 } from "./labAi";
-import { attempt } from "../../shell/request";
+import { attempt, useAction } from "../../shell/request";
 
 export type { ImportReply } from "../../shell/replies";
 
@@ -115,8 +115,8 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
   const { charts, chartId, setChartId } = useCategoryCharts(categoryId);
   const [styleName, setStyleName] = useState(design.title);
   const [styleCode, setStyleCode] = useState(`DSN-${design.jobId}`);
-  const [error, setError] = useState<string | null>(null);
-  const [importing, setImporting] = useState(false);
+  // The import's failure and a failed read of the choices share the error line.
+  const { busy: importing, error, setError, run } = useAction();
 
   const readChoices = useEffectEvent(() => {
     let live = true;
@@ -140,16 +140,12 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
 
   const create = async () => {
     if (seasonId === null) return;
-    setImporting(true);
-    setError(null);
-    const imported = await attempt(async () => {
+    await run(async () => {
       const reply = await labApi.importLabDesign(
         importBody(design.jobId, { seasonId, categoryId, chartId, styleName, styleCode }, actor),
       );
       onImported(reply);
     });
-    if (!imported.ok) setError(imported.message);
-    setImporting(false);
   };
 
   return (

@@ -2,7 +2,6 @@
 // made from its sealed snapshot, and the files already made from it.
 import * as exportsApi from "../../api/exports";
 import { useEffect, useEffectEvent, useRef, useState } from "react";
-import { withActor } from "../../shell/acting";
 import { openInViewer, saveCopy } from "../../shell/files";
 import type { PackExport } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
@@ -59,7 +58,8 @@ export function ExportPanel({ packId, versionId, actor, reloadKey }: Props) {
     const exported = await attempt(async () => {
       const reply = await exportsApi.exportTechPackPdf(
         packId,
-        withActor({ version_id: versionId, commercial }, actor),
+        { version_id: versionId, commercial },
+        actor,
       );
       let done = commercial
         ? "Commercial PDF created ✓ — clean copy, no watermark."

@@ -6,7 +6,7 @@ import * as seasonsApi from "../../api/seasons";
 import { useEffect, useState } from "react";
 import type { PackRow, Style } from "../../shell/replies";
 import { listOf, type SeasonRecord } from "../../shell/seasons";
-import { attempt } from "../../shell/request";
+import { attempt, useAction } from "../../shell/request";
 import {
   ChartChoice,
   CreatePackActions,
@@ -69,8 +69,8 @@ function NewPackForm({
   const [seasonId, setSeasonId] = useState<number | null>(null);
   const [styles, setStyles] = useState<Style[] | null>(null);
   const [styleId, setStyleId] = useState<number | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  const [creating, setCreating] = useState(false);
+  // Creating and the season and style reads share the error line.
+  const { busy: creating, error, setError, run } = useAction();
 
   useEffect(() => {
     let live = true;
@@ -84,7 +84,7 @@ function NewPackForm({
     return () => {
       live = false;
     };
-  }, [activeSeason]);
+  }, [activeSeason, setError]);
 
   useEffect(() => {
     let live = true;
@@ -98,7 +98,7 @@ function NewPackForm({
     return () => {
       live = false;
     };
-  }, [seasonId]);
+  }, [seasonId, setError]);
 
   const offered = stylesWithoutPack(styles ?? [], packs);
   const style = offered.find((entry) => entry.id === styleId) ?? null;
@@ -106,17 +106,13 @@ function NewPackForm({
 
   const create = async () => {
     if (!style) return;
-    setCreating(true);
-    setError(null);
     // As an imported design's pack: graded on the chart's sizes when it has some.
     const chart = charts.find((entry) => entry.id === chartId) ?? null;
     const body: labApi.NewPackBody = { source: "human" };
     if (chart) body.chart_id = chart.id;
     if (chart && chart.sizes.length > 0) body.size_set = chart.sizes;
-    const made = await attempt(() => labApi.createTechPack(style.id, body));
-    setCreating(false);
+    const made = await run(() => labApi.createTechPack(style.id, body));
     if (made.ok) onCreated(made.value.id);
-    else setError(made.message);
   };
 
   return (

@@ -1,6 +1,7 @@
 // The Lab's side of the Varodi Vezi, apart from its views: the designs sent
 // from the AI Studio that wait for their import, the import form's choices,
 // and the AI edits of a pack with the rule that makes a delivered one the cover.
+import { joinActor } from "../../api/client";
 import type { AssetLinkBody, ImportBody } from "../../api/lab";
 import type { Category, Job, PackAsset, PackView, SizeChart } from "../../shell/replies";
 import type { SeasonRecord } from "../../shell/seasons";
@@ -76,8 +77,7 @@ export function importBody(jobId: number, choice: ImportChoice, actor: number | 
   if (code) body.style_code = code;
   if (choice.categoryId !== null) body.category_id = choice.categoryId;
   if (choice.chartId !== null) body.chart_id = choice.chartId;
-  if (actor !== null) body.actor_id = actor;
-  return body;
+  return joinActor(body, actor);
 }
 
 // The import reply's line for the Lab's message.
@@ -155,6 +155,5 @@ export function coverLinkBody(job: Job, doc: PackView, actor: number | null): As
     role: "cover_render",
     sort_order: orders.length ? Math.min(...orders) - 1 : 0,
   };
-  if (actor !== null) body.actor_id = actor;
-  return body;
+  return joinActor(body, actor);
 }

@@ -4,7 +4,6 @@
 // version. An unchanged draft is exported from that version as it stands.
 import * as exportsApi from "../../api/exports";
 import * as labApi from "../../api/lab";
-import { withActor } from "../../shell/acting";
 import { safeFileName, saveCopy } from "../../shell/files";
 import type {
   PackExport,
@@ -131,17 +130,18 @@ async function exportForRow(
     labApi.techPackRevisions(pack.id),
   ]);
   const frozen = latestFrozen(listOf(versionsReply, "versions"));
-  const body = withActor({ commercial: false }, actor);
+  const body = { commercial: false };
   // A locked pack with a frozen version exports that version; otherwise the
   // core seals the draft, which must pass the readiness check.
   if (!(doc.locked && frozen)) {
     if (frozen && !doc.locked) {
       const sealed = sealedFromReply(await labApi.techPackVersion(pack.id, frozen.id));
       if (unchangedSince(doc, frozen, sealed.snapshot, listOf(revisionsReply, "revisions"))) {
-        const reply = await exportsApi.exportTechPackPdf(pack.id, {
-          ...body,
-          version_id: frozen.id,
-        });
+        const reply = await exportsApi.exportTechPackPdf(
+          pack.id,
+          { ...body, version_id: frozen.id },
+          actor,
+        );
         return { entry: reply.export, doc };
       }
     }
@@ -152,7 +152,7 @@ async function exportForRow(
     );
     if (refusal) throw new Error(refusal);
   }
-  const reply = await exportsApi.downloadTechPack(pack.id, body);
+  const reply = await exportsApi.downloadTechPack(pack.id, body, actor);
   return { entry: reply.export, doc };
 }
 

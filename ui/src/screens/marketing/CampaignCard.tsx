@@ -3,7 +3,6 @@
 import * as marketingApi from "../../api/marketing";
 import type { ChecklistItem } from "../../api/marketing";
 import { useState } from "react";
-import { withActor } from "../../shell/acting";
 import type { MarketingFrame } from "./frame";
 
 // The hint under the name: the style, the season and the launch dates.
@@ -44,7 +43,8 @@ export function CampaignCard({
       () =>
         marketingApi.updateMarketingCampaign(
           campaign.id,
-          withActor({ name, extra_info: extra.trim() === "" ? null : extra }, actor),
+          { name, extra_info: extra.trim() === "" ? null : extra },
+          actor,
         ),
       "Campaign saved.",
       afterSave,
@@ -55,8 +55,7 @@ export function CampaignCard({
   const sendChecklist = (next: ChecklistItem[]) => {
     setChecklist(next);
     return act(
-      () =>
-        marketingApi.updateMarketingCampaign(campaign.id, withActor({ checklist: next }, actor)),
+      () => marketingApi.updateMarketingCampaign(campaign.id, { checklist: next }, actor),
       "",
       reloadView,
     );

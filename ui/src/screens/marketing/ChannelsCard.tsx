@@ -2,7 +2,6 @@
 import * as marketingApi from "../../api/marketing";
 import type { MarketingChannel } from "../../api/marketing";
 import { useState } from "react";
-import { withActor } from "../../shell/acting";
 import type { MarketingFrame } from "./frame";
 
 interface Props {
@@ -22,7 +21,7 @@ export function ChannelsCard({ frame, channels, reloadChannels }: Props) {
 
   const add = () =>
     act(
-      () => marketingApi.createMarketingChannel(withActor({ name: name.trim() }, actor)),
+      () => marketingApi.createMarketingChannel({ name: name.trim() }, actor),
       "Channel added.",
       async () => {
         setName("");
@@ -31,7 +30,7 @@ export function ChannelsCard({ frame, channels, reloadChannels }: Props) {
     );
   const remove = (channel: MarketingChannel) =>
     act(
-      () => marketingApi.deleteMarketingChannel(channel.id, withActor({}, actor)),
+      () => marketingApi.deleteMarketingChannel(channel.id, actor),
       `${channel.name} removed — its copies went with it.`,
       afterChange,
     );

@@ -3,7 +3,6 @@
 import * as marketingApi from "../../api/marketing";
 import type { CopyView } from "../../api/marketing";
 import { useState } from "react";
-import { withActor } from "../../shell/acting";
 import type { MarketingFrame } from "./frame";
 import { CopyImageSection } from "./CopyImageSection";
 import {
@@ -36,7 +35,7 @@ export function CopyCard({ copy, frame }: { copy: CopyView; frame: MarketingFram
 
   const save = () =>
     act(
-      () => marketingApi.setMarketingCopy(campaignId, key, withActor({ text }, actor)),
+      () => marketingApi.setMarketingCopy(campaignId, key, { text }, actor),
       `${name} copy saved.`,
       async () => {
         setDirty(false);
@@ -46,13 +45,13 @@ export function CopyCard({ copy, frame }: { copy: CopyView; frame: MarketingFram
     );
   const approve = () =>
     act(
-      () => marketingApi.approveMarketingCopy(campaignId, key, withActor({}, actor)),
+      () => marketingApi.approveMarketingCopy(campaignId, key, actor),
       `${name} copy approved.`,
       reloadView,
     );
   const markPosted = () =>
     act(
-      () => marketingApi.markMarketingCopyPosted(campaignId, key, withActor({}, actor)),
+      () => marketingApi.markMarketingCopyPosted(campaignId, key, actor),
       `Marked posted on ${name} — recorded with your name and the time.`,
       reloadView,
     );

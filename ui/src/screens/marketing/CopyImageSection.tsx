@@ -4,7 +4,6 @@ import * as aiApi from "../../api/ai";
 import * as marketingApi from "../../api/marketing";
 import type { CopyView } from "../../api/marketing";
 import { useState } from "react";
-import { withActor } from "../../shell/acting";
 import { AttachedDesignPreview } from "../../shell/AttachedDesignPreview";
 import { readText } from "../../shell/storage";
 import {
@@ -61,18 +60,13 @@ export function CopyImageSection({ copy, frame }: { copy: CopyView; frame: Marke
   const attach = () =>
     act(
       () =>
-        marketingApi.attachMarketingCopyImage(
-          campaign.id,
-          key,
-          withActor({ job_id: Number(chosen) }, actor),
-        ),
+        marketingApi.attachMarketingCopyImage(campaign.id, key, { job_id: Number(chosen) }, actor),
       "Design attached to this copy.",
       reloadView,
     );
   const detach = () =>
     act(
-      () =>
-        marketingApi.attachMarketingCopyImage(campaign.id, key, withActor({ clear: true }, actor)),
+      () => marketingApi.attachMarketingCopyImage(campaign.id, key, { clear: true }, actor),
       "Image detached.",
       reloadView,
     );

@@ -6,16 +6,15 @@ import * as aiApi from "../../api/ai";
 import * as marketingApi from "../../api/marketing";
 import { useState } from "react";
 import { useRereadAfterAnswers } from "../../shell/polling";
-import { ActingUserPanel, useActingUser, useUsers, withActor } from "../../shell/acting";
+import { ActingUserPanel, useActingUser, useUsers } from "../../shell/acting";
 import { SeasonField } from "../../shell/fields";
 import { useScreenSeason, useStyles } from "../../shell/lists";
-import { orElse, useRead } from "../../shell/request";
+import { orElse, useAction, useRead } from "../../shell/request";
 import {
   ModuleOffNotice,
   ScreenMessages,
   useModuleState,
   useReportedError,
-  useScreenAction,
 } from "../../shell/screenAction";
 import { listOf } from "../../shell/seasons";
 import { CampaignCard } from "./CampaignCard";
@@ -37,7 +36,7 @@ export function MarketingScreen({ activeSeason, go }: Props) {
   const { seasons, seasonId, setSeasonId } = useScreenSeason(activeSeason);
   const styles = useStyles(seasonId).list;
   const moduleState = useModuleState("marketing");
-  const screen = useScreenAction();
+  const screen = useAction();
   const { act, busy, setError } = screen;
 
   const [campaignId, setCampaignId] = useState<number | null>(null);
@@ -86,15 +85,13 @@ export function MarketingScreen({ activeSeason, go }: Props) {
     return act(
       () =>
         marketingApi.createMarketingCampaign(
-          withActor(
-            {
-              season_id: Number(seasonId),
-              style_id: newStyle,
-              ...(name === "" ? {} : { name }),
-              ...(extra === "" ? {} : { extra_info: extra }),
-            },
-            actor,
-          ),
+          {
+            season_id: Number(seasonId),
+            style_id: newStyle,
+            ...(name === "" ? {} : { name }),
+            ...(extra === "" ? {} : { extra_info: extra }),
+          },
+          actor,
         ),
       "Campaign created.",
       async (reply) => {

@@ -3,8 +3,7 @@
 import * as marketingApi from "../../api/marketing";
 import type { MessageTemplate } from "../../api/marketing";
 import { useState } from "react";
-import { withActor } from "../../shell/acting";
-import type { ScreenAct } from "../../shell/screenAction";
+import type { Act } from "../../shell/request";
 
 interface Props {
   template: MessageTemplate;
@@ -13,7 +12,7 @@ interface Props {
   reloadTemplates: () => Promise<void>;
   actor: number | null;
   busy: boolean;
-  act: ScreenAct;
+  act: Act;
 }
 
 export function TemplateRow({
@@ -31,16 +30,12 @@ export function TemplateRow({
 
   const save = () =>
     act(
-      () => marketingApi.updateMessageTemplate(template.id, withActor({ name, text }, actor)),
+      () => marketingApi.updateMessageTemplate(template.id, { name, text }, actor),
       "",
       reloadTemplates,
     );
   const remove = () =>
-    act(
-      () => marketingApi.deleteMessageTemplate(template.id, withActor({}, actor)),
-      "",
-      reloadTemplates,
-    );
+    act(() => marketingApi.deleteMessageTemplate(template.id, actor), "", reloadTemplates);
   const copy = () => {
     if (rendered !== undefined) void navigator.clipboard?.writeText(rendered).catch(() => {});
   };

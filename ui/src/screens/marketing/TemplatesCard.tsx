@@ -2,18 +2,17 @@
 // message for any inbox.
 import * as marketingApi from "../../api/marketing";
 import { useState } from "react";
-import { withActor } from "../../shell/acting";
 import { InputField, SelectField } from "../../shell/fields";
 import type { Style } from "../../shell/replies";
 import { orElse, useRead } from "../../shell/request";
-import type { ScreenAction } from "../../shell/screenAction";
+import type { Action } from "../../shell/request";
 import { BRAND_NAME_KEY, useStoredText } from "../../shell/storage";
 import { listOf } from "../../shell/seasons";
 import { TemplateRow } from "./TemplateRow";
 import { chosenOrFirst } from "./marketingModel";
 
 interface Props {
-  screen: ScreenAction;
+  screen: Action;
   styles: Style[];
   actor: number | null;
 }
@@ -41,10 +40,7 @@ export function TemplatesCard({ screen, styles, actor }: Props) {
     );
   const add = () =>
     act(
-      () =>
-        marketingApi.createMessageTemplate(
-          withActor({ name: newName.trim(), text: newText }, actor),
-        ),
+      () => marketingApi.createMessageTemplate({ name: newName.trim(), text: newText }, actor),
       "Template added.",
       async () => {
         setNewName("");

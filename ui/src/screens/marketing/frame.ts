@@ -1,7 +1,7 @@
 // What the Marketing screen hands its cards.
 import type { CampaignView } from "../../api/marketing";
 import type { Job } from "../../shell/replies";
-import type { ScreenAct } from "../../shell/screenAction";
+import type { Act } from "../../shell/request";
 
 export interface MarketingFrame {
   view: CampaignView;
@@ -13,6 +13,6 @@ export interface MarketingFrame {
   actor: number | null;
   busy: boolean;
   setError: (error: string | null) => void;
-  act: ScreenAct;
+  act: Act;
   go: (id: string) => void;
 }

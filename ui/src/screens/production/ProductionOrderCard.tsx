@@ -6,10 +6,10 @@
 import * as productionApi from "../../api/production";
 import type { ProductionOrder, QcRecorded } from "../../api/production";
 import { useState } from "react";
-import { withActor } from "../../shell/acting";
 import { useAsk } from "../../shell/ConfirmDialog";
 import { afterYes, cancelProductionOrderQuestion } from "../../shell/confirmations";
 import { InputField, SelectField, TableHead } from "../../shell/fields";
+import type { Act } from "../../shell/request";
 import { STYLE_FILTER_KEY, writeText } from "../../shell/storage";
 import {
   MILESTONE_STATES,
@@ -33,12 +33,7 @@ import {
   type QcForm,
   type QuantityEdits,
 } from "./productionModel";
-
-type Run = <T>(
-  work: () => Promise<T>,
-  success: string | ((reply: T) => string),
-  after?: (reply: T) => void,
-) => Promise<boolean>;
+import { ProductionQcHistory } from "./ProductionQcHistory";
 
 interface Props {
   order: ProductionOrder;
@@ -48,7 +43,7 @@ interface Props {
   // A named, enabled acting user, whatever the role.
   canRecordQc: boolean;
   busy: boolean;
-  run: Run;
+  act: Act;
   go?: (id: string) => void;
 }
 
@@ -59,7 +54,7 @@ export function ProductionOrderCard({
   canApprove,
   canRecordQc,
   busy,
-  run,
+  act,
   go,
 }: Props) {
   const [quantityEdits, setQuantityEdits] = useState<QuantityEdits>({});
@@ -67,7 +62,6 @@ export function ProductionOrderCard({
   const [qc, setQc] = useState<QcForm>(emptyQcForm);
   const [versionPick, setVersionPick] = useState("");
   const id = order.id;
-  const acting = <T extends object>(body: T) => withActor(body, actor);
   const completion = completionSentence(order);
   const facts = packFactsLine(order);
   const newer = order.newer_version ?? null;
@@ -75,8 +69,8 @@ export function ProductionOrderCard({
   // A cancelled order moves no more: that move is asked first.
   const transition = (next: string) => {
     const send = () =>
-      run(
-        () => productionApi.transitionProductionOrder(id, acting({ status: next })),
+      act(
+        () => productionApi.transitionProductionOrder(id, { status: next }, actor),
         `Order moved to ${statusLabel(next)} ✓`,
       );
     if (next !== "cancelled") return send();
@@ -126,11 +120,12 @@ export function ProductionOrderCard({
                 className="btn small"
                 disabled={busy || versionPick === ""}
                 onClick={() =>
-                  void run(
+                  void act(
                     () =>
                       productionApi.moveProductionOrderVersion(
                         id,
-                        acting({ version_id: Number(versionPick) }),
+                        { version_id: Number(versionPick) },
+                        actor,
                       ),
                     "Order moved to the picked pack version ✓ — the move is audit-logged.",
                   )
@@ -206,11 +201,12 @@ export function ProductionOrderCard({
             className="btn small"
             disabled={busy || Object.keys(quantityEdits).length === 0}
             onClick={() =>
-              void run(
+              void act(
                 () =>
                   productionApi.updateProductionQuantities(
                     id,
-                    acting({ quantities: quantityEditsBody(quantityEdits) }),
+                    { quantities: quantityEditsBody(quantityEdits) },
+                    actor,
                   ),
                 "Quantities saved — the total above is the core's own sum ✓",
               )
@@ -261,13 +257,14 @@ export function ProductionOrderCard({
                     className="btn small"
                     disabled={busy || milestoneEdits[row.milestone_key] === undefined}
                     onClick={() =>
-                      void run(
+                      void act(
                         () =>
                           productionApi.updateProductionMilestones(
                             id,
-                            acting({
+                            {
                               milestones: [milestoneEditBody(row.milestone_key, milestoneEdits)],
-                            }),
+                            },
+                            actor,
                           ),
                         `${row.label} updated ✓`,
                       )
@@ -288,25 +285,7 @@ export function ProductionOrderCard({
       </p>
 
       <h4>QC record</h4>
-      {order.qc_checks.length === 0 ? (
-        <p className="hint">No QC checks recorded on this order yet.</p>
-      ) : (
-        <table className="lab-table production-qc">
-          <TableHead titles={["When", "Stage", "Result", "Checkpoint", "AQL", "Note"]} />
-          <tbody>
-            {order.qc_checks.map((check) => (
-              <tr key={check.id}>
-                <td>{check.created_at}</td>
-                <td>{check.stage}</td>
-                <td>{check.result === "fail" ? "⛔ Fail" : "Pass"}</td>
-                <td>{check.checkpoint_key || "—"}</td>
-                <td>{check.aql_level || "—"}</td>
-                <td>{check.note || "—"}</td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
-      )}
+      <ProductionQcHistory checks={order.qc_checks} />
       <div className="row4 qc-form">
         <SelectField
           id="production-qc-stage"
@@ -341,8 +320,8 @@ export function ProductionOrderCard({
           disabled={busy || !canRecordQc}
           onClick={() => {
             const sent = qc;
-            void run(
-              () => productionApi.recordProductionQc(id, acting(qcBody(sent))),
+            void act(
+              () => productionApi.recordProductionQc(id, qcBody(sent), actor),
               (reply: QcRecorded) => qcMessage(reply, sent),
             );
           }}

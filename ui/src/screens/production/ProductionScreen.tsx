@@ -5,17 +5,11 @@
 import * as labApi from "../../api/lab";
 import * as productionApi from "../../api/production";
 import { useEffect, useMemo, useRef, useState } from "react";
-import {
-  ActingUserPanel,
-  useActingUser,
-  usePermissions,
-  useUsers,
-  withActor,
-} from "../../shell/acting";
+import { ActingUserPanel, useActingUser, usePermissions, useUsers } from "../../shell/acting";
 import { SelectField, TableHead } from "../../shell/fields";
 import { useSeasons, useStyles, useVendors } from "../../shell/lists";
 import type { PackVersion } from "../../shell/replies";
-import { orElse, useRead, useStatusAction } from "../../shell/request";
+import { orElse, useRead, useAction } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 import { useSession } from "../../shell/session";
 import { settleActor } from "../lab/labModel";
@@ -107,11 +101,11 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
   const reloadAll = async () => {
     await Promise.all([listRead.reload(), detailRead.reload()]);
   };
-  const { busy, status, run } = useStatusAction(reloadAll);
+  const { busy, status, act } = useAction({ failureAsStatus: true, reload: reloadAll });
 
   const place = () =>
-    run(
-      () => productionApi.createProductionOrder(withActor(directOrderBody(form), actor)),
+    act(
+      () => productionApi.createProductionOrder(directOrderBody(form), actor),
       (reply) =>
         `Direct order ${reply.order_no} placed ✓ — it carries no RFQ lineage and is labelled direct everywhere.`,
       (reply) => setSelected(reply.id),
@@ -246,7 +240,7 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
           canApprove={rights.approve}
           canRecordQc={mayRecordQc(actingUser)}
           busy={busy}
-          run={run}
+          act={act}
           go={go}
         />
       )}

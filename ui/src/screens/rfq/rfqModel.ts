@@ -138,6 +138,12 @@ export function isServiceRecipient(recipient: Recipient, vendors: VendorChoice[]
 // A body that was built from the form, or the first entry that is no number.
 export type Built<T> = { body: T } | { problem: string };
 
+// A body that was built, else its problem as the failure the action shows.
+export function bodyOf<T>(built: Built<T>): T {
+  if ("problem" in built) throw new Error(built.problem);
+  return built.body;
+}
+
 // The typed number, none when empty, or the problem to show; the core
 // refuses a number it cannot take (a fraction of a piece) in its own words.
 function numberField(text: string, label: string): number | null | string {

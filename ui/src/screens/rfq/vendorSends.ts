@@ -8,7 +8,6 @@
 import * as labApi from "../../api/lab";
 import * as rfqApi from "../../api/rfq";
 import type { ComposeBody } from "../../api/rfq";
-import { withActor } from "../../shell/acting";
 import { formatMoney } from "../../shell/money";
 import type { PackVersion, Vendor } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
@@ -167,7 +166,7 @@ export async function sendPackToVendor(
     if (question !== null && !(await request.confirm(question))) return SEND_CANCELLED;
   }
   if (approving) {
-    const reply = await ops.approveTechPack(packId, withActor({ for: kind }, actor));
+    const reply = await ops.approveTechPack(packId, { for: kind }, actor);
     if (!reply?.frozen_version)
       throw new Error("The approval did not report the version it froze.");
     version = reply.frozen_version;
@@ -185,16 +184,15 @@ export async function sendPackToVendor(
   if (!packet) {
     const body: ComposeBody = { version_id: version.id, packet_type: kind };
     if (kind === "bulk" && quantity !== null) body.quantity_total = quantity;
-    packet = await ops.createRfqPacket(packId, withActor(body, actor));
+    packet = await ops.createRfqPacket(packId, body, actor);
   }
   if (!(packet.recipients ?? []).some((r) => r.vendor_id === vendorId)) {
-    await ops.addRfqRecipients(packet.id, withActor({ vendor_ids: [vendorId] }, actor));
+    await ops.addRfqRecipients(packet.id, { vendor_ids: [vendorId] }, actor);
   }
   const view = await ops.rfqPacket(packet.id);
-  if (!view.pdf_asset_id)
-    await ops.exportRfqPdf(packet.id, withActor({ commercial: false }, actor));
+  if (!view.pdf_asset_id) await ops.exportRfqPdf(packet.id, { commercial: false }, actor);
   const recipientIds = (view.recipients ?? []).filter(stillSendable).map((r) => r.id);
-  const sent = await ops.sendRfq(packet.id, withActor({ recipient_ids: recipientIds }, actor));
+  const sent = await ops.sendRfq(packet.id, { recipient_ids: recipientIds }, actor);
   return sendSequenceText(approved, sent?.dispatch);
 }
 

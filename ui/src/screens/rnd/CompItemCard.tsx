@@ -3,7 +3,6 @@
 // competitor boxes with the age of the oldest sighting.
 import * as rndApi from "../../api/rnd";
 import { useState } from "react";
-import { withActor } from "../../shell/acting";
 import { formatMoney } from "../../shell/money";
 import type { RndFrame } from "./frame";
 import { CompetitorSlot } from "./CompetitorSlot";
@@ -27,7 +26,7 @@ export function CompItemCard({ frame, item, reload }: Props) {
 
   const change = (body: rndApi.CompItemChange, success: string, after?: () => void) =>
     act(
-      () => rndApi.updateRndCompItem(item.id, withActor(body, actor)),
+      () => rndApi.updateRndCompItem(item.id, body, actor),
       success,
       async () => {
         after?.();
@@ -58,11 +57,7 @@ export function CompItemCard({ frame, item, reload }: Props) {
   };
 
   const remove = () =>
-    act(
-      () => rndApi.deleteRndCompItem(item.id, withActor({}, actor)),
-      "Comparison item removed.",
-      reload,
-    );
+    act(() => rndApi.deleteRndCompItem(item.id, actor), "Comparison item removed.", reload);
 
   return (
     <div className="card rnd-item">

@@ -3,7 +3,6 @@
 // once typed in, it keeps what was typed, saved or not.
 import * as rndApi from "../../api/rnd";
 import { useState } from "react";
-import { withActor } from "../../shell/acting";
 import { amountText, formatMoney } from "../../shell/money";
 import type { RndFrame } from "./frame";
 import { slotLetter, takaAtLeastZero } from "./rndModel";
@@ -40,7 +39,7 @@ export function CompetitorSlot({ frame, itemId, slot, price, reload }: Props) {
     }
     const body = { price_minor: minor, ...(shown.date ? { observed_on: shown.date } : {}) };
     await act(
-      () => rndApi.setRndCompPrice(itemId, slot, withActor(body, actor)),
+      () => rndApi.setRndCompPrice(itemId, slot, body, actor),
       `Competitor ${letter} price saved.`,
       reload,
     );
@@ -48,7 +47,7 @@ export function CompetitorSlot({ frame, itemId, slot, price, reload }: Props) {
 
   const clear = () =>
     act(
-      () => rndApi.clearRndCompPrice(itemId, slot, withActor({}, actor)),
+      () => rndApi.clearRndCompPrice(itemId, slot, actor),
       `Competitor ${letter} price cleared.`,
       reload,
     );

@@ -4,7 +4,6 @@
 import * as rndReviewApi from "../../api/rndReview";
 import type { ExperimentEntry, NewExperiment } from "../../api/rndReview";
 import { useState } from "react";
-import { withActor } from "../../shell/acting";
 import { useRead } from "../../shell/request";
 import { useReportedError } from "../../shell/screenAction";
 import type { RndFrame } from "./frame";
@@ -42,7 +41,7 @@ export function ExperimentsTab({ frame }: { frame: RndFrame }) {
     if (frame.seasonId !== null) body.season_id = frame.seasonId;
     if (styleId !== "") body.style_id = Number(styleId);
     void frame.act(
-      () => rndReviewApi.createRndExperiment(withActor(body, frame.actor)),
+      () => rndReviewApi.createRndExperiment(body, frame.actor),
       "Experiment logged.",
       async () => {
         setTitle("");
@@ -125,7 +124,7 @@ function ExperimentCard({ frame, experiment, reload }: CardProps) {
 
   const save = () =>
     void frame.act(
-      () => rndReviewApi.updateRndExperiment(experiment.id, withActor(shown, frame.actor)),
+      () => rndReviewApi.updateRndExperiment(experiment.id, shown, frame.actor),
       "Experiment saved.",
       async () => {
         setEditor(null);

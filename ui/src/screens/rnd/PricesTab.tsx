@@ -3,7 +3,6 @@
 // card per item in the core's order.
 import * as rndApi from "../../api/rnd";
 import { useState } from "react";
-import { withActor } from "../../shell/acting";
 import type { RndFrame } from "./frame";
 import { CompItemCard } from "./CompItemCard";
 import { StyleList } from "./StyleList";
@@ -40,7 +39,7 @@ export function PricesTab({ frame, items, reload }: Props) {
       ...(minor !== null ? { ours_override_minor: minor } : {}),
     };
     await act(
-      () => rndApi.createRndCompItem(withActor(body, actor)),
+      () => rndApi.createRndCompItem(body, actor),
       "Comparison item added.",
       async () => {
         setName("");

@@ -7,13 +7,12 @@ import * as rndApi from "../../api/rnd";
 import { useEffect, useState } from "react";
 import { ActingUserPanel, useActingUser, useUsers } from "../../shell/acting";
 import { useSeasons, useStyles } from "../../shell/lists";
-import { useRead } from "../../shell/request";
+import { useAction, useRead } from "../../shell/request";
 import {
   ModuleOffNotice,
   ScreenMessages,
   useModuleState,
   useReportedError,
-  useScreenAction,
 } from "../../shell/screenAction";
 import { TabBar } from "../../shell/TabBar";
 import type { RndFrame } from "./frame";
@@ -44,7 +43,7 @@ export function RndLabScreen({ activeSeasonId }: Props) {
   const [actor, setActor] = useActingUser();
   const [users] = useUsers();
   const moduleState = useModuleState("rnd-lab");
-  const screen = useScreenAction();
+  const screen = useAction();
 
   const seasons = useSeasons().list;
   const [seasonId, setSeasonId] = useState<number | null>(() => seasonIdOf(activeSeasonId));

@@ -2,7 +2,6 @@
 // for next season, with the carry into the target season once it is saved.
 import * as rndReviewApi from "../../api/rndReview";
 import type { DecisionWord, RndDecision, StyleReview } from "../../api/rndReview";
-import { withActor } from "../../shell/acting";
 import { TableHead } from "../../shell/fields";
 import { formatMoney } from "../../shell/money";
 import { sellThroughText } from "../sales/stockModel";
@@ -57,7 +56,7 @@ export function StyleReviewCard({ frame, style, seasonId, editor, edit, reload }
       return;
     }
     void frame.act(
-      () => rndReviewApi.upsertRndDecision(withActor(built.body, frame.actor)),
+      () => rndReviewApi.upsertRndDecision(built.body, frame.actor),
       `Decision saved for ${code}.`,
       async () => {
         edit(null);
@@ -69,7 +68,7 @@ export function StyleReviewCard({ frame, style, seasonId, editor, edit, reload }
   const carry = (decision: RndDecision) => {
     const target = decision.target_season?.name;
     void frame.act(
-      () => rndReviewApi.carryRndDecision(decision.id, withActor({}, frame.actor)),
+      () => rndReviewApi.carryRndDecision(decision.id, frame.actor),
       (reply) => carryStatus(code, reply, target),
       reload,
     );

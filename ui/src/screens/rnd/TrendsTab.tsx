@@ -3,7 +3,6 @@
 // cards. Titles, notes and pack labels come from outside and stay text.
 import * as rndApi from "../../api/rnd";
 import { useRef, useState, type ChangeEvent } from "react";
-import { withActor } from "../../shell/acting";
 import type { RndFrame } from "./frame";
 import { packDetails, trendSourceTag } from "./rndModel";
 import { TextBox } from "./TextBox";
@@ -35,7 +34,7 @@ export function TrendsTab({ frame, trends, packs, currentPackLabel, reload }: Pr
       return;
     }
     await act(
-      () => rndApi.importRndTrendPack(withActor({ pack, source_file: file.name }, actor)),
+      () => rndApi.importRndTrendPack({ pack, source_file: file.name }, actor),
       (reply) =>
         reply.already_imported
           ? `"${reply.pack.label}" is already imported — nothing was added twice.`
@@ -53,7 +52,8 @@ export function TrendsTab({ frame, trends, packs, currentPackLabel, reload }: Pr
     await act(
       () =>
         rndApi.createRndTrend(
-          withActor({ title: title.trim(), ...(trimmedNote ? { note: trimmedNote } : {}) }, actor),
+          { title: title.trim(), ...(trimmedNote ? { note: trimmedNote } : {}) },
+          actor,
         ),
       "Trend added — marked as spotted by you.",
       async () => {
@@ -65,7 +65,7 @@ export function TrendsTab({ frame, trends, packs, currentPackLabel, reload }: Pr
   };
 
   const removeTrend = (id: number) =>
-    act(() => rndApi.deleteRndTrend(id, withActor({}, actor)), "Trend removed.", reload);
+    act(() => rndApi.deleteRndTrend(id, actor), "Trend removed.", reload);
 
   return (
     <div className="rnd-trends">

@@ -3,7 +3,7 @@
 // busy flag with its error and status cards.
 import type { Style } from "../../shell/replies";
 import type { SeasonRecord } from "../../shell/seasons";
-import type { ScreenAct } from "../../shell/screenAction";
+import type { Act } from "../../shell/request";
 
 export interface RndFrame {
   actor: number | null;
@@ -16,5 +16,5 @@ export interface RndFrame {
   busy: boolean;
   setError: (error: string | null) => void;
   setStatus: (status: string | null) => void;
-  act: ScreenAct;
+  act: Act;
 }

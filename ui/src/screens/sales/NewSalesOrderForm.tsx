@@ -4,7 +4,6 @@
 // out of stock; a refusal keeps everything typed.
 import * as salesApi from "../../api/sales";
 import { useState } from "react";
-import { withActor } from "../../shell/acting";
 import { InputField, SelectField } from "../../shell/fields";
 import type { SalesFrame } from "./frame";
 import {
@@ -35,7 +34,7 @@ export function NewSalesOrderForm({ frame, onRecorded }: Props) {
 
   const record = () =>
     frame.act(
-      () => salesApi.createSalesOrder(withActor(newOrderBody(draft, lines), frame.actor)),
+      () => salesApi.createSalesOrder(newOrderBody(draft, lines), frame.actor),
       "Order recorded — it is New, and has taken nothing out of stock. Confirm it when the sale is real.",
       async (reply) => {
         setLines([]);

@@ -7,13 +7,12 @@ import { useState } from "react";
 import { SeasonField } from "../../shell/fields";
 import { ActingUserPanel, useActingUser, useUsers } from "../../shell/acting";
 import { useScreenSeason, useStyles } from "../../shell/lists";
-import { useRead } from "../../shell/request";
+import { useAction, useRead } from "../../shell/request";
 import {
   ModuleOffNotice,
   ScreenMessages,
   useModuleState,
   useReportedError,
-  useScreenAction,
 } from "../../shell/screenAction";
 import { listOf } from "../../shell/seasons";
 import { TabBar } from "../../shell/TabBar";
@@ -48,7 +47,7 @@ export function OrdersSalesScreen({ activeSeason }: Props) {
   );
   const stock = listOf(stockRead.data ?? null, "stock");
   const moduleState = useModuleState("orders-sales");
-  const screen = useScreenAction();
+  const screen = useAction();
   useReportedError(stockRead.error, screen.setError);
 
   const frame: SalesFrame = {

@@ -6,7 +6,6 @@ import * as salesApi from "../../api/sales";
 import type { Invoice, SalesOrder } from "../../api/sales";
 import { useState } from "react";
 import { InputField, SelectField, TableHead } from "../../shell/fields";
-import { withActor } from "../../shell/acting";
 import { useAsk } from "../../shell/ConfirmDialog";
 import {
   afterYes,
@@ -85,8 +84,7 @@ export function SalesOrderView({ order, frame, reload }: Props) {
 
   // A cancellation cannot be undone and may put pieces back into stock: asked first.
   const moveOrder = (move: OrderMove) => {
-    const send = () =>
-      act(() => MOVES[move.move](order.id, withActor({}, actor)), move.success, reload);
+    const send = () => act(() => MOVES[move.move](order.id, actor), move.success, reload);
     if (move.move !== "cancel") return send();
     return afterYes(ask, cancelSalesOrderQuestion(order), send);
   };
@@ -99,7 +97,7 @@ export function SalesOrderView({ order, frame, reload }: Props) {
       return;
     }
     void act(
-      () => salesApi.recordSalesReturn(order.id, withActor(body, actor)),
+      () => salesApi.recordSalesReturn(order.id, body, actor),
       returnSuccess(body.condition),
       async () => {
         setQuantities({});
@@ -208,7 +206,7 @@ export function SalesOrderView({ order, frame, reload }: Props) {
           disabled={busy || payState === order.pay_state || cancelled}
           onClick={() =>
             void act(
-              () => salesApi.setSalesOrderPay(order.id, withActor({ pay_state: payState }, actor)),
+              () => salesApi.setSalesOrderPay(order.id, { pay_state: payState }, actor),
               "Payment state updated.",
               reload,
             )

@@ -5,7 +5,6 @@ import * as stockApi from "../../api/stock";
 import type { StockMovement, StockRow } from "../../api/stock";
 import { useState } from "react";
 import { InputField, SelectField, TableHead } from "../../shell/fields";
-import { withActor } from "../../shell/acting";
 import { attempt } from "../../shell/request";
 import type { SalesFrame } from "./frame";
 import {
@@ -37,7 +36,7 @@ export function StockTab({ frame }: { frame: SalesFrame }) {
 
   const receive = () =>
     act(
-      () => stockApi.stockGrn(withActor(grnBody(grn, styles, Number(frame.seasonId)), actor)),
+      () => stockApi.stockGrn(grnBody(grn, styles, Number(frame.seasonId)), actor),
       "Goods received — the pieces are in stock, with the GRN in the ledger.",
       async () => {
         setGrn(emptyGrnDraft);
@@ -48,8 +47,7 @@ export function StockTab({ frame }: { frame: SalesFrame }) {
   const adjust = (row: StockRow) => {
     const typed = adjustOf(row.id);
     return act(
-      () =>
-        stockApi.stockAdjust(row.id, withActor(adjustmentBody(typed.delta, typed.reason), actor)),
+      () => stockApi.stockAdjust(row.id, adjustmentBody(typed.delta, typed.reason), actor),
       "Adjustment recorded in the ledger.",
       async () => {
         setAdjusts((now) => {

@@ -1,7 +1,7 @@
 // What the Orders & Sales frame hands its tabs.
 import type { StockRow } from "../../api/stock";
 import type { Style } from "../../shell/replies";
-import type { ScreenAct } from "../../shell/screenAction";
+import type { Act } from "../../shell/request";
 
 export interface SalesFrame {
   seasonId: number | string | null;
@@ -16,5 +16,5 @@ export interface SalesFrame {
   busy: boolean;
   setError: (error: string | null) => void;
   setStatus: (status: string | null) => void;
-  act: ScreenAct;
+  act: Act;
 }

@@ -2,7 +2,6 @@
 // it joins the calendar of its year with a card of its own.
 import * as socialApi from "../../api/social";
 import { useState } from "react";
-import { withActor } from "../../shell/acting";
 import type { SocialFrame } from "./frame";
 import { newDayProblem, otherYear } from "./socialModel";
 
@@ -27,10 +26,8 @@ export function AddDayCard({ frame, showYear }: Props) {
     void frame.act(
       () =>
         socialApi.createSocialDay(
-          withActor(
-            { name: name.trim(), date, ...(trimmed ? { prompt: trimmed } : {}) },
-            frame.actor,
-          ),
+          { name: name.trim(), date, ...(trimmed ? { prompt: trimmed } : {}) },
+          frame.actor,
         ),
       "Day added to the calendar.",
       async (reply) => {

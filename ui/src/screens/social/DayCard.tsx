@@ -3,7 +3,6 @@
 // the moves of the post. Every outside text (idea, post, engine error) is
 // shown as text.
 import * as socialApi from "../../api/social";
-import { withActor } from "../../shell/acting";
 import { AttachedDesignPreview } from "../../shell/AttachedDesignPreview";
 import type { SocialDay } from "../../api/social";
 import type { SocialFrame } from "./frame";
@@ -50,7 +49,7 @@ export function DayCard({ frame, day, editor, onType, onSaved }: Props) {
   const notice = dueNotice(post);
   const unsaved = hasUnsavedWords(editor, day);
   const send = (edit: socialApi.PostEdit) =>
-    socialApi.setSocialPost(day.id, withActor({ year, ...edit }, actor));
+    socialApi.setSocialPost(day.id, { year, ...edit }, actor);
 
   return (
     <div className="card day-card">
@@ -65,7 +64,7 @@ export function DayCard({ frame, day, editor, onType, onSaved }: Props) {
             disabled={busy}
             onClick={() =>
               void act(
-                () => socialApi.deleteSocialDay(day.id, withActor({}, actor)),
+                () => socialApi.deleteSocialDay(day.id, actor),
                 `${day.name} removed.`,
                 reloadCalendar,
               )

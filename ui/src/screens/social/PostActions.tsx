@@ -2,7 +2,6 @@
 // approved post scheduled, a scheduled one recorded as posted; either of the
 // last two can go back to draft. A posted post is the record and offers none.
 import * as socialApi from "../../api/social";
-import { withActor } from "../../shell/acting";
 import type { SocialDay, SocialPost } from "../../api/social";
 import type { SocialFrame } from "./frame";
 import { dateOf, postedLine, scheduledStatus, type PostEditor } from "./socialModel";
@@ -18,14 +17,14 @@ interface Props {
 
 export function PostActions({ frame, day, post, editor, unsaved, onSched }: Props) {
   const { actor, year, busy, act, reloadCalendar } = frame;
-  const body = withActor({ year }, actor);
+  const body = { year };
   const backToDraft = (
     <button
       className="btn small ghost"
       disabled={busy}
       onClick={() =>
         void act(
-          () => socialApi.setSocialPost(day.id, { ...body, return_to_draft: true }),
+          () => socialApi.setSocialPost(day.id, { ...body, return_to_draft: true }, actor),
           `${day.name} post is a draft again.`,
           reloadCalendar,
         )
@@ -44,7 +43,7 @@ export function PostActions({ frame, day, post, editor, unsaved, onSched }: Prop
             disabled={busy || unsaved}
             onClick={() =>
               void act(
-                () => socialApi.approveSocialPost(day.id, body),
+                () => socialApi.approveSocialPost(day.id, body, actor),
                 `${day.name} post approved.`,
                 reloadCalendar,
               )
@@ -76,7 +75,11 @@ export function PostActions({ frame, day, post, editor, unsaved, onSched }: Prop
               }
               void act(
                 () =>
-                  socialApi.scheduleSocialPost(day.id, { ...body, scheduled_for: editor.sched }),
+                  socialApi.scheduleSocialPost(
+                    day.id,
+                    { ...body, scheduled_for: editor.sched },
+                    actor,
+                  ),
                 (reply) => scheduledStatus(reply.post.seven_day_warning, day.name, editor.sched),
                 reloadCalendar,
               );
@@ -126,7 +129,7 @@ export function MarkPostedButton({
       disabled={frame.busy}
       onClick={() =>
         void frame.act(
-          () => socialApi.markSocialPostPosted(dayId, withActor({ year }, frame.actor)),
+          () => socialApi.markSocialPostPosted(dayId, { year }, frame.actor),
           "Marked posted — recorded as posted by you, on the platform.",
           frame.reloadCalendar,
         )

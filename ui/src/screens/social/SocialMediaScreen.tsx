@@ -8,13 +8,12 @@ import * as socialApi from "../../api/social";
 import { useState } from "react";
 import { useRereadAfterAnswers } from "../../shell/polling";
 import { ActingUserPanel, useActingUser, useUsers } from "../../shell/acting";
-import { orElse, useRead } from "../../shell/request";
+import { orElse, useAction, useRead } from "../../shell/request";
 import {
   ModuleOffNotice,
   ScreenMessages,
   useModuleState,
   useReportedError,
-  useScreenAction,
 } from "../../shell/screenAction";
 import { AddDayCard } from "./AddDayCard";
 import { DueCard } from "./DueCard";
@@ -30,7 +29,7 @@ export function SocialMediaScreen() {
   const calendarRead = useRead(() => socialApi.socialDays(year), [year]);
   const jobsRead = useRead(() => orElse(aiApi.jobs, { jobs: [] }), []);
   const moduleState = useModuleState("social-media");
-  const screen = useScreenAction();
+  const screen = useAction();
   useReportedError(calendarRead.error, screen.setError);
 
   const calendar = calendarRead.data;

@@ -2,7 +2,7 @@
 // the calendar shown, the finished designs, one busy flag, the action wrapper
 // and the reload that follows every change.
 import type { Job } from "../../shell/replies";
-import type { ScreenAct } from "../../shell/screenAction";
+import type { Act } from "../../shell/request";
 
 export interface SocialFrame {
   actor: number | null;
@@ -11,6 +11,6 @@ export interface SocialFrame {
   designs: Job[];
   busy: boolean;
   setError: (error: string | null) => void;
-  act: ScreenAct;
+  act: Act;
   reloadCalendar: () => Promise<void>;
 }

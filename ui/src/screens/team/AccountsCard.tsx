@@ -2,8 +2,7 @@
 // disabling and enabling, and the new-account form.
 import * as peopleApi from "../../api/people";
 import { useState } from "react";
-import { useStatusAction } from "../../shell/request";
-import { withActor } from "../../shell/acting";
+import { useAction } from "../../shell/request";
 import type { UserRecord } from "../../shell/replies";
 import { roles } from "./accounts";
 
@@ -32,19 +31,17 @@ export function AccountsCard({
   const [resetFor, setResetFor] = useState<number | null>(null);
   const [resetText, setResetText] = useState("");
   const [resetCurrent, setResetCurrent] = useState("");
-  const { busy, status, run } = useStatusAction(() => reload());
+  const { busy, status, act } = useAction({ failureAsStatus: true, reload });
   const hasCeo = users.some((user) => user.is_ceo);
   const noUsers = users.length === 0;
   const newRole = noUsers ? "CEO" : role;
 
   const create = () =>
-    run(
+    act(
       () =>
         peopleApi.createUser(
-          withActor(
-            { username: username.trim(), role: newRole, password, must_change: true },
-            actor,
-          ),
+          { username: username.trim(), role: newRole, password, must_change: true },
+          actor,
         ),
       "Account created ✓ — its password is temporary and must be changed at first sign-in",
       () => {
@@ -116,12 +113,8 @@ export function AccountsCard({
                             !canManage || Boolean(user.disabled) || busy || choice === user.role
                           }
                           onClick={() =>
-                            void run(
-                              () =>
-                                peopleApi.changeUserRole(
-                                  user.id,
-                                  withActor({ role: choice }, actor),
-                                ),
+                            void act(
+                              () => peopleApi.changeUserRole(user.id, { role: choice }, actor),
                               `${user.username} is now ${choice} ✓`,
                             )
                           }
@@ -163,16 +156,14 @@ export function AccountsCard({
                           className="btn small"
                           disabled={!canManage || busy || resetText.length < 8}
                           onClick={() =>
-                            void run(
+                            void act(
                               () =>
                                 peopleApi.resetUserPassword(
                                   user.id,
-                                  withActor(
-                                    signInOn && actor === user.id
-                                      ? { password: resetText, current_password: resetCurrent }
-                                      : { password: resetText },
-                                    actor,
-                                  ),
+                                  signInOn && actor === user.id
+                                    ? { password: resetText, current_password: resetCurrent }
+                                    : { password: resetText },
+                                  actor,
                                 ),
                               `Password reset for ${user.username} ✓ — it must be changed at next sign-in`,
                               () => {
@@ -207,8 +198,8 @@ export function AccountsCard({
                           className="btn small ghost"
                           disabled={!canManage || busy}
                           onClick={() =>
-                            void run(
-                              () => peopleApi.enableUser(user.id, withActor({}, actor)),
+                            void act(
+                              () => peopleApi.enableUser(user.id, actor),
                               `${user.username} re-enabled ✓`,
                             )
                           }
@@ -220,8 +211,8 @@ export function AccountsCard({
                           className="btn small ghost"
                           disabled={!canManage || busy}
                           onClick={() =>
-                            void run(
-                              () => peopleApi.disableUser(user.id, withActor({}, actor)),
+                            void act(
+                              () => peopleApi.disableUser(user.id, actor),
                               `${user.username} disabled ✓ — the account is kept, never deleted`,
                             )
                           }

@@ -1,8 +1,7 @@
 // The roster's member form: its empty state, the form of a stored entry, and
 // the body a save sends.
-import type { Acting } from "../../api/client";
+import { joinActor, type Acting } from "../../api/client";
 import type { MemberBody } from "../../api/people";
-import { withActor } from "../../shell/acting";
 import { amountOrNull, amountText } from "../../shell/money";
 import type { Member } from "../../shell/replies";
 
@@ -53,7 +52,7 @@ export function memberBody(
     body.salary_minor = salary;
     body.currency = salary === null ? null : form.currency || null;
   }
-  return withActor(body, actor);
+  return joinActor(body, actor);
 }
 
 export function formFromMember(member: Member): MemberForm {

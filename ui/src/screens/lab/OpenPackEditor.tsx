@@ -1,0 +1,122 @@
+// The working draft of the open pack: its card, the AI edit, the checks and
+// versions, its RFQ packets and costing, and the advanced sections.
+import * as labApi from "../../api/lab";
+import { CostingPanel } from "../costing/CostingPanel";
+import { RfqPacketsPanel } from "../rfq/RfqPacketsPanel";
+import { AdvancedSections } from "./AdvancedSections";
+import { AiEditPanel } from "./AiEditPanel";
+import { OpenPackCard } from "./OpenPackCard";
+import { ReadinessPanel } from "./ReadinessPanel";
+import { UnsavedEditsProvider, UnsavedScope, type UnsavedEdits } from "./unsavedEdits";
+import type { OpenPack, OpenPackState } from "./useOpenPack";
+import type { PackLifecycle } from "./usePackLifecycle";
+import { VersionsPanel } from "./VersionsPanel";
+
+interface Props {
+  open: OpenPack;
+  pack: OpenPackState;
+  lifecycle: PackLifecycle;
+  rights: { edit: boolean; approve: boolean };
+  actor: number | null;
+  actorRole: string | null;
+  edits: UnsavedEdits;
+  checksShown: boolean;
+  setChecksShown: (change: (now: boolean) => boolean) => void;
+}
+
+export function OpenPackEditor(props: Props) {
+  const { open, pack, lifecycle, rights, actor, actorRole, edits } = props;
+  const { checksShown, setChecksShown } = props;
+  const { epochs, refresh, saveSection, saveDetails, saveHeader } = pack;
+  const { applyChart, viewSealed, linkAsset } = pack;
+  const { busy, freezeNote, setFreezeNote, approve, unlock, freeze } = lifecycle;
+  const doc = open.doc;
+  const baseKey = `${doc.id}:${doc.version?.id ?? ""}`;
+  const readOnly = !rights.edit || Boolean(doc.locked);
+  return (
+    <>
+      <UnsavedScope edits={edits} name="the pack card (chest, fabric)">
+        <OpenPackCard
+          doc={doc}
+          revisions={open.revisions}
+          rights={rights}
+          actorRole={actorRole}
+          syncKey={`${baseKey}:${epochs.card}`}
+          busy={busy}
+          onSave={saveSection("card")}
+          onSaveDetails={saveDetails("card")}
+          onApprove={() => void approve()}
+          onUnlock={unlock}
+        />
+      </UnsavedScope>
+      <AiEditPanel doc={doc} actor={actor} onRefresh={refresh} />
+      <div className="card">
+        <div className="lab-section-head">
+          <h3>Advanced — checks, versions &amp; exports</h3>
+          <button
+            type="button"
+            className="btn ghost small"
+            onClick={() => setChecksShown((now) => !now)}
+          >
+            {checksShown ? "Hide" : "Show"}
+          </button>
+        </div>
+        {checksShown && (
+          <>
+            <ReadinessPanel report={doc.validation} />
+            <VersionsPanel
+              doc={doc}
+              versions={open.versions}
+              canFreeze={rights.edit && !doc.locked}
+              busy={busy}
+              note={freezeNote}
+              onNote={setFreezeNote}
+              onFreeze={freeze}
+              onView={(id) => void viewSealed(id)}
+              actor={actor}
+              reloadKey={open.revisions.length}
+            />
+          </>
+        )}
+      </div>
+      <RfqPacketsPanel
+        key={doc.id}
+        packId={doc.id}
+        styleId={doc.style_id ?? null}
+        versions={open.versions}
+        actor={actor}
+        canEdit={rights.edit}
+        canApprove={rights.approve}
+      />
+      {doc.style_id !== undefined && (
+        <UnsavedScope edits={edits} name="Costing">
+          <CostingPanel
+            key={doc.style_id}
+            styleId={doc.style_id}
+            versions={open.versions}
+            actor={actor}
+            canEdit={rights.edit}
+            canApprove={rights.approve}
+          />
+        </UnsavedScope>
+      )}
+      <UnsavedEditsProvider edits={edits}>
+        <AdvancedSections
+          doc={doc}
+          readOnly={readOnly}
+          syncKey={`${baseKey}:${epochs.advanced}`}
+          linkedKey={`${baseKey}:${epochs.advanced}:${epochs.links}`}
+          onSave={saveSection("advanced")}
+          onSaveDetails={saveDetails("advanced")}
+          onSaveHeader={saveHeader}
+          onApplyChart={applyChart}
+          onRegrade={(body) => labApi.regradePackPoms(doc.id, body, actor)}
+          versions={open.versions}
+          revisions={open.revisions}
+          onViewVersion={(id) => void viewSealed(id)}
+          onLinkAsset={linkAsset}
+        />
+      </UnsavedEditsProvider>
+    </>
+  );
+}

@@ -1,0 +1,50 @@
+// The callouts section's editable rows: read from the pack's callouts, with
+// each position kept as typed beside the number it reads as.
+import type { Callout } from "../../shell/replies";
+import type { PlacedRow } from "./Flats";
+import {
+  calloutView,
+  integerOrNull,
+  numberOrNull,
+  percentText,
+  readPosition,
+  text,
+} from "./labModel";
+
+export interface CalloutEntry extends PlacedRow {
+  view: string;
+  feature: string;
+  callout_code: string;
+  construction_op_id: string;
+  bom_line_ids: number[];
+  asset_id: number | null;
+  note: string;
+  xText: string;
+  yText: string;
+}
+
+export function rowsOf(callouts: Callout[]): CalloutEntry[] {
+  return callouts.map((callout, i) => {
+    const x = readPosition(callout.x);
+    const y = readPosition(callout.y);
+    return {
+      key: String(callout.id ?? `s${i}`),
+      callout_code: text(callout.callout_code),
+      view: calloutView(callout),
+      feature: text(callout.feature),
+      construction_op_id: text(callout.construction_op_id),
+      bom_line_ids: [...(callout.bom_line_ids ?? [])],
+      asset_id: integerOrNull(callout.asset_id),
+      note: text(callout.note),
+      x,
+      y,
+      xText: percentText(x),
+      yText: percentText(y),
+    };
+  });
+}
+
+export function typedPosition(value: string): number | null {
+  const n = numberOrNull(value);
+  return n === null ? null : Math.min(1, Math.max(0, n / 100));
+}

@@ -1,0 +1,70 @@
+// The open packet's quantity grid, editable while the packet is.
+import type { Dispatch, SetStateAction } from "react";
+import type { GridCopy } from "./openPacket";
+
+interface Props {
+  grid: GridCopy[];
+  setGrid: Dispatch<SetStateAction<GridCopy[]>>;
+  editable: boolean;
+  busy: boolean;
+  onSave: () => void;
+}
+
+export function PacketQuantities({ grid, setGrid, editable, busy, onSave }: Props) {
+  const setCell = (index: number, key: "ratio" | "quantity", value: string) =>
+    setGrid((now) => now.map((row, i) => (i === index ? { ...row, [key]: value } : row)));
+  return (
+    <>
+      <h4>Quantities</h4>
+      <table className="lab-table rfq-grid">
+        <thead>
+          <tr>
+            <th>Colourway</th>
+            <th>Size</th>
+            <th>Ratio</th>
+            <th>Quantity</th>
+          </tr>
+        </thead>
+        <tbody>
+          {grid.map((row, i) => (
+            <tr key={`${row.colourway_id}:${row.size_label}`}>
+              <td>{row.colourway_name}</td>
+              <td>{row.size_label}</td>
+              <td>
+                {editable ? (
+                  <input
+                    type="number"
+                    min={0}
+                    aria-label={`Ratio of ${row.colourway_name} ${row.size_label}`}
+                    value={row.ratio}
+                    onChange={(e) => setCell(i, "ratio", e.target.value)}
+                  />
+                ) : (
+                  row.ratio
+                )}
+              </td>
+              <td>
+                {editable ? (
+                  <input
+                    type="number"
+                    min={0}
+                    aria-label={`Quantity of ${row.colourway_name} ${row.size_label}`}
+                    value={row.quantity}
+                    onChange={(e) => setCell(i, "quantity", e.target.value)}
+                  />
+                ) : (
+                  row.quantity
+                )}
+              </td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+      {editable && (
+        <button type="button" className="btn small" disabled={busy} onClick={() => void onSave()}>
+          Save quantities
+        </button>
+      )}
+    </>
+  );
+}

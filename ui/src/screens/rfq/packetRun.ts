@@ -1,0 +1,25 @@
+// How every action of the RFQ packets panel runs: busy meanwhile, its lines
+// cleared, then the list and the packet read again.
+import { useState } from "react";
+import { useAction } from "../../shell/request";
+
+export type PacketRun = (
+  work: () => Promise<string | null | void>,
+  choice?: () => number | null,
+) => Promise<void>;
+
+export function usePacketRun(reload: (choose?: number | null) => Promise<void>) {
+  const { busy, error, setError, run: act } = useAction();
+  const [message, setMessage] = useState<string | null>(null);
+
+  // Every action: busy meanwhile, lines cleared, then the list and the packet read again.
+  const run: PacketRun = async (work, choice) => {
+    setMessage(null);
+    await act(async () => {
+      const done = await work();
+      if (done) setMessage(done);
+      await reload(choice?.());
+    });
+  };
+  return { busy, error, setError, message, run };
+}

@@ -1,0 +1,44 @@
+// The compose form of the RFQ packets panel: its fields, the frozen version it
+// defaults to, and composing a packet from it.
+import { useState } from "react";
+import * as rfqApi from "../../api/rfq";
+import type { PackVersion } from "../../shell/replies";
+import { blankCompose, bodyOf, composeBody, lastFrozenId, type ComposeForm } from "./rfqModel";
+import type { PacketRun } from "./packetRun";
+
+export function useComposePacket(
+  packId: number,
+  versions: PackVersion[],
+  actor: number | null,
+  run: PacketRun,
+) {
+  const [compose, setCompose] = useState<ComposeForm>(blankCompose);
+  const [composing, setComposing] = useState(false);
+  const versionId = compose.version || lastFrozenId(versions);
+  let composed: number | null = null;
+
+  const composePacket = async () => {
+    setComposing(true);
+    await run(
+      async () => {
+        const made = await rfqApi.createRfqPacket(
+          packId,
+          bodyOf(composeBody({ ...compose, version: versionId })),
+          actor,
+        );
+        composed = made.id;
+        return "Packet composed — quantities were generated and totalled by the core.";
+      },
+      () => composed,
+    );
+    setComposing(false);
+  };
+  const composeField = (key: keyof ComposeForm) => ({
+    value: key === "version" ? versionId : compose[key],
+    onChange: (event: { target: { value: string } }) =>
+      setCompose((now) => ({ ...now, [key]: event.target.value })),
+  });
+  return { versionId, composing, composePacket, composeField };
+}
+
+export type ComposePacket = ReturnType<typeof useComposePacket>;

@@ -1,0 +1,103 @@
+// The roster's records as the core answers them for the acting user (bands,
+// members, whether pay shows, the Project Managers' grants), the band and
+// member forms, and the actions that save them.
+import * as peopleApi from "../../api/people";
+import { useEffect, useEffectEvent, useState } from "react";
+import { attempt, useAction } from "../../shell/request";
+import { amountOrNull } from "../../shell/money";
+import type { Band, Grant, Member } from "../../shell/replies";
+import { listOf } from "../../shell/seasons";
+import { emptyMember, memberBody, type MemberForm } from "./members";
+
+export function useRoster(actor: number | null) {
+  const [bands, setBands] = useState<Band[]>([]);
+  const [members, setMembers] = useState<Member[]>([]);
+  const [payVisible, setPayVisible] = useState(true);
+  const [grants, setGrants] = useState<Grant[]>([]);
+  const [bandName, setBandName] = useState("");
+  const [bandFigure, setBandFigure] = useState("");
+  const [bandCurrency, setBandCurrency] = useState("BDT");
+  const [form, setForm] = useState<MemberForm>(emptyMember);
+  const [editing, setEditing] = useState<number | null>(null);
+  const {
+    busy,
+    status,
+    setStatus,
+    act: run,
+  } = useAction({ failureAsStatus: true, reload: () => load() });
+
+  const load = async () => {
+    const read = await attempt(() =>
+      Promise.all([
+        peopleApi.teamRoleBands(),
+        peopleApi.teamMembers(actor),
+        peopleApi.teamPayGrants(),
+      ]),
+    );
+    if (!read.ok) return setStatus(`⚠ ${read.message}`);
+    const [bandReply, memberReply, grantReply] = read.value;
+    setBands(listOf(bandReply, "role_bands"));
+    setMembers(listOf(memberReply, "members"));
+    setPayVisible(memberReply?.pay_visible !== false);
+    setGrants(listOf(grantReply, "grants"));
+  };
+
+  const readRoster = useEffectEvent(() => {
+    void load();
+  });
+  useEffect(() => readRoster(), [actor]);
+
+  const addBand = () =>
+    run(
+      () =>
+        peopleApi.createTeamRoleBand(
+          {
+            name: bandName.trim(),
+            salary_minor: amountOrNull(bandFigure),
+            currency: bandCurrency || null,
+          },
+          actor,
+        ),
+      "Salary band added ✓",
+      () => {
+        setBandName("");
+        setBandFigure("");
+        setBandCurrency("BDT");
+      },
+    );
+
+  const saveMember = () => {
+    const body = memberBody(form, payVisible, actor);
+    const reset = () => {
+      setForm(emptyMember);
+      setEditing(null);
+    };
+    if (editing !== null)
+      return run(() => peopleApi.updateTeamMember(editing, body), "Roster entry saved ✓", reset);
+    return run(() => peopleApi.createTeamMember(body), "Added to the roster ✓", reset);
+  };
+
+  return {
+    bands,
+    members,
+    payVisible,
+    grants,
+    bandName,
+    setBandName,
+    bandFigure,
+    setBandFigure,
+    bandCurrency,
+    setBandCurrency,
+    form,
+    setForm,
+    editing,
+    setEditing,
+    busy,
+    status,
+    run,
+    addBand,
+    saveMember,
+  };
+}
+
+export type Roster = ReturnType<typeof useRoster>;
