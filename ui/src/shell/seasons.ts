@@ -1,4 +1,4 @@
-// The season list of the frame: reading it, the local demo list, the active
+// The season list of the app layout: reading it, the local demo list, the active
 // season, and the setup status built on it.
 import { readStored, writeStored } from "./storage";
 

@@ -1,8 +1,8 @@
-// The frame: boot gates, then sidebar, header, model banner and the current screen.
+// The app layout: boot gates, then sidebar, header, model banner and the current screen.
 import * as aiApi from "../api/ai";
 import * as seasonsApi from "../api/seasons";
 import { useCallback, useEffect, useEffectEvent, useRef, useState } from "react";
-import type { ModelStatus } from "./replies";
+import type { ModelStatus } from "../shell/replies";
 import { headerTitle, screenContent } from "./screens";
 import {
   listOf,
@@ -11,17 +11,17 @@ import {
   setupStatus,
   type OnboardingRecord,
   type SeasonRecord,
-} from "./seasons";
-import { SessionProvider, useSession } from "./session";
-import { readStored, writeStored } from "./storage";
+} from "../shell/seasons";
+import { SessionProvider, useSession } from "../shell/session";
+import { readStored, writeStored } from "../shell/storage";
 import { Sidebar } from "./Sidebar";
 import { Header } from "./Header";
-import { LeaveGuardProvider, type LeaveGuard } from "./leaveGuard";
-import type { Mode } from "./mode";
+import { LeaveGuardProvider, type LeaveGuard } from "../shell/leaveGuard";
+import type { Mode } from "../shell/mode";
 import { OnboardingWizard } from "../screens/OnboardingWizard";
 import { PasswordChangeScreen, SignInScreen } from "../screens/SignIn";
 import { ModelManager } from "../screens/ModelManagerScreen";
-import { attempt, orElse } from "./request";
+import { attempt, orElse } from "../shell/request";
 
 function packComplete(status: ModelStatus): boolean {
   return status.complete === true;
@@ -35,7 +35,7 @@ function startingMode(onboarding: OnboardingRecord | null): Mode {
   return onboarding?.mode === "human" ? "human" : "ai";
 }
 
-function FrameBody() {
+function LayoutBody() {
   const { state: session, refresh } = useSession();
   const [onboarding, setOnboarding] = useState<OnboardingRecord | null>(() =>
     readStored<OnboardingRecord | null>("lmr.onboarding", null),
@@ -69,7 +69,7 @@ function FrameBody() {
   useEffect(() => {
     if (!onboarding) return;
     let live = true;
-    // Without the core the frame shows the local demo seasons.
+    // Without the core the layout shows the local demo seasons.
     void attempt(() => seasonsApi.seasons()).then((read) => {
       if (live) setSeasons(read.ok ? listOf(read.value, "seasons") : readDemoSeasons());
     });
@@ -167,10 +167,10 @@ function FrameBody() {
   );
 }
 
-export function App() {
+export function AppLayout() {
   return (
     <SessionProvider>
-      <FrameBody />
+      <LayoutBody />
     </SessionProvider>
   );
 }

@@ -5,8 +5,8 @@ import {
   type CatalogueEntry,
   type ScreenEntry,
 } from "./screens";
-import { APP_VERSION } from "./version";
-import type { SetupStatus } from "./seasons";
+import { APP_VERSION } from "../shell/version";
+import type { SetupStatus } from "../shell/seasons";
 
 interface Props {
   current: string;

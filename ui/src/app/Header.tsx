@@ -1,10 +1,10 @@
 import * as aiApi from "../api/ai";
 import { useEffect, useState } from "react";
-import type { BridgeJob } from "./replies";
-import type { SeasonRecord } from "./seasons";
-import { useSession } from "./session";
-import type { Mode } from "./mode";
-import { orElse } from "./request";
+import type { BridgeJob } from "../shell/replies";
+import type { SeasonRecord } from "../shell/seasons";
+import { useSession } from "../shell/session";
+import type { Mode } from "../shell/mode";
+import { orElse } from "../shell/request";
 
 interface Props {
   title: string;

@@ -21,10 +21,10 @@ import { TechPackLabScreen } from "../screens/lab/TechPackLabScreen";
 import { TeamHiringScreen } from "../screens/team/TeamHiringScreen";
 import { VendorsScreen } from "../screens/vendors/VendorsScreen";
 import { DashboardScreen } from "../screens/dashboard/DashboardScreen";
-import type { Mode } from "./mode";
-import type { OnboardingRecord, SeasonRecord, SetupStatus } from "./seasons";
+import type { Mode } from "../shell/mode";
+import type { OnboardingRecord, SeasonRecord, SetupStatus } from "../shell/seasons";
 
-// What the frame hands the current screen.
+// What the layout hands the current screen.
 export interface ScreenContext {
   go: (id: string) => void;
   seasons: SeasonRecord[];
