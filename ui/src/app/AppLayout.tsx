@@ -16,6 +16,8 @@ import { SessionProvider, useSession } from "../shell/session";
 import { readStored, writeStored } from "../shell/storage";
 import { Sidebar } from "./Sidebar";
 import { Header } from "./Header";
+import { hostedPanels } from "./hostedPanels";
+import { HostedPanelsProvider } from "../shell/hostedPanels";
 import { LeaveGuardProvider, type LeaveGuard } from "../shell/leaveGuard";
 import type { Mode } from "../shell/mode";
 import { OnboardingWizard } from "../screens/OnboardingWizard";
@@ -151,15 +153,17 @@ function LayoutBody() {
             </div>
           )}
           <LeaveGuardProvider value={setLeaveGuard}>
-            {screenContent(screen, {
-              go,
-              seasons,
-              takeSeasons,
-              activeSeason,
-              onboarding,
-              setup: status,
-              mode,
-            })}
+            <HostedPanelsProvider panels={hostedPanels}>
+              {screenContent(screen, {
+                go,
+                seasons,
+                takeSeasons,
+                activeSeason,
+                onboarding,
+                setup: status,
+                mode,
+              })}
+            </HostedPanelsProvider>
           </LeaveGuardProvider>
         </main>
       </div>

@@ -9,7 +9,7 @@ import type { PackVersion } from "../../shell/replies";
 import { orElse } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 import { useSession } from "../../shell/session";
-import { settleActor } from "../lab/labModel";
+import { settleActor } from "../../shell/actorChoice";
 import { CostingPanel } from "./CostingPanel";
 
 const PROBES = { edit: ["costing", "edit"], approve: ["costing", "approve"] } as const;

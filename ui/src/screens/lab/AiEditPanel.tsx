@@ -8,7 +8,7 @@ import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { withActor } from "../../shell/acting";
 import { useLive } from "../../shell/polling";
 import type { Job, PackView } from "../../shell/replies";
-import { JobFailure } from "../studio/GenerationRow";
+import { JobFailure } from "../../shell/JobFailure";
 import {
   aiEditJobs,
   aiEditStatusWord,

@@ -14,14 +14,8 @@ import {
   SeasonSelect,
   useCategoryCharts,
 } from "./ChartChoice";
-import {
-  defaultCategoryId,
-  defaultSeasonId,
-  designLine,
-  importBody,
-  removeLabDesign,
-  type LabDesign,
-} from "./labAi";
+import { defaultCategoryId, defaultSeasonId, designLine, importBody } from "./labAi";
+import { removeLabDesign, type LabDesign } from "../../shell/designJobs";
 import { attempt } from "../../shell/request";
 
 export type { ImportReply } from "../../shell/replies";

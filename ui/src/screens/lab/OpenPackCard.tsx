@@ -19,8 +19,8 @@ import {
   sourceLabel,
   text,
   unitOf,
-  versionLabel,
 } from "./labModel";
+import { versionLabel } from "../../shell/packLabels";
 import { PomValuesTable, quietly, useSaveStatus, useSyncedCopy } from "./shared";
 import type { SectionSave } from "./sectionEditor";
 

@@ -14,10 +14,10 @@ import {
   pomCell,
   productionRatio,
   readPosition,
-  settleActor,
-  vendorOption,
   viewDrawable,
 } from "./labModel";
+import { vendorOption } from "../../shell/packLabels";
+import { settleActor } from "../../shell/actorChoice";
 
 const pack = (fields: Partial<PackView>): PackView => ({
   id: 1,

@@ -11,7 +11,6 @@ import type {
   Pom,
   Point,
 } from "../../shell/replies";
-import { formatMoney } from "../../shell/money";
 
 // An empty or missing text gives null.
 export function blankToNull(value: unknown): string | null {
@@ -34,10 +33,6 @@ export function integerOrNull(value: unknown): number | null {
 
 export function text(value: unknown): string {
   return value === undefined || value === null ? "" : String(value);
-}
-
-export function versionLabel(doc: PackView | null | undefined, fallback?: string | null): string {
-  return text(doc?.version?.version_label) || text(fallback) || "v1";
 }
 
 export function unitOf(doc: PackView): string {
@@ -112,26 +107,6 @@ export function packSummary(doc: PackView | null | undefined, packets: PacketLik
     sends.bulk > 0 ? `Bulk orders × ${sends.bulk}` : "",
   ].filter((part) => part !== "");
   return parts.length > 0 ? parts.join(" · ") : "—";
-}
-
-// A vendor's sample cost is minor units, shown as money like every other amount.
-export function vendorOption(
-  vendor: {
-    name?: string;
-    city?: string;
-    country?: string;
-    source?: string;
-    sample_cost?: number | null;
-  },
-  withCost: boolean,
-): string {
-  const place = text(vendor.city) || text(vendor.country);
-  const source = vendor.source === "service" ? "live programme" : "local, this PC only";
-  let label = `${text(vendor.name)} — ${place} (${source})`;
-  if (withCost && typeof vendor.sample_cost === "number" && Number.isFinite(vendor.sample_cost)) {
-    label += ` · sample ৳ ${formatMoney(vendor.sample_cost, null, "when-any")}`;
-  }
-  return label;
 }
 
 export function firstAsset(doc: PackView | null | undefined, role: string): PackAsset | null {
@@ -436,13 +411,3 @@ export const CARE_TEXTS = [
   "Hand wash cold. Do not bleach. Dry flat.",
   "Dry clean only.",
 ];
-
-// The acting user settled against the users list.
-export function settleActor(
-  stored: number | null,
-  users: { id: number; is_ceo?: boolean; disabled?: boolean }[],
-): number | null {
-  const live = users.filter((user) => !user.disabled);
-  if (stored !== null && live.some((user) => user.id === stored)) return stored;
-  return (live.find((user) => user.is_ceo) ?? live[0])?.id ?? null;
-}

@@ -15,7 +15,8 @@ import type {
   ValidationReport,
 } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
-import { text, versionLabel } from "./labModel";
+import { text } from "./labModel";
+import { versionLabel } from "../../shell/packLabels";
 import type { Snapshot } from "./sealedSnapshot";
 import { sealedFromReply } from "./SealedVersionView";
 

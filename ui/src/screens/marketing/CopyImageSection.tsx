@@ -14,8 +14,8 @@ import {
   finishedDesigns,
   resultError,
   statusWord,
-} from "../studio/designJobs";
-import { generationsFolder } from "../studio/generationsFolder";
+} from "../../shell/designJobs";
+import { generationsFolder } from "../../shell/generationsFolder";
 import type { MarketingFrame } from "./frame";
 import { designChoiceLabel, imageJobPayload, imageJobsOf, isPosted } from "./marketingModel";
 

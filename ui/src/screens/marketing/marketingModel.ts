@@ -3,14 +3,14 @@
 // for, the finished designs one can attach, and when the screen re-reads.
 import type { CampaignView, CopyView } from "../../api/marketing";
 import type { Job } from "../../shell/replies";
-import { canvasSizes } from "../studio/catalogue";
+import { canvasSizes } from "../../shell/studioCatalogue";
 import {
   DESIGN_CORE,
   DESIGN_KIND,
   designFileName,
   joinPlain,
   promptOf,
-} from "../studio/designJobs";
+} from "../../shell/designJobs";
 
 export interface Size {
   width: number;

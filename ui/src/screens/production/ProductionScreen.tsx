@@ -18,7 +18,7 @@ import type { PackVersion } from "../../shell/replies";
 import { orElse, useRead, useStatusAction } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 import { useSession } from "../../shell/session";
-import { settleActor } from "../lab/labModel";
+import { settleActor } from "../../shell/actorChoice";
 import { DirectOrderForm } from "./DirectOrderForm";
 import { ProductionOrderCard } from "./ProductionOrderCard";
 import {

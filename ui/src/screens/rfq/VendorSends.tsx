@@ -4,18 +4,15 @@
 import { useState } from "react";
 import type { PackRow, Vendor } from "../../shell/replies";
 import { readNumber } from "../costing/costingModel";
-import { vendorOption, versionLabel } from "../lab/labModel";
+import { vendorOption, versionLabel } from "../../shell/packLabels";
+import { chosenVendor, patternHouseOption, sendPackToVendor, vendorsOfKind } from "./vendorSends";
 import {
   FACTORY_TYPES,
   PATTERN_HOUSE_TYPES,
-  chosenVendor,
-  patternHouseOption,
-  sendPackToVendor,
   trackedRows,
-  vendorsOfKind,
   type SendKind,
   type TrackedPacket,
-} from "./vendorSends";
+} from "../../shell/vendorTracking";
 import { useConfirm } from "../../shell/ConfirmDialog";
 import { attempt } from "../../shell/request";
 

@@ -8,10 +8,9 @@ import {
   sendPackToVendor,
   sendQuestion,
   sendSequenceText,
-  trackedRows,
   type SendOps,
-  type TrackedPacket,
 } from "./vendorSends";
+import { trackedRows, type TrackedPacket } from "../../shell/vendorTracking";
 
 const frozen = (id: number, lifecycle: string): PackVersion => ({
   id,

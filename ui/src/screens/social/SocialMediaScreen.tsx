@@ -19,7 +19,7 @@ import {
 import { AddDayCard } from "./AddDayCard";
 import { DueCard } from "./DueCard";
 import type { SocialFrame } from "./frame";
-import { finishedDesigns } from "../studio/designJobs";
+import { finishedDesigns } from "../../shell/designJobs";
 import { generationUnderWay } from "./socialModel";
 import { YearCalendar, YearPicker } from "./YearCalendar";
 

@@ -3,7 +3,7 @@
 // calendar shows, and the checks run before a request is sent.
 import type { SocialCalendar, SocialDay, SocialPost } from "../../api/social";
 import type { Job } from "../../shell/replies";
-import { outputOf } from "../studio/designJobs";
+import { outputOf } from "../../shell/designJobs";
 
 const TAGS: Record<string, string> = {
   idea: "IDEA",

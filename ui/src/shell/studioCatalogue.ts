@@ -1,20 +1,20 @@
 // What the AI Studio offers: the garment silhouettes the Varodi Vezi follows,
 // the starter fabric swatches and the canvas sizes of the engine's recipe.
 // The pictures are drawn for us (sources and their render script in assets/).
-import blazer from "../../assets/garments/blazer.png";
-import dress from "../../assets/garments/dress.png";
-import hoodie from "../../assets/garments/hoodie.png";
-import panjabi from "../../assets/garments/panjabi.png";
-import polo from "../../assets/garments/polo.png";
-import shirtLong from "../../assets/garments/shirt-long.png";
-import shirtShort from "../../assets/garments/shirt-short.png";
-import shorts from "../../assets/garments/shorts.png";
-import skirt from "../../assets/garments/skirt.png";
-import trousers from "../../assets/garments/trousers.png";
-import tshirt from "../../assets/garments/tshirt.png";
-import swatchBlue from "../../assets/swatches/sws-blue.png";
-import swatchOlive from "../../assets/swatches/sws-olive.png";
-import swatchTeal from "../../assets/swatches/sws-teal.png";
+import blazer from "../assets/garments/blazer.png";
+import dress from "../assets/garments/dress.png";
+import hoodie from "../assets/garments/hoodie.png";
+import panjabi from "../assets/garments/panjabi.png";
+import polo from "../assets/garments/polo.png";
+import shirtLong from "../assets/garments/shirt-long.png";
+import shirtShort from "../assets/garments/shirt-short.png";
+import shorts from "../assets/garments/shorts.png";
+import skirt from "../assets/garments/skirt.png";
+import trousers from "../assets/garments/trousers.png";
+import tshirt from "../assets/garments/tshirt.png";
+import swatchBlue from "../assets/swatches/sws-blue.png";
+import swatchOlive from "../assets/swatches/sws-olive.png";
+import swatchTeal from "../assets/swatches/sws-teal.png";
 
 export interface GarmentTemplate {
   slug: string;

@@ -1,7 +1,8 @@
 // The AI Studio's rules, apart from its views: the settings checks, the
 // prompt, the payload of a design job, and how a listed job reads.
-import type { Job, JobError } from "../../shell/replies";
-import { templateOf, type Swatch } from "./catalogue";
+import type { Job, JobError } from "./replies";
+import { readStored, writeStored } from "./storage";
+import { templateOf, type Swatch } from "./studioCatalogue";
 
 export const DESIGN_KIND = "design";
 export const DESIGN_CORE = "LMR·D1";
@@ -237,4 +238,21 @@ export function labDesignOf(job: Job, sentAt: Date): LabDesign | null {
 
 export function putLabDesign(list: LabDesign[], design: LabDesign): LabDesign[] {
   return [design, ...list.filter((entry) => entry.jobId !== design.jobId)];
+}
+
+// The designs sent to the Lab, kept on this computer until their import.
+export const LAB_DESIGNS_KEY = "lmr.lab.designs";
+
+// The stored list, newest first; anything but an array reads as empty.
+export function readLabDesigns(): LabDesign[] {
+  const stored = readStored<unknown>(LAB_DESIGNS_KEY, []);
+  return Array.isArray(stored) ? (stored as LabDesign[]) : [];
+}
+
+export function writeLabDesigns(list: LabDesign[]): void {
+  writeStored(LAB_DESIGNS_KEY, list);
+}
+
+export function removeLabDesign(jobId: number): void {
+  writeLabDesigns(readLabDesigns().filter((design) => design.jobId !== jobId));
 }
