@@ -38,7 +38,13 @@ export default tseslint.config(
               message: "api/ must not import screens: move the shared type into api/.",
             },
             {
-              group: ["**/shell/*", "!**/shell/api", "!**/shell/replies", "!**/shell/seasons"],
+              group: [
+                "**/shell/*",
+                "!**/shell/api",
+                "!**/shell/replies",
+                "!**/shell/seasons",
+                "!**/shell/money",
+              ],
               message:
                 "api/ takes only the shell's transport (api) and types (replies, seasons): move the shared type into api/ or shell/replies.",
             },

@@ -10,8 +10,8 @@ import {
   settleActiveSeason,
   setupStatus,
   type OnboardingRecord,
-  type SeasonRecord,
 } from "../shell/seasons";
+import { type SeasonRecord } from "../shell/replies";
 import { SessionProvider, useSession } from "../shell/session";
 import { readStored, writeStored } from "../shell/storage";
 import { Sidebar } from "./Sidebar";

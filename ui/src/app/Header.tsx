@@ -1,7 +1,6 @@
 import * as aiApi from "../api/ai";
 import { useEffect, useState } from "react";
-import type { BridgeJob } from "../shell/replies";
-import type { SeasonRecord } from "../shell/seasons";
+import type { BridgeJob, SeasonRecord } from "../shell/replies";
 import { useSession } from "../shell/session";
 import type { Mode } from "../shell/mode";
 import { orElse } from "../shell/request";

@@ -22,7 +22,8 @@ import { TeamHiringScreen } from "../screens/team/TeamHiringScreen";
 import { VendorsScreen } from "../screens/vendors/VendorsScreen";
 import { DashboardScreen } from "../screens/dashboard/DashboardScreen";
 import type { Mode } from "../shell/mode";
-import type { OnboardingRecord, SeasonRecord, SetupStatus } from "../shell/seasons";
+import type { OnboardingRecord, SetupStatus } from "../shell/seasons";
+import type { SeasonRecord } from "../shell/replies";
 
 // What the layout hands the current screen.
 export interface ScreenContext {

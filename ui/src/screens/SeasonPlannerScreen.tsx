@@ -6,7 +6,8 @@ import { useStyles } from "../shell/lists";
 import { attempt, useAction } from "../shell/request";
 import { formatCount, readDecimal } from "../shell/format";
 import type { Category, Plan } from "../shell/replies";
-import { listOf, type SeasonRecord } from "../shell/seasons";
+import { listOf } from "../shell/seasons";
+import { type SeasonRecord } from "../shell/replies";
 
 // The choice stays while listed, else the first active season, else the first.
 export function settlePlannerChoice(

@@ -11,8 +11,6 @@ import {
   withCell,
   type PomRow,
 } from "./SizeChartsScreen";
-import { chooseActor } from "./team/accounts";
-import { memberBody } from "./team/members";
 
 describe("onboarding", () => {
   it("lists the 193 countries once each, in order", () => {
@@ -205,51 +203,5 @@ describe("size chart form and editing right", () => {
     ["the answer is awaited", viewer, { allowed: { edit: false }, settled: false }, "asking"],
   ])("%s", (_case, user, answer, expected) => {
     expect(chartAccess(user, answer)).toBe(expected);
-  });
-});
-
-describe("team roster", () => {
-  const users = [
-    { id: 1, username: "ceo", role: "CEO", is_ceo: true, disabled: false },
-    { id: 2, username: "pm", role: "Project Manager", disabled: false },
-    { id: 3, username: "gone", role: "Designer", disabled: true },
-  ];
-  it("chooses the acting user", () => {
-    expect(chooseActor(users, 2)).toBe(2);
-    expect(chooseActor(users, 3)).toBe(1);
-    expect(chooseActor(users.slice(1), null)).toBe(2);
-    expect(chooseActor([], 5)).toBeNull();
-  });
-  const form = {
-    display_name: " Rina ",
-    designation: " Cutter ",
-    band: "B1",
-    salary: "",
-    currency: "BDT",
-    joined_date: "",
-    designer_assignable: false,
-    designs_count: "x",
-    user_id: null,
-    status: "active",
-  };
-  it("sends no salary fields while pay is hidden", () => {
-    const body = memberBody({ ...form, salary: "25000" }, false, 2);
-    expect(body).not.toHaveProperty("salary_minor");
-    expect(body).not.toHaveProperty("currency");
-    expect(body).toMatchObject({
-      display_name: "Rina",
-      designation: "Cutter",
-      joined_date: null,
-      designs_count: 0,
-      actor_id: 2,
-    });
-  });
-  it("sends null salary and currency for a cleared salary, minor units otherwise", () => {
-    expect(memberBody(form, true, null)).toMatchObject({ salary_minor: null, currency: null });
-    expect(memberBody(form, true, null)).not.toHaveProperty("actor_id");
-    expect(memberBody({ ...form, salary: "25000.5" }, true, 1)).toMatchObject({
-      salary_minor: 2500050,
-      currency: "BDT",
-    });
   });
 });

@@ -7,7 +7,8 @@ import * as seasonsApi from "../api/seasons";
 import * as vendorsApi from "../api/vendors";
 import type { Style, Vendor } from "./replies";
 import { useRead, type ReadState } from "./request";
-import { listOf, type SeasonRecord } from "./seasons";
+import { listOf } from "./seasons";
+import { type SeasonRecord } from "./replies";
 
 export interface SharedList<T> {
   // The same array until a read answers, so effects may depend on it.

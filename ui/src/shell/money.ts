@@ -84,3 +84,12 @@ export function formatMoney(
   const amount = `${minor < 0 && magnitude > 0 ? "-" : ""}${whole}${fraction ? `.${fraction}` : ""}`;
   return currency ? `${amount} ${currency}` : amount;
 }
+
+// The typed number as a value.
+export function readNumber(text: string): Reading {
+  const decimal = readDecimalText(text);
+  if (decimal === null) return { ok: true, value: null };
+  if (decimal === "invalid") return { ok: false };
+  const value = Number(`${decimal.negative ? "-" : ""}${decimal.whole}.${decimal.fraction || "0"}`);
+  return Number.isFinite(value) ? { ok: true, value } : { ok: false };
+}

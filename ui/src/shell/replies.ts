@@ -1,6 +1,5 @@
 // The reply bodies of the routes whose answers the interface reads, as the
 // core writes them. Routes whose answers no screen reads yet reply `unknown`.
-import type { SeasonRecord } from "./seasons";
 
 // People, session and team
 
@@ -96,6 +95,19 @@ export interface PayGrantsReply {
 }
 
 // Seasons, planner, categories and styles
+
+// A season as the season list reads it.
+export interface SeasonRecord {
+  id: number | string;
+  name: string;
+  kind?: string | null;
+  showroom_date?: string | null;
+  showroomDate?: string | null;
+  status: string;
+  stylesCount?: number;
+  styles_count?: number;
+  [key: string]: unknown;
+}
 
 export interface SeasonsReply {
   seasons: SeasonRecord[];

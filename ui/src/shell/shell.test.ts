@@ -14,12 +14,8 @@ import {
 } from "./api";
 import { saveFilterExtension, safeFileName } from "./files";
 import { formatBytes, formatCount, readDecimal } from "./format";
-import {
-  settleActiveSeason,
-  setupStatus,
-  type OnboardingRecord,
-  type SeasonRecord,
-} from "./seasons";
+import { settleActiveSeason, setupStatus, type OnboardingRecord } from "./seasons";
+import { type SeasonRecord } from "./replies";
 import { offeredName } from "./SaveCopyButtons";
 import { APP_VERSION } from "./version";
 

@@ -7,19 +7,15 @@ import { useAsk } from "../../shell/ConfirmDialog";
 import { afterYes, approveCostSheetQuestion } from "../../shell/confirmations";
 import type { CostSheet } from "../../shell/replies";
 import { attempt } from "../../shell/request";
-import { quietly, useSaveStatus, useSyncedCopy } from "../lab/shared";
+import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
+import { LINE_TYPES, approvalMessage, marginText, statusTitle, totalText } from "./costingModel";
 import {
-  LINE_TYPES,
-  approvalMessage,
   manualLine,
-  marginText,
   saveBody,
   sheetCopy,
-  statusTitle,
-  totalText,
   type LineCopy,
   type SheetCopy,
-} from "./costingModel";
+} from "../../api/costSheetBodies";
 
 interface Props {
   sheet: CostSheet;

@@ -1,14 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { CostSheet } from "../../shell/replies";
-import {
-  approvalMessage,
-  defaultVersionId,
-  manualLine,
-  saveBody,
-  settleSheet,
-  sheetCopy,
-  versionOption,
-} from "./costingModel";
+import { approvalMessage, defaultVersionId, settleSheet, versionOption } from "./costingModel";
+import { manualLine, saveBody, sheetCopy } from "../../api/costSheetBodies";
 
 const sheet: CostSheet = {
   id: 4,

@@ -16,7 +16,7 @@ import { ConstructionSection } from "./ConstructionSection";
 import { MeasurementsSection, type MeasureProps } from "./MeasurementsSection";
 import type { EditorProps } from "./sectionEditor";
 import { StyleOverviewSection } from "./StyleOverviewSection";
-import { UnsavedScope, useEditsRegister } from "./unsavedEdits";
+import { UnsavedScope, useEditsRegister } from "../../shell/unsavedEdits";
 import { useAsk } from "../../shell/ConfirmDialog";
 import { unsavedEditsQuestion } from "../../shell/confirmations";
 

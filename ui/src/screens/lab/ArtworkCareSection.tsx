@@ -12,14 +12,8 @@ import {
   ratioWarning,
   type CareForm,
 } from "./sectionBodies";
-import {
-  FormSave,
-  LabSectionCard,
-  quietly,
-  RowButton,
-  useSaveStatus,
-  useSyncedCopy,
-} from "./shared";
+import { FormSave, LabSectionCard, RowButton } from "./shared";
+import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 
 const TECHNIQUES = [
   "Machine embroidery",

@@ -7,13 +7,12 @@ import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
 import {
   closedOptions,
   LabSectionCard,
-  quietly,
   RemoveCell,
   RowButton,
   rowInputs,
   TableHead,
-  useSaveStatus,
 } from "./shared";
+import { quietly, useSaveStatus } from "../../shell/editedCopy";
 import { useRows, type EditorProps } from "./sectionEditor";
 
 const GROUPS = [

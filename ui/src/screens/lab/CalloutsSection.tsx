@@ -19,7 +19,8 @@ import {
   readPosition,
   text,
 } from "./labModel";
-import { LabSectionCard, quietly, useSaveStatus, useSyncedCopy } from "./shared";
+import { LabSectionCard } from "./shared";
+import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 import type { SectionSave } from "./sectionEditor";
 
 interface Row extends PlacedRow {

@@ -4,7 +4,8 @@
 import * as seasonsApi from "../../api/seasons";
 import { useEffect, useState } from "react";
 import type { SizeChart } from "../../shell/replies";
-import { listOf, type SeasonRecord } from "../../shell/seasons";
+import { listOf } from "../../shell/seasons";
+import { type SeasonRecord } from "../../shell/replies";
 import { orElse } from "../../shell/request";
 import { settleChart } from "./labAi";
 

@@ -2,15 +2,8 @@
 import type { ConstructionSaveBody } from "../../api/labSectionBodies";
 import type { ConstructionOp } from "../../shell/replies";
 import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
-import {
-  LabSectionCard,
-  quietly,
-  RemoveCell,
-  RowButton,
-  rowInputs,
-  TableHead,
-  useSaveStatus,
-} from "./shared";
+import { LabSectionCard, RemoveCell, RowButton, rowInputs, TableHead } from "./shared";
+import { quietly, useSaveStatus } from "../../shell/editedCopy";
 import { useRows, type EditorProps } from "./sectionEditor";
 
 export function constructionSaveBody(rows: ConstructionOp[]): ConstructionSaveBody {

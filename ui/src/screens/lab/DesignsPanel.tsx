@@ -5,7 +5,7 @@ import * as seasonsApi from "../../api/seasons";
 import { useEffect, useEffectEvent, useState } from "react";
 import type { Category, ImportReply } from "../../shell/replies";
 import { listOf } from "../../shell/seasons";
-import type { SeasonRecord } from "../../shell/seasons";
+import type { SeasonRecord } from "../../shell/replies";
 import { AssetImage } from "./AssetImage";
 import {
   ChartChoice,

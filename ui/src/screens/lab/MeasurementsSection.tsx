@@ -7,7 +7,8 @@ import type { PomSaveBody, PomValueBody } from "../../api/labSectionBodies";
 import { listOf } from "../../shell/seasons";
 import { blankToNull, numberOrNull, text } from "./labModel";
 import { MeasurementDiagram } from "./MeasurementDiagram";
-import { LabSectionCard, quietly, RowButton, rowInputs, useSaveStatus } from "./shared";
+import { LabSectionCard, RowButton, rowInputs } from "./shared";
+import { quietly, useSaveStatus } from "../../shell/editedCopy";
 import { useRows, type EditorProps } from "./sectionEditor";
 import { orElse, useRead } from "../../shell/request";
 

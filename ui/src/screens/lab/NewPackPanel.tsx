@@ -5,7 +5,8 @@ import * as labApi from "../../api/lab";
 import * as seasonsApi from "../../api/seasons";
 import { useEffect, useState } from "react";
 import type { PackRow, Style } from "../../shell/replies";
-import { listOf, type SeasonRecord } from "../../shell/seasons";
+import { listOf } from "../../shell/seasons";
+import { type SeasonRecord } from "../../shell/replies";
 import { attempt } from "../../shell/request";
 import {
   ChartChoice,

@@ -21,7 +21,8 @@ import {
   unitOf,
 } from "./labModel";
 import { versionLabel } from "../../shell/packLabels";
-import { PomValuesTable, quietly, useSaveStatus, useSyncedCopy } from "./shared";
+import { PomValuesTable } from "./shared";
+import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 import type { SectionSave } from "./sectionEditor";
 
 interface Props {

@@ -8,14 +8,12 @@ import {
   closedOptions,
   FormSave,
   LabSectionCard,
-  quietly,
   RemoveCell,
   RowButton,
   rowInputs,
   TableHead,
-  useSaveStatus,
-  useSyncedCopy,
 } from "./shared";
+import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 
 const STAGES = ["proto", "pp", "inline", "mid-line", "final", "shipment"] as const;
 const RESULTS = ["not_tested", "pass", "fail", "not_required"] as const;

@@ -7,14 +7,12 @@ import { scheduleBody, scheduleRows } from "./sectionBodies";
 import {
   closedOptions,
   LabSectionCard,
-  quietly,
   RemoveCell,
   RowButton,
   rowInputs,
   TableHead,
-  useSaveStatus,
-  useSyncedCopy,
 } from "./shared";
+import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 
 const STATUSES = ["planned", "in_progress", "done", "delayed", "cancelled"] as const;
 const MILESTONES = [

@@ -4,7 +4,8 @@ import type { Body } from "../../shell/api";
 import type { PackView } from "../../shell/replies";
 import { formatMoney } from "../../shell/money";
 import { blankToNull, text } from "./labModel";
-import { LabSectionCard, quietly, useSaveStatus, useSyncedCopy } from "./shared";
+import { LabSectionCard } from "./shared";
+import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 import { type EditorProps } from "./sectionEditor";
 
 const DETAIL_TEXTS = [

@@ -45,7 +45,7 @@ import { settleActor } from "../../shell/actorChoice";
 import { OpenPackCard } from "./OpenPackCard";
 import type { RowRead } from "./rowReads";
 import { useListWindow } from "./listWindow";
-import { UnsavedEditsProvider, UnsavedScope, useUnsavedEdits } from "./unsavedEdits";
+import { UnsavedEditsProvider, UnsavedScope, useUnsavedEdits } from "../../shell/unsavedEdits";
 import { useAllRows, usePackRows, useRowRead, type RowLine } from "./usePackRows";
 import { SealedVersionView, sealedFromReply, type SealedVersion } from "./SealedVersionView";
 

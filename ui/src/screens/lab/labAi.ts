@@ -2,8 +2,14 @@
 // from the AI Studio that wait for their import, the import form's choices,
 // and the AI edits of a pack with the rule that makes a delivered one the cover.
 import type { AssetLinkBody, ImportBody } from "../../api/lab";
-import type { Category, Job, PackAsset, PackView, SizeChart } from "../../shell/replies";
-import type { SeasonRecord } from "../../shell/seasons";
+import type {
+  Category,
+  Job,
+  PackAsset,
+  PackView,
+  SizeChart,
+  SeasonRecord,
+} from "../../shell/replies";
 import type { LabDesign } from "../../shell/designJobs";
 
 export type { LabDesign };

@@ -2,7 +2,7 @@
 // props and its rows kept as an editable copy of the pack's.
 import type { Section, SectionBodies } from "../../api/lab";
 import type { PackView } from "../../shell/replies";
-import { useSyncedCopy } from "./shared";
+import { useSyncedCopy } from "../../shell/editedCopy";
 
 // Saves one section; the reply, the new pack view, replaces the open pack.
 export type SectionSave = <S extends Section>(

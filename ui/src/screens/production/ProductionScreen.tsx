@@ -23,15 +23,14 @@ import { DirectOrderForm } from "./DirectOrderForm";
 import { ProductionOrderCard } from "./ProductionOrderCard";
 import {
   ORDER_STATUSES,
-  agreedPerPiece,
   directOrderBody,
   emptyDirectForm,
   mayRecordQc,
-  producedText,
   settleOrder,
   statusLabel,
   type DirectForm,
 } from "./productionModel";
+import { agreedPerPiece, producedText } from "../../shell/productionOrders";
 
 const PROBES = { edit: ["production", "edit"], approve: ["production", "approve"] } as const;
 

@@ -69,20 +69,6 @@ export function sourceText(source: string | null | undefined): string {
   return "agreed directly at placement";
 }
 
-// The list's "Agreed /pc": the unit cost with its source, when there is one.
-export function agreedPerPiece(
-  order: Partial<Pick<ProductionOrderRow, "unit_cost_minor" | "unit_cost_source" | "currency">>,
-): string {
-  if (typeof order.unit_cost_minor !== "number") return "—";
-  return `${formatMoney(order.unit_cost_minor, order.currency)} (${order.unit_cost_source ?? ""})`;
-}
-
-export function producedText(
-  order: Partial<Pick<ProductionOrderRow, "produced_total" | "percent_complete">>,
-): string {
-  return `${order.produced_total ?? 0} (${order.percent_complete ?? 0}%)`;
-}
-
 // The record card's "Agreed figure:" sentence.
 export function agreedFigure(order: ProductionOrder): string {
   let text =

@@ -3,7 +3,7 @@
 // pack sent to a pattern house or a factory.
 import { useState } from "react";
 import type { PackRow, Vendor } from "../../shell/replies";
-import { readNumber } from "../costing/costingModel";
+import { readNumber } from "../../shell/money";
 import { vendorOption, versionLabel } from "../../shell/packLabels";
 import { chosenVendor, patternHouseOption, sendPackToVendor, vendorsOfKind } from "./vendorSends";
 import {

@@ -30,19 +30,12 @@ export type {
   ThreadMessage,
 } from "../../shell/replies";
 import type { ComposeBody, QuantitiesBody, QuoteBody, TermsBody } from "../../api/rfq";
-import { formatMoney, readAmount } from "../../shell/money";
-import { readNumber } from "../costing/costingModel";
+import { formatMoney, readAmount, readNumber } from "../../shell/money";
 
 export const PACKET_TYPES = [
   ["sample", "Sample"],
   ["bulk", "Bulk"],
   ["sample_and_bulk", "Sample + bulk"],
-] as const;
-
-// A production order's kind, asked only for a "sample_and_bulk" packet.
-export const ORDER_KINDS = [
-  ["sample", "Sample"],
-  ["bulk", "Bulk"],
 ] as const;
 
 // The outcomes a user may record; "sent" comes only from a send.

@@ -5,7 +5,7 @@ import type { DecisionWord, RndDecision, StyleReview } from "../../api/rndReview
 import { withActor } from "../../shell/acting";
 import { TableHead } from "../../shell/fields";
 import { formatMoney } from "../../shell/money";
-import { sellThroughText } from "../sales/stockModel";
+import { sellThroughText } from "../../shell/stockText";
 import type { RndFrame } from "./frame";
 import { InlineSelect } from "./inlineFields";
 import { TextBox } from "./TextBox";

@@ -1,8 +1,7 @@
 // What the R&D Lab frame hands its tabs: the acting user, the season the
 // Prices, Season review and Experiments tabs work on, and the screen's one
 // busy flag with its error and status cards.
-import type { Style } from "../../shell/replies";
-import type { SeasonRecord } from "../../shell/seasons";
+import type { Style, SeasonRecord } from "../../shell/replies";
 import type { ScreenAct } from "../../shell/screenAction";
 
 export interface RndFrame {

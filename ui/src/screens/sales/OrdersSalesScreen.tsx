@@ -22,7 +22,7 @@ import { OrdersTab } from "./OrdersTab";
 import { SellThroughTab } from "./SellThroughTab";
 import { StockTab } from "./StockTab";
 import type { SalesFrame } from "./frame";
-import { depletedRows } from "./stockModel";
+import { depletedRows } from "../../shell/stockText";
 
 type Tab = "orders" | "stock" | "sell-through";
 

@@ -14,9 +14,9 @@ import {
   filteredStock,
   grnBody,
   ledgerRows,
-  lowEntries,
   type GrnDraft,
 } from "./stockModel";
+import { lowEntries } from "../../shell/stockText";
 
 interface Ledger {
   row: StockRow;

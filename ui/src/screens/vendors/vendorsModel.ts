@@ -4,7 +4,7 @@
 import type { ProductionOrderRow } from "../../api/production";
 import type { QcBody } from "../../api/vendors";
 import { formatMoney } from "../../shell/money";
-import { agreedPerPiece, producedText } from "../production/productionModel";
+import { agreedPerPiece, producedText } from "../../shell/productionOrders";
 import type { Vendor, VendorQcRecorded, VendorSyncReply } from "../../shell/replies";
 
 // Offered for a new local vendor; the label is the stored value.
