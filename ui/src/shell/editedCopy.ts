@@ -1,6 +1,6 @@
 // An editor's local copy of what it edits and the status of its save, shared
 // by the Tech Pack Lab's sections and the cost sheet editor.
-import { useState, type Dispatch, type SetStateAction } from "react";
+import { useState, type SetStateAction } from "react";
 import { attempt } from "./request";
 import { useReportEdits, useTracksEdits } from "./unsavedEdits";
 
@@ -8,7 +8,10 @@ import { useReportEdits, useTracksEdits } from "./unsavedEdits";
 // Inside an UnsavedScope it also reports whether it holds edits: it does when
 // it differs from the copy as saved, which is the copy as made, or the copy as
 // it stood when the pack moved under it (its own save answered).
-export function useSyncedCopy<T>(syncKey: string, make: () => T): [T, Dispatch<SetStateAction<T>>] {
+export function useSyncedCopy<T>(
+  syncKey: string,
+  make: () => T,
+): [T, (next: SetStateAction<T>) => void] {
   const [copy, setCopy] = useState<T>(make);
   const [seededWith, setSeededWith] = useState(syncKey);
   const tracked = useTracksEdits();

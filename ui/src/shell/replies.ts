@@ -545,7 +545,8 @@ export interface PackExportReply {
   export: PackExport;
 }
 
-export interface PackApproval {
+// A pack's sign-off: a lifecycle stage decided, by whom.
+export interface PackSignOff {
   id: number;
   stage?: string | null;
   decision?: string | null;
@@ -624,7 +625,7 @@ export interface PackView {
   construction?: ConstructionOp[];
   callouts?: Callout[];
   details?: Record<string, unknown> & { production_ratio?: unknown; care_text_en?: string | null };
-  approvals?: PackApproval[];
+  approvals?: PackSignOff[];
   assets?: PackAsset[];
   artwork?: ArtworkPlacement[];
   qc_checkpoints?: QcCheckpoint[];

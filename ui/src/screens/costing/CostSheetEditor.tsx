@@ -8,7 +8,13 @@ import { afterYes, approveCostSheetQuestion } from "../../shell/confirmations";
 import type { CostSheet } from "../../shell/replies";
 import { attempt } from "../../shell/request";
 import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
-import { LINE_TYPES, approvalMessage, marginText, statusTitle, totalText } from "./costingModel";
+import {
+  LINE_TYPES,
+  approvedSheetMessage,
+  marginText,
+  statusTitle,
+  totalText,
+} from "./costingModel";
 import {
   manualLine,
   saveBody,
@@ -112,7 +118,7 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
               sheet.id,
               withActor({ update_style_target_price: setTarget }, actor),
             ),
-          (reply) => approvalMessage(reply, setTarget),
+          (reply) => approvedSheetMessage(reply, setTarget),
         ),
     );
 

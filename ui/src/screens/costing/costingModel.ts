@@ -51,7 +51,7 @@ export function settleSheet(sheets: CostSheet[], chosen: number | null): number 
 
 // The message after an approval. A target price the core left uncopied (the
 // sheet is in another currency than the style's price) is said, not claimed.
-export function approvalMessage(reply: CostSheet, setTarget: boolean): string {
+export function approvedSheetMessage(reply: CostSheet, setTarget: boolean): string {
   if (reply.target_price_note) return `Sheet approved ✓ — ${reply.target_price_note}.`;
   return setTarget
     ? "Sheet approved ✓ — the Style target price now holds the suggested price."

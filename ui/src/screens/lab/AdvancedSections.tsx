@@ -1,5 +1,5 @@
 // "Advanced sections": the working version section by section, each editor
-// holding its own copy and saving it whole through the frame; each reports
+// holding its own copy and saving it whole through the Lab screen; each reports
 // its unsaved edits under its title.
 import type { AssetLinkBody, PackHeaderBody } from "../../api/lab";
 import { useState } from "react";

@@ -92,7 +92,7 @@ export function OpenPackCard({
     Boolean(firstAsset(doc, "flat_front") || firstAsset(doc, "flat_back"));
   const ratio = productionRatio(doc);
   const label = versionLabel(doc);
-  const bulkApproval = (doc.approvals ?? []).find(
+  const bulkSignOff = (doc.approvals ?? []).find(
     (a) => a.stage === "Approved for Bulk" && a.decision === "approved",
   );
   const care = text(doc.details?.care_text_en);
@@ -135,8 +135,8 @@ export function OpenPackCard({
           <>
             <span className="tag ok">
               ✓ CEO Approved
-              {bulkApproval?.created_at ? ` · ${bulkApproval.created_at.slice(0, 10)}` : ""} —
-              locked for production
+              {bulkSignOff?.created_at ? ` · ${bulkSignOff.created_at.slice(0, 10)}` : ""} — locked
+              for production
             </span>
             {rights.approve && onUnlock && (
               <button type="button" className="btn ghost small" disabled={busy} onClick={onUnlock}>

@@ -254,7 +254,7 @@ describe("section bodies", () => {
   });
 });
 
-describe("the pack row and the frame", () => {
+describe("the pack row, its vendors and the acting user", () => {
   it("summarises fabric, files, ratio and sends", () => {
     const doc = pack({
       bom: [{ group_name: "Main Fabric", component: "Twill", gsm: 180 }],

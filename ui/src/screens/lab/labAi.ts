@@ -22,7 +22,7 @@ export function designLine(design: LabDesign): string {
   return line;
 }
 
-// The frame's active season, else the first active one, else the first.
+// The app layout's active season, else the first active one, else the first.
 // Only the core's seasons count: a demo season's text id is none.
 export function defaultSeasonId(
   seasons: SeasonRecord[],

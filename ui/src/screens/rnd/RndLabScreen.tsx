@@ -1,5 +1,5 @@
 // R&D Lab: learning the market before production money is committed. The
-// frame holds what the five tabs share — the acting user, the picked season
+// tab state holds what the five tabs share — the acting user, the picked season
 // and its styles, one busy flag with the error and status cards — and reads
 // the trends and comparison items once at opening; their tabs read them
 // again only after their own changes.

@@ -1,5 +1,5 @@
 // Orders & Sales: the order book and the stock it sells from, as three tabs
-// over one season. The frame holds what the tabs share — the season, its
+// over one season. The tab state holds what the tabs share — the season, its
 // styles and stock rows, the style handed over from Production, the acting
 // user, one busy flag and the error and status cards.
 import * as stockApi from "../../api/stock";

@@ -1,6 +1,6 @@
 // One sales order: its lines by size, totals and refunds, the moves its
 // state allows, the payment state, the invoice PDF and its returns. The
-// frame gives a fresh view whenever the order's state, payment or refunds
+// screen gives a fresh view whenever the order's state, payment or refunds
 // change; typed return quantities stay until a return is recorded.
 import * as salesApi from "../../api/sales";
 import type { Invoice, SalesOrder } from "../../api/sales";
