@@ -50,12 +50,14 @@ export interface VendorTrackingPanelsProps {
   onRefresh: () => Promise<void>;
 }
 
-export interface HostedPanels {
-  RfqPacketsPanel: ComponentType<RfqPacketsPanelProps>;
-  CostingPanel: ComponentType<CostingPanelProps>;
-  PackRowSends: ComponentType<PackRowSendsProps>;
-  VendorTrackingPanels: ComponentType<VendorTrackingPanelsProps>;
+export interface HostedPanelProps {
+  RfqPacketsPanel: RfqPacketsPanelProps;
+  CostingPanel: CostingPanelProps;
+  PackRowSends: PackRowSendsProps;
+  VendorTrackingPanels: VendorTrackingPanelsProps;
 }
+
+export type HostedPanels = { [K in keyof HostedPanelProps]: ComponentType<HostedPanelProps[K]> };
 
 const HostedPanelsContext = createContext<HostedPanels | null>(null);
 

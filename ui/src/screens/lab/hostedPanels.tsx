@@ -1,29 +1,16 @@
 // The Lab's places for the panels other screens own (see shell/hostedPanels):
 // each draws the panel the app layer handed in, with the props it is given.
-import {
-  useHostedPanel,
-  type CostingPanelProps,
-  type PackRowSendsProps,
-  type RfqPacketsPanelProps,
-  type VendorTrackingPanelsProps,
-} from "../../shell/hostedPanels";
+import { createElement } from "react";
+import { useHostedPanel, type HostedPanelProps } from "../../shell/hostedPanels";
 
-export function RfqPacketsPanel(props: RfqPacketsPanelProps) {
-  const Panel = useHostedPanel("RfqPacketsPanel");
-  return <Panel {...props} />;
+function hosted<K extends keyof HostedPanelProps>(name: K) {
+  return function HostedPanel(props: HostedPanelProps[K]) {
+    const Panel = useHostedPanel(name);
+    return createElement(Panel, props);
+  };
 }
 
-export function CostingPanel(props: CostingPanelProps) {
-  const Panel = useHostedPanel("CostingPanel");
-  return <Panel {...props} />;
-}
-
-export function PackRowSends(props: PackRowSendsProps) {
-  const Sends = useHostedPanel("PackRowSends");
-  return <Sends {...props} />;
-}
-
-export function VendorTrackingPanels(props: VendorTrackingPanelsProps) {
-  const Panels = useHostedPanel("VendorTrackingPanels");
-  return <Panels {...props} />;
-}
+export const RfqPacketsPanel = hosted("RfqPacketsPanel");
+export const CostingPanel = hosted("CostingPanel");
+export const PackRowSends = hosted("PackRowSends");
+export const VendorTrackingPanels = hosted("VendorTrackingPanels");
