@@ -115,8 +115,8 @@ export function firstAsset(doc: PackView | null | undefined, role: string): Pack
 
 // Flats
 
-export const FRAME_W = 768;
-export const FRAME_H = 512;
+export const FLAT_W = 768;
+export const FLAT_H = 512;
 
 function usable(point: unknown): point is Point {
   return Array.isArray(point) && Number.isFinite(point[0]) && Number.isFinite(point[1]);
@@ -172,9 +172,7 @@ export function hasDrawableFlats(geometry: FlatGeometry | null | undefined): boo
 }
 
 export function pointsText(points: Point[]): string {
-  return points
-    .map(([x, y]) => `${(x * FRAME_W).toFixed(1)},${(y * FRAME_H).toFixed(1)}`)
-    .join(" ");
+  return points.map(([x, y]) => `${(x * FLAT_W).toFixed(1)},${(y * FLAT_H).toFixed(1)}`).join(" ");
 }
 
 // A stored position: above 1 is a percentage; clamped to 0..1; none when empty.
