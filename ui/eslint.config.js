@@ -1,13 +1,32 @@
 // The interface's lint rules: the TypeScript recommendations and the two
 // rules of React hooks, both as errors; a rule switched off in the code says
-// why on the same line. Prettier owns the layout. The layers run one way:
-// screens use the shell and api/, the shell uses api/, and api/ builds only on
-// the shell's transport and reply types.
+// why on the same line. Prettier owns the layout. The layers run one way,
+// bridge/ → api/ → shell/ → screens/ → app/: a module imports its own layer
+// and those below it, never one above. Each folder of screens/ is one screen,
+// and so is each top-level screen file there; a screen imports no other
+// screen — what two share sits below them, in the shell or api/.
 import comments from "@eslint-community/eslint-plugin-eslint-comments";
 import js from "@eslint/js";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 import tseslint from "typescript-eslint";
+
+// A restricted import: the specifiers it matches and what to do instead.
+const wall = (regex, message) => ({ regex, message, caseSensitive: true });
+const noApp = (up) =>
+  wall(`^${up}app(/|$)`, "Only main.tsx uses app/: it composes the screens, nothing builds on it.");
+const noScreens = (up, who) =>
+  wall(
+    `^${up}screens(/|$)`,
+    `${who} must not import a screen: move what it needs below the screens.`,
+  );
+const otherScreen =
+  "A screen imports no other screen: move what two screens share into shell/ (a component, a rule) or api/ (a type, a body builder), or let app/ hand it in.";
+const restrict = (files, patterns, extra = {}) => ({
+  files,
+  ...extra,
+  rules: { "no-restricted-imports": ["error", { patterns }] },
+});
 
 export default tseslint.config(
   { ignores: ["dist/", "node_modules/"] },
@@ -24,27 +43,59 @@ export default tseslint.config(
       "react-hooks/exhaustive-deps": ["error", { additionalHooks: "^useRead$" }],
     },
   },
-  {
-    files: ["src/api/**/*.ts"],
-    // The reply-type check drives the screens' body builders against the core.
-    ignores: ["src/api/**/*.check.ts"],
-    rules: {
-      "no-restricted-imports": [
-        "error",
-        {
-          patterns: [
-            {
-              group: ["**/screens", "**/screens/**"],
-              message: "api/ must not import screens: move the shared type into api/.",
-            },
-            {
-              group: ["**/shell/*", "!**/shell/api", "!**/shell/replies", "!**/shell/seasons"],
-              message:
-                "api/ takes only the shell's transport (api) and types (replies, seasons): move the shared type into api/ or shell/replies.",
-            },
-          ],
-        },
-      ],
-    },
-  },
+  restrict(
+    ["src/bridge/**/*.ts"],
+    [
+      wall(
+        "^\\.\\./(api|shell|screens|app)(/|$)",
+        "bridge/ is the bottom layer: it imports nothing above it.",
+      ),
+    ],
+  ),
+  restrict(
+    ["src/api/**/*.ts"],
+    [
+      noApp("\\.\\./"),
+      noScreens("\\.\\./", "api/"),
+      wall(
+        "^\\.\\./shell/",
+        "api/ must not import the shell: move the shared type or body builder into api/.",
+      ),
+    ],
+  ),
+  restrict(["src/shell/**/*.{ts,tsx}"], [noApp("\\.\\./"), noScreens("\\.\\./", "The shell")]),
+  // A top-level file of screens/: no screen folder, no other top-level screen
+  // (those are the capitalised files; a test may import the screens it tests).
+  restrict(
+    ["src/screens/*.{ts,tsx}"],
+    [
+      noApp("\\.\\./"),
+      wall("^\\./[^/]+/", otherScreen),
+      wall("^\\.\\./screens(/|$)", otherScreen),
+      wall("^\\./[A-Z][^/]*$", otherScreen),
+    ],
+    { ignores: ["src/screens/*.test.ts"] },
+  ),
+  restrict(
+    ["src/screens/*.test.ts"],
+    [noApp("\\.\\./"), wall("^\\./[^/]+/", otherScreen), wall("^\\.\\./screens(/|$)", otherScreen)],
+  ),
+  // A screen's folder, and one folder inside it: only its own files, the
+  // layers below (two or three steps up) and bridge/.
+  restrict(
+    ["src/screens/*/*.{ts,tsx}"],
+    [
+      noApp("\\.\\./\\.\\./"),
+      wall("^\\.\\./(?!\\.\\./)", otherScreen),
+      wall("^\\.\\./\\.\\./screens(/|$)", otherScreen),
+    ],
+  ),
+  restrict(
+    ["src/screens/*/*/*.{ts,tsx}"],
+    [
+      noApp("\\.\\./\\.\\./\\.\\./"),
+      wall("^\\.\\./\\.\\./(?!\\.\\./)", otherScreen),
+      wall("^\\.\\./\\.\\./\\.\\./screens(/|$)", otherScreen),
+    ],
+  ),
 );

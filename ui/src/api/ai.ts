@@ -1,5 +1,5 @@
 // The AI engine's model packs, generation jobs and the web studio's bridge.
-import type * as R from "../shell/replies";
+import type * as R from "./replies";
 import { get, post, seg, type Id } from "./client";
 
 export const models = () => get<R.ModelStatus>("/models");

@@ -1,8 +1,8 @@
 // What the area clients share: a route's method and path, its body as the
 // route reads it, and its reply typed as the core writes it.
-import { apiRequest, type Body } from "../shell/api";
+import { apiRequest, type Body } from "./transport";
 
-export { buildFormQuery, buildQuery, optionalParam } from "../shell/api";
+export { buildFormQuery, buildQuery, optionalParam } from "./transport";
 
 export type Id = string | number;
 export type Filters = Record<string, string | number | boolean | null | undefined>;

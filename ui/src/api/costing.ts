@@ -1,5 +1,5 @@
 // Cost sheets of a style: listed, created, edited, recalculated and approved.
-import type * as R from "../shell/replies";
+import type * as R from "./replies";
 import { get, postAs, putAs, seg, type Actor, type Id } from "./client";
 
 // What "Save sheet" sends: the sheet's figures and its lines.

@@ -1,5 +1,5 @@
 // The dispatch outbox: what waits to go to the maker's service, sent again or given up.
-import type { OutboxRow, SyncSummary } from "../shell/replies";
+import type { OutboxRow, SyncSummary } from "./replies";
 import { get, post, postAs, seg, type Actor, type Id } from "./client";
 
 export const dispatchOutbox = () => get<{ outbox: OutboxRow[] }>("/dispatch/outbox");

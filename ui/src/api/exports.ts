@@ -1,6 +1,6 @@
 // A tech pack's PDF exports: made from a frozen version (or the sealed draft
 // for a row's download) and listed.
-import type * as R from "../shell/replies";
+import type * as R from "./replies";
 import { get, postAs, seg, type Actor, type Id } from "./client";
 
 export type PackExportBody = { commercial: boolean; version_id?: number };

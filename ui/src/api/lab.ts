@@ -1,6 +1,6 @@
 // Tech packs: the list, one pack and its edits, its versions and revisions,
 // section saves, charts applied, linked assets and the import of a design.
-import type * as R from "../shell/replies";
+import type * as R from "./replies";
 import type * as B from "./labSectionBodies";
 import {
   buildQuery,

@@ -1,7 +1,7 @@
 // Marketing: campaigns with their checklist and one copy per channel, the
 // channels, the copies' approval, posting and picture, and the message
 // templates with their render.
-import type { JobError } from "../shell/replies";
+import type { JobError } from "./replies";
 import { delAs, get, optionalParam, post, postAs, putAs, seg, type Actor, type Id } from "./client";
 
 export interface ChecklistItem {

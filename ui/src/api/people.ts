@@ -1,5 +1,5 @@
 // Users, sign-in, permissions, modules and the team roster.
-import type * as R from "../shell/replies";
+import type * as R from "./replies";
 import {
   get,
   optionalParam,

@@ -32,7 +32,7 @@ import * as socialApi from "./social";
 import * as stockApi from "./stock";
 import * as vendorsApi from "./vendors";
 import * as workspaceApi from "./workspace";
-import { saveBody, sheetCopy } from "../screens/costing/costingModel";
+import { saveBody, sheetCopy } from "./costSheetBodies";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const uiDir = path.resolve(here, "../..");

@@ -1,6 +1,6 @@
 // Quotation packets of a pack: composed, edited, exported, sent to vendors,
 // their recipients' statuses, quotes and message threads.
-import type { PacketExport, PacketView, SendSummary, Thread } from "../shell/replies";
+import type { PacketExport, PacketView, SendSummary, Thread } from "./replies";
 import { get, postAs, putAs, seg, type Actor, type Id } from "./client";
 
 // The bodies of composing a packet, its quantity grid, its terms and a quote.

@@ -1,6 +1,6 @@
 // Seasons, the range planner, categories, styles, size charts and the studio board.
-import type * as R from "../shell/replies";
-import type { SeasonRecord } from "../shell/seasons";
+import type * as R from "./replies";
+import type { SeasonRecord } from "./replies";
 import {
   buildQuery,
   del,

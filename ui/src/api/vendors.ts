@@ -1,5 +1,5 @@
 // Vendors: local records and the service's directory, QC events and their history.
-import type * as R from "../shell/replies";
+import type * as R from "./replies";
 import { get, post, seg, type Id } from "./client";
 
 export const vendors = () => get<R.VendorsReply>("/vendors");

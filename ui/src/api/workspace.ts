@@ -1,5 +1,5 @@
 // The workspace: backups and restores, the support bundle and the update check.
-import type * as R from "../shell/replies";
+import type * as R from "./replies";
 import { get, postAs, type Actor } from "./client";
 
 export const backups = () => get<R.BackupsReply>("/settings/backups");

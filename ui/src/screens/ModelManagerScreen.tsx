@@ -4,7 +4,7 @@
 import * as aiApi from "../api/ai";
 import { useState } from "react";
 import { useLive, usePolling } from "../shell/polling";
-import type { ModelStatus, PackFile } from "../shell/replies";
+import type { ModelStatus, PackFile } from "../api/replies";
 import { attempt } from "../shell/request";
 
 export type ManagerForm = "screen" | "page";

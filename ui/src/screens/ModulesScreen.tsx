@@ -1,7 +1,7 @@
 // The switchable modules with their state and the one switch each.
 import * as peopleApi from "../api/people";
 import { useEffect, useState } from "react";
-import type { ModuleEntry } from "../shell/replies";
+import type { ModuleEntry } from "../api/replies";
 import { attempt } from "../shell/request";
 import { listOf } from "../shell/seasons";
 import { useSession } from "../shell/session";

@@ -1,14 +1,8 @@
 // The season list: create seasons, close active ones into their archive.
 import * as seasonsApi from "../api/seasons";
 import { useEffect, useEffectEvent, useState, type FormEvent } from "react";
-import {
-  addDemoSeason,
-  DEMO_KEY,
-  listOf,
-  readDemoSeasons,
-  showroomOf,
-  type SeasonRecord,
-} from "../shell/seasons";
+import { addDemoSeason, DEMO_KEY, listOf, readDemoSeasons, showroomOf } from "../shell/seasons";
+import { type SeasonRecord } from "../api/replies";
 import { useAsk } from "../shell/ConfirmDialog";
 import { afterYes, closeSeasonQuestion } from "../shell/confirmations";
 import { attempt, orElse } from "../shell/request";

@@ -10,13 +10,7 @@ import { openExternalLink } from "../shell/files";
 import { attempt, useAction, useRead } from "../shell/request";
 import { SaveCopyButtons } from "../shell/SaveCopyButtons";
 import { APP_VERSION } from "../shell/version";
-import type {
-  BackupItem,
-  RestoreMarker,
-  SavedFile,
-  UpdateState,
-  UserRecord,
-} from "../shell/replies";
+import type { BackupItem, RestoreMarker, SavedFile, UpdateState, UserRecord } from "../api/replies";
 import { listOf } from "../shell/seasons";
 import { useSession, type SessionState } from "../shell/session";
 

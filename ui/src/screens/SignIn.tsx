@@ -3,7 +3,7 @@
 import * as peopleApi from "../api/people";
 import { useState, type FormEvent } from "react";
 import { useAction } from "../shell/request";
-import type { UserRecord } from "../shell/replies";
+import type { UserRecord } from "../api/replies";
 
 export function SignInScreen({ onSignedIn }: { onSignedIn: () => Promise<void> | void }) {
   const [username, setUsername] = useState("");

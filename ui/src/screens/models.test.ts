@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ModelStatus } from "../shell/replies";
+import type { ModelStatus } from "../api/replies";
 import {
   elapsedText,
   fileLine,

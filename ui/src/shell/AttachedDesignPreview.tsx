@@ -2,7 +2,7 @@
 // file source reaches only the generations folder, so a file anywhere else is
 // named instead of shown.
 import { useEffect, useState } from "react";
-import { isDesktopShell } from "./api";
+import { isDesktopShell } from "../api/transport";
 import { useFileImageSource } from "./fileImage";
 
 export interface AttachedImage {

@@ -10,7 +10,7 @@ import {
   type SetStateAction,
 } from "react";
 import { listOf } from "./seasons";
-import type { UserRecord } from "./replies";
+import type { UserRecord } from "../api/replies";
 import { useSession } from "./session";
 import { readStoredActorId, writeStoredActorId } from "./storage";
 import { attempt, orElse } from "./request";

@@ -1,7 +1,7 @@
 // Labelled form fields and a table's head, as the screens' forms draw them:
 // the label above, the control full width, the values as typed.
 import type { ReactNode } from "react";
-import type { SeasonRecord } from "./seasons";
+import type { SeasonRecord } from "../api/replies";
 
 // A choice's stored value and the words shown for it.
 export type Choice = readonly [value: string, label: string];

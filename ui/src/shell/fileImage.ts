@@ -1,7 +1,7 @@
 // The address under which the web view can show a file the core wrote: the
 // desktop's file-source conversion, which reaches only the generations folder.
 import { useEffect, useState } from "react";
-import { isDesktopShell } from "./api";
+import { isDesktopShell } from "../api/transport";
 
 export type FileImageSource =
   { state: "loading" } | { state: "ready"; src: string } | { state: "unavailable" };

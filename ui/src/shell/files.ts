@@ -1,6 +1,6 @@
 // Files the core wrote and links: through the host's commands inside the
 // desktop program, the browser's own means outside it.
-import { isDesktopShell, loadInvoke } from "./api";
+import { isDesktopShell, loadInvoke } from "../api/transport";
 
 export { isDesktopShell };
 

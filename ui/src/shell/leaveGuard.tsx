@@ -1,4 +1,4 @@
-// A screen holding work that leaving would drop asks first: the frame runs
+// A screen holding work that leaving would drop asks first: the app layout runs
 // the shown screen's guard before it shows another one, and moves on only
 // on its yes.
 import { createContext, useContext, useEffect, useRef } from "react";

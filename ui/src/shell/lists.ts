@@ -5,9 +5,10 @@ import { useEffect, useMemo, useState } from "react";
 
 import * as seasonsApi from "../api/seasons";
 import * as vendorsApi from "../api/vendors";
-import type { Style, Vendor } from "./replies";
+import type { Style, Vendor } from "../api/replies";
 import { useRead, type ReadState } from "./request";
-import { listOf, type SeasonRecord } from "./seasons";
+import { listOf } from "./seasons";
+import { type SeasonRecord } from "../api/replies";
 
 export interface SharedList<T> {
   // The same array until a read answers, so effects may depend on it.

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { ApiError } from "./api";
+import { ApiError } from "../api/transport";
 import { actionSteps, attempt, isRetryable, orElse, type ActionOptions } from "./request";
 
 describe("a request's outcome", () => {

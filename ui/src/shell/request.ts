@@ -3,7 +3,7 @@
 // screen shows (as text, never as markup); what the user typed stays as it was.
 import { useCallback, useEffect, useEffectEvent, useRef, useState } from "react";
 
-import { ApiError } from "./api";
+import { ApiError } from "../api/transport";
 import { messageOf } from "./files";
 import { useLive } from "./polling";
 

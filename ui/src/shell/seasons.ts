@@ -1,18 +1,7 @@
-// The season list of the frame: reading it, the local demo list, the active
+// The season list of the app layout: reading it, the local demo list, the active
 // season, and the setup status built on it.
+import type { SeasonRecord } from "../api/replies";
 import { readStored, writeStored } from "./storage";
-
-export interface SeasonRecord {
-  id: number | string;
-  name: string;
-  kind?: string | null;
-  showroom_date?: string | null;
-  showroomDate?: string | null;
-  status: string;
-  stylesCount?: number;
-  styles_count?: number;
-  [key: string]: unknown;
-}
 
 export const DEMO_KEY = "lmr.demoSeasons";
 

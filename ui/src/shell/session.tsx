@@ -9,7 +9,7 @@ import {
   useState,
   type ReactNode,
 } from "react";
-import type { SessionReply, UserRecord } from "./replies";
+import type { SessionReply, UserRecord } from "../api/replies";
 import { orElse } from "./request";
 
 export interface SessionState {
@@ -18,15 +18,19 @@ export interface SessionState {
   mustChange: boolean;
 }
 
-export interface SessionApi {
+export interface SessionHandle {
   state: SessionState | null;
   refresh: () => Promise<void>;
   signOut: () => Promise<void>;
 }
 
 const signedOff: SessionState = { enabled: false, user: null, mustChange: false };
-const outside: SessionApi = { state: signedOff, refresh: async () => {}, signOut: async () => {} };
-const SessionContext = createContext<SessionApi>(outside);
+const outside: SessionHandle = {
+  state: signedOff,
+  refresh: async () => {},
+  signOut: async () => {},
+};
+const SessionContext = createContext<SessionHandle>(outside);
 
 export function sessionFromReply(reply: SessionReply | null): SessionState {
   const user = reply?.user && typeof reply.user === "object" ? reply.user : null;
@@ -50,6 +54,6 @@ export function SessionProvider({ children }: { children: ReactNode }) {
   return <SessionContext.Provider value={value}>{children}</SessionContext.Provider>;
 }
 
-export function useSession(): SessionApi {
+export function useSession(): SessionHandle {
   return useContext(SessionContext);
 }

@@ -10,7 +10,7 @@ import { DuePostsCard } from "./DuePostsCard";
 import { FamiliesCard } from "./FamiliesCard";
 import { MarketingCopiesCard } from "./MarketingCopiesCard";
 import { SocialPostsCard } from "./SocialPostsCard";
-import type { InboxFrame } from "./frame";
+import type { InboxTabState } from "./tabState";
 
 export function CeoApprovalsScreen({ go }: { go: (id: string) => void }) {
   const [actor, setActor] = useActingUser();
@@ -19,7 +19,7 @@ export function CeoApprovalsScreen({ go }: { go: (id: string) => void }) {
   const screen = useAction();
   useReportedError(inbox.error, screen.setError);
 
-  const frame: InboxFrame = {
+  const tabState: InboxTabState = {
     actor,
     busy: screen.busy,
     decide: (work, success) => void screen.act(work, success, inbox.reload),
@@ -48,9 +48,9 @@ export function CeoApprovalsScreen({ go }: { go: (id: string) => void }) {
 
       {shown && (
         <>
-          <DuePostsCard due={shown.due_social_posts ?? []} frame={frame} go={go} />
-          <SocialPostsCard posts={shown.social_posts ?? []} frame={frame} />
-          <MarketingCopiesCard copies={shown.marketing_copies ?? []} frame={frame} />
+          <DuePostsCard due={shown.due_social_posts ?? []} tabState={tabState} go={go} />
+          <SocialPostsCard posts={shown.social_posts ?? []} tabState={tabState} />
+          <MarketingCopiesCard copies={shown.marketing_copies ?? []} tabState={tabState} />
           <FamiliesCard families={shown.families ?? []} go={go} />
         </>
       )}

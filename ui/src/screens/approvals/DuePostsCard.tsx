@@ -2,15 +2,15 @@
 import type { InboxDuePost } from "../../api/approvals";
 import * as socialApi from "../../api/social";
 import { dueLine, postMarkedPosted } from "./approvalsModel";
-import type { InboxFrame } from "./frame";
+import type { InboxTabState } from "./tabState";
 
 export function DuePostsCard({
   due,
-  frame,
+  tabState,
   go,
 }: {
   due: InboxDuePost[];
-  frame: InboxFrame;
+  tabState: InboxTabState;
   go: (id: string) => void;
 }) {
   if (due.length === 0) return null;
@@ -26,11 +26,15 @@ export function DuePostsCard({
           <div className="approval-actions">
             <button
               className="btn small olive"
-              disabled={frame.busy}
+              disabled={tabState.busy}
               onClick={() =>
-                frame.decide(
+                tabState.decide(
                   () =>
-                    socialApi.markSocialPostPosted(entry.day_id, { year: entry.year }, frame.actor),
+                    socialApi.markSocialPostPosted(
+                      entry.day_id,
+                      { year: entry.year },
+                      tabState.actor,
+                    ),
                   postMarkedPosted(entry),
                 )
               }

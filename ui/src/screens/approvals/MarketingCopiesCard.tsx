@@ -2,13 +2,19 @@
 import * as approvalsApi from "../../api/approvals";
 import type { Decision, InboxCopy } from "../../api/approvals";
 import { copyApproved, copyRejected } from "./approvalsModel";
-import type { InboxFrame } from "./frame";
+import type { InboxTabState } from "./tabState";
 import { DecisionButtons, InboxItem } from "./InboxItem";
 
-export function MarketingCopiesCard({ copies, frame }: { copies: InboxCopy[]; frame: InboxFrame }) {
+export function MarketingCopiesCard({
+  copies,
+  tabState,
+}: {
+  copies: InboxCopy[];
+  tabState: InboxTabState;
+}) {
   const decide = (copy: InboxCopy, decision: Decision) =>
-    frame.decide(
-      () => approvalsApi.decideMarketingApproval(copy.copy_id, { decision }, frame.actor),
+    tabState.decide(
+      () => approvalsApi.decideMarketingApproval(copy.copy_id, { decision }, tabState.actor),
       decision === "approve" ? copyApproved(copy) : copyRejected(copy),
     );
   return (
@@ -25,7 +31,7 @@ export function MarketingCopiesCard({ copies, frame }: { copies: InboxCopy[]; fr
           tags={[[copy.channel_name], [copy.campaign_name]]}
         >
           <p className="approval-text">{copy.text}</p>
-          <DecisionButtons busy={frame.busy} onDecide={(decision) => decide(copy, decision)} />
+          <DecisionButtons busy={tabState.busy} onDecide={(decision) => decide(copy, decision)} />
         </InboxItem>
       ))}
     </div>

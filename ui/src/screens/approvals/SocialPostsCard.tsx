@@ -4,7 +4,7 @@ import { useState } from "react";
 import * as approvalsApi from "../../api/approvals";
 import type { Decision, InboxPost } from "../../api/approvals";
 import { postApproved, postRejected, postRejection } from "./approvalsModel";
-import type { InboxFrame } from "./frame";
+import type { InboxTabState } from "./tabState";
 import { DecisionButtons, InboxItem, type Tag } from "./InboxItem";
 
 function postTags(post: InboxPost): Tag[] {
@@ -14,17 +14,23 @@ function postTags(post: InboxPost): Tag[] {
   return tags;
 }
 
-export function SocialPostsCard({ posts, frame }: { posts: InboxPost[]; frame: InboxFrame }) {
+export function SocialPostsCard({
+  posts,
+  tabState,
+}: {
+  posts: InboxPost[];
+  tabState: InboxTabState;
+}) {
   // Each note belongs to its post and outlives the decisions: a post sent
   // back stays listed with the note that went with it. Only a rejection sends it.
   const [notes, setNotes] = useState<Record<number, string>>({});
   const decide = (post: InboxPost, decision: Decision) =>
-    frame.decide(
+    tabState.decide(
       () =>
         approvalsApi.decideSocialApproval(
           post.post_id,
           decision === "approve" ? { decision } : postRejection(notes[post.post_id]),
-          frame.actor,
+          tabState.actor,
         ),
       decision === "approve" ? postApproved(post) : postRejected(post),
     );
@@ -48,7 +54,7 @@ export function SocialPostsCard({ posts, frame }: { posts: InboxPost[]; frame: I
           )}
           <p className="approval-text">{post.text}</p>
           <DecisionButtons
-            busy={frame.busy}
+            busy={tabState.busy}
             onDecide={(decision) => decide(post, decision)}
             between={
               <input

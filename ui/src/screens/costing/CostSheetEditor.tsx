@@ -4,21 +4,23 @@ import * as costingApi from "../../api/costing";
 import { useState } from "react";
 import { useAsk } from "../../shell/ConfirmDialog";
 import { afterYes, approveCostSheetQuestion } from "../../shell/confirmations";
-import type { CostSheet } from "../../shell/replies";
+import type { CostSheet } from "../../api/replies";
 import { useAction } from "../../shell/request";
-import { quietly, useSaveStatus, useSyncedCopy } from "../lab/shared";
+import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 import {
   LINE_TYPES,
-  approvalMessage,
-  manualLine,
+  approvedSheetMessage,
   marginText,
-  saveBody,
-  sheetCopy,
   statusTitle,
   totalText,
+} from "./costingModel";
+import {
+  manualLine,
+  saveBody,
+  sheetCopy,
   type LineCopy,
   type SheetCopy,
-} from "./costingModel";
+} from "../../api/costSheetBodies";
 
 interface Props {
   sheet: CostSheet;
@@ -108,7 +110,7 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
         act(
           () =>
             costingApi.approveCostSheet(sheet.id, { update_style_target_price: setTarget }, actor),
-          (reply) => approvalMessage(reply, setTarget),
+          (reply) => approvedSheetMessage(reply, setTarget),
         ),
     );
 

@@ -3,8 +3,8 @@
 // the chosen sheet's editor. Shown in the Tech Pack Lab and on the Costing screen.
 import * as costingApi from "../../api/costing";
 import { useEffect, useEffectEvent, useState } from "react";
-import { formatMoney } from "../../shell/money";
-import type { CostSheet, CostSummary, PackVersion } from "../../shell/replies";
+import { formatMoney } from "../../api/money";
+import type { CostSheet, CostSummary, PackVersion } from "../../api/replies";
 import { attempt } from "../../shell/request";
 import { CostSheetEditor } from "./CostSheetEditor";
 import { defaultVersionId, settleSheet, versionOption } from "./costingModel";

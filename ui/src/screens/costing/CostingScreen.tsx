@@ -5,11 +5,11 @@ import * as labApi from "../../api/lab";
 import { useEffect, useState } from "react";
 import { ActingUserPanel, useActingUser, usePermissions, useUsers } from "../../shell/acting";
 import { useSeasons, useStyles } from "../../shell/lists";
-import type { PackVersion } from "../../shell/replies";
+import type { PackVersion } from "../../api/replies";
 import { orElse } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 import { useSession } from "../../shell/session";
-import { settleActor } from "../lab/labModel";
+import { settleActor } from "../../shell/actorChoice";
 import { CostingPanel } from "./CostingPanel";
 
 const PROBES = { edit: ["costing", "edit"], approve: ["costing", "approve"] } as const;

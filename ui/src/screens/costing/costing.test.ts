@@ -1,14 +1,7 @@
 import { describe, expect, it } from "vitest";
-import type { CostSheet } from "../../shell/replies";
-import {
-  approvalMessage,
-  defaultVersionId,
-  manualLine,
-  saveBody,
-  settleSheet,
-  sheetCopy,
-  versionOption,
-} from "./costingModel";
+import type { CostSheet } from "../../api/replies";
+import { approvedSheetMessage, defaultVersionId, settleSheet, versionOption } from "./costingModel";
+import { manualLine, saveBody, sheetCopy } from "../../api/costSheetBodies";
 
 const sheet: CostSheet = {
   id: 4,
@@ -164,15 +157,15 @@ describe("panel choices", () => {
   });
 
   it("says a target price the core left uncopied instead of claiming it", () => {
-    expect(approvalMessage(sheet, true)).toBe(
+    expect(approvedSheetMessage(sheet, true)).toBe(
       "Sheet approved ✓ — the Style target price now holds the suggested price.",
     );
-    expect(approvalMessage(sheet, false)).toBe(
+    expect(approvedSheetMessage(sheet, false)).toBe(
       "Sheet approved ✓ — the Style target price was left unchanged.",
     );
     const note =
       "the style's target price is kept in BDT and this sheet is in USD — the suggested price was not written to the style";
-    expect(approvalMessage({ ...sheet, target_price_note: note }, true)).toBe(
+    expect(approvedSheetMessage({ ...sheet, target_price_note: note }, true)).toBe(
       "Sheet approved ✓ — the style's target price is kept in BDT and this sheet is in USD — the suggested price was not written to the style.",
     );
   });

@@ -7,13 +7,9 @@ import * as stockApi from "../../api/stock";
 import type { ReactNode } from "react";
 import type { Mode } from "../../shell/mode";
 import { orElse, useRead } from "../../shell/request";
-import {
-  listOf,
-  type OnboardingRecord,
-  type SeasonRecord,
-  type SetupStatus,
-} from "../../shell/seasons";
-import { lowEntries } from "../sales/stockModel";
+import { listOf, type OnboardingRecord, type SetupStatus } from "../../shell/seasons";
+import { type SeasonRecord } from "../../api/replies";
+import { lowEntries } from "../../shell/stockText";
 import {
   activeSeasonOf,
   categoryMix,

@@ -1,8 +1,8 @@
 // The dashboard's texts, apart from React: the category mix, the due posts
 // and the season card. Every figure is read; the dashboard changes nothing.
 import type { DuePost } from "../../api/approvals";
-import type { Category } from "../../shell/replies";
-import type { OnboardingRecord, SeasonRecord } from "../../shell/seasons";
+import type { Category, SeasonRecord } from "../../api/replies";
+import type { OnboardingRecord } from "../../shell/seasons";
 import { showroomOf } from "../../shell/seasons";
 
 // "Men's 40% · Women's 40% · Kids 20%": top-level categories still in use.

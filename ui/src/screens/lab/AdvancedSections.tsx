@@ -1,10 +1,10 @@
 // "Advanced sections": the working version section by section, each editor
-// holding its own copy and saving it whole through the frame; each reports
+// holding its own copy and saving it whole through the Lab screen; each reports
 // its unsaved edits under its title.
 import type { AssetLinkBody, PackHeaderBody } from "../../api/lab";
 import { useState } from "react";
-import type { Body } from "../../shell/api";
-import type { PackVersion, PackView, Revision } from "../../shell/replies";
+import type { Body } from "../../api/transport";
+import type { PackVersion, PackView, Revision } from "../../api/replies";
 import type { ApplyChartBody } from "../../api/lab";
 import { ArtworkCareSection } from "./ArtworkCareSection";
 import { CalloutsSection } from "./CalloutsSection";
@@ -16,7 +16,7 @@ import { ConstructionSection } from "./ConstructionSection";
 import { MeasurementsSection, type MeasureProps } from "./MeasurementsSection";
 import type { EditorProps } from "./sectionEditor";
 import { StyleOverviewSection } from "./StyleOverviewSection";
-import { UnsavedScope, useEditsRegister } from "./unsavedEdits";
+import { UnsavedScope, useEditsRegister } from "../../shell/unsavedEdits";
 import { useAsk } from "../../shell/ConfirmDialog";
 import { unsavedEditsQuestion } from "../../shell/confirmations";
 

@@ -6,8 +6,8 @@ import * as aiApi from "../../api/ai";
 import * as labApi from "../../api/lab";
 import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { useLive } from "../../shell/polling";
-import type { Job, PackView } from "../../shell/replies";
-import { JobFailure } from "../studio/GenerationRow";
+import type { Job, PackView } from "../../api/replies";
+import { JobFailure } from "../../shell/JobFailure";
 import {
   aiEditJobs,
   aiEditStatusWord,

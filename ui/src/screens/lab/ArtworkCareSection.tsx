@@ -1,7 +1,7 @@
 // "7 · Artwork, Care & Packaging": the artwork placements saved as a section,
 // and the care, labelling and packing details saved into the details.
 import type { ReactNode } from "react";
-import type { ArtworkPlacement, PackView } from "../../shell/replies";
+import type { ArtworkPlacement, PackView } from "../../api/replies";
 import type { EditorProps } from "./sectionEditor";
 import { text } from "./labModel";
 import {
@@ -12,14 +12,8 @@ import {
   ratioWarning,
   type CareForm,
 } from "./sectionBodies";
-import {
-  FormSave,
-  LabSectionCard,
-  quietly,
-  RowButton,
-  useSaveStatus,
-  useSyncedCopy,
-} from "./shared";
+import { FormSave, LabSectionCard, RowButton } from "./shared";
+import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 
 const TECHNIQUES = [
   "Machine embroidery",

@@ -3,7 +3,7 @@
 // file source, which reaches only the workspace's generations folder;
 // anything it cannot show becomes the caller's fallback.
 import type { ReactNode } from "react";
-import type { PackAsset } from "../../shell/replies";
+import type { PackAsset } from "../../api/replies";
 import { useShownImageSource } from "../../shell/fileImage";
 import { text } from "./labModel";
 

@@ -1,7 +1,7 @@
 // The images linked to a pack by role in its flats section: a slot per role
 // with its pictures, the names under each flat view, and the one way to fill
 // a slot here, reusing the pack's Studio design render.
-import type { PackView } from "../../shell/replies";
+import type { PackView } from "../../api/replies";
 import { AssetImage } from "./AssetImage";
 import { assetName, linksOf, SLOT_LABELS, type FlatSide, type SlotRole } from "./flatsModel";
 

@@ -1,19 +1,18 @@
 // The bill of materials: its lines, their suppliers, costs and approvals.
 import { useVendors } from "../../shell/lists";
 import type { BomSaveBody } from "../../api/labSectionBodies";
-import type { BomLine } from "../../shell/replies";
-import { amountOrNull, amountText, formatMoney } from "../../shell/money";
+import type { BomLine } from "../../api/replies";
+import { amountOrNull, amountText, formatMoney } from "../../api/money";
 import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
 import {
   closedOptions,
   LabSectionCard,
-  quietly,
   RemoveCell,
   RowButton,
   rowInputs,
   TableHead,
-  useSaveStatus,
 } from "./shared";
+import { quietly, useSaveStatus } from "../../shell/editedCopy";
 import { useRows, type EditorProps } from "./sectionEditor";
 
 const GROUPS = [

@@ -1,6 +1,6 @@
 // One callout's row: its number, view, feature, construction op, position,
 // note and the BOM lines it points at.
-import type { PackView } from "../../shell/replies";
+import type { PackView } from "../../api/replies";
 import { typedPosition, type CalloutEntry } from "./calloutRows";
 import { viewAssetId } from "./flatsModel";
 import { text } from "./labModel";

@@ -2,7 +2,7 @@
 // construction operation or BOM lines, saved as the whole callouts section.
 import { useRef, useState } from "react";
 import type { AssetLinkBody } from "../../api/lab";
-import type { PackView } from "../../shell/replies";
+import type { PackView } from "../../api/replies";
 import { AssetSlots, FlatFooter } from "./AssetSlots";
 import { rowsOf, type CalloutEntry } from "./calloutRows";
 import { CalloutRow } from "./CalloutRow";
@@ -17,7 +17,8 @@ import {
   numberOrNull,
   percentText,
 } from "./labModel";
-import { LabSectionCard, quietly, useSaveStatus, useSyncedCopy } from "./shared";
+import { LabSectionCard } from "./shared";
+import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 import type { SectionSave } from "./sectionEditor";
 import { useAssetReuse } from "./useAssetReuse";
 

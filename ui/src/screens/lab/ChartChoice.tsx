@@ -3,8 +3,9 @@
 // seeds, and the form's refusal line and buttons.
 import * as seasonsApi from "../../api/seasons";
 import { useEffect, useState } from "react";
-import type { SizeChart } from "../../shell/replies";
-import { listOf, type SeasonRecord } from "../../shell/seasons";
+import type { SizeChart } from "../../api/replies";
+import { listOf } from "../../shell/seasons";
+import { type SeasonRecord } from "../../api/replies";
 import { orElse } from "../../shell/request";
 import { settleChart } from "./labAi";
 

@@ -1,7 +1,8 @@
 // The pack's colourways: their names, codes and lab-dip states.
-import type { Colourway } from "../../shell/replies";
+import type { Colourway } from "../../api/replies";
 import { blankToNull, integerOrNull, text } from "./labModel";
-import { closedOptions, LabSectionCard, quietly, RowButton, useSaveStatus } from "./shared";
+import { closedOptions, LabSectionCard, RowButton } from "./shared";
+import { quietly, useSaveStatus } from "../../shell/editedCopy";
 import { useRows, type EditorProps } from "./sectionEditor";
 import { AssetImage } from "./AssetImage";
 

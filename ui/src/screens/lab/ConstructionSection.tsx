@@ -1,16 +1,9 @@
 // Construction: the sewing operations and the BOM lines they use.
 import type { ConstructionSaveBody } from "../../api/labSectionBodies";
-import type { ConstructionOp } from "../../shell/replies";
+import type { ConstructionOp } from "../../api/replies";
 import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
-import {
-  LabSectionCard,
-  quietly,
-  RemoveCell,
-  RowButton,
-  rowInputs,
-  TableHead,
-  useSaveStatus,
-} from "./shared";
+import { LabSectionCard, RemoveCell, RowButton, rowInputs, TableHead } from "./shared";
+import { quietly, useSaveStatus } from "../../shell/editedCopy";
 import { useRows, type EditorProps } from "./sectionEditor";
 
 export function constructionSaveBody(rows: ConstructionOp[]): ConstructionSaveBody {

@@ -3,9 +3,9 @@
 import * as labApi from "../../api/lab";
 import * as seasonsApi from "../../api/seasons";
 import { useEffect, useEffectEvent, useState } from "react";
-import type { Category, ImportReply } from "../../shell/replies";
+import type { Category, ImportReply } from "../../api/replies";
 import { listOf } from "../../shell/seasons";
-import type { SeasonRecord } from "../../shell/seasons";
+import type { SeasonRecord } from "../../api/replies";
 import { AssetImage } from "./AssetImage";
 import {
   ChartChoice,
@@ -14,17 +14,11 @@ import {
   SeasonSelect,
   useCategoryCharts,
 } from "./ChartChoice";
-import {
-  defaultCategoryId,
-  defaultSeasonId,
-  designLine,
-  importBody,
-  removeLabDesign,
-  type LabDesign,
-} from "./labAi";
+import { defaultCategoryId, defaultSeasonId, designLine, importBody } from "./labAi";
+import { removeLabDesign, type LabDesign } from "../../shell/designJobs";
 import { attempt, useAction } from "../../shell/request";
 
-export type { ImportReply } from "../../shell/replies";
+export type { ImportReply } from "../../api/replies";
 
 interface PanelProps {
   designs: LabDesign[];

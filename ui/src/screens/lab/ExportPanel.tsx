@@ -3,7 +3,7 @@
 import * as exportsApi from "../../api/exports";
 import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { openInViewer, saveCopy } from "../../shell/files";
-import type { PackExport } from "../../shell/replies";
+import type { PackExport } from "../../api/replies";
 import { listOf } from "../../shell/seasons";
 import { text } from "./labModel";
 import { attempt } from "../../shell/request";

@@ -4,7 +4,7 @@
 // badge drags to move it (pointer events with capture, so the drag follows the
 // pointer in WebKitGTK as in Chromium).
 import { useRef, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
-import type { Callout, FlatView, PackView } from "../../shell/replies";
+import type { Callout, FlatView, PackView } from "../../api/replies";
 import { useShownImageSource } from "../../shell/fileImage";
 import { LOADING_IMAGE } from "./AssetImage";
 import {
@@ -20,8 +20,8 @@ import {
   circlesOf,
   clampRound,
   detailPaths,
-  FRAME_H,
-  FRAME_W,
+  FLAT_H,
+  FLAT_W,
   outlinePolygons,
   pointsText,
   readPosition,
@@ -39,12 +39,12 @@ export const FLAT_LABELS: Record<FlatSide, string> = {
 export function FlatDrawing({ view }: { view: FlatView | undefined }) {
   return (
     <svg
-      viewBox={`0 0 ${FRAME_W} ${FRAME_H}`}
+      viewBox={`0 0 ${FLAT_W} ${FLAT_H}`}
       className="flat-svg"
       role="img"
       aria-label="Flat drawing"
     >
-      <rect x="0" y="0" width={FRAME_W} height={FRAME_H} fill="#f7f4ec" />
+      <rect x="0" y="0" width={FLAT_W} height={FLAT_H} fill="#f7f4ec" />
       {outlinePolygons(view).map((poly, i) => (
         <polygon
           key={`o${i}`}
@@ -74,8 +74,8 @@ export function FlatDrawing({ view }: { view: FlatView | undefined }) {
       {circlesOf(view).map(([x, y, r], i) => (
         <circle
           key={`c${i}`}
-          cx={(x * FRAME_W).toFixed(1)}
-          cy={(y * FRAME_H).toFixed(1)}
+          cx={(x * FLAT_W).toFixed(1)}
+          cy={(y * FLAT_H).toFixed(1)}
           r={r.toFixed(1)}
           fill="none"
           stroke="#55534a"

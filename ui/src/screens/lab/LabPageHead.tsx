@@ -1,7 +1,7 @@
 // The Lab's page head: what the Lab promises, and the acting user with what
 // their role may do here.
 import { ActingUserPanel } from "../../shell/acting";
-import type { UserRecord } from "../../shell/replies";
+import type { UserRecord } from "../../api/replies";
 
 interface Props {
   users: UserRecord[];

@@ -1,7 +1,7 @@
 // The measurement diagram at the head of the POM editor: the pack's front and
 // back images with a marker per point of measure placed on that view. It
 // reads the pack as saved, not the editor's unsaved rows.
-import type { PackAsset, PackView } from "../../shell/replies";
+import type { PackAsset, PackView } from "../../api/replies";
 import { useShownImageSource } from "../../shell/fileImage";
 import { diagramImages, diagramMarkers, FLAT_SIDES, type FlatSide } from "./flatsModel";
 import { text } from "./labModel";

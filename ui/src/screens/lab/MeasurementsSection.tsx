@@ -1,13 +1,14 @@
 // Points of measure: the diagram, the size chart applied, rows graded and saved.
 import * as seasonsApi from "../../api/seasons";
 import { useState } from "react";
-import type { PackView, Pom, RegradeReply } from "../../shell/replies";
+import type { PackView, Pom, RegradeReply } from "../../api/replies";
 import type { ApplyChartBody, RegradeBody } from "../../api/lab";
 import type { PomSaveBody, PomValueBody } from "../../api/labSectionBodies";
 import { listOf } from "../../shell/seasons";
 import { blankToNull, numberOrNull, text } from "./labModel";
 import { MeasurementDiagram } from "./MeasurementDiagram";
-import { LabSectionCard, quietly, RowButton, rowInputs, useSaveStatus } from "./shared";
+import { LabSectionCard, RowButton, rowInputs } from "./shared";
+import { quietly, useSaveStatus } from "../../shell/editedCopy";
 import { useRows, type EditorProps } from "./sectionEditor";
 import { orElse, useRead } from "../../shell/request";
 

@@ -4,8 +4,9 @@
 import * as labApi from "../../api/lab";
 import * as seasonsApi from "../../api/seasons";
 import { useEffect, useState } from "react";
-import type { PackRow, Style } from "../../shell/replies";
-import { listOf, type SeasonRecord } from "../../shell/seasons";
+import type { PackRow, Style } from "../../api/replies";
+import { listOf } from "../../shell/seasons";
+import { type SeasonRecord } from "../../api/replies";
 import { attempt, useAction } from "../../shell/request";
 import {
   ChartChoice,

@@ -1,8 +1,8 @@
 // The card of the open pack: its final check at a glance, the approval row and
 // three quick edits that save whole sections (the chest row, the main fabric
 // line, the wash care text).
-import type { PackView, Revision } from "../../shell/replies";
-import type { Body } from "../../shell/api";
+import type { PackView, Revision } from "../../api/replies";
+import type { Body } from "../../api/transport";
 import { AssetImage } from "./AssetImage";
 import { FlatsPair } from "./Flats";
 import {
@@ -19,9 +19,10 @@ import {
   sourceLabel,
   text,
   unitOf,
-  versionLabel,
 } from "./labModel";
-import { PomValuesTable, quietly, useSaveStatus, useSyncedCopy } from "./shared";
+import { versionLabel } from "../../shell/packLabels";
+import { PomValuesTable } from "./shared";
+import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 import type { SectionSave } from "./sectionEditor";
 
 interface Props {
@@ -91,7 +92,7 @@ export function OpenPackCard({
     Boolean(firstAsset(doc, "flat_front") || firstAsset(doc, "flat_back"));
   const ratio = productionRatio(doc);
   const label = versionLabel(doc);
-  const bulkApproval = (doc.approvals ?? []).find(
+  const bulkSignOff = (doc.approvals ?? []).find(
     (a) => a.stage === "Approved for Bulk" && a.decision === "approved",
   );
   const care = text(doc.details?.care_text_en);
@@ -134,8 +135,8 @@ export function OpenPackCard({
           <>
             <span className="tag ok">
               ✓ CEO Approved
-              {bulkApproval?.created_at ? ` · ${bulkApproval.created_at.slice(0, 10)}` : ""} —
-              locked for production
+              {bulkSignOff?.created_at ? ` · ${bulkSignOff.created_at.slice(0, 10)}` : ""} — locked
+              for production
             </span>
             {rights.approve && onUnlock && (
               <button type="button" className="btn ghost small" disabled={busy} onClick={onUnlock}>

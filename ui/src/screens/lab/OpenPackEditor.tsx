@@ -1,13 +1,13 @@
 // The working draft of the open pack: its card, the AI edit, the checks and
 // versions, its RFQ packets and costing, and the advanced sections.
 import * as labApi from "../../api/lab";
-import { CostingPanel } from "../costing/CostingPanel";
-import { RfqPacketsPanel } from "../rfq/RfqPacketsPanel";
+import { CostingPanel } from "./hostedPanels";
+import { RfqPacketsPanel } from "./hostedPanels";
 import { AdvancedSections } from "./AdvancedSections";
 import { AiEditPanel } from "./AiEditPanel";
 import { OpenPackCard } from "./OpenPackCard";
 import { ReadinessPanel } from "./ReadinessPanel";
-import { UnsavedEditsProvider, UnsavedScope, type UnsavedEdits } from "./unsavedEdits";
+import { UnsavedEditsProvider, UnsavedScope, type UnsavedEdits } from "../../shell/unsavedEdits";
 import type { OpenPack, OpenPackState } from "./useOpenPack";
 import type { PackLifecycle } from "./usePackLifecycle";
 import { VersionsPanel } from "./VersionsPanel";

@@ -2,13 +2,14 @@
 // actions and sends, drawn in a window of the scrolled list; and the tracking
 // panels under it.
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import type { PackRow, Vendor } from "../../shell/replies";
+import type { PackRow, Vendor } from "../../api/replies";
 import { attempt } from "../../shell/request";
-import { PackRowSends, VendorTrackingPanels } from "../rfq/VendorSends";
-import { PATTERN_HOUSE_TYPES, trackedRows, type SendKind } from "../rfq/vendorSends";
+import { PackRowSends, VendorTrackingPanels } from "./hostedPanels";
+import { PATTERN_HOUSE_TYPES, trackedRows, type SendKind } from "../../shell/vendorTracking";
 import type { RowExport } from "./packDownload";
 import { RowExportButtons } from "./RowExportButtons";
-import { sourceLabel, text, versionLabel } from "./labModel";
+import { sourceLabel, text } from "./labModel";
+import { versionLabel } from "../../shell/packLabels";
 import type { RowRead } from "./rowReads";
 import { useListWindow } from "./listWindow";
 import { useAllRows, useRowRead, type RowLine, type usePackRows } from "./usePackRows";

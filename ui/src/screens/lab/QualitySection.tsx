@@ -1,6 +1,6 @@
 // "8 · Quality & Compliance": QC checkpoints and lab tests saved together as
 // one section, and the AQL and measurement-audit details saved on their own.
-import type { LabTest, PackView, QcCheckpoint } from "../../shell/replies";
+import type { LabTest, PackView, QcCheckpoint } from "../../api/replies";
 import type { EditorProps } from "./sectionEditor";
 import { text } from "./labModel";
 import { aqlFields, aqlForm, qcBody, type AqlForm } from "./sectionBodies";
@@ -8,14 +8,12 @@ import {
   closedOptions,
   FormSave,
   LabSectionCard,
-  quietly,
   RemoveCell,
   RowButton,
   rowInputs,
   TableHead,
-  useSaveStatus,
-  useSyncedCopy,
 } from "./shared";
+import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 
 const STAGES = ["proto", "pp", "inline", "mid-line", "final", "shipment"] as const;
 const RESULTS = ["not_tested", "pass", "fail", "not_required"] as const;

@@ -1,5 +1,5 @@
 // The open draft's validation: the blockers that stop a freeze and the warnings.
-import type { ValidationReport } from "../../shell/replies";
+import type { ValidationReport } from "../../api/replies";
 import { text } from "./labModel";
 import { sectionTitle } from "./sectionTitles";
 

@@ -1,20 +1,18 @@
 // "Approvals, Schedule & Versions": the approvals on record, the sample
 // schedule saved as a section, the version history and the revision trail.
-import type { PackVersion, Revision, ScheduleMilestone } from "../../shell/replies";
+import type { PackVersion, Revision, ScheduleMilestone } from "../../api/replies";
 import type { EditorProps } from "./sectionEditor";
 import { text } from "./labModel";
 import { scheduleBody, scheduleRows } from "./sectionBodies";
 import {
   closedOptions,
   LabSectionCard,
-  quietly,
   RemoveCell,
   RowButton,
   rowInputs,
   TableHead,
-  useSaveStatus,
-  useSyncedCopy,
 } from "./shared";
+import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 
 const STATUSES = ["planned", "in_progress", "done", "delayed", "cancelled"] as const;
 const MILESTONES = [
@@ -65,7 +63,7 @@ export function ScheduleSection({
         .run(() => onSave("schedule", scheduleBody(rows)))
         .then((reply) => setRows(scheduleRows(reply.schedule))),
     );
-  const approvals = doc.approvals ?? [];
+  const signOffs = doc.approvals ?? [];
 
   return (
     <LabSectionCard
@@ -77,18 +75,18 @@ export function ScheduleSection({
       readOnly={readOnly}
     >
       <h4>Approvals</h4>
-      {approvals.length === 0 ? (
+      {signOffs.length === 0 ? (
         <p className="hint">
           No approvals recorded yet. When a CEO or Project Manager moves the lifecycle above, the
           approval lands here with their name and role.
         </p>
       ) : (
-        approvals.map((approval) => (
-          <div key={approval.id} data-testid="approval-line">
-            ✓ <b>{text(approval.stage)}</b> — {text(approval.decision)} by{" "}
-            {text(approval.actor_name_snapshot)} ({text(approval.actor_role)}) ·{" "}
-            {text(approval.created_at)}
-            {approval.note ? ` · ${approval.note}` : ""}
+        signOffs.map((signOff) => (
+          <div key={signOff.id} data-testid="approval-line">
+            ✓ <b>{text(signOff.stage)}</b> — {text(signOff.decision)} by{" "}
+            {text(signOff.actor_name_snapshot)} ({text(signOff.actor_role)}) ·{" "}
+            {text(signOff.created_at)}
+            {signOff.note ? ` · ${signOff.note}` : ""}
           </div>
         ))
       )}

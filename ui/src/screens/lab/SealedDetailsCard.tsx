@@ -3,10 +3,10 @@
 import type {
   ArtworkPlacement,
   LabTest,
-  PackApproval,
+  PackSignOff,
   QcCheckpoint,
   ScheduleMilestone,
-} from "../../shell/replies";
+} from "../../api/replies";
 import { text } from "./labModel";
 import type { Snapshot } from "./sealedSnapshot";
 import { LabelLine } from "./shared";
@@ -15,7 +15,7 @@ interface SealedSections {
   artwork?: ArtworkPlacement[];
   qc_checkpoints?: QcCheckpoint[];
   lab_tests?: LabTest[];
-  approvals?: PackApproval[];
+  approvals?: PackSignOff[];
   schedule?: ScheduleMilestone[];
 }
 
@@ -76,10 +76,10 @@ export function SealedDetailsCard({ snapshot }: { snapshot: Snapshot }) {
       <LabelLine label="Fibre content" value={text(details.fibre_content)} />
       <LabelLine label="Notes to factory" value={text(details.notes_to_factory)} />
       <h4>Approvals &amp; schedule</h4>
-      {(sections.approvals ?? []).map((approval, i) => (
-        <div key={approval.id ?? i}>
-          ✓ {text(approval.stage)} — {text(approval.decision)} by{" "}
-          {text(approval.actor_name_snapshot)} ({text(approval.actor_role)})
+      {(sections.approvals ?? []).map((signOff, i) => (
+        <div key={signOff.id ?? i}>
+          ✓ {text(signOff.stage)} — {text(signOff.decision)} by {text(signOff.actor_name_snapshot)}{" "}
+          ({text(signOff.actor_role)})
         </div>
       ))}
       {(sections.schedule ?? []).map((milestone, i) => (

@@ -1,7 +1,7 @@
 // A frozen version read back from its sealed snapshot, in place of the
 // working draft: what the pack said when it was sealed.
-import type { PackVersion } from "../../shell/replies";
-import { formatMoney } from "../../shell/money";
+import type { PackVersion } from "../../api/replies";
+import { formatMoney } from "../../api/money";
 import { text } from "./labModel";
 import { SealedDetailsCard } from "./SealedDetailsCard";
 import type { Snapshot } from "./sealedSnapshot";

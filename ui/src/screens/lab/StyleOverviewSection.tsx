@@ -1,10 +1,11 @@
 // The style overview: the style's commercial facts and the pack's detail texts.
 import type { PackHeaderBody } from "../../api/lab";
-import type { Body } from "../../shell/api";
-import type { PackView } from "../../shell/replies";
-import { formatMoney } from "../../shell/money";
+import type { Body } from "../../api/transport";
+import type { PackView } from "../../api/replies";
+import { formatMoney } from "../../api/money";
 import { blankToNull, text } from "./labModel";
-import { LabSectionCard, quietly, useSaveStatus, useSyncedCopy } from "./shared";
+import { LabSectionCard } from "./shared";
+import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 import { type EditorProps } from "./sectionEditor";
 
 const DETAIL_TEXTS = [

@@ -1,9 +1,10 @@
 // The open pack's frozen versions, one viewed sealed or exported, and the
 // working draft frozen as the next.
 import { useState } from "react";
-import type { PackVersion, PackView } from "../../shell/replies";
+import type { PackVersion, PackView } from "../../api/replies";
 import { ExportPanel } from "./ExportPanel";
-import { text, versionLabel } from "./labModel";
+import { text } from "./labModel";
+import { versionLabel } from "../../shell/packLabels";
 
 interface VersionsProps {
   doc: PackView;

@@ -1,6 +1,6 @@
 // The callouts section's editable rows: read from the pack's callouts, with
 // each position kept as typed beside the number it reads as.
-import type { Callout } from "../../shell/replies";
+import type { Callout } from "../../api/replies";
 import type { PlacedRow } from "./Flats";
 import {
   calloutView,

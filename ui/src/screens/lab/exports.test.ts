@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { PackExport, PackVersion, PackView, Revision } from "../../shell/replies";
+import type { PackExport, PackVersion, PackView, Revision } from "../../api/replies";
 import { exportFacts } from "./ExportPanel";
 import { aqlLine, labTestResult } from "./SealedDetailsCard";
 import { blockerRefusal, downloadName, latestFrozen, unchangedSince } from "./packDownload";

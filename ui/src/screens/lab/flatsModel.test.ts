@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { PackAsset, PackView, Pom } from "../../shell/replies";
+import type { PackAsset, PackView, Pom } from "../../api/replies";
 import {
   diagramImages,
   diagramMarkers,

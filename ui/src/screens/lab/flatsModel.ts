@@ -1,7 +1,7 @@
 // What a flat view shows and which image stands for it: the linked flat
 // images of a pack, the measurement diagram's markers, and the asset id a
 // callout carries for its view.
-import type { PackAsset, PackView, Pom } from "../../shell/replies";
+import type { PackAsset, PackView, Pom } from "../../api/replies";
 import type { FileImageSource } from "../../shell/fileImage";
 import { integerOrNull, readPosition, text } from "./labModel";
 

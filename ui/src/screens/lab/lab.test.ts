@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { PackView } from "../../shell/replies";
+import type { PackView } from "../../api/replies";
 import { bomSaveBody } from "./BomSection";
 import { dualBase, pomSaveBody } from "./MeasurementsSection";
 import {
@@ -14,10 +14,10 @@ import {
   pomCell,
   productionRatio,
   readPosition,
-  settleActor,
-  vendorOption,
   viewDrawable,
 } from "./labModel";
+import { vendorOption } from "../../shell/packLabels";
+import { settleActor } from "../../shell/actorChoice";
 
 const pack = (fields: Partial<PackView>): PackView => ({
   id: 1,
@@ -254,7 +254,7 @@ describe("section bodies", () => {
   });
 });
 
-describe("the pack row and the frame", () => {
+describe("the pack row, its vendors and the acting user", () => {
   it("summarises fabric, files, ratio and sends", () => {
     const doc = pack({
       bom: [{ group_name: "Main Fabric", component: "Twill", gsm: 180 }],

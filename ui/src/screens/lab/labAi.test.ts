@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Category, Job, PackView, SizeChart } from "../../shell/replies";
+import type { Category, Job, PackView, SizeChart } from "../../api/replies";
 import {
   aiEditJobs,
   aiEditStatusWord,
@@ -100,7 +100,7 @@ describe("the import form", () => {
     { id: 1, name: "Winter", status: "archived" },
     { id: 2, name: "Eid", status: "active" },
   ];
-  it("starts on the frame's season, else the first active one, else the first", () => {
+  it("starts on the layout's season, else the first active one, else the first", () => {
     expect(defaultSeasonId(seasons, 1)).toBe(1);
     expect(defaultSeasonId(seasons, null)).toBe(2);
     expect(defaultSeasonId([seasons[0]], undefined)).toBe(1);

@@ -3,28 +3,17 @@
 // and the AI edits of a pack with the rule that makes a delivered one the cover.
 import { joinActor } from "../../api/client";
 import type { AssetLinkBody, ImportBody } from "../../api/lab";
-import type { Category, Job, PackAsset, PackView, SizeChart } from "../../shell/replies";
-import type { SeasonRecord } from "../../shell/seasons";
-import { readStored, writeStored } from "../../shell/storage";
-import type { LabDesign } from "../studio/designJobs";
+import type {
+  Category,
+  Job,
+  PackAsset,
+  PackView,
+  SizeChart,
+  SeasonRecord,
+} from "../../api/replies";
+import type { LabDesign } from "../../shell/designJobs";
 
 export type { LabDesign };
-
-export const LAB_DESIGNS_KEY = "lmr.lab.designs";
-
-// The stored list, newest first; anything but an array reads as empty.
-export function readLabDesigns(): LabDesign[] {
-  const stored = readStored<unknown>(LAB_DESIGNS_KEY, []);
-  return Array.isArray(stored) ? (stored as LabDesign[]) : [];
-}
-
-export function writeLabDesigns(list: LabDesign[]): void {
-  writeStored(LAB_DESIGNS_KEY, list);
-}
-
-export function removeLabDesign(jobId: number): void {
-  writeLabDesigns(readLabDesigns().filter((design) => design.jobId !== jobId));
-}
 
 // "{garment} · {fabric} · {w}×{h}", each part only when known.
 export function designLine(design: LabDesign): string {
@@ -34,7 +23,7 @@ export function designLine(design: LabDesign): string {
   return line;
 }
 
-// The frame's active season, else the first active one, else the first.
+// The app layout's active season, else the first active one, else the first.
 // Only the core's seasons count: a demo season's text id is none.
 export function defaultSeasonId(
   seasons: SeasonRecord[],

@@ -10,8 +10,7 @@ import type {
   PackView,
   Pom,
   Point,
-} from "../../shell/replies";
-import { formatMoney } from "../../shell/money";
+} from "../../api/replies";
 
 // An empty or missing text gives null.
 export function blankToNull(value: unknown): string | null {
@@ -34,10 +33,6 @@ export function integerOrNull(value: unknown): number | null {
 
 export function text(value: unknown): string {
   return value === undefined || value === null ? "" : String(value);
-}
-
-export function versionLabel(doc: PackView | null | undefined, fallback?: string | null): string {
-  return text(doc?.version?.version_label) || text(fallback) || "v1";
 }
 
 export function unitOf(doc: PackView): string {
@@ -114,34 +109,14 @@ export function packSummary(doc: PackView | null | undefined, packets: PacketLik
   return parts.length > 0 ? parts.join(" · ") : "—";
 }
 
-// A vendor's sample cost is minor units, shown as money like every other amount.
-export function vendorOption(
-  vendor: {
-    name?: string;
-    city?: string;
-    country?: string;
-    source?: string;
-    sample_cost?: number | null;
-  },
-  withCost: boolean,
-): string {
-  const place = text(vendor.city) || text(vendor.country);
-  const source = vendor.source === "service" ? "live programme" : "local, this PC only";
-  let label = `${text(vendor.name)} — ${place} (${source})`;
-  if (withCost && typeof vendor.sample_cost === "number" && Number.isFinite(vendor.sample_cost)) {
-    label += ` · sample ৳ ${formatMoney(vendor.sample_cost, null, "when-any")}`;
-  }
-  return label;
-}
-
 export function firstAsset(doc: PackView | null | undefined, role: string): PackAsset | null {
   return (doc?.assets ?? []).find((asset) => asset.role === role) ?? null;
 }
 
 // Flats
 
-export const FRAME_W = 768;
-export const FRAME_H = 512;
+export const FLAT_W = 768;
+export const FLAT_H = 512;
 
 function usable(point: unknown): point is Point {
   return Array.isArray(point) && Number.isFinite(point[0]) && Number.isFinite(point[1]);
@@ -197,9 +172,7 @@ export function hasDrawableFlats(geometry: FlatGeometry | null | undefined): boo
 }
 
 export function pointsText(points: Point[]): string {
-  return points
-    .map(([x, y]) => `${(x * FRAME_W).toFixed(1)},${(y * FRAME_H).toFixed(1)}`)
-    .join(" ");
+  return points.map(([x, y]) => `${(x * FLAT_W).toFixed(1)},${(y * FLAT_H).toFixed(1)}`).join(" ");
 }
 
 // A stored position: above 1 is a percentage; clamped to 0..1; none when empty.
@@ -436,13 +409,3 @@ export const CARE_TEXTS = [
   "Hand wash cold. Do not bleach. Dry flat.",
   "Dry clean only.",
 ];
-
-// The acting user settled against the users list.
-export function settleActor(
-  stored: number | null,
-  users: { id: number; is_ceo?: boolean; disabled?: boolean }[],
-): number | null {
-  const live = users.filter((user) => !user.disabled);
-  if (stored !== null && live.some((user) => user.id === stored)) return stored;
-  return (live.find((user) => user.is_ceo) ?? live[0])?.id ?? null;
-}

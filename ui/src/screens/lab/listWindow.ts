@@ -111,11 +111,11 @@ export function useListWindow(ids: number[], margin: number, least: number) {
     const element = list.current;
     if (!element) return;
     const scroller = scrollerOf(element);
-    let frame = 0;
+    let scheduled = 0;
     const soon = () => {
-      if (frame === 0)
-        frame = requestAnimationFrame(() => {
-          frame = 0;
+      if (scheduled === 0)
+        scheduled = requestAnimationFrame(() => {
+          scheduled = 0;
           place();
         });
     };
@@ -125,7 +125,7 @@ export function useListWindow(ids: number[], margin: number, least: number) {
     return () => {
       target.removeEventListener("scroll", soon);
       window.removeEventListener("resize", soon);
-      if (frame) cancelAnimationFrame(frame);
+      if (scheduled) cancelAnimationFrame(scheduled);
     };
   }, [place]);
   useLayoutEffect(place);

@@ -12,9 +12,10 @@ import type {
   PackView,
   Revision,
   ValidationReport,
-} from "../../shell/replies";
+} from "../../api/replies";
 import { listOf } from "../../shell/seasons";
-import { text, versionLabel } from "./labModel";
+import { text } from "./labModel";
+import { versionLabel } from "../../shell/packLabels";
 import type { Snapshot } from "./sealedSnapshot";
 import { sealedFromReply } from "./SealedVersionView";
 

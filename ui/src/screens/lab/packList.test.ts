@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { PackView } from "../../shell/replies";
+import type { PackView } from "../../api/replies";
 import { rowOffsets, rowsInView, rowsToDraw } from "./listWindow";
 import { RowStore, rowLine } from "./usePackRows";
-import { UnsavedEdits } from "./unsavedEdits";
+import { UnsavedEdits } from "../../shell/unsavedEdits";
 
 describe("the list's window", () => {
   // Rows 1..5: 100 px each but row 3, measured at 250; row 5 not measured yet.

@@ -1,4 +1,4 @@
-import type { BomLine, Callout, Colourway, ConstructionOp, Pom } from "../../shell/replies";
+import type { BomLine, Callout, Colourway, ConstructionOp, Pom } from "../../api/replies";
 
 // The snapshot document: the pack's sections as sealed.
 export interface Snapshot {

@@ -1,12 +1,7 @@
 // The request bodies of the artwork, care, quality and schedule editors, and
 // the few readings of typed text they need; no page involved.
 import type { ArtworkSaveBody, QcSaveBody, ScheduleSaveBody } from "../../api/labSectionBodies";
-import type {
-  ArtworkPlacement,
-  LabTest,
-  QcCheckpoint,
-  ScheduleMilestone,
-} from "../../shell/replies";
+import type { ArtworkPlacement, LabTest, QcCheckpoint, ScheduleMilestone } from "../../api/replies";
 import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
 
 // The production ratio typed as "S:2, M:3": pieces whose size is empty or

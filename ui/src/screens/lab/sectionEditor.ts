@@ -1,8 +1,8 @@
 // What every section editor of the Lab shares: the save it is given, its
 // props and its rows kept as an editable copy of the pack's.
 import type { Section, SectionBodies } from "../../api/lab";
-import type { PackView } from "../../shell/replies";
-import { useSyncedCopy } from "./shared";
+import type { PackView } from "../../api/replies";
+import { useSyncedCopy } from "../../shell/editedCopy";
 
 // Saves one section; the reply, the new pack view, replaces the open pack.
 export type SectionSave = <S extends Section>(

@@ -1,7 +1,7 @@
 // The Studio design's render linked into an asset slot of the pack, and the
 // props every slot of the callouts section shares.
 import type { AssetLinkBody } from "../../api/lab";
-import type { PackView } from "../../shell/replies";
+import type { PackView } from "../../api/replies";
 import { useAction } from "../../shell/request";
 import type { SlotRole } from "./flatsModel";
 

@@ -2,7 +2,7 @@
 // again after each change.
 import * as labApi from "../../api/lab";
 import { useEffect, useState } from "react";
-import type { PackRow } from "../../shell/replies";
+import type { PackRow } from "../../api/replies";
 import { attempt } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 

@@ -4,8 +4,8 @@
 import { joinActor } from "../../api/client";
 import * as labApi from "../../api/lab";
 import { useState } from "react";
-import type { Body } from "../../shell/api";
-import type { PackVersion, PackView, Revision } from "../../shell/replies";
+import type { Body } from "../../api/transport";
+import type { PackVersion, PackView, Revision } from "../../api/replies";
 import { attempt } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 import type { SectionSave } from "./sectionEditor";

@@ -7,9 +7,9 @@ import * as labApi from "../../api/lab";
 import * as rfqApi from "../../api/rfq";
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { messageOf } from "../../shell/files";
-import type { PackRow, PackView } from "../../shell/replies";
+import type { PackRow, PackView } from "../../api/replies";
 import { listOf } from "../../shell/seasons";
-import type { TrackedPacket } from "../rfq/vendorSends";
+import type { TrackedPacket } from "../../shell/vendorTracking";
 import { packSummary, productionRatio, text } from "./labModel";
 import { RowQueue, type RowRead } from "./rowReads";
 

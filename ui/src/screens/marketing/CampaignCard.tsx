@@ -3,7 +3,7 @@
 import * as marketingApi from "../../api/marketing";
 import type { ChecklistItem } from "../../api/marketing";
 import { useState } from "react";
-import type { MarketingFrame } from "./frame";
+import type { MarketingTabState } from "./tabState";
 
 // The hint under the name: the style, the season and the launch dates.
 export function launchLine(campaign: marketingApi.Campaign): string {
@@ -20,18 +20,18 @@ export function launchLine(campaign: marketingApi.Campaign): string {
 // The new item's text is held by the screen: a view arriving while it is
 // typed (after a tick is stored) must not wipe it.
 export function CampaignCard({
-  frame,
+  tabState,
   afterSave,
   newItem,
   setNewItem,
 }: {
-  frame: MarketingFrame;
+  tabState: MarketingTabState;
   afterSave: () => Promise<void>;
   newItem: string;
   setNewItem: (text: string) => void;
 }) {
-  const { act, actor, busy, reloadView } = frame;
-  const campaign = frame.view.campaign;
+  const { act, actor, busy, reloadView } = tabState;
+  const campaign = tabState.view.campaign;
   const [name, setName] = useState(campaign.name ?? "");
   const [extra, setExtra] = useState(campaign.extra_info ?? "");
   const [checklist, setChecklist] = useState<ChecklistItem[]>(() =>

@@ -2,17 +2,17 @@
 import * as marketingApi from "../../api/marketing";
 import type { MarketingChannel } from "../../api/marketing";
 import { useState } from "react";
-import type { MarketingFrame } from "./frame";
+import type { MarketingTabState } from "./tabState";
 
 interface Props {
-  frame: MarketingFrame;
+  tabState: MarketingTabState;
   channels: MarketingChannel[];
   // Reads the channel list again.
   reloadChannels: () => Promise<void>;
 }
 
-export function ChannelsCard({ frame, channels, reloadChannels }: Props) {
-  const { act, actor, busy, reloadView } = frame;
+export function ChannelsCard({ tabState, channels, reloadChannels }: Props) {
+  const { act, actor, busy, reloadView } = tabState;
   const [name, setName] = useState("");
   const afterChange = async () => {
     await reloadChannels();

@@ -3,7 +3,7 @@
 import * as marketingApi from "../../api/marketing";
 import type { CopyView } from "../../api/marketing";
 import { useState } from "react";
-import type { MarketingFrame } from "./frame";
+import type { MarketingTabState } from "./tabState";
 import { CopyImageSection } from "./CopyImageSection";
 import {
   cardButtons,
@@ -14,9 +14,9 @@ import {
   isPosted,
 } from "./marketingModel";
 
-export function CopyCard({ copy, frame }: { copy: CopyView; frame: MarketingFrame }) {
-  const { act, actor, busy, reloadView } = frame;
-  const campaignId = frame.view.campaign.id;
+export function CopyCard({ copy, tabState }: { copy: CopyView; tabState: MarketingTabState }) {
+  const { act, actor, busy, reloadView } = tabState;
+  const campaignId = tabState.view.campaign.id;
   const key = copy.channel_key;
   const name = copy.channel_name;
   // The editor follows the saved text until the user types into it.
@@ -106,7 +106,7 @@ export function CopyCard({ copy, frame }: { copy: CopyView; frame: MarketingFram
       )}
       {facts && <p className="hint fact-line">{facts}</p>}
 
-      <CopyImageSection copy={copy} frame={frame} />
+      <CopyImageSection copy={copy} tabState={tabState} />
 
       <div className="copy-section">
         <div className="copy-actions">

@@ -13,16 +13,22 @@ import {
   finishedDesigns,
   resultError,
   statusWord,
-} from "../studio/designJobs";
-import { generationsFolder } from "../studio/generationsFolder";
-import type { MarketingFrame } from "./frame";
+} from "../../shell/designJobs";
+import { generationsFolder } from "../../shell/generationsFolder";
+import type { MarketingTabState } from "./tabState";
 import { designChoiceLabel, imageJobPayload, imageJobsOf, isPosted } from "./marketingModel";
 
 const NO_FOLDER =
   "Design images are generated in AI Studio, and Studio has no save folder yet. Open AI Studio, choose where designs are saved, then come back.";
 
-export function CopyImageSection({ copy, frame }: { copy: CopyView; frame: MarketingFrame }) {
-  const { act, actor, busy, jobs, reloadJobs, reloadView, setError, view } = frame;
+export function CopyImageSection({
+  copy,
+  tabState,
+}: {
+  copy: CopyView;
+  tabState: MarketingTabState;
+}) {
+  const { act, actor, busy, jobs, reloadJobs, reloadView, setError, view } = tabState;
   const campaign = view.campaign;
   const key = copy.channel_key;
   const [chosen, setChosen] = useState("");
@@ -87,7 +93,7 @@ export function CopyImageSection({ copy, frame }: { copy: CopyView; frame: Marke
             <button className="btn small" disabled={busy} onClick={generate}>
               Generate image (Varodi Vezi)
             </button>
-            <button className="btn small ghost" onClick={() => frame.go("ai-studio")}>
+            <button className="btn small ghost" onClick={() => tabState.go("ai-studio")}>
               Open AI Studio
             </button>
           </div>

@@ -20,7 +20,7 @@ import { listOf } from "../../shell/seasons";
 import { CampaignCard } from "./CampaignCard";
 import { ChannelsCard } from "./ChannelsCard";
 import { CopyCard } from "./CopyCard";
-import type { MarketingFrame } from "./frame";
+import type { MarketingTabState } from "./tabState";
 import { chosenOrFirst, generationUnderWay } from "./marketingModel";
 import { PostingPlan } from "./PostingPlan";
 import { TemplatesCard } from "./TemplatesCard";
@@ -103,7 +103,7 @@ export function MarketingScreen({ activeSeason, go }: Props) {
     );
   };
 
-  const frame: MarketingFrame | null = view && {
+  const tabState: MarketingTabState | null = view && {
     view,
     jobs,
     reloadJobs,
@@ -199,7 +199,7 @@ export function MarketingScreen({ activeSeason, go }: Props) {
         </p>
       </div>
 
-      {frame && campaign && (
+      {tabState && campaign && (
         <>
           <CampaignCard
             key={JSON.stringify([
@@ -208,7 +208,7 @@ export function MarketingScreen({ activeSeason, go }: Props) {
               campaign.extra_info,
               campaign.checklist,
             ])}
-            frame={frame}
+            tabState={tabState}
             newItem={newChecklistItem}
             setNewItem={setNewChecklistItem}
             afterSave={async () => {
@@ -225,13 +225,21 @@ export function MarketingScreen({ activeSeason, go }: Props) {
               placeholder price/detail, confirm before posting.
             </p>
           </div>
-          <ChannelsCard frame={frame} channels={channels} reloadChannels={channelsRead.reload} />
+          <ChannelsCard
+            tabState={tabState}
+            channels={channels}
+            reloadChannels={channelsRead.reload}
+          />
           <div className="copy-grid">
-            {frame.view.copies.map((copy) => (
-              <CopyCard key={`${campaign.id}:${copy.channel_key}`} copy={copy} frame={frame} />
+            {tabState.view.copies.map((copy) => (
+              <CopyCard
+                key={`${campaign.id}:${copy.channel_key}`}
+                copy={copy}
+                tabState={tabState}
+              />
             ))}
           </div>
-          <PostingPlan plan={frame.view.posting_plan} />
+          <PostingPlan plan={tabState.view.posting_plan} />
         </>
       )}
 

@@ -3,7 +3,7 @@
 import * as marketingApi from "../../api/marketing";
 import { useState } from "react";
 import { InputField, SelectField } from "../../shell/fields";
-import type { Style } from "../../shell/replies";
+import type { Style } from "../../api/replies";
 import { orElse, useRead } from "../../shell/request";
 import type { Action } from "../../shell/request";
 import { BRAND_NAME_KEY, useStoredText } from "../../shell/storage";

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { CampaignView, CopyView } from "../../api/marketing";
-import type { Job } from "../../shell/replies";
+import type { Job } from "../../api/replies";
 import {
   DESIGN_CANVASES,
   cardButtons,

@@ -2,15 +2,15 @@
 // and says, the picture a channel wants and the canvas the engine is asked
 // for, the finished designs one can attach, and when the screen re-reads.
 import type { CampaignView, CopyView } from "../../api/marketing";
-import type { Job } from "../../shell/replies";
-import { canvasSizes } from "../studio/catalogue";
+import type { Job } from "../../api/replies";
+import { canvasSizes } from "../../shell/studioCatalogue";
 import {
   DESIGN_CORE,
   DESIGN_KIND,
   designFileName,
   joinPlain,
   promptOf,
-} from "../studio/designJobs";
+} from "../../shell/designJobs";
 
 export interface Size {
   width: number;

@@ -1,10 +1,9 @@
 // The direct order: a vendor and a frozen pack version of a season's style,
 // the kind, and the figures when known. The form keeps its values after
 // placing and after a refusal.
-import type { PackVersion, Style, Vendor } from "../../shell/replies";
-import type { SeasonRecord } from "../../shell/seasons";
+import type { PackVersion, Style, Vendor, SeasonRecord } from "../../api/replies";
 import { InputField, SelectField } from "../../shell/fields";
-import { ORDER_KINDS } from "../rfq/rfqModel";
+import { ORDER_KINDS } from "../../shell/productionOrders";
 import type { DirectForm } from "./productionModel";
 
 interface Props {

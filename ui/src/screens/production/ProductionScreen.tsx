@@ -8,24 +8,23 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { ActingUserPanel, useActingUser, usePermissions, useUsers } from "../../shell/acting";
 import { SelectField, TableHead } from "../../shell/fields";
 import { useSeasons, useStyles, useVendors } from "../../shell/lists";
-import type { PackVersion } from "../../shell/replies";
+import type { PackVersion } from "../../api/replies";
 import { orElse, useRead, useAction } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 import { useSession } from "../../shell/session";
-import { settleActor } from "../lab/labModel";
+import { settleActor } from "../../shell/actorChoice";
 import { DirectOrderForm } from "./DirectOrderForm";
 import { ProductionOrderCard } from "./ProductionOrderCard";
 import {
   ORDER_STATUSES,
-  agreedPerPiece,
   directOrderBody,
   emptyDirectForm,
   mayRecordQc,
-  producedText,
   settleOrder,
   statusLabel,
   type DirectForm,
 } from "./productionModel";
+import { agreedPerPiece, producedText } from "../../shell/productionOrders";
 
 const PROBES = { edit: ["production", "edit"], approve: ["production", "approve"] } as const;
 

@@ -14,8 +14,8 @@ import type {
   QcRecorded,
   QuantityEdit,
 } from "../../api/production";
-import { formatMoney, readAmount } from "../../shell/money";
-import type { UserRecord } from "../../shell/replies";
+import { formatMoney, readAmount } from "../../api/money";
+import type { UserRecord } from "../../api/replies";
 
 export const ORDER_STATUSES = [
   ["placed", "Placed"],
@@ -67,20 +67,6 @@ export function sourceText(source: string | null | undefined): string {
   if (source === "accepted_quote") return "the accepted quote, frozen at placement";
   if (source === "cost_sheet") return "the approved cost sheet named at placement";
   return "agreed directly at placement";
-}
-
-// The list's "Agreed /pc": the unit cost with its source, when there is one.
-export function agreedPerPiece(
-  order: Partial<Pick<ProductionOrderRow, "unit_cost_minor" | "unit_cost_source" | "currency">>,
-): string {
-  if (typeof order.unit_cost_minor !== "number") return "—";
-  return `${formatMoney(order.unit_cost_minor, order.currency)} (${order.unit_cost_source ?? ""})`;
-}
-
-export function producedText(
-  order: Partial<Pick<ProductionOrderRow, "produced_total" | "percent_complete">>,
-): string {
-  return `${order.produced_total ?? 0} (${order.percent_complete ?? 0}%)`;
 }
 
 // The record card's "Agreed figure:" sentence.

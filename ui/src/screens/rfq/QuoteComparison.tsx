@@ -1,5 +1,5 @@
 // The quotes of a packet compared.
-import { formatMoney } from "../../shell/money";
+import { formatMoney } from "../../api/money";
 import { compareQuotes, type PacketView } from "./rfqModel";
 
 // Each recipient's latest quote side by side, cheapest first; shown once

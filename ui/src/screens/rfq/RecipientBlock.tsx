@@ -1,14 +1,8 @@
 // One recipient of the open packet: its status and dispatch, what the user
 // records of it (outcome, quote, order) and the job chat with a service vendor.
-import { formatMoney } from "../../shell/money";
-import {
-  ORDER_KINDS,
-  OUTCOMES,
-  dispatchActions,
-  dispatchLine,
-  mismatchText,
-  quoteLine,
-} from "./rfqModel";
+import { formatMoney } from "../../api/money";
+import { OUTCOMES, dispatchActions, dispatchLine, mismatchText, quoteLine } from "./rfqModel";
+import { ORDER_KINDS } from "../../shell/productionOrders";
 import { JobChat } from "./JobChat";
 import type { BlockProps } from "./recipientBlockProps";
 

@@ -1,6 +1,6 @@
 // The form that composes an RFQ packet from a frozen pack version.
-import { formatMoney } from "../../shell/money";
-import type { CostSheet, PackVersion } from "../../shell/replies";
+import { formatMoney } from "../../api/money";
+import type { CostSheet, PackVersion } from "../../api/replies";
 import { PACKET_TYPES, frozenVersionOption } from "./rfqModel";
 import type { ComposePacket } from "./useComposePacket";
 

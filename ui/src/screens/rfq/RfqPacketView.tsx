@@ -1,6 +1,6 @@
 // The open RFQ packet: its facts, quantities, terms, PDF, recipients and send.
 import type { Dispatch, SetStateAction } from "react";
-import { formatMoney } from "../../shell/money";
+import { formatMoney } from "../../api/money";
 import type { GridCopy } from "./openPacket";
 import { PacketQuantities } from "./PacketQuantities";
 import { PacketRecipients } from "./PacketRecipients";

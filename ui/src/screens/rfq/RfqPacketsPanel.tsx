@@ -5,7 +5,7 @@
 import * as costingApi from "../../api/costing";
 import { useVendors } from "../../shell/lists";
 import { useEffect, useEffectEvent } from "react";
-import type { PackVersion } from "../../shell/replies";
+import type { PackVersion } from "../../api/replies";
 import {
   eligibleRecipients,
   isEditablePacket,

@@ -2,20 +2,17 @@
 // at the foot of the screen that list the approved packs and track every
 // pack sent to a pattern house or a factory.
 import { useState } from "react";
-import type { PackRow, Vendor } from "../../shell/replies";
-import { readNumber } from "../costing/costingModel";
-import { vendorOption, versionLabel } from "../lab/labModel";
+import type { PackRowSendsProps, VendorTrackingPanelsProps } from "../../shell/hostedPanels";
+import type { PackRow, Vendor } from "../../api/replies";
+import { readNumber } from "../../api/money";
+import { vendorOption, versionLabel } from "../../shell/packLabels";
+import { chosenVendor, patternHouseOption, sendPackToVendor, vendorsOfKind } from "./vendorSends";
 import {
   FACTORY_TYPES,
   PATTERN_HOUSE_TYPES,
-  chosenVendor,
-  patternHouseOption,
-  sendPackToVendor,
   trackedRows,
-  vendorsOfKind,
   type SendKind,
-  type TrackedPacket,
-} from "./vendorSends";
+} from "../../shell/vendorTracking";
 import { useConfirm } from "../../shell/ConfirmDialog";
 import { attempt } from "../../shell/request";
 
@@ -60,15 +57,8 @@ function VendorSelect({ label, vendors, chosen, onChoose, option }: SelectProps)
   );
 }
 
-interface RowProps {
-  packId: number;
-  vendors: Vendor[];
-  actor: number | null;
-  canApprove: boolean;
-  // The row action running now, if any.
-  running: string | null;
-  onSend: (action: SendKind, work: () => Promise<string>) => void;
-}
+// The props the Lab hands a row's sends and the panels (see shell/hostedPanels).
+type RowProps = PackRowSendsProps;
 
 // A pack row's second line: a sample to a pattern house, a bulk order to a factory.
 export function PackRowSends({ packId, vendors, actor, canApprove, running, onSend }: RowProps) {
@@ -152,22 +142,7 @@ export function PackRowSends({ packId, vendors, actor, canApprove, running, onSe
   );
 }
 
-// What the list read of a pack: its working version's label, its production
-// ratio's text and its packets.
-interface LabExtras {
-  label?: string;
-  ratio?: string;
-  packets?: TrackedPacket[];
-}
-
-interface PanelProps {
-  packs: PackRow[];
-  extras: Record<number, LabExtras>;
-  vendors: Vendor[];
-  actor: number | null;
-  canApprove: boolean;
-  onRefresh: () => Promise<void>;
-}
+type PanelProps = VendorTrackingPanelsProps;
 
 // The three panels at the foot of the Lab, whatever pack is open.
 export function VendorTrackingPanels({

@@ -11,7 +11,7 @@ import type {
   SendSummary,
   SyncSummary,
   ThreadMessage,
-} from "../../shell/replies";
+} from "../../api/replies";
 
 // The packet records as the core answers them live with the other replies.
 export type {
@@ -28,21 +28,14 @@ export type {
   SyncSummary,
   Thread,
   ThreadMessage,
-} from "../../shell/replies";
+} from "../../api/replies";
 import type { ComposeBody, QuantitiesBody, QuoteBody, TermsBody } from "../../api/rfq";
-import { formatMoney, readAmount } from "../../shell/money";
-import { readNumber } from "../costing/costingModel";
+import { formatMoney, readAmount, readNumber } from "../../api/money";
 
 export const PACKET_TYPES = [
   ["sample", "Sample"],
   ["bulk", "Bulk"],
   ["sample_and_bulk", "Sample + bulk"],
-] as const;
-
-// A production order's kind, asked only for a "sample_and_bulk" packet.
-export const ORDER_KINDS = [
-  ["sample", "Sample"],
-  ["bulk", "Bulk"],
 ] as const;
 
 // The outcomes a user may record; "sent" comes only from a send.

@@ -2,7 +2,7 @@
 // defaults to, and composing a packet from it.
 import { useState } from "react";
 import * as rfqApi from "../../api/rfq";
-import type { PackVersion } from "../../shell/replies";
+import type { PackVersion } from "../../api/replies";
 import { blankCompose, bodyOf, composeBody, lastFrozenId, type ComposeForm } from "./rfqModel";
 import type { PacketRun } from "./packetRun";
 

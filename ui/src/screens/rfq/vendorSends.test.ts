@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { PackVersion } from "../../shell/replies";
+import type { PackVersion } from "../../api/replies";
 import type { PacketView, Recipient } from "./rfqModel";
 import {
   lifecycleLevel,
@@ -8,10 +8,9 @@ import {
   sendPackToVendor,
   sendQuestion,
   sendSequenceText,
-  trackedRows,
   type SendOps,
-  type TrackedPacket,
 } from "./vendorSends";
+import { trackedRows, type TrackedPacket } from "../../shell/vendorTracking";
 
 const frozen = (id: number, lifecycle: string): PackVersion => ({
   id,

@@ -8,9 +8,10 @@
 import * as labApi from "../../api/lab";
 import * as rfqApi from "../../api/rfq";
 import type { ComposeBody } from "../../api/rfq";
-import { formatMoney } from "../../shell/money";
-import type { PackVersion, Vendor } from "../../shell/replies";
+import { formatMoney } from "../../api/money";
+import type { PackVersion, Vendor } from "../../api/replies";
 import { listOf } from "../../shell/seasons";
+import type { SendKind } from "../../shell/vendorTracking";
 import { dispatchStateOf, type PacketView, type Recipient, type SendSummary } from "./rfqModel";
 
 export const LIFECYCLE_TITLES = [
@@ -25,8 +26,6 @@ export function lifecycleLevel(title: string | null | undefined): number {
   const level = LIFECYCLE_TITLES.indexOf((title ?? "") as (typeof LIFECYCLE_TITLES)[number]);
   return level < 0 ? 0 : level;
 }
-
-export type SendKind = "sample" | "bulk";
 
 export interface SendRequest {
   packId: number;
@@ -212,69 +211,4 @@ export function patternHouseOption(vendor: Vendor): string {
   if (typeof vendor.sample_cost === "number")
     label += ` · sample ৳ ${formatMoney(vendor.sample_cost, null, "when-any")}`;
   return label;
-}
-
-export interface TrackedRecipient {
-  status?: string;
-  vendor_name_snapshot?: string;
-  sent_at?: string | null;
-  fee_minor?: number | null;
-}
-
-export interface TrackedPacket {
-  id?: number;
-  packet_type?: string;
-  version_label?: string | null;
-  quantity_total?: number | null;
-  recipients?: TrackedRecipient[];
-}
-
-export interface TrackedPack {
-  id: number;
-  style_name?: string | null;
-}
-
-export interface TrackedRow {
-  key: string;
-  style: string;
-  versionLabel: string;
-  vendor: string;
-  sentDate: string;
-  fee: string | null;
-  quantity: string;
-  status: string;
-}
-
-export const PATTERN_HOUSE_TYPES = ["sample", "sample_and_bulk"];
-export const FACTORY_TYPES = ["bulk", "sample_and_bulk"];
-
-// One row per recipient past draft, pack by pack in list order.
-export function trackedRows(
-  packs: TrackedPack[],
-  packetsOf: (packId: number) => TrackedPacket[],
-  types: string[],
-): TrackedRow[] {
-  const rows: TrackedRow[] = [];
-  for (const pack of packs) {
-    packetsOf(pack.id).forEach((packet, p) => {
-      if (!types.includes(packet.packet_type ?? "")) return;
-      (packet.recipients ?? []).forEach((recipient, r) => {
-        if (recipient.status === "draft") return;
-        rows.push({
-          key: `${pack.id}:${packet.id ?? p}:${r}`,
-          style: pack.style_name || "Untitled style",
-          versionLabel: packet.version_label ?? "",
-          vendor: recipient.vendor_name_snapshot ?? "",
-          sentDate: (recipient.sent_at ?? "").slice(0, 10),
-          fee:
-            typeof recipient.fee_minor === "number"
-              ? formatMoney(recipient.fee_minor, null, "when-any")
-              : null,
-          quantity: (packet.quantity_total ?? 0).toLocaleString("en-US"),
-          status: recipient.status ?? "",
-        });
-      });
-    });
-  }
-  return rows;
 }

@@ -3,21 +3,21 @@
 // competitor boxes with the age of the oldest sighting.
 import * as rndApi from "../../api/rnd";
 import { useState } from "react";
-import { formatMoney } from "../../shell/money";
-import type { RndFrame } from "./frame";
+import { formatMoney } from "../../api/money";
+import type { RndTabState } from "./tabState";
 import { CompetitorSlot } from "./CompetitorSlot";
 import { StyleList } from "./StyleList";
 import { TextBox } from "./TextBox";
 import { NO_STYLE, SLOTS, linkChoices, ourPriceHint, takaAtLeastZero } from "./rndModel";
 
 interface Props {
-  frame: RndFrame;
+  tabState: RndTabState;
   item: rndApi.CompItem;
   reload: () => Promise<void>;
 }
 
-export function CompItemCard({ frame, item, reload }: Props) {
-  const { actor, busy, act, setError, styles } = frame;
+export function CompItemCard({ tabState, item, reload }: Props) {
+  const { actor, busy, act, setError, styles } = tabState;
   // The style picked in the list; null while untouched (the list shows the item's own).
   const [link, setLink] = useState<string | null>(null);
   const [override, setOverride] = useState("");
@@ -119,7 +119,7 @@ export function CompItemCard({ frame, item, reload }: Props) {
         {SLOTS.map((slot) => (
           <CompetitorSlot
             key={slot}
-            frame={frame}
+            tabState={tabState}
             itemId={item.id}
             slot={slot}
             price={item.prices.find((price) => price.slot === slot)}

@@ -3,13 +3,13 @@
 // once typed in, it keeps what was typed, saved or not.
 import * as rndApi from "../../api/rnd";
 import { useState } from "react";
-import { amountText, formatMoney } from "../../shell/money";
-import type { RndFrame } from "./frame";
+import { amountText, formatMoney } from "../../api/money";
+import type { RndTabState } from "./tabState";
 import { slotLetter, takaAtLeastZero } from "./rndModel";
 import { TextBox } from "./TextBox";
 
 interface Props {
-  frame: RndFrame;
+  tabState: RndTabState;
   itemId: number;
   slot: number;
   price: rndApi.CompPrice | undefined;
@@ -21,8 +21,8 @@ interface Typed {
   date: string;
 }
 
-export function CompetitorSlot({ frame, itemId, slot, price, reload }: Props) {
-  const { actor, busy, act, setError } = frame;
+export function CompetitorSlot({ tabState, itemId, slot, price, reload }: Props) {
+  const { actor, busy, act, setError } = tabState;
   const [typed, setTyped] = useState<Typed | null>(null);
   const shown: Typed = typed ?? {
     amount: amountText(price?.price_minor),

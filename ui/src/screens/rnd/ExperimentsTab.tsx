@@ -6,7 +6,7 @@ import type { ExperimentEntry, NewExperiment } from "../../api/rndReview";
 import { useState } from "react";
 import { useRead } from "../../shell/request";
 import { useReportedError } from "../../shell/screenAction";
-import type { RndFrame } from "./frame";
+import type { RndTabState } from "./tabState";
 import { InlineSelect } from "./inlineFields";
 import { styleChoice } from "./rndModel";
 import { StyleList } from "./StyleList";
@@ -21,27 +21,29 @@ const EXPERIMENT_STATUSES = [
 const statusLabel = (status: string) =>
   EXPERIMENT_STATUSES.find(([value]) => value === status)?.[1] ?? status;
 
-export function ExperimentsTab({ frame }: { frame: RndFrame }) {
+export function ExperimentsTab({ tabState }: { tabState: RndTabState }) {
   const read = useRead(async () => (await rndReviewApi.rndExperiments()).experiments, []);
-  useReportedError(read.error, frame.setError);
+  useReportedError(read.error, tabState.setError);
   const experiments = read.data ?? [];
 
   const [title, setTitle] = useState("");
   const [hypothesis, setHypothesis] = useState("");
   const [styleId, setStyleId] = useState("");
-  const pickedSeason = frame.seasons.find((season) => String(season.id) === String(frame.seasonId));
+  const pickedSeason = tabState.seasons.find(
+    (season) => String(season.id) === String(tabState.seasonId),
+  );
 
   const log = () => {
     if (title.trim() === "") {
-      frame.setError("Give the experiment a title first — what is being tested.");
+      tabState.setError("Give the experiment a title first — what is being tested.");
       return;
     }
     const body: NewExperiment = { title: title.trim() };
     if (hypothesis.trim() !== "") body.hypothesis = hypothesis.trim();
-    if (frame.seasonId !== null) body.season_id = frame.seasonId;
+    if (tabState.seasonId !== null) body.season_id = tabState.seasonId;
     if (styleId !== "") body.style_id = Number(styleId);
-    void frame.act(
-      () => rndReviewApi.createRndExperiment(body, frame.actor),
+    void tabState.act(
+      () => rndReviewApi.createRndExperiment(body, tabState.actor),
       "Experiment logged.",
       async () => {
         setTitle("");
@@ -78,9 +80,9 @@ export function ExperimentsTab({ frame }: { frame: RndFrame }) {
             label="Link a style"
             value={styleId}
             onChange={setStyleId}
-            choices={frame.styles.map(styleChoice)}
+            choices={tabState.styles.map(styleChoice)}
           />
-          <button className="btn small" disabled={frame.busy} onClick={log}>
+          <button className="btn small" disabled={tabState.busy} onClick={log}>
             + Log experiment
           </button>
         </div>
@@ -100,7 +102,7 @@ export function ExperimentsTab({ frame }: { frame: RndFrame }) {
         experiments.map((experiment) => (
           <ExperimentCard
             key={experiment.id}
-            frame={frame}
+            tabState={tabState}
             experiment={experiment}
             reload={read.reload}
           />
@@ -111,20 +113,20 @@ export function ExperimentsTab({ frame }: { frame: RndFrame }) {
 }
 
 interface CardProps {
-  frame: RndFrame;
+  tabState: RndTabState;
   experiment: ExperimentEntry;
   reload: () => Promise<unknown>;
 }
 
 // One entry with its editor: the status and outcome as saved until touched;
 // a save sends both and shows the saved entry again.
-function ExperimentCard({ frame, experiment, reload }: CardProps) {
+function ExperimentCard({ tabState, experiment, reload }: CardProps) {
   const [editor, setEditor] = useState<{ status: string; outcome: string } | null>(null);
   const shown = editor ?? { status: experiment.status, outcome: experiment.outcome ?? "" };
 
   const save = () =>
-    void frame.act(
-      () => rndReviewApi.updateRndExperiment(experiment.id, shown, frame.actor),
+    void tabState.act(
+      () => rndReviewApi.updateRndExperiment(experiment.id, shown, tabState.actor),
       "Experiment saved.",
       async () => {
         setEditor(null);
@@ -158,7 +160,7 @@ function ExperimentCard({ frame, experiment, reload }: CardProps) {
           value={shown.outcome}
           onChange={(outcome) => setEditor({ ...shown, outcome })}
         />
-        <button className="btn small" disabled={frame.busy} onClick={save}>
+        <button className="btn small" disabled={tabState.busy} onClick={save}>
           Save
         </button>
       </div>

@@ -3,20 +3,20 @@
 // card per item in the core's order.
 import * as rndApi from "../../api/rnd";
 import { useState } from "react";
-import type { RndFrame } from "./frame";
+import type { RndTabState } from "./tabState";
 import { CompItemCard } from "./CompItemCard";
 import { StyleList } from "./StyleList";
 import { TextBox } from "./TextBox";
 import { NO_STYLE, seasonIdOf, styleChoice, takaAtLeastZero } from "./rndModel";
 
 interface Props {
-  frame: RndFrame;
+  tabState: RndTabState;
   items: rndApi.CompItem[];
   reload: () => Promise<void>;
 }
 
-export function PricesTab({ frame, items, reload }: Props) {
-  const { actor, busy, act, setError, styles, seasons, seasonId, pickSeason } = frame;
+export function PricesTab({ tabState, items, reload }: Props) {
+  const { actor, busy, act, setError, styles, seasons, seasonId, pickSeason } = tabState;
   const [name, setName] = useState("");
   const [styleId, setStyleId] = useState(NO_STYLE);
   const [price, setPrice] = useState("");
@@ -111,7 +111,7 @@ export function PricesTab({ frame, items, reload }: Props) {
         </div>
       ) : (
         items.map((item) => (
-          <CompItemCard key={item.id} frame={frame} item={item} reload={reload} />
+          <CompItemCard key={item.id} tabState={tabState} item={item} reload={reload} />
         ))
       )}
     </div>

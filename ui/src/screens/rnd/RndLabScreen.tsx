@@ -1,5 +1,5 @@
 // R&D Lab: learning the market before production money is committed. The
-// frame holds what the five tabs share — the acting user, the picked season
+// tab state holds what the five tabs share — the acting user, the picked season
 // and its styles, one busy flag with the error and status cards — and reads
 // the trends and comparison items once at opening; their tabs read them
 // again only after their own changes.
@@ -15,7 +15,7 @@ import {
   useReportedError,
 } from "../../shell/screenAction";
 import { TabBar } from "../../shell/TabBar";
-import type { RndFrame } from "./frame";
+import type { RndTabState } from "./tabState";
 import { ExperimentsTab } from "./ExperimentsTab";
 import { PricesTab } from "./PricesTab";
 import { SeasonReviewTab } from "./SeasonReviewTab";
@@ -59,7 +59,7 @@ export function RndLabScreen({ activeSeasonId }: Props) {
   useReportedError(trendsRead.error, screen.setError);
   useReportedError(itemsRead.error, screen.setError);
 
-  const frame: RndFrame = {
+  const tabState: RndTabState = {
     actor,
     seasons,
     seasonId,
@@ -101,7 +101,7 @@ export function RndLabScreen({ activeSeasonId }: Props) {
 
       {tab === "trends" && (
         <TrendsTab
-          frame={frame}
+          tabState={tabState}
           trends={trendList?.trends ?? []}
           packs={packList?.packs ?? []}
           currentPackLabel={packList?.current_pack_label ?? null}
@@ -109,11 +109,15 @@ export function RndLabScreen({ activeSeasonId }: Props) {
         />
       )}
       {tab === "prices" && (
-        <PricesTab frame={frame} items={itemsRead.data?.items ?? []} reload={itemsRead.reload} />
+        <PricesTab
+          tabState={tabState}
+          items={itemsRead.data?.items ?? []}
+          reload={itemsRead.reload}
+        />
       )}
-      {tab === "review" && <SeasonReviewTab frame={frame} />}
-      {tab === "experiments" && <ExperimentsTab frame={frame} />}
-      {tab === "match" && <SwatchMatchTab frame={frame} />}
+      {tab === "review" && <SeasonReviewTab tabState={tabState} />}
+      {tab === "experiments" && <ExperimentsTab tabState={tabState} />}
+      {tab === "match" && <SwatchMatchTab tabState={tabState} />}
     </div>
   );
 }

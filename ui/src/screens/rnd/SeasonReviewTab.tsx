@@ -4,22 +4,22 @@
 import * as rndReviewApi from "../../api/rndReview";
 import { useState } from "react";
 import { TableHead } from "../../shell/fields";
-import { formatMoney } from "../../shell/money";
+import { formatMoney } from "../../api/money";
 import { useRead } from "../../shell/request";
 import { useReportedError } from "../../shell/screenAction";
-import type { RndFrame } from "./frame";
+import type { RndTabState } from "./tabState";
 import { returnedCount, savedEditor, type DecisionEditor } from "./reviewModel";
 import { InlineSelect } from "./inlineFields";
 import { StyleReviewCard } from "./StyleReviewCard";
 
-export function SeasonReviewTab({ frame }: { frame: RndFrame }) {
-  const { seasonId } = frame;
+export function SeasonReviewTab({ tabState }: { tabState: RndTabState }) {
+  const { seasonId } = tabState;
   // With no season picked nothing is asked: the tab waits on "Loading".
   const read = useRead(
     async () => (seasonId === null ? null : (await rndReviewApi.rndReview(seasonId)).review),
     [seasonId],
   );
-  useReportedError(read.error, frame.setError);
+  useReportedError(read.error, tabState.setError);
   const review = read.data ?? null;
   const [editors, setEditors] = useState<Record<number, DecisionEditor>>({});
 
@@ -49,14 +49,14 @@ export function SeasonReviewTab({ frame }: { frame: RndFrame }) {
             caption="Season"
             name="Season under review"
             value={seasonId === null ? "" : String(seasonId)}
-            onChange={(id) => frame.pickSeason(id === "" ? null : Number(id))}
-            choices={frame.seasons.map((season) => [String(season.id), season.name])}
+            onChange={(id) => tabState.pickSeason(id === "" ? null : Number(id))}
+            choices={tabState.seasons.map((season) => [String(season.id), season.name])}
           >
             {seasonId === null && <option value="">—</option>}
           </InlineSelect>
           <button
             className="btn small ghost"
-            disabled={frame.busy}
+            disabled={tabState.busy}
             onClick={() => void read.reload()}
           >
             Refresh
@@ -92,7 +92,7 @@ export function SeasonReviewTab({ frame }: { frame: RndFrame }) {
           {review.styles.map((style) => (
             <StyleReviewCard
               key={style.style_id}
-              frame={frame}
+              tabState={tabState}
               style={style}
               seasonId={review.season.id}
               editor={editors[style.style_id] ?? savedEditor(style.decision)}

@@ -3,9 +3,9 @@
 import * as rndReviewApi from "../../api/rndReview";
 import type { DecisionWord, RndDecision, StyleReview } from "../../api/rndReview";
 import { TableHead } from "../../shell/fields";
-import { formatMoney } from "../../shell/money";
-import { sellThroughText } from "../sales/stockModel";
-import type { RndFrame } from "./frame";
+import { formatMoney } from "../../api/money";
+import { sellThroughText } from "../../shell/stockText";
+import type { RndTabState } from "./tabState";
 import { InlineSelect } from "./inlineFields";
 import { TextBox } from "./TextBox";
 import {
@@ -35,7 +35,7 @@ const FIGURE_TITLES = [
 ];
 
 interface Props {
-  frame: RndFrame;
+  tabState: RndTabState;
   style: StyleReview;
   // The season under review: the decision is recorded against it and the
   // target list leaves it out.
@@ -45,18 +45,18 @@ interface Props {
   reload: () => Promise<unknown>;
 }
 
-export function StyleReviewCard({ frame, style, seasonId, editor, edit, reload }: Props) {
+export function StyleReviewCard({ tabState, style, seasonId, editor, edit, reload }: Props) {
   const saved = style.decision;
   const code = style.style_code;
 
   const save = () => {
     const built = decisionBody(style, seasonId, editor);
     if (!built.ok) {
-      frame.setError(built.error);
+      tabState.setError(built.error);
       return;
     }
-    void frame.act(
-      () => rndReviewApi.upsertRndDecision(built.body, frame.actor),
+    void tabState.act(
+      () => rndReviewApi.upsertRndDecision(built.body, tabState.actor),
       `Decision saved for ${code}.`,
       async () => {
         edit(null);
@@ -67,8 +67,8 @@ export function StyleReviewCard({ frame, style, seasonId, editor, edit, reload }
 
   const carry = (decision: RndDecision) => {
     const target = decision.target_season?.name;
-    void frame.act(
-      () => rndReviewApi.carryRndDecision(decision.id, frame.actor),
+    void tabState.act(
+      () => rndReviewApi.carryRndDecision(decision.id, tabState.actor),
       (reply) => carryStatus(code, reply, target),
       reload,
     );
@@ -122,7 +122,7 @@ export function StyleReviewCard({ frame, style, seasonId, editor, edit, reload }
             name="Target season"
             value={editor.target}
             onChange={(target) => edit({ ...editor, target })}
-            choices={targetChoices(frame.seasons, seasonId)}
+            choices={targetChoices(tabState.seasons, seasonId)}
           >
             <option value="">Pick the target season</option>
           </InlineSelect>
@@ -133,7 +133,7 @@ export function StyleReviewCard({ frame, style, seasonId, editor, edit, reload }
           value={editor.note}
           onChange={(note) => edit({ ...editor, note })}
         />
-        <button className="btn small" disabled={frame.busy} onClick={save}>
+        <button className="btn small" disabled={tabState.busy} onClick={save}>
           Save decision
         </button>
         {saved &&
@@ -144,7 +144,11 @@ export function StyleReviewCard({ frame, style, seasonId, editor, edit, reload }
               {saved.target_season?.name ?? "the target season"}.
             </span>
           ) : (
-            <button className="btn small olive" disabled={frame.busy} onClick={() => carry(saved)}>
+            <button
+              className="btn small olive"
+              disabled={tabState.busy}
+              onClick={() => carry(saved)}
+            >
               {saved.target_season
                 ? `Carry into ${saved.target_season.name}`
                 : "Carry into target season"}

@@ -6,7 +6,7 @@ import type { MatchRequest, Swatch } from "../../api/rndReview";
 import { useState } from "react";
 import { useRead } from "../../shell/request";
 import { useReportedError } from "../../shell/screenAction";
-import type { RndFrame } from "./frame";
+import type { RndTabState } from "./tabState";
 import { InlineSelect } from "./inlineFields";
 import {
   matchError,
@@ -33,9 +33,9 @@ async function readMatchLists(): Promise<MatchLists> {
   return { swatches: swatches.swatches, requests: requests.match_requests };
 }
 
-export function SwatchMatchTab({ frame }: { frame: RndFrame }) {
+export function SwatchMatchTab({ tabState }: { tabState: RndTabState }) {
   const read = useRead(readMatchLists, []);
-  useReportedError(read.error, frame.setError);
+  useReportedError(read.error, tabState.setError);
   // "Refresh" runs in the screen's action wrapper; its answer replaces the first read's.
   const [refreshed, setRefreshed] = useState<MatchLists | null>(null);
   const lists = refreshed ?? read.data ?? { swatches: [], requests: [] };
@@ -73,8 +73,8 @@ export function SwatchMatchTab({ frame }: { frame: RndFrame }) {
             </button>
             <button
               className="btn small ghost"
-              disabled={frame.busy}
-              onClick={() => void frame.act(readMatchLists, "", setRefreshed)}
+              disabled={tabState.busy}
+              onClick={() => void tabState.act(readMatchLists, "", setRefreshed)}
             >
               Refresh
             </button>

@@ -3,20 +3,20 @@
 // cards. Titles, notes and pack labels come from outside and stay text.
 import * as rndApi from "../../api/rnd";
 import { useRef, useState, type ChangeEvent } from "react";
-import type { RndFrame } from "./frame";
+import type { RndTabState } from "./tabState";
 import { packDetails, trendSourceTag } from "./rndModel";
 import { TextBox } from "./TextBox";
 
 interface Props {
-  frame: RndFrame;
+  tabState: RndTabState;
   trends: rndApi.Trend[];
   packs: rndApi.TrendPack[];
   currentPackLabel: string | null;
   reload: () => Promise<void>;
 }
 
-export function TrendsTab({ frame, trends, packs, currentPackLabel, reload }: Props) {
-  const { actor, busy, act, setError } = frame;
+export function TrendsTab({ tabState, trends, packs, currentPackLabel, reload }: Props) {
+  const { actor, busy, act, setError } = tabState;
   const chooser = useRef<HTMLInputElement>(null);
   const [title, setTitle] = useState("");
   const [note, setNote] = useState("");

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { TrendPack } from "../../api/rnd";
-import type { Style } from "../../shell/replies";
+import type { Style } from "../../api/replies";
 import {
   linkChoices,
   packDetails,

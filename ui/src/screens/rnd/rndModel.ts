@@ -3,8 +3,8 @@
 // styles an item may be linked to.
 import type { CompItem, Trend, TrendPack } from "../../api/rnd";
 import type { Choice } from "../../shell/fields";
-import type { Style } from "../../shell/replies";
-import { amountOrNull } from "../../shell/money";
+import type { Style } from "../../api/replies";
+import { amountOrNull } from "../../api/money";
 
 // Typed taka as the minor units the screen sends: 100 to the taka, halves
 // rounded up (12.345 gives 1235), read digit by digit so no binary fraction

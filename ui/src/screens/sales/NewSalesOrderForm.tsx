@@ -5,7 +5,7 @@
 import * as salesApi from "../../api/sales";
 import { useState } from "react";
 import { InputField, SelectField } from "../../shell/fields";
-import type { SalesFrame } from "./frame";
+import type { SalesTabState } from "./tabState";
 import {
   CHANNELS,
   COURIERS,
@@ -20,12 +20,12 @@ import {
 } from "./salesModel";
 
 interface Props {
-  frame: SalesFrame;
+  tabState: SalesTabState;
   onRecorded: (id: number) => Promise<void>;
 }
 
-export function NewSalesOrderForm({ frame, onRecorded }: Props) {
-  const { styles, stock, busy } = frame;
+export function NewSalesOrderForm({ tabState, onRecorded }: Props) {
+  const { styles, stock, busy } = tabState;
   const [draft, setDraft] = useState<OrderDraft>(emptyOrderDraft);
   const [lines, setLines] = useState<LineDraft[]>([]);
   const set = (field: keyof OrderDraft, value: string) => setDraft({ ...draft, [field]: value });
@@ -33,8 +33,8 @@ export function NewSalesOrderForm({ frame, onRecorded }: Props) {
     setLines(lines.map((old, at) => (at === index ? line : old)));
 
   const record = () =>
-    frame.act(
-      () => salesApi.createSalesOrder(newOrderBody(draft, lines), frame.actor),
+    tabState.act(
+      () => salesApi.createSalesOrder(newOrderBody(draft, lines), tabState.actor),
       "Order recorded — it is New, and has taken nothing out of stock. Confirm it when the sale is real.",
       async (reply) => {
         setLines([]);
@@ -191,7 +191,7 @@ export function NewSalesOrderForm({ frame, onRecorded }: Props) {
         </button>
         <button
           className="btn olive"
-          disabled={busy || lines.length === 0 || frame.seasonId === null}
+          disabled={busy || lines.length === 0 || tabState.seasonId === null}
           onClick={() => void record()}
         >
           Record order

@@ -1,5 +1,5 @@
 // Orders & Sales: the order book and the stock it sells from, as three tabs
-// over one season. The frame holds what the tabs share — the season, its
+// over one season. The tab state holds what the tabs share — the season, its
 // styles and stock rows, the style handed over from Production, the acting
 // user, one busy flag and the error and status cards.
 import * as stockApi from "../../api/stock";
@@ -20,8 +20,8 @@ import { STYLE_FILTER_KEY, readStoredId, removeStored } from "../../shell/storag
 import { OrdersTab } from "./OrdersTab";
 import { SellThroughTab } from "./SellThroughTab";
 import { StockTab } from "./StockTab";
-import type { SalesFrame } from "./frame";
-import { depletedRows } from "./stockModel";
+import type { SalesTabState } from "./tabState";
+import { depletedRows } from "../../shell/stockText";
 
 type Tab = "orders" | "stock" | "sell-through";
 
@@ -50,7 +50,7 @@ export function OrdersSalesScreen({ activeSeason }: Props) {
   const screen = useAction();
   useReportedError(stockRead.error, screen.setError);
 
-  const frame: SalesFrame = {
+  const tabState: SalesTabState = {
     seasonId,
     styles,
     stock,
@@ -108,8 +108,8 @@ export function OrdersSalesScreen({ activeSeason }: Props) {
         onPick={setTab}
       />
 
-      {tab === "orders" && <OrdersTab frame={frame} />}
-      {tab === "stock" && <StockTab frame={frame} />}
+      {tab === "orders" && <OrdersTab tabState={tabState} />}
+      {tab === "stock" && <StockTab tabState={tabState} />}
       {tab === "sell-through" && <SellThroughTab seasonId={seasonId} />}
     </div>
   );

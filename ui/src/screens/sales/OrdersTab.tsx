@@ -3,17 +3,17 @@
 import * as salesApi from "../../api/sales";
 import { useState } from "react";
 import { TableHead } from "../../shell/fields";
-import { formatMoney } from "../../shell/money";
+import { formatMoney } from "../../api/money";
 import { useRead } from "../../shell/request";
 import { useReportedError } from "../../shell/screenAction";
 import { listOf } from "../../shell/seasons";
-import type { SalesFrame } from "./frame";
+import type { SalesTabState } from "./tabState";
 import { NewSalesOrderForm } from "./NewSalesOrderForm";
 import { SalesOrderView } from "./SalesOrderView";
 import { salesStatusLabel } from "./salesModel";
 
-export function OrdersTab({ frame }: { frame: SalesFrame }) {
-  const { seasonId, setError } = frame;
+export function OrdersTab({ tabState }: { tabState: SalesTabState }) {
+  const { seasonId, setError } = tabState;
   const [sinceShowroom, setSinceShowroom] = useState(false);
   const [selected, setSelected] = useState<number | null>(null);
 
@@ -43,7 +43,7 @@ export function OrdersTab({ frame }: { frame: SalesFrame }) {
     await ordersRead.reload();
     await kpisRead.reload();
     await orderRead.reload();
-    await frame.reloadStock();
+    await tabState.reloadStock();
   };
 
   return (
@@ -74,7 +74,7 @@ export function OrdersTab({ frame }: { frame: SalesFrame }) {
       )}
 
       <NewSalesOrderForm
-        frame={frame}
+        tabState={tabState}
         onRecorded={async (id) => {
           setSelected(id);
           await reloadAfterAction();
@@ -113,7 +113,7 @@ export function OrdersTab({ frame }: { frame: SalesFrame }) {
         <SalesOrderView
           key={[order.id, order.pay_state, order.status, order.refunded_minor].join("|")}
           order={order}
-          frame={frame}
+          tabState={tabState}
           reload={reloadAfterAction}
         />
       )}

@@ -1,6 +1,6 @@
 // One sales order: its lines by size, totals and refunds, the moves its
 // state allows, the payment state, the invoice PDF and its returns. The
-// frame gives a fresh view whenever the order's state, payment or refunds
+// screen gives a fresh view whenever the order's state, payment or refunds
 // change; typed return quantities stay until a return is recorded.
 import * as salesApi from "../../api/sales";
 import type { Invoice, SalesOrder } from "../../api/sales";
@@ -13,12 +13,12 @@ import {
   replaceInvoiceQuestion,
 } from "../../shell/confirmations";
 import { saveCopy } from "../../shell/files";
-import { formatMoney } from "../../shell/money";
+import { formatMoney } from "../../api/money";
 import { SaveCopyButtons } from "../../shell/SaveCopyButtons";
 import { attempt, orElse, useRead } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 import { BRAND_NAME_KEY, readText, writeText } from "../../shell/storage";
-import type { SalesFrame } from "./frame";
+import type { SalesTabState } from "./tabState";
 import {
   PAY_STATES,
   RETURN_CONDITIONS,
@@ -45,12 +45,12 @@ const MOVES: Record<OrderMove["move"], typeof salesApi.confirmSalesOrder> = {
 
 interface Props {
   order: SalesOrder;
-  frame: SalesFrame;
+  tabState: SalesTabState;
   reload: () => Promise<void>;
 }
 
-export function SalesOrderView({ order, frame, reload }: Props) {
-  const { busy, act, actor } = frame;
+export function SalesOrderView({ order, tabState, reload }: Props) {
+  const { busy, act, actor } = tabState;
   const [payState, setPayState] = useState(order.pay_state);
   const [invoice, setInvoice] = useState<Invoice | null>(null);
   const [brand, setBrand] = useState(() => readText(BRAND_NAME_KEY) ?? "");
@@ -65,7 +65,7 @@ export function SalesOrderView({ order, frame, reload }: Props) {
   const [dialog, ask] = useAsk();
 
   const makeInvoice = async () => {
-    frame.setError(null);
+    tabState.setError(null);
     // Making the invoice again replaces the order's invoice file: asked first.
     const existing = invoice?.file_name ?? order.invoice_file_name;
     if (existing && !(await ask(replaceInvoiceQuestion(existing)))) return;
@@ -74,12 +74,12 @@ export function SalesOrderView({ order, frame, reload }: Props) {
       setInvoice(reply);
       return { reply, saved: await saveCopy(reply.path, invoiceFileName(reply.path)) };
     });
-    if (!made.ok) return frame.setError(made.message);
+    if (!made.ok) return tabState.setError(made.message);
     const { reply, saved } = made.value;
-    if ("savedPath" in saved) frame.setStatus(`Invoice saved to ${saved.savedPath}`);
+    if ("savedPath" in saved) tabState.setStatus(`Invoice saved to ${saved.savedPath}`);
     else if ("cancelled" in saved)
-      frame.setStatus("Invoice created — save cancelled; use Save a copy… below when ready.");
-    else frame.setStatus(`Invoice saved: ${reply.path}`);
+      tabState.setStatus("Invoice created — save cancelled; use Save a copy… below when ready.");
+    else tabState.setStatus(`Invoice saved: ${reply.path}`);
   };
 
   // A cancellation cannot be undone and may put pieces back into stock: asked first.
@@ -93,7 +93,7 @@ export function SalesOrderView({ order, frame, reload }: Props) {
     const prices = Object.fromEntries(order.lines.map((line) => [line.id, line.unit_price_minor]));
     const body = returnBody(returnDraft, quantities, prices);
     if (body === null) {
-      frame.setError("Enter at least one returned quantity below.");
+      tabState.setError("Enter at least one returned quantity below.");
       return;
     }
     void act(

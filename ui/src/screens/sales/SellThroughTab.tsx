@@ -5,7 +5,7 @@ import * as stockApi from "../../api/stock";
 import { TableHead } from "../../shell/fields";
 import { useRead } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
-import { sellThroughText } from "./stockModel";
+import { sellThroughText } from "../../shell/stockText";
 
 export function SellThroughTab({ seasonId }: { seasonId: number | string | null }) {
   const read = useRead(

@@ -6,28 +6,28 @@ import type { StockMovement, StockRow } from "../../api/stock";
 import { useState } from "react";
 import { InputField, SelectField, TableHead } from "../../shell/fields";
 import { attempt } from "../../shell/request";
-import type { SalesFrame } from "./frame";
+import type { SalesTabState } from "./tabState";
 import {
   adjustmentBody,
   emptyGrnDraft,
   filteredStock,
   grnBody,
   ledgerRows,
-  lowEntries,
   type GrnDraft,
 } from "./stockModel";
+import { lowEntries } from "../../shell/stockText";
 
 interface Ledger {
   row: StockRow;
   movements: StockMovement[];
 }
 
-export function StockTab({ frame }: { frame: SalesFrame }) {
-  const { stock, styles, busy, act, actor } = frame;
+export function StockTab({ tabState }: { tabState: SalesTabState }) {
+  const { stock, styles, busy, act, actor } = tabState;
   const [grn, setGrn] = useState<GrnDraft>(emptyGrnDraft);
   const [adjusts, setAdjusts] = useState<Record<number, { delta: string; reason: string }>>({});
   const [ledger, setLedger] = useState<Ledger | null>(null);
-  const shown = filteredStock(stock, frame.styleFilter);
+  const shown = filteredStock(stock, tabState.styleFilter);
   const low = lowEntries(stock);
   const setGrnField = (field: keyof GrnDraft, value: string) => setGrn({ ...grn, [field]: value });
   const adjustOf = (id: number) => adjusts[id] ?? { delta: "", reason: "" };
@@ -36,11 +36,11 @@ export function StockTab({ frame }: { frame: SalesFrame }) {
 
   const receive = () =>
     act(
-      () => stockApi.stockGrn(grnBody(grn, styles, Number(frame.seasonId)), actor),
+      () => stockApi.stockGrn(grnBody(grn, styles, Number(tabState.seasonId)), actor),
       "Goods received — the pieces are in stock, with the GRN in the ledger.",
       async () => {
         setGrn(emptyGrnDraft);
-        await frame.reloadStock();
+        await tabState.reloadStock();
       },
     );
 
@@ -55,23 +55,23 @@ export function StockTab({ frame }: { frame: SalesFrame }) {
           delete rest[row.id];
           return rest;
         });
-        await frame.reloadStock();
+        await tabState.reloadStock();
       },
     );
   };
 
   const openLedger = async (row: StockRow) => {
     const read = await attempt(() => stockApi.stockMovements(row.id));
-    if (!read.ok) return frame.setError(read.message);
+    if (!read.ok) return tabState.setError(read.message);
     setLedger({ row, movements: read.value.movements ?? [] });
   };
 
   return (
     <div className="stock-tab">
-      {frame.styleFilter !== null && (
+      {tabState.styleFilter !== null && (
         <div className="row">
           <span className="hint">Showing one style&apos;s stock (you came from Production).</span>
-          <button className="btn small ghost" onClick={frame.clearStyleFilter}>
+          <button className="btn small ghost" onClick={tabState.clearStyleFilter}>
             Show all stock
           </button>
         </div>

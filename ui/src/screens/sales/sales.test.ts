@@ -11,14 +11,8 @@ import {
   sizeRowsFor,
   takaToMinor,
 } from "./salesModel";
-import {
-  adjustmentBody,
-  grnBody,
-  emptyGrnDraft,
-  ledgerRows,
-  lowEntries,
-  sellThroughText,
-} from "./stockModel";
+import { adjustmentBody, grnBody, emptyGrnDraft, ledgerRows } from "./stockModel";
+import { lowEntries, sellThroughText } from "../../shell/stockText";
 
 const stockRow = (fields: Partial<StockRow>): StockRow => ({
   id: 1,

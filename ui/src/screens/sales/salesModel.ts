@@ -10,7 +10,7 @@ import type {
   SalesReturn,
 } from "../../api/sales";
 import type { StockRow } from "../../api/stock";
-import { readAmount } from "../../shell/money";
+import { readAmount } from "../../api/money";
 
 export const CHANNELS = [
   ["facebook", "Facebook"],

@@ -1,37 +1,11 @@
 // The stock and sell-through tabs' words and bodies, apart from React. The
 // balances are the ledger's; the only figure made here is the running sum
 // of a row's movements, since the service's movements carry no balance.
-import type {
-  Adjustment,
-  GoodsReceived,
-  SellThroughRow,
-  StockMovement,
-  StockRow,
-} from "../../api/stock";
-
-export function depletedRows(rows: StockRow[]): StockRow[] {
-  return rows.filter((row) => row.depleted);
-}
-
-// "EP-01 Sand M — 1 left of 10", the entries of a running-low notice.
-export function lowEntries(rows: StockRow[], received = ""): string {
-  return depletedRows(rows)
-    .map(
-      (row) =>
-        `${row.style_code ?? ""} ${row.colourway} ${row.size_label} — ${row.qty} left of ${row.opening_qty}${received}`,
-    )
-    .join("; ");
-}
+import type { Adjustment, GoodsReceived, StockMovement, StockRow } from "../../api/stock";
 
 // The shown rows: every row, or one style's when the filter names it.
 export function filteredStock(rows: StockRow[], styleFilter: number | null): StockRow[] {
   return styleFilter === null ? rows : rows.filter((row) => row.style_id === styleFilter);
-}
-
-// Nothing received has no rate: "—", never a bare "%".
-export function sellThroughText(row: Pick<SellThroughRow, "sell_through_pct">): string {
-  const pct = row.sell_through_pct;
-  return typeof pct === "number" && Number.isFinite(pct) ? `${pct}%` : "—";
 }
 
 export interface GrnDraft {

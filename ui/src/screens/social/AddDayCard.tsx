@@ -2,16 +2,16 @@
 // it joins the calendar of its year with a card of its own.
 import * as socialApi from "../../api/social";
 import { useState } from "react";
-import type { SocialFrame } from "./frame";
+import type { SocialTabState } from "./tabState";
 import { newDayProblem, otherYear } from "./socialModel";
 
 interface Props {
-  frame: SocialFrame;
+  tabState: SocialTabState;
   // The calendar shows the new day's year, or is read again when it is the shown one.
   showYear: (year: number) => void;
 }
 
-export function AddDayCard({ frame, showYear }: Props) {
+export function AddDayCard({ tabState, showYear }: Props) {
   const [name, setName] = useState("");
   const [date, setDate] = useState("");
   const [prompt, setPrompt] = useState("");
@@ -19,24 +19,24 @@ export function AddDayCard({ frame, showYear }: Props) {
   const create = () => {
     const problem = newDayProblem(name, date);
     if (problem) {
-      frame.setError(problem);
+      tabState.setError(problem);
       return;
     }
     const trimmed = prompt.trim();
-    void frame.act(
+    void tabState.act(
       () =>
         socialApi.createSocialDay(
           { name: name.trim(), date, ...(trimmed ? { prompt: trimmed } : {}) },
-          frame.actor,
+          tabState.actor,
         ),
       "Day added to the calendar.",
       async (reply) => {
-        const year = reply.day?.id !== undefined ? otherYear(date, frame.year) : null;
+        const year = reply.day?.id !== undefined ? otherYear(date, tabState.year) : null;
         setName("");
         setDate("");
         setPrompt("");
         if (year !== null) showYear(year);
-        else await frame.reloadCalendar();
+        else await tabState.reloadCalendar();
       },
     );
   };
@@ -69,7 +69,7 @@ export function AddDayCard({ frame, showYear }: Props) {
         value={prompt}
         onChange={(event) => setPrompt(event.target.value)}
       />
-      <button className="btn olive" disabled={frame.busy} onClick={create}>
+      <button className="btn olive" disabled={tabState.busy} onClick={create}>
         ✦ Create day &amp; add to calendar
       </button>
     </div>

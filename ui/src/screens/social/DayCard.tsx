@@ -5,7 +5,7 @@
 import * as socialApi from "../../api/social";
 import { AttachedDesignPreview } from "../../shell/AttachedDesignPreview";
 import type { SocialDay } from "../../api/social";
-import type { SocialFrame } from "./frame";
+import type { SocialTabState } from "./tabState";
 import { PostActions } from "./PostActions";
 import {
   designLabel,
@@ -33,7 +33,7 @@ function PlannedButton({ label }: { label: string }) {
 }
 
 interface Props {
-  frame: SocialFrame;
+  tabState: SocialTabState;
   day: SocialDay;
   editor: PostEditor;
   onType: (field: EditorField, value: string) => void;
@@ -42,8 +42,8 @@ interface Props {
   onSaved: (saved: PostEditor) => void;
 }
 
-export function DayCard({ frame, day, editor, onType, onSaved }: Props) {
-  const { actor, year, busy, act, reloadCalendar } = frame;
+export function DayCard({ tabState, day, editor, onType, onSaved }: Props) {
+  const { actor, year, busy, act, reloadCalendar } = tabState;
   const post = day.post;
   const posted = post.status === "posted";
   const notice = dueNotice(post);
@@ -138,7 +138,7 @@ export function DayCard({ frame, day, editor, onType, onSaved }: Props) {
       <AttachedDesignPreview image={post.image} />
       {!posted && (
         <div className="day-buttons">
-          {frame.designs.length > 0 && (
+          {tabState.designs.length > 0 && (
             <select
               aria-label={`Attach a finished Studio design to ${day.name}`}
               value=""
@@ -150,7 +150,7 @@ export function DayCard({ frame, day, editor, onType, onSaved }: Props) {
               }}
             >
               <option value="">Attach a Studio design…</option>
-              {frame.designs.map((design) => (
+              {tabState.designs.map((design) => (
                 <option key={design.id} value={String(design.id)}>
                   {designLabel(design)}
                 </option>
@@ -185,7 +185,7 @@ export function DayCard({ frame, day, editor, onType, onSaved }: Props) {
 
       {hasPost(post) && (
         <PostActions
-          frame={frame}
+          tabState={tabState}
           day={day}
           post={post}
           editor={editor}

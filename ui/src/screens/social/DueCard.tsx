@@ -1,11 +1,11 @@
 // The posts whose planned date has come: today's and the overdue ones, of any
 // year, each to be posted on the platform by the user and then recorded here.
 import type { DueSocialPost } from "../../api/social";
-import type { SocialFrame } from "./frame";
+import type { SocialTabState } from "./tabState";
 import { MarkPostedButton } from "./PostActions";
 import { dateOf } from "./socialModel";
 
-export function DueCard({ frame, due }: { frame: SocialFrame; due: DueSocialPost[] }) {
+export function DueCard({ tabState, due }: { tabState: SocialTabState; due: DueSocialPost[] }) {
   if (due.length === 0) return null;
   return (
     <section className="card due-card" aria-label="Due — post it">
@@ -17,7 +17,7 @@ export function DueCard({ frame, due }: { frame: SocialFrame; due: DueSocialPost
             {post.due === "overdue" ? " — overdue" : " — due today"}. Post it on the platform, then
             record it here.
           </span>
-          <MarkPostedButton frame={frame} dayId={post.day_id} year={post.year} />
+          <MarkPostedButton tabState={tabState} dayId={post.day_id} year={post.year} />
         </div>
       ))}
     </section>

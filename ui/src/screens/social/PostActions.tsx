@@ -3,11 +3,11 @@
 // last two can go back to draft. A posted post is the record and offers none.
 import * as socialApi from "../../api/social";
 import type { SocialDay, SocialPost } from "../../api/social";
-import type { SocialFrame } from "./frame";
+import type { SocialTabState } from "./tabState";
 import { dateOf, postedLine, scheduledStatus, type PostEditor } from "./socialModel";
 
 interface Props {
-  frame: SocialFrame;
+  tabState: SocialTabState;
   day: SocialDay;
   post: SocialPost;
   editor: PostEditor;
@@ -15,8 +15,8 @@ interface Props {
   onSched: (value: string) => void;
 }
 
-export function PostActions({ frame, day, post, editor, unsaved, onSched }: Props) {
-  const { actor, year, busy, act, reloadCalendar } = frame;
+export function PostActions({ tabState, day, post, editor, unsaved, onSched }: Props) {
+  const { actor, year, busy, act, reloadCalendar } = tabState;
   const body = { year };
   const backToDraft = (
     <button
@@ -70,7 +70,7 @@ export function PostActions({ frame, day, post, editor, unsaved, onSched }: Prop
             disabled={busy}
             onClick={() => {
               if (editor.sched === "") {
-                frame.setError("Pick the date you plan to post it first.");
+                tabState.setError("Pick the date you plan to post it first.");
                 return;
               }
               void act(
@@ -97,7 +97,7 @@ export function PostActions({ frame, day, post, editor, unsaved, onSched }: Prop
             Planned for {dateOf(post.scheduled_for)} — post it on the platform yourself, then record
             it:
           </span>
-          <MarkPostedButton frame={frame} dayId={day.id} year={year} />
+          <MarkPostedButton tabState={tabState} dayId={day.id} year={year} />
           {backToDraft}
         </div>
       );
@@ -115,23 +115,23 @@ export function PostActions({ frame, day, post, editor, unsaved, onSched }: Prop
 // "Mark as posted" for a day card and for a row of the due card, which sends
 // the due post's own year.
 export function MarkPostedButton({
-  frame,
+  tabState,
   dayId,
   year,
 }: {
-  frame: SocialFrame;
+  tabState: SocialTabState;
   dayId: number;
   year: number;
 }) {
   return (
     <button
       className="btn small olive"
-      disabled={frame.busy}
+      disabled={tabState.busy}
       onClick={() =>
-        void frame.act(
-          () => socialApi.markSocialPostPosted(dayId, { year }, frame.actor),
+        void tabState.act(
+          () => socialApi.markSocialPostPosted(dayId, { year }, tabState.actor),
           "Marked posted — recorded as posted by you, on the platform.",
-          frame.reloadCalendar,
+          tabState.reloadCalendar,
         )
       }
     >

@@ -17,8 +17,8 @@ import {
 } from "../../shell/screenAction";
 import { AddDayCard } from "./AddDayCard";
 import { DueCard } from "./DueCard";
-import type { SocialFrame } from "./frame";
-import { finishedDesigns } from "../studio/designJobs";
+import type { SocialTabState } from "./tabState";
+import { finishedDesigns } from "../../shell/designJobs";
 import { generationUnderWay } from "./socialModel";
 import { YearCalendar, YearPicker } from "./YearCalendar";
 
@@ -42,7 +42,7 @@ export function SocialMediaScreen() {
     void reloadJobs();
   });
 
-  const frame: SocialFrame = {
+  const tabState: SocialTabState = {
     actor,
     year: calendar?.year ?? year,
     designs: finishedDesigns(jobsRead.data?.jobs ?? []),
@@ -76,13 +76,13 @@ export function SocialMediaScreen() {
 
       <ModuleOffNotice state={moduleState} name="Social Media" />
       <ScreenMessages screen={screen} />
-      {calendar && <DueCard frame={frame} due={calendar.due_posts} />}
-      <AddDayCard frame={frame} showYear={setYear} />
+      {calendar && <DueCard tabState={tabState} due={calendar.due_posts} />}
+      <AddDayCard tabState={tabState} showYear={setYear} />
       <p className="hint">
         Vodururu Zaze (LMR·L1) is planned — its engine is not available yet, so the Generate buttons
         are disabled. Write and edit every post by hand right now.
       </p>
-      {calendar && <YearCalendar frame={frame} calendar={calendar} />}
+      {calendar && <YearCalendar tabState={tabState} calendar={calendar} />}
     </div>
   );
 }

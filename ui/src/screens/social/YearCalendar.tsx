@@ -3,7 +3,7 @@
 import { useState } from "react";
 import type { SocialCalendar } from "../../api/social";
 import { DayCard } from "./DayCard";
-import type { SocialFrame } from "./frame";
+import type { SocialTabState } from "./tabState";
 import {
   afterSave,
   editorKey,
@@ -38,10 +38,10 @@ export function YearPicker({ year, setYear, calendar }: PickerProps) {
 }
 
 export function YearCalendar({
-  frame,
+  tabState,
   calendar,
 }: {
-  frame: SocialFrame;
+  tabState: SocialTabState;
   calendar: SocialCalendar;
 }) {
   // Only the editors the user typed into; every other card shows its stored post.
@@ -55,7 +55,7 @@ export function YearCalendar({
         return (
           <DayCard
             key={key}
-            frame={frame}
+            tabState={tabState}
             day={day}
             editor={editor}
             onType={(field, value) =>

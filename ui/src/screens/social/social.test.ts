@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { SocialCalendar, SocialDay, SocialPost } from "../../api/social";
-import type { Job } from "../../shell/replies";
-import { finishedDesigns } from "../studio/designJobs";
+import type { Job } from "../../api/replies";
+import { finishedDesigns } from "../../shell/designJobs";
 import {
   afterSave,
   designLabel,

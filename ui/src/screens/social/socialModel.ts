@@ -2,8 +2,8 @@
 // a post editor shows, when a draft may be approved, the counts and lines the
 // calendar shows, and the checks run before a request is sent.
 import type { SocialCalendar, SocialDay, SocialPost } from "../../api/social";
-import type { Job } from "../../shell/replies";
-import { outputOf } from "../studio/designJobs";
+import type { Job } from "../../api/replies";
+import { outputOf } from "../../shell/designJobs";
 
 const TAGS: Record<string, string> = {
   idea: "IDEA",

@@ -3,10 +3,10 @@
 // a design job; the screen follows the queue every 2 s while it is shown.
 import * as aiApi from "../../api/ai";
 import { useEffect, useRef, useState } from "react";
-import { isDesktopShell } from "../../shell/api";
+import { isDesktopShell } from "../../api/transport";
 import { messageOf } from "../../shell/files";
 import { useLive, usePolling } from "../../shell/polling";
-import type { BridgeJob, Job, ModelStatus } from "../../shell/replies";
+import type { BridgeJob, Job, ModelStatus } from "../../api/replies";
 import { useStoredText } from "../../shell/storage";
 import {
   canvasSizes,
@@ -16,7 +16,7 @@ import {
   starterSwatches,
   swatchDot,
   type Swatch,
-} from "./catalogue";
+} from "../../shell/studioCatalogue";
 import {
   checkDesign,
   DESIGN_CORE,
@@ -30,7 +30,7 @@ import {
   putLabDesign,
   slowerThanRecipe,
   studioPrompt,
-} from "./designJobs";
+} from "../../shell/designJobs";
 import {
   readCopies,
   rememberCopy,
@@ -39,9 +39,9 @@ import {
   type FolderCopies,
 } from "./folderCopies";
 import { FullSizeView, GenerationRow } from "./GenerationRow";
-import { generationsFolder, joinPath } from "./generationsFolder";
+import { generationsFolder, joinPath } from "../../shell/generationsFolder";
 import { StudioBoard } from "./StudioBoard";
-import { readLabDesigns as readDesigns, writeLabDesigns } from "../lab/labAi";
+import { readLabDesigns as readDesigns, writeLabDesigns } from "../../shell/designJobs";
 import { attempt, orElse } from "../../shell/request";
 
 const JOBS_FAILED = "The core isn't answering — generations are unavailable.";

@@ -2,9 +2,8 @@
 // finished design.
 import { useEffect, useState } from "react";
 import { useFileImageSource } from "../../shell/fileImage";
-import type { Job } from "../../shell/replies";
+import type { Job } from "../../api/replies";
 import {
-  attemptsOf,
   errorText,
   garmentNameOf,
   isWebStudio,
@@ -14,8 +13,9 @@ import {
   resultError,
   statusWord,
   titleAndFabric,
-} from "./designJobs";
+} from "../../shell/designJobs";
 import type { FolderCopy } from "./folderCopies";
+import { JobFailure } from "../../shell/JobFailure";
 
 function Preview({ path, onOpen }: { path: string; onOpen: () => void }) {
   const source = useFileImageSource(path);
@@ -47,20 +47,6 @@ interface RowProps {
   onStop: () => void;
   onView: () => void;
   onSend: () => void;
-}
-
-// Why a job failed: the engine's text, and that its retries ran out.
-export function JobFailure({ job }: { job: Job }) {
-  const error = resultError(job);
-  const attempts = attemptsOf(job);
-  return (
-    <>
-      <p className="error">
-        {error ? errorText(error) : "The job failed without a recorded reason."}
-      </p>
-      {attempts !== null && <p className="hint">Stopped retrying after {attempts} attempts.</p>}
-    </>
-  );
 }
 
 function statusDetail(job: Job) {

@@ -4,7 +4,7 @@ import * as seasonsApi from "../../api/seasons";
 import { useEffect, useEffectEvent, useRef, useState, type DragEvent } from "react";
 import { listOf } from "../../shell/seasons";
 import { useLive } from "../../shell/polling";
-import type { BoardFile } from "../../shell/replies";
+import type { BoardFile } from "../../api/replies";
 import { attempt, orElse } from "../../shell/request";
 
 export const BOARD_MAX_BYTES = 20 * 1024 * 1024;

@@ -3,7 +3,7 @@
 // there once it is done, through the desktop's copy command; what is still to
 // copy is remembered, so a copy also happens when the Studio is opened later.
 import { invokeCommand } from "../../shell/files";
-import type { Job } from "../../shell/replies";
+import type { Job } from "../../api/replies";
 import { readStored, writeStored } from "../../shell/storage";
 import { attempt } from "../../shell/request";
 

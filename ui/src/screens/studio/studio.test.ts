@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import type { Job } from "../../shell/replies";
-import { garmentTemplates, matchTemplates, starterSwatches } from "./catalogue";
+import type { Job } from "../../api/replies";
+import { garmentTemplates, matchTemplates, starterSwatches } from "../../shell/studioCatalogue";
 import {
   checkDesign,
   designFileName,
@@ -14,7 +14,7 @@ import {
   slowerThanRecipe,
   studioPrompt,
   titleAndFabric,
-} from "./designJobs";
+} from "../../shell/designJobs";
 import { baseName, needsCopy } from "./folderCopies";
 import { base64Of, boardKib } from "./StudioBoard";
 

@@ -3,7 +3,7 @@
 import * as peopleApi from "../../api/people";
 import { useState } from "react";
 import { useAction } from "../../shell/request";
-import type { UserRecord } from "../../shell/replies";
+import type { UserRecord } from "../../api/replies";
 import { roles } from "./accounts";
 
 interface AccountsProps {

@@ -1,6 +1,6 @@
 // The roster entry being added or edited.
 import { userLabel } from "../../shell/acting";
-import type { UserRecord } from "../../shell/replies";
+import type { UserRecord } from "../../api/replies";
 import { emptyMember } from "./members";
 import type { Roster } from "./useRoster";
 

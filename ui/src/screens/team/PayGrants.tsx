@@ -1,6 +1,6 @@
 // The CEO's pay-visibility grants for the Project Managers.
 import * as peopleApi from "../../api/people";
-import type { Grant } from "../../shell/replies";
+import type { Grant } from "../../api/replies";
 import type { Roster } from "./useRoster";
 
 interface Props {

@@ -1,6 +1,6 @@
 // "Roster": salary bands, the people on the roster with their probation, and
 // the CEO's pay-visibility grants for Project Managers.
-import type { UserRecord } from "../../shell/replies";
+import type { UserRecord } from "../../api/replies";
 import { MemberFormCard } from "./MemberFormCard";
 import { PayGrants } from "./PayGrants";
 import { RosterPeople } from "./RosterPeople";

@@ -1,6 +1,6 @@
 // The people on the roster, each with its probation, pay and login.
-import { formatMoney } from "../../shell/money";
-import type { Member, UserRecord } from "../../shell/replies";
+import { formatMoney } from "../../api/money";
+import type { Member, UserRecord } from "../../api/replies";
 import { formFromMember } from "./members";
 import type { Roster } from "./useRoster";
 

@@ -1,5 +1,5 @@
 // The roster's salary bands, and a band added.
-import { formatMoney } from "../../shell/money";
+import { formatMoney } from "../../api/money";
 import type { Roster } from "./useRoster";
 
 export function SalaryBands({ roster, canRoster }: { roster: Roster; canRoster: boolean }) {

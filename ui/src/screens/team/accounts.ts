@@ -1,6 +1,7 @@
 // The account rules the screen applies before the core decides: the role
 // names and the acting user it picks.
-import type { UserRecord } from "../../shell/replies";
+import { settleActor } from "../../shell/actorChoice";
+import type { UserRecord } from "../../api/replies";
 
 // The ten roles in the order every role list shows them. The core checks a
 // sent role against the same list; no route of it answers the list itself.
@@ -19,7 +20,5 @@ export const roles = [
 
 // Keep the actor while it names an enabled user, else the CEO, else the first enabled user.
 export function chooseActor(users: UserRecord[], current: number | null): number | null {
-  const usable = users.filter((user) => !user.disabled);
-  if (current !== null && usable.some((user) => user.id === current)) return current;
-  return (usable.find((user) => user.is_ceo) ?? usable[0])?.id ?? null;
+  return settleActor(current, users);
 }

@@ -2,8 +2,8 @@
 // the body a save sends.
 import { joinActor, type Acting } from "../../api/client";
 import type { MemberBody } from "../../api/people";
-import { amountOrNull, amountText } from "../../shell/money";
-import type { Member } from "../../shell/replies";
+import { amountOrNull, amountText } from "../../api/money";
+import type { Member } from "../../api/replies";
 
 export interface MemberForm {
   display_name: string;

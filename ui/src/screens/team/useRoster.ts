@@ -4,8 +4,8 @@
 import * as peopleApi from "../../api/people";
 import { useEffect, useEffectEvent, useState } from "react";
 import { attempt, useAction } from "../../shell/request";
-import { amountOrNull } from "../../shell/money";
-import type { Band, Grant, Member } from "../../shell/replies";
+import { amountOrNull } from "../../api/money";
+import type { Band, Grant, Member } from "../../api/replies";
 import { listOf } from "../../shell/seasons";
 import { emptyMember, memberBody, type MemberForm } from "./members";
 

@@ -1,5 +1,5 @@
 // Every vendor, local and from the service directory, one to choose.
-import type { Vendor } from "../../shell/replies";
+import type { Vendor } from "../../api/replies";
 import { isServiceVendor, listFees } from "./vendorsModel";
 
 interface Props {

@@ -1,5 +1,5 @@
 // The chosen vendor's QC history and the form that records a check.
-import type { VendorQcHistory } from "../../shell/replies";
+import type { VendorQcHistory } from "../../api/replies";
 import type { QcForm } from "./vendorsModel";
 
 interface Props {

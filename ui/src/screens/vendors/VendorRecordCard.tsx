@@ -1,7 +1,7 @@
 // One vendor's record card: its facts and published fees, its QC history and
 // form, its production orders, and where an RFQ packet takes it.
 import type { ProductionOrderRow } from "../../api/production";
-import type { Vendor, VendorQcHistory } from "../../shell/replies";
+import type { Vendor, VendorQcHistory } from "../../api/replies";
 import { VendorOrders } from "./VendorOrders";
 import { VendorQcSection } from "./VendorQcSection";
 import { recordFees, recordLine, type QcForm } from "./vendorsModel";

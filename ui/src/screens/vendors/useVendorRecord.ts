@@ -2,7 +2,7 @@
 import * as productionApi from "../../api/production";
 import type { ProductionOrderRow } from "../../api/production";
 import * as vendorsApi from "../../api/vendors";
-import type { VendorQcHistory } from "../../shell/replies";
+import type { VendorQcHistory } from "../../api/replies";
 import { orElse, useRead } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 

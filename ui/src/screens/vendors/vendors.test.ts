@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Vendor } from "../../shell/replies";
+import type { Vendor } from "../../api/replies";
 import {
   lastSyncedAt,
   listFees,

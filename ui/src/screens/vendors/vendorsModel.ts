@@ -3,9 +3,9 @@
 // reload, and the sentences after a sync and after a QC record.
 import type { ProductionOrderRow } from "../../api/production";
 import type { QcBody } from "../../api/vendors";
-import { formatMoney } from "../../shell/money";
-import { agreedPerPiece, producedText } from "../production/productionModel";
-import type { Vendor, VendorQcRecorded, VendorSyncReply } from "../../shell/replies";
+import { formatMoney } from "../../api/money";
+import { agreedPerPiece, producedText } from "../../shell/productionOrders";
+import type { Vendor, VendorQcRecorded, VendorSyncReply } from "../../api/replies";
 
 // Offered for a new local vendor; the label is the stored value.
 export const VENDOR_KINDS = ["Factory", "Pattern House", "Freelancer", "Other"] as const;

@@ -1,0 +1,95 @@
+// Money in the interface: the core keeps amounts as integer minor units
+// (`_minor` fields). Typed amounts are read digit by digit, never through a
+// binary fraction, and every screen prints amounts through `formatMoney`.
+
+// What a typed number reads as: nothing typed (null), a value, or text that is
+// no number, which a save refuses rather than clearing the stored value.
+export type Reading = { ok: true; value: number | null } | { ok: false };
+
+interface Decimal {
+  negative: boolean;
+  whole: string;
+  fraction: string;
+}
+
+// A plain decimal: an optional sign, digits (grouped by commas in threes or
+// not grouped at all), an optional fraction; blanks around it ignored.
+// "1,234.56" and ".5" read; "1,5", "1e3", "0x10" and "Infinity" do not.
+export function readDecimalText(text: string): Decimal | null | "invalid" {
+  const trimmed = text.trim();
+  if (trimmed === "") return null;
+  const match = /^([+-]?)(\d{1,3}(?:,\d{3})+|\d+)?(?:\.(\d*))?$/.exec(trimmed);
+  if (!match) return "invalid";
+  const whole = (match[2] ?? "").replace(/,/g, "");
+  const fraction = match[3] ?? "";
+  if (whole === "" && fraction === "") return "invalid";
+  return { negative: match[1] === "-", whole: whole || "0", fraction };
+}
+
+// The typed number times 10^places, rounded half away from zero. Worked on the
+// digits, so 12.345 gives 1235 and 1.005 gives 101 (binary fractions would not).
+export function readScaled(text: string, places: number): Reading {
+  const decimal = readDecimalText(text);
+  if (decimal === null) return { ok: true, value: null };
+  if (decimal === "invalid") return { ok: false };
+  const kept = decimal.fraction.slice(0, places).padEnd(places, "0");
+  const roundUp = (decimal.fraction[places] ?? "0") >= "5";
+  const magnitude = BigInt(decimal.whole + kept) + (roundUp ? 1n : 0n);
+  return { ok: true, value: Number(decimal.negative ? -magnitude : magnitude) };
+}
+
+// An amount typed in whole currency units, as minor units.
+export function readAmount(text: string): Reading {
+  return readScaled(text, 2);
+}
+
+// The same for a form that clears the amount when the text is no number.
+export function amountOrNull(text: string): number | null {
+  const reading = readAmount(text);
+  return reading.ok ? reading.value : null;
+}
+
+// A stored integer divided by 10^places as plain text ("12.5", "0.05", "-3");
+// empty when there is none.
+export function unscaledText(value: number | null | undefined, places: number): string {
+  if (typeof value !== "number" || !Number.isFinite(value)) return "";
+  const digits = BigInt(Math.abs(Math.trunc(value)))
+    .toString()
+    .padStart(places + 1, "0");
+  const whole = digits.slice(0, digits.length - places);
+  const fraction = digits.slice(digits.length - places).replace(/0+$/, "");
+  return `${value < 0 ? "-" : ""}${whole}${fraction ? `.${fraction}` : ""}`;
+}
+
+// Minor units as an input's text in whole units ("12.5"), read back by readAmount.
+export function amountText(minor: number | null | undefined): string {
+  return unscaledText(minor, 2);
+}
+
+// Whether the cents always show ("2,500.00") or only when there are any ("2,500", "2,500.5").
+export type Cents = "always" | "when-any";
+
+// Minor units as "1,234.50 BDT" (grouped, the currency after it when given);
+// "—" when absent.
+export function formatMoney(
+  minor: number | null | undefined,
+  currency?: string | null,
+  cents: Cents = "always",
+): string {
+  if (typeof minor !== "number" || !Number.isFinite(minor)) return "—";
+  const magnitude = Math.abs(Math.round(minor));
+  const whole = Math.floor(magnitude / 100).toLocaleString("en-US");
+  let fraction = String(magnitude % 100).padStart(2, "0");
+  if (cents === "when-any") fraction = fraction.replace(/0+$/, "");
+  const amount = `${minor < 0 && magnitude > 0 ? "-" : ""}${whole}${fraction ? `.${fraction}` : ""}`;
+  return currency ? `${amount} ${currency}` : amount;
+}
+
+// The typed number as a value.
+export function readNumber(text: string): Reading {
+  const decimal = readDecimalText(text);
+  if (decimal === null) return { ok: true, value: null };
+  if (decimal === "invalid") return { ok: false };
+  const value = Number(`${decimal.negative ? "-" : ""}${decimal.whole}.${decimal.fraction || "0"}`);
+  return Number.isFinite(value) ? { ok: true, value } : { ok: false };
+}

@@ -1,0 +1,180 @@
+// The app layout: boot gates, then sidebar, header, model banner and the current screen.
+import * as aiApi from "../api/ai";
+import * as seasonsApi from "../api/seasons";
+import { useCallback, useEffect, useEffectEvent, useRef, useState } from "react";
+import type { ModelStatus } from "../api/replies";
+import { headerTitle, screenContent } from "./screens";
+import {
+  listOf,
+  readDemoSeasons,
+  settleActiveSeason,
+  setupStatus,
+  type OnboardingRecord,
+} from "../shell/seasons";
+import { type SeasonRecord } from "../api/replies";
+import { SessionProvider, useSession } from "../shell/session";
+import { readStored, writeStored } from "../shell/storage";
+import { Sidebar } from "./Sidebar";
+import { Header } from "./Header";
+import { hostedPanels } from "./hostedPanels";
+import { HostedPanelsProvider } from "../shell/hostedPanels";
+import { LeaveGuardProvider, type LeaveGuard } from "../shell/leaveGuard";
+import type { Mode } from "../shell/mode";
+import { OnboardingWizard } from "../screens/OnboardingWizard";
+import { PasswordChangeScreen, SignInScreen } from "../screens/SignIn";
+import { ModelManager } from "../screens/ModelManagerScreen";
+import { attempt, orElse } from "../shell/request";
+
+function packComplete(status: ModelStatus): boolean {
+  return status.complete === true;
+}
+
+// The remembered mode; without one, the mode onboarding chose, so the header
+// never contradicts the record it was set up with.
+function startingMode(onboarding: OnboardingRecord | null): Mode {
+  const stored = readStored<string | null>("lmr.mode", null);
+  if (stored === "ai" || stored === "human") return stored;
+  return onboarding?.mode === "human" ? "human" : "ai";
+}
+
+function LayoutBody() {
+  const { state: session, refresh } = useSession();
+  const [onboarding, setOnboarding] = useState<OnboardingRecord | null>(() =>
+    readStored<OnboardingRecord | null>("lmr.onboarding", null),
+  );
+  const [mode, setModeState] = useState<Mode>(() => startingMode(onboarding));
+  const [screen, setScreen] = useState("dashboard");
+  const [seasons, setSeasons] = useState<SeasonRecord[]>([]);
+  const [activeSeason, setActiveSeason] = useState<number | string | null>(null);
+  // undefined: not read yet; null: the read failed
+  const [modelStatus, setModelStatus] = useState<ModelStatus | null | undefined>(undefined);
+  const [modelsDeferred, setModelsDeferred] = useState(
+    () => readStored<boolean>("lmr.modelsDeferred", false) === true,
+  );
+
+  const setMode = (next: Mode) => {
+    setModeState(next);
+    writeStored("lmr.mode", next);
+  };
+
+  const takeSeasons = useCallback((list: SeasonRecord[]) => setSeasons(list), []);
+  // The shown screen's guard, asked before another screen is shown.
+  const leaveGuard = useRef<LeaveGuard | null>(null);
+  const setLeaveGuard = useCallback((guard: LeaveGuard | null) => {
+    leaveGuard.current = guard;
+  }, []);
+
+  useEffect(() => {
+    setActiveSeason((chosen) => settleActiveSeason(seasons, chosen));
+  }, [seasons]);
+
+  useEffect(() => {
+    if (!onboarding) return;
+    let live = true;
+    // Without the core the layout shows the local demo seasons.
+    void attempt(() => seasonsApi.seasons()).then((read) => {
+      if (live) setSeasons(read.ok ? listOf(read.value, "seasons") : readDemoSeasons());
+    });
+    return () => {
+      live = false;
+    };
+  }, [onboarding]);
+
+  const readModelStatus = useEffectEvent(() => {
+    if (!onboarding) return;
+    if (screen === "model-manager" && modelStatus !== undefined) return;
+    let live = true;
+    void orElse(() => aiApi.models(), null).then(
+      (status) => live && setModelStatus(status ?? null),
+    );
+    return () => {
+      live = false;
+    };
+  });
+  useEffect(() => readModelStatus(), [onboarding, screen]);
+
+  if (!onboarding) {
+    return (
+      <OnboardingWizard
+        onDone={(record) => {
+          setModeState(record.mode);
+          setOnboarding(record);
+        }}
+      />
+    );
+  }
+
+  const modelKnown = modelStatus !== undefined && modelStatus !== null;
+  if (modelKnown && !packComplete(modelStatus!) && !modelsDeferred) {
+    return (
+      <ModelManager
+        form="page"
+        onContinue={() => setModelStatus({ ...modelStatus!, complete: true })}
+        onLater={() => {
+          writeStored("lmr.modelsDeferred", true);
+          setModelsDeferred(true);
+        }}
+      />
+    );
+  }
+
+  if (session?.enabled && !session.user) return <SignInScreen onSignedIn={refresh} />;
+  if (session?.user && session.mustChange)
+    return <PasswordChangeScreen user={session.user} onChanged={refresh} />;
+
+  const go = (id: string) => {
+    const guard = leaveGuard.current;
+    if (id === screen || !guard) return setScreen(id);
+    void guard().then((leave) => leave && setScreen(id));
+  };
+  const status = setupStatus(onboarding, seasons);
+  const showBanner = modelKnown && !packComplete(modelStatus!) && screen !== "model-manager";
+
+  return (
+    <div className="app">
+      <Sidebar current={screen} go={go} status={status} />
+      <div className="main-column">
+        <Header
+          title={headerTitle(screen)}
+          seasons={seasons}
+          activeSeason={activeSeason}
+          onChooseSeason={(id) => setActiveSeason(settleActiveSeason(seasons, id))}
+          mode={mode}
+          onMode={setMode}
+        />
+        <main className="content">
+          {showBanner && (
+            <div className="card model-banner">
+              <b>AI models aren't downloaded yet</b> — generation is off until the model pack is
+              complete and verified.{" "}
+              <button className="btn small olive" onClick={() => go("model-manager")}>
+                Open Model Manager
+              </button>
+            </div>
+          )}
+          <LeaveGuardProvider value={setLeaveGuard}>
+            <HostedPanelsProvider panels={hostedPanels}>
+              {screenContent(screen, {
+                go,
+                seasons,
+                takeSeasons,
+                activeSeason,
+                onboarding,
+                setup: status,
+                mode,
+              })}
+            </HostedPanelsProvider>
+          </LeaveGuardProvider>
+        </main>
+      </div>
+    </div>
+  );
+}
+
+export function AppLayout() {
+  return (
+    <SessionProvider>
+      <LayoutBody />
+    </SessionProvider>
+  );
+}

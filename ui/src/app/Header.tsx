@@ -1,0 +1,99 @@
+import * as aiApi from "../api/ai";
+import { useEffect, useState } from "react";
+import type { BridgeJob, SeasonRecord } from "../api/replies";
+import { useSession } from "../shell/session";
+import type { Mode } from "../shell/mode";
+import { orElse } from "../shell/request";
+
+interface Props {
+  title: string;
+  seasons: SeasonRecord[];
+  activeSeason: number | string | null;
+  onChooseSeason: (id: number | string) => void;
+  mode: Mode;
+  onMode: (mode: Mode) => void;
+}
+
+// The web-studio job pill: asked at once and every 5 seconds while shown.
+function useBridgeStatus(): BridgeJob | null {
+  const [status, setStatus] = useState<BridgeJob | null>(null);
+  useEffect(() => {
+    let live = true;
+    const ask = () =>
+      orElse(() => aiApi.bridgeStatus(), null).then((reply) => live && setStatus(reply ?? null));
+    void ask();
+    const timer = window.setInterval(ask, 5000);
+    return () => {
+      live = false;
+      window.clearInterval(timer);
+    };
+  }, []);
+  return status;
+}
+
+export function Header({ title, seasons, activeSeason, onChooseSeason, mode, onMode }: Props) {
+  const { state, signOut } = useSession();
+  const bridge = useBridgeStatus();
+  const user = state?.user ?? null;
+  const jobStatus = bridge?.job?.status ?? bridge?.status;
+  const prompt = bridge?.job?.prompt ?? bridge?.prompt;
+  return (
+    <header className="header">
+      <div className="header-title">{title}</div>
+      {bridge?.active === true && (
+        <span className="pill active" title={prompt || "Web Studio job"}>
+          {jobStatus === "running" ? "Web job generating…" : "Web job queued"}
+        </span>
+      )}
+      <div className="header-space" />
+      <select
+        aria-label="Active season"
+        className="season-select"
+        disabled={seasons.length === 0}
+        value={seasons.length === 0 ? "" : String(activeSeason ?? "")}
+        onChange={(event) => {
+          const picked = seasons.find((season) => String(season.id) === event.target.value);
+          if (picked) onChooseSeason(picked.id);
+        }}
+      >
+        {seasons.length === 0 ? (
+          <option value="">No season yet</option>
+        ) : (
+          seasons.map((season) => (
+            <option key={String(season.id)} value={String(season.id)}>
+              {season.name}
+              {season.status !== "active" ? " (archived)" : ""}
+            </option>
+          ))
+        )}
+      </select>
+      <div className="mode-toggle">
+        <button className={mode === "ai" ? "on" : ""} onClick={() => onMode("ai")}>
+          AI
+        </button>
+        <button className={mode === "human" ? "on" : ""} onClick={() => onMode("human")}>
+          Human
+        </button>
+      </div>
+      <span className="hint">{mode === "ai" ? "1 Man Army" : "Team"}</span>
+      <div className="user-chip">
+        {user ? (
+          <>
+            <span className="avatar">{user.username.slice(0, 2).toUpperCase()}</span>
+            <span>
+              {user.username} · {user.role}
+            </span>
+            <button className="btn small ghost" onClick={() => void signOut()}>
+              Sign out
+            </button>
+          </>
+        ) : (
+          <>
+            <span className="avatar">CEO</span>
+            <span>CEO</span>
+          </>
+        )}
+      </div>
+    </header>
+  );
+}

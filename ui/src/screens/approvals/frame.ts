@@ -1,9 +1,0 @@
-// What the approvals screen hands its cards: the acting user, the busy flag,
-// and the wrapper that runs a decision and reads the inbox again after it.
-export interface InboxFrame {
-  actor: number | null;
-  busy: boolean;
-  // Runs the request; on success shows `success` and reloads the inbox, on a
-  // refusal shows the core's words and leaves the inbox as it was.
-  decide: (work: () => Promise<unknown>, success: string) => void;
-}

@@ -1,0 +1,76 @@
+// The planner of one season: facts, the workspace category mix with its exact
+// allocation, the season's styles and the back-tracked launch timeline.
+import { useState } from "react";
+import { useStyles } from "../../shell/lists";
+import { useAction } from "../../shell/request";
+import type { SeasonRecord } from "../../api/replies";
+import { PlannerFactsCard } from "./PlannerFactsCard";
+import { PlannerMixCard } from "./PlannerMixCard";
+import { PlannerStylesCard } from "./PlannerStylesCard";
+import { PlannerTimelineCard } from "./PlannerTimelineCard";
+import { usePlannerActions } from "./usePlannerActions";
+import { usePlannerSeason } from "./usePlannerSeason";
+
+interface Props {
+  activeSeasonId: number | string | null;
+  onSeasons: (list: SeasonRecord[]) => void;
+}
+
+export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
+  const { busy, error, setError, run: act } = useAction();
+  const [notice, setNotice] = useState<string | null>(null);
+  const season = usePlannerSeason(activeSeasonId, onSeasons, setError);
+  const { seasons, chosen, setChosen, plan } = season;
+  const stylesRead = useStyles(chosen);
+  const styles = stylesRead.list;
+  const actions = usePlannerActions({ season, act, setError, setNotice, stylesRead });
+
+  return (
+    <div>
+      <div className="page-head">
+        <h2>Season Planner</h2>
+        <p>
+          Plan the season: the showroom date everything back-tracks from, the unit target, and the
+          category mix it is allocated across — exactly, with no rounding drift.
+        </p>
+      </div>
+      {error && <div className="error">{error}</div>}
+      {notice && <div className="banner">{notice}</div>}
+
+      <div className="card">
+        {seasons.length === 0 ? (
+          <div className="hint">
+            No seasons yet — create the first one in Seasons, then plan it here.
+          </div>
+        ) : (
+          <div className="field">
+            <label htmlFor="planner-season">Season</label>
+            <select
+              id="planner-season"
+              value={chosen === null ? "" : String(chosen)}
+              onChange={(event) => {
+                const picked = seasons.find((season) => String(season.id) === event.target.value);
+                if (picked) setChosen(picked.id);
+              }}
+            >
+              {seasons.map((season) => (
+                <option key={String(season.id)} value={String(season.id)}>
+                  {season.name} ({season.kind}) — {season.status}
+                </option>
+              ))}
+            </select>
+          </div>
+        )}
+      </div>
+
+      {chosen !== null && plan && (
+        <>
+          <PlannerFactsCard season={season} actions={actions} busy={busy} />
+          <PlannerMixCard plan={plan} season={season} actions={actions} busy={busy} />
+          <PlannerStylesCard styles={styles} actions={actions} busy={busy} />
+          <PlannerTimelineCard plan={plan} />
+        </>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,41 @@
+import { describe, expect, it } from "vitest";
+import { parseShare, parseUnitTarget, settlePlannerChoice } from "./seasonPlannerModel";
+
+describe("season planner", () => {
+  it("reads shares and unit targets", () => {
+    expect(parseShare("")).toBe(0);
+    expect(parseShare("12.5")).toBe(12.5);
+    expect(parseShare("150")).toBeNull();
+    expect(parseShare("-1")).toBeNull();
+    expect(parseShare("abc")).toBeNull();
+    expect(parseUnitTarget("")).toBeNull();
+    expect(parseUnitTarget("120000")).toBe(120000);
+    expect(parseUnitTarget("lots")).toBeUndefined();
+    expect(parseUnitTarget("-5")).toBeUndefined();
+    // A number field whose text is no number reports "" and badInput.
+    expect(parseShare("", true)).toBeNull();
+    expect(parseUnitTarget("", true)).toBeUndefined();
+  });
+  it.each(["0x10", "1e3", "0b1", "Infinity", ".5", "5."])(
+    "refuses %j as a share and as a unit target",
+    (text) => {
+      expect(parseShare(text)).toBeNull();
+      expect(parseUnitTarget(text)).toBeUndefined();
+    },
+  );
+  it("reads plain decimals with a sign and blanks around them", () => {
+    expect(parseShare(" +12.50 ")).toBe(12.5);
+    expect(parseUnitTarget("007")).toBe(7);
+    expect(parseUnitTarget("-0.5")).toBeUndefined();
+  });
+  it("keeps a listed choice, else the first active, else the first season", () => {
+    const list = [
+      { id: 1, name: "A", status: "archived" },
+      { id: 2, name: "B", status: "active" },
+    ];
+    expect(settlePlannerChoice(list, 1)).toBe(1);
+    expect(settlePlannerChoice(list, 7)).toBe(2);
+    expect(settlePlannerChoice([list[0]], null)).toBe(1);
+    expect(settlePlannerChoice([], 3)).toBeNull();
+  });
+});

@@ -1,0 +1,37 @@
+// The Season Planner's rules that need no page: which season stays chosen and
+// how the share and unit target fields read.
+import { readDecimal } from "../../shell/format";
+import type { SeasonRecord } from "../../api/replies";
+
+// The choice stays while listed, else the first active season, else the first.
+export function settlePlannerChoice(
+  list: SeasonRecord[],
+  chosen: number | string | null,
+): number | string | null {
+  if (chosen !== null && list.some((season) => season.id === chosen)) return chosen;
+  const active = list.find((season) => season.status === "active");
+  return active?.id ?? list[0]?.id ?? null;
+}
+
+// A share text as a number: empty is 0; null when not a number or out of 0..100.
+// A number field holding text that is no number reads as empty, so the field's
+// own verdict (`badInput`) is weighed too.
+export function parseShare(text: string, badInput = false): number | null {
+  if (badInput) return null;
+  const value = text.trim() === "" ? 0 : readDecimal(text);
+  if (value === null || value < 0 || value > 100) return null;
+  return value;
+}
+
+// The unit target text: undefined when invalid, null when empty.
+export function parseUnitTarget(text: string, badInput = false): number | null | undefined {
+  if (badInput) return undefined;
+  if (text.trim() === "") return null;
+  const value = readDecimal(text);
+  if (value === null || value < 0) return undefined;
+  return value;
+}
+
+export function isBadInput(input: HTMLInputElement | null | undefined): boolean {
+  return input?.validity?.badInput === true;
+}

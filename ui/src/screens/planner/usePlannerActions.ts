@@ -1,0 +1,122 @@
+// The Season Planner's actions: saving the facts and the mix, the categories
+// added and archived, and the styles created, with the fields they read.
+import * as seasonsApi from "../../api/seasons";
+import { useState } from "react";
+import type { Category } from "../../api/replies";
+import { isBadInput, parseShare, parseUnitTarget } from "./seasonPlannerModel";
+import type { PlannerSeason } from "./usePlannerSeason";
+
+interface Inputs {
+  season: PlannerSeason;
+  act: (work: () => Promise<void>) => Promise<unknown>;
+  setError: (message: string | null) => void;
+  setNotice: (notice: string | null) => void;
+  stylesRead: { reload: () => Promise<unknown> };
+}
+
+export function usePlannerActions({ season, act, setError, setNotice, stylesRead }: Inputs) {
+  const { chosen, plan, showroom, unitTarget, market, shares, unitInput, shareInputs } = season;
+  const { loadSeasons, loadPlan } = season;
+  const [newCategory, setNewCategory] = useState("");
+  const [newParent, setNewParent] = useState("");
+  const [styleCode, setStyleCode] = useState("");
+  const [styleName, setStyleName] = useState("");
+
+  const saveFacts = () =>
+    act(async () => {
+      const target = parseUnitTarget(unitTarget, isBadInput(unitInput.current));
+      if (target === undefined) {
+        setError("The unit target must be a number of pieces, 0 or more.");
+        return;
+      }
+      await seasonsApi.updateSeason(chosen!, {
+        showroom_date: showroom || null,
+        target_market: market.trim() || null,
+        unit_target: target,
+      });
+      setNotice("Season plan saved.");
+      await loadSeasons();
+      await loadPlan();
+    });
+
+  const saveMix = () =>
+    act(async () => {
+      for (const row of plan?.mix ?? []) {
+        const value = parseShare(
+          shares[row.category.id] ?? "",
+          isBadInput(shareInputs.current[row.category.id]),
+        );
+        if (value === null) {
+          setError(`Share for ${row.category.name} must be between 0 and 100.`);
+          return;
+        }
+        if (value !== row.category.share_pct)
+          await seasonsApi.updateCategory(row.category.id, { share_pct: value });
+      }
+      setNotice("Mix saved — pieces re-allocated exactly.");
+      await loadPlan();
+    });
+
+  const normalize = () =>
+    act(async () => {
+      await seasonsApi.normalizeMix();
+      setNotice("Mix normalised — shares now sum to exactly 100%.");
+      await loadPlan();
+    });
+
+  const addCategory = () =>
+    act(async () => {
+      const name = newCategory.trim();
+      const body: { name: string; parent_id?: number } = { name };
+      if (newParent !== "") body.parent_id = Number(newParent);
+      await seasonsApi.createCategory(body);
+      setNotice(`Category “${name}” added at 0% — give it a share in the mix when it earns one.`);
+      setNewCategory("");
+      setNewParent("");
+      await loadPlan();
+    });
+
+  const archive = (category: Category) =>
+    act(async () => {
+      await seasonsApi.archiveCategory(category.id);
+      setNotice(
+        `“${category.name}” archived — the record and its history stay; nothing is deleted.`,
+      );
+      await loadPlan();
+    });
+
+  const createStyle = () =>
+    act(async () => {
+      await seasonsApi.createStyle({
+        season_id: chosen,
+        code: styleCode.trim(),
+        name: styleName.trim(),
+      });
+      setStyleCode("");
+      setStyleName("");
+      setNotice(
+        "Style created ✓ — open the Tech Pack Lab and choose “New tech pack for a style” to build its pack, or generate it in AI Studio.",
+      );
+      await stylesRead.reload();
+      await loadPlan();
+    });
+
+  return {
+    newCategory,
+    setNewCategory,
+    newParent,
+    setNewParent,
+    styleCode,
+    setStyleCode,
+    styleName,
+    setStyleName,
+    saveFacts,
+    saveMix,
+    normalize,
+    addCategory,
+    archive,
+    createStyle,
+  };
+}
+
+export type PlannerActions = ReturnType<typeof usePlannerActions>;

@@ -1,0 +1,73 @@
+// The size guide: graded measurement templates, edited as new versions.
+import { useState } from "react";
+import { useAction } from "../../shell/request";
+import { ActingUserPanel, useActingUser, usePermissions, useUsers } from "../../shell/acting";
+import { ChartEditorCard } from "./ChartEditorCard";
+import { ChartListCard } from "./ChartListCard";
+import { NewChartCard } from "./NewChartCard";
+import { chartAccess, editProbe } from "./sizeChartsModel";
+import { useChartActions } from "./useChartActions";
+import { useSizeCharts } from "./useSizeCharts";
+
+export function SizeChartsScreen() {
+  const [users] = useUsers();
+  const [actor, setActor] = useActingUser();
+  const { busy, error, setError, run } = useAction();
+  const [notice, setNotice] = useState<string | null>(null);
+  const charts = useSizeCharts(setError);
+  const { chart, draft, setDraft } = charts;
+  const actions = useChartActions({ charts, actor, busy, run, setError, setNotice });
+
+  const actingUser = users.find((user) => user.id === actor) ?? null;
+  const access = chartAccess(actingUser, usePermissions(actor, editProbe));
+  const mayEdit = access === "edit";
+
+  const actingName = actingUser?.username ?? "";
+  const actingRole = actingUser?.role ?? "";
+
+  return (
+    <div>
+      <div className="page-head">
+        <h2>Size Charts</h2>
+        <p>
+          Your size guide: the graded measurement templates tech packs copy their points of measure
+          from. Every chart keeps the name of the guide it came from — the LX guide is the primary
+          reference, and other guides fill its gaps. Edits save as a new chart version; packs
+          already made keep the version they copied.
+        </p>
+      </div>
+      <ActingUserPanel
+        users={users}
+        actor={actor}
+        onChoose={setActor}
+        signedInSentence="."
+        emptyHint="No workspace users yet — actions run in workspace mode. Create users in Team & Hiring to name an actor."
+      />
+      {access === "view" && (
+        <div className="banner">
+          You are viewing as {actingName} ({actingRole}). The size guide is kept by the CEO and the
+          Project Manager — the {actingRole} can view every chart but not change it, and the core
+          refuses chart writes from this role on every route.
+        </div>
+      )}
+      {error && <div className="error">{error}</div>}
+      {notice && <div className="banner">{notice}</div>}
+
+      <ChartListCard charts={charts} />
+
+      {chart && draft && (
+        <ChartEditorCard
+          chart={chart}
+          draft={draft}
+          setDraft={setDraft}
+          access={access}
+          actingRole={actingRole}
+          busy={busy}
+          actions={actions}
+        />
+      )}
+
+      {mayEdit && <NewChartCard actions={actions} busy={busy} />}
+    </div>
+  );
+}
