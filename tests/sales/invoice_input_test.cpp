@@ -4,37 +4,18 @@
 // style gone from the table prints by its id, and the renderer draws from
 // the record alone (a hand-made record passes qpdf and reads in pdftotext).
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "exports/export_fixture.hpp"
 #include "sales/invoice_input.hpp"
 #include "sales/invoice_pdf.hpp"
 #include "sales_fixture.hpp"
+#include "support/statement_trace.hpp"
 
 namespace loomaris {
 namespace {
 
 using testing::SalesWorkspace;
-
-// How many statements the connection starts while it is alive.
-class StatementCount {
- public:
-  explicit StatementCount(db::Connection& db) : db_(db) {
-    sqlite3_trace_v2(db_.raw(), SQLITE_TRACE_STMT, &StatementCount::record, this);
-  }
-  ~StatementCount() { sqlite3_trace_v2(db_.raw(), 0, nullptr, nullptr); }
-  StatementCount(const StatementCount&) = delete;
-  StatementCount& operator=(const StatementCount&) = delete;
-  int count() const { return count_; }
-
- private:
-  static int record(unsigned, void* self, void*, void*) {
-    ++static_cast<StatementCount*>(self)->count_;
-    return 0;
-  }
-  db::Connection& db_;
-  int count_ = 0;
-};
+using testing::StatementTrace;
 
 // A new order of `lines` lines, each of its own style and two sizes.
 int64_t order_of(SalesWorkspace& ws, int lines) {
@@ -54,7 +35,7 @@ TEST(InvoiceInput, StatementsDoNotGrowWithTheLines) {
   const int64_t large = order_of(ws, 60);
   int statements[2] = {0, 0};
   for (int i = 0; i < 2; ++i) {
-    StatementCount count(ws.db());
+    StatementTrace count(ws.db());
     const sales::InvoiceInput input =
         sales::read_invoice_input(ws.db(), i == 0 ? small : large, "5 Mar 2027");
     EXPECT_EQ(input.items.size(), i == 0 ? 2u : 60u);
