@@ -41,7 +41,7 @@ void render_colourways_artwork_section(pdf::PdfDocument& doc, const SnapshotView
 void render_labels_care_packaging_section(pdf::PdfDocument& doc, const SnapshotView& snapshot,
                                           const PackLabels& labels);
 void render_quality_compliance_section(pdf::PdfDocument& doc, const SnapshotView& snapshot);
-// 8 · Approvals, Lifecycle & Revisions.
+// 8 · Approvals, Lifecycle & Revisions: the pack's sign-offs, its lifecycle and revisions.
 void render_sign_offs_section(pdf::PdfDocument& doc, const SnapshotView& snapshot,
                               const TechPackRenderInput& input, const PackLabels& labels);
 
