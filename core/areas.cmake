@@ -2,8 +2,9 @@
 # it uses, so the graph has no cycle. Each folder's area.cmake says what it uses.
 set(LOOMARIS_AREA_ORDER
   frame
-  flats
   imaging
+  pdf
+  flats
   http
   people
   service
@@ -12,7 +13,6 @@ set(LOOMARIS_AREA_ORDER
   ai
   lab
   costing
-  pdf
   rfq
   exports
   stock

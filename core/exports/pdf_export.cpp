@@ -9,9 +9,9 @@
 #include "exports/workspace_files.hpp"
 #include "json/stream_writer.hpp"
 #include "json/strict_reader.hpp"
+#include "lab/document/render.hpp"
 #include "lab/packs.hpp"
 #include "lab/revisions.hpp"
-#include "pdf/techpack/render.hpp"
 #include "people/app_facts.hpp"
 #include "people/guards.hpp"
 #include "text/number_text.hpp"
@@ -147,7 +147,7 @@ RenderedTechPackPdf export_tech_pack_version_pdf(db::Connection& db, int64_t pac
 
   require_export_ready(snapshot, intact, workspace_dir, version->version_label);
 
-  pdf::TechPackRenderInput input;
+  lab::TechPackRenderInput input;
   input.images = load_snapshot_images(snapshot, workspace_dir);
   input.revisions = revision_rows(db, pack_id);
   input.export_date = moment.display_date;
@@ -156,9 +156,9 @@ RenderedTechPackPdf export_tech_pack_version_pdf(db::Connection& db, int64_t pac
   input.snapshot_hash = stored->hash;
   input.change_summary = version->change_summary;
   input.snapshot = std::move(snapshot);
-  input.mark = mode == ExportMode::Commercial ? pdf::PageMark::None : pdf::PageMark::Watermark;
+  input.mark = mode == ExportMode::Commercial ? lab::PageMark::None : lab::PageMark::Watermark;
   return RenderedTechPackPdf{std::move(*pack), std::move(*version),
-                             pdf::render_tech_pack_pdf(input), stored->hash};
+                             lab::render_tech_pack_pdf(input), stored->hash};
 }
 
 ExportOptions read_export_options(const std::optional<Json>& body) {

@@ -13,8 +13,8 @@
 #include "json/strict_reader.hpp"
 #include "lab/packs.hpp"
 #include "pdf/number_format.hpp"
-#include "pdf/rfq/packet_render.hpp"
 #include "people/guards.hpp"
+#include "rfq/document/packet_render.hpp"
 #include "rfq/packet_pdf_rows.hpp"
 #include "rfq/packet_rules.hpp"
 #include "text/number_text.hpp"
@@ -107,7 +107,7 @@ ApiReply handle_post_rfq_packets_exports_pdf(CoreState& core, std::string_view i
   }
   require_export_ready(snapshot, intact, workspace_dir, version->version_label);
 
-  pdf::RfqPacketRenderInput input;
+  rfq::RfqPacketRenderInput input;
   input.pack.images = load_snapshot_images(snapshot, workspace_dir);
   const std::vector<rfq::QuantityRow> grid = rfq::stored_quantity_rows(db, id);
   input.quantity_rows =
@@ -130,7 +130,7 @@ ApiReply handle_post_rfq_packets_exports_pdf(CoreState& core, std::string_view i
   input.notes = packet->notes;
   input.response_due_date = packet->response_due_date;
   input.currency = packet->currency;
-  const std::string pdf = pdf::render_rfq_packet_pdf(input);
+  const std::string pdf = rfq::render_rfq_packet_pdf(input);
 
   const OpenSubfolder exports(workspace_dir, "exports");
   StoredPdf file = store_rfq_packet_pdf(db, *packet, pdf, exports, moment.fingerprint, actor_id);

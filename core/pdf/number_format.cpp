@@ -62,8 +62,4 @@ std::optional<PdfColour> parse_hex_colour(std::string_view text) {
   return PdfColour{channel[0], channel[1], channel[2]};
 }
 
-bool is_main_fabric_text(std::string_view text) {
-  return text::ascii_iequals(text, "main fabric");
-}
-
 }  // namespace loomaris::pdf

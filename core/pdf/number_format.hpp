@@ -30,7 +30,4 @@ std::string format_decimal_trimmed(double value);
 // leading "#" allowed; hexadecimal digits of either case), or none.
 std::optional<PdfColour> parse_hex_colour(std::string_view text);
 
-// Whether the text is exactly "main fabric", ASCII letters of either case.
-bool is_main_fabric_text(std::string_view text);
-
 }  // namespace loomaris::pdf

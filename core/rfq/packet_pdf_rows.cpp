@@ -4,9 +4,9 @@
 
 namespace loomaris::rfq {
 
-std::vector<pdf::RfqQuantityPdfRow> rows_with_names_by_id(
-    const std::vector<RfqQuantity>& rows, const std::map<int64_t, std::string>& names) {
-  std::vector<pdf::RfqQuantityPdfRow> out;
+std::vector<RfqQuantityPdfRow> rows_with_names_by_id(const std::vector<RfqQuantity>& rows,
+                                                     const std::map<int64_t, std::string>& names) {
+  std::vector<RfqQuantityPdfRow> out;
   out.reserve(rows.size());
   for (const RfqQuantity& row : rows) {
     std::string name;
@@ -18,9 +18,8 @@ std::vector<pdf::RfqQuantityPdfRow> rows_with_names_by_id(
   return out;
 }
 
-std::vector<pdf::RfqRecipientPdfRow> build_rfq_pdf_rows(
-    const std::vector<RfqRecipient>& recipients) {
-  std::vector<pdf::RfqRecipientPdfRow> out;
+std::vector<RfqRecipientPdfRow> build_rfq_pdf_rows(const std::vector<RfqRecipient>& recipients) {
+  std::vector<RfqRecipientPdfRow> out;
   out.reserve(recipients.size());
   for (const RfqRecipient& r : recipients) {
     std::optional<std::string> fee;

@@ -8,8 +8,8 @@
 #include "base/request_readers.hpp"
 #include "base/workspace_folder.hpp"
 #include "db/db_clock.hpp"
+#include "frame/settings.hpp"
 #include "sales/invoice_pdf.hpp"
-#include "sales/records.hpp"
 #include "text/lossy_utf8.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
@@ -93,11 +93,7 @@ std::optional<std::string> resolve_invoice_brand(db::Connection& db, std::string
     std::string brand = decode_query_value(*raw);
     if (!text::is_blank(brand)) return brand;
   }
-  try {
-    return db.query_opt_text("SELECT value FROM app_settings WHERE key = 'brand_name'");
-  } catch (const CoreError&) {
-    return std::nullopt;  // an unreadable setting prints no brand
-  }
+  return settings::read_text(db, settings::kBrandName);
 }
 
 StoredInvoice store_invoice_file(db::Connection& db, int64_t order_id, const OpenSubfolder& exports,
@@ -145,12 +141,9 @@ ApiReply handle_get_sales_orders_invoice(CoreState& core, std::string_view id_se
   // Drawn inside the write: the order cannot be cancelled between the check
   // and the file.
   const StoredInvoice stored = store_invoice_file(core.db, id, exports, [&] {
-    InvoiceDraft draft;
-    draft.pdf = render_invoice_pdf(core.db, id, brand, format_display_date(now), to_pdf_date(now));
-    std::optional<SalesOrder> order = load_sales_order(core.db, id);
-    if (!order) throw CoreError::not_found("sales order", id);
-    draft.order_no = order->order_no;
-    return draft;
+    const InvoiceInput input =
+        read_invoice_input(core.db, id, format_display_date(now), brand, to_pdf_date(now));
+    return InvoiceDraft{input.order_no, render_invoice_pdf(input)};
   });
   return ok_reply(Json{{"invoice",
                         {{"asset_id", stored.asset_id},

@@ -1,9 +1,7 @@
 #include "sales/invoice_pdf.hpp"
 
-#include <limits>
 #include <vector>
 
-#include "base/core_error.hpp"
 #include "pdf/blocks.hpp"
 #include "pdf/document.hpp"
 #include "pdf/drawing.hpp"
@@ -11,85 +9,16 @@
 #include "pdf/number_format.hpp"
 #include "pdf/table.hpp"
 #include "pdf/winansi.hpp"
-#include "sales/records.hpp"
-#include "sales/value_lists.hpp"
-#include "seasons/styles.hpp"
-#include "text/checked_arithmetic.hpp"
 #include "text/number_text.hpp"
 
 namespace loomaris::sales {
 
 namespace {
 
-constexpr std::string_view kCurrency = "BDT";
 constexpr pdf::PdfColour kBandBrandGrey{0.85, 0.85, 0.85};
 // The invoice lends the document no images.
 const pdf::PdfImageTable kNoImages;
 const pdf::PdfImageNames kNoNames;
-
-std::string money(int64_t minor) {
-  return pdf::format_money_minor(minor, kCurrency);
-}
-
-std::string style_text(db::Connection& db, int64_t style_id) {
-  std::optional<seasons::Style> style = seasons::get_style(db, style_id);
-  if (!style) return "style-" + text::int_to_text(style_id);
-  return style->code + " — " + style->name;
-}
-
-std::string sizes_text(db::Connection& db, const SalesOrderLine& line) {
-  if (line.size_unspecified) return "size not recorded";
-  std::string out;
-  for (const SalesOrderSize& size : load_sales_order_sizes(db, line.id)) {
-    if (!out.empty()) out += ", ";
-    out += size.size_label + " x " + text::int_to_text(size.qty);
-  }
-  return out;
-}
-
-std::vector<pdf::TableRow> item_rows(db::Connection& db, int64_t order_id) {
-  std::vector<pdf::TableRow> rows;
-  for (const SalesOrderLine& line : load_sales_order_lines(db, order_id)) {
-    rows.push_back({style_text(db, line.style_id), line.colourway, sizes_text(db, line),
-                    text::int_to_text(line.qty), money(line.unit_price_minor),
-                    money(line.line_total_minor)});
-  }
-  return rows;
-}
-
-// "partially_returned" prints as two words.
-std::string status_text(std::string status) {
-  for (char& c : status) {
-    if (c == '_') c = ' ';
-  }
-  return status;
-}
-
-// Rows of optional columns are left out when the column is NULL, kept when it is empty.
-std::vector<pdf::LabelValue> fact_rows(const SalesOrder& order, std::string_view invoice_date) {
-  std::vector<pdf::LabelValue> facts = {{"Order", order.order_no},
-                                        {"Date", std::string(invoice_date)},
-                                        {"Customer", order.customer_name}};
-  if (order.customer_phone) facts.emplace_back("Phone", *order.customer_phone);
-  facts.emplace_back("Channel", sales_channel_label(order.channel));
-  facts.emplace_back("Payment", pay_state_label(order.pay_state));
-  facts.emplace_back("Status", status_text(order.status));
-  if (order.courier) facts.emplace_back("Courier", *order.courier);
-  if (order.consignment_id) facts.emplace_back("Consignment", *order.consignment_id);
-  return facts;
-}
-
-// The stored totals as they stand; nothing is recomputed from the lines.
-std::vector<pdf::LabelValue> total_rows(const SalesOrder& order) {
-  std::vector<pdf::LabelValue> totals = {{"Total", money(order.total_minor)}};
-  if (order.refunded_minor > 0) {
-    const int64_t net = text::checked_sub(order.total_minor, order.refunded_minor)
-                            .value_or(std::numeric_limits<int64_t>::min());
-    totals.emplace_back("Refunded", money(order.refunded_minor));
-    totals.emplace_back("Net", money(net));
-  }
-  return totals;
-}
 
 // The dark band across the top of the first page, then the brand once more below it.
 void draw_header(pdf::PdfDocument& doc, const std::string& order_no,
@@ -158,41 +87,26 @@ void draw_footers(pdf::PdfDocument& doc, const std::string& order_no) {
 
 }  // namespace
 
-InvoiceContent read_invoice_content(db::Connection& db, int64_t order_id,
-                                    std::string_view invoice_date) {
-  std::optional<SalesOrder> order = load_sales_order(db, order_id);
-  if (!order) throw CoreError::not_found("sales order", order_id);
-  if (order->status == "cancelled") {
-    throw CoreError::validation("order " + order->order_no +
-                                " is cancelled — there is no sale to invoice");
-  }
-  return {order->order_no, fact_rows(*order, invoice_date), item_rows(db, order_id),
-          total_rows(*order)};
-}
-
 std::string invoice_footer_text(std::string_view order_no, size_t page, size_t pages) {
   return "Invoice " + std::string(order_no) + " · Page " + text::uint_to_text(page) + " of " +
          text::uint_to_text(pages);
 }
 
-std::string render_invoice_pdf(db::Connection& db, int64_t order_id,
-                               const std::optional<std::string>& brand,
-                               std::string_view invoice_date, std::string_view pdf_date) {
-  const InvoiceContent content = read_invoice_content(db, order_id, invoice_date);
+std::string render_invoice_pdf(const InvoiceInput& input) {
   pdf::PdfDocument doc = pdf::a4_portrait_document(kNoImages, kNoNames);
   // The page texts are only carried to continuation pages: the invoice draws
   // its own header and footer, never the technical documents' page frame.
   pdf::begin_pdf_page(doc, "", "Invoice", "Invoice", false);
-  draw_header(doc, content.order_no, brand);
-  draw_rows(doc, content.facts);
-  draw_items(doc, content.items);
+  draw_header(doc, input.order_no, input.brand);
+  draw_rows(doc, input.facts);
+  draw_items(doc, input.items);
   doc.cursor_y -= 8;
-  draw_rows(doc, content.totals);
+  draw_rows(doc, input.totals);
   doc.cursor_y -= 10;
   pdf::draw_paragraph(doc, kInvoiceClosingNote);
-  draw_footers(doc, content.order_no);
-  return pdf::write_pdf_document(doc, {"Invoice " + content.order_no, "Sales invoice",
-                                       content.order_no, std::string(pdf_date)});
+  draw_footers(doc, input.order_no);
+  return pdf::write_pdf_document(
+      doc, {"Invoice " + input.order_no, "Sales invoice", input.order_no, input.creation_date});
 }
 
 }  // namespace loomaris::sales

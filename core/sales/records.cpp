@@ -19,6 +19,15 @@ std::vector<SalesOrderSize> load_sales_order_sizes(db::Connection& db, int64_t l
   return db.query_rows(sql, db::read_row<SalesOrderSizeTable>, line_id);
 }
 
+std::vector<SalesOrderSize> load_sales_order_sizes_of_order(db::Connection& db,
+                                                            int64_t sales_order_id) {
+  static const std::string sql =
+      db::select_from<SalesOrderSizeTable>() +
+      " WHERE line_id IN (SELECT id FROM sales_order_lines WHERE sales_order_id = ?1) "
+      "ORDER BY line_id, id";
+  return db.query_rows(sql, db::read_row<SalesOrderSizeTable>, sales_order_id);
+}
+
 std::vector<SalesReturn> load_sales_returns(db::Connection& db, int64_t sales_order_id) {
   static const std::string sql =
       db::select_from<SalesReturnTable>() + " WHERE sales_order_id = ?1 ORDER BY id";

@@ -162,6 +162,9 @@ std::optional<SalesOrder> load_sales_order(db::Connection& db, int64_t id);
 // Each list is in ascending id.
 std::vector<SalesOrderLine> load_sales_order_lines(db::Connection& db, int64_t sales_order_id);
 std::vector<SalesOrderSize> load_sales_order_sizes(db::Connection& db, int64_t line_id);
+// The size rows of every line of the order at once, by line id, then id.
+std::vector<SalesOrderSize> load_sales_order_sizes_of_order(db::Connection& db,
+                                                            int64_t sales_order_id);
 std::vector<SalesReturn> load_sales_returns(db::Connection& db, int64_t sales_order_id);
 std::vector<SalesReturnLine> load_sales_return_lines(db::Connection& db, int64_t return_id);
 // Pieces of the line returned under exactly this size label; 0 when none.

@@ -1,6 +1,9 @@
 #include "seasons/styles.hpp"
 
+#include <algorithm>
+
 #include "base/request_readers.hpp"
+#include "db/placeholders.hpp"
 #include "json/stored_json.hpp"
 #include "text/number_text.hpp"
 
@@ -19,6 +22,24 @@ const std::string& styles_of_season_sql() {
 std::optional<Style> get_style(db::Connection& db, int64_t id) {
   static const std::string sql = db::select_from<StyleTable>() + " WHERE id = ?1";
   return db.query_row(sql, db::read_row<StyleTable>, id);
+}
+
+std::vector<Style> get_styles(db::Connection& db, std::vector<int64_t> ids) {
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  // Batches stay far below SQLite's bound on a statement's parameters.
+  constexpr size_t kBatch = 500;
+  std::vector<Style> styles;
+  for (size_t first = 0; first < ids.size(); first += kBatch) {
+    const size_t count = std::min(kBatch, ids.size() - first);
+    std::string sql = db::select_from<StyleTable>() + " WHERE id IN (";
+    const std::vector<std::string> marks = db::sql_placeholders(1, static_cast<int>(count));
+    for (size_t i = 0; i < count; ++i) sql += (i == 0 ? "" : ", ") + marks[i];
+    db::Statement st = db.prepare(sql + ") ORDER BY id");
+    for (size_t i = 0; i < count; ++i) st.bind(static_cast<int>(i + 1), ids[first + i]);
+    while (st.step()) styles.push_back(db::read_row<StyleTable>(st));
+  }
+  return styles;
 }
 
 std::vector<Style> list_styles_by_season(db::Connection& db, int64_t season_id) {

@@ -74,6 +74,9 @@ struct NewStyleTable {
 };
 
 std::optional<Style> get_style(db::Connection& db, int64_t id);
+// The styles of those ids that exist, each once, ascending id: a few
+// statements for any number of ids, not one an id.
+std::vector<Style> get_styles(db::Connection& db, std::vector<int64_t> ids);
 // The season's styles, ascending id; a season without a row has none.
 std::vector<Style> list_styles_by_season(db::Connection& db, int64_t season_id);
 // The new row id. A duplicate code in the season, or a missing season or

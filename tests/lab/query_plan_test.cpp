@@ -3,7 +3,6 @@
 // EXPLAIN QUERY PLAN of each must name no full scan of a table. Only the
 // pack list's own query reads every pack.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <set>
 #include <sstream>
@@ -15,31 +14,12 @@
 #include "lab/starter/seed.hpp"
 #include "lab/working_version.hpp"
 #include "support/replies.hpp"
+#include "support/statement_trace.hpp"
 
 namespace loomaris {
 namespace {
 
-// Every statement text the connection runs while it is alive.
-class StatementTrace {
- public:
-  explicit StatementTrace(db::Connection& db) : db_(db) {
-    sqlite3_trace_v2(db_.raw(), SQLITE_TRACE_STMT, &StatementTrace::record, this);
-  }
-  ~StatementTrace() { sqlite3_trace_v2(db_.raw(), 0, nullptr, nullptr); }
-  StatementTrace(const StatementTrace&) = delete;
-  StatementTrace& operator=(const StatementTrace&) = delete;
-
-  std::set<std::string> take() { return std::move(texts_); }
-
- private:
-  static int record(unsigned, void* self, void* statement, void*) {
-    const char* text = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-    if (text) static_cast<StatementTrace*>(self)->texts_.insert(text);
-    return 0;
-  }
-  db::Connection& db_;
-  std::set<std::string> texts_;
-};
+using testing::StatementTrace;
 
 bool starts_with_word(const std::string& sql, std::string_view word) {
   return sql.size() >= word.size() &&

@@ -7,11 +7,11 @@
 #include <regex>
 #include <sstream>
 
+#include "flats/flat_drawing.hpp"
+#include "flats/marks.hpp"
 #include "pdf/blocks.hpp"
 #include "pdf/drawing.hpp"
 #include "pdf/file_writer.hpp"
-#include "pdf/flats/flat_drawing.hpp"
-#include "pdf/flats/marks.hpp"
 #include "pdf/number_format.hpp"
 #include "pdf/table.hpp"
 #include "pdf_test_support.hpp"
@@ -199,12 +199,12 @@ PdfDocument small_canvas_page() {
   view.outline = {{{0.3, 0.2}, {0.7, 0.2}, {0.75, 0.9}, {0.25, 0.9}}};
   view.details = {{{{0.5, 0.2}, {0.5, 0.9}}, true, false}};
   view.circles = {{0.5, 0.35, 4.0 / 768}};
-  FlatPlacement placed = draw_flat_view(doc, view, 420, 430, 380, 180, SAND);
-  PdfPoint hem = flat_to_page(placed, {0.3, 0.9});
-  place_callout_badge(doc, hem.x, hem.y, placed.cx, placed.cy, "1");
-  PdfPoint a = flat_to_page(placed, {0.3, 0.2});
-  PdfPoint b = flat_to_page(placed, {0.7, 0.2});
-  draw_measure_line(doc, a.x, a.y + 12, b.x, b.y + 12, "A");
+  flats::FlatPlacement placed = flats::draw_flat_view(doc, view, 420, 430, 380, 180, SAND);
+  PdfPoint hem = flats::flat_to_page(placed, {0.3, 0.9});
+  flats::place_callout_badge(doc, hem.x, hem.y, placed.cx, placed.cy, "1");
+  PdfPoint a = flats::flat_to_page(placed, {0.3, 0.2});
+  PdfPoint b = flats::flat_to_page(placed, {0.7, 0.2});
+  flats::draw_measure_line(doc, a.x, a.y + 12, b.x, b.y + 12, "A");
   doc.cursor_y = std::min(y, 240.0) - 10;
   draw_table(doc, {{2}, {1, ColumnAlign::Right}, {1, ColumnAlign::Center}}, {"Point", "M", "Tol"},
              {{"Chest width", format_decimal_trimmed(52.5), "0.5"}, {"Body length", "72", "1"}},

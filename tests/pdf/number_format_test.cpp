@@ -1,4 +1,4 @@
-// Money, measured numbers, hex colours and the main-fabric test.
+// Money, measured numbers and hex colours.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -71,15 +71,6 @@ TEST(ParseHexColour, SixHexDigitsOnly) {
   for (const char* bad : {"#fff", "#ff000080", "#+f0000", "#gg0000", "", "#", "#ff00\u00e9"}) {
     EXPECT_FALSE(parse_hex_colour(bad)) << bad;
   }
-}
-
-TEST(IsMainFabricText, ExactWordsInEitherCase) {
-  EXPECT_TRUE(is_main_fabric_text("main fabric"));
-  EXPECT_TRUE(is_main_fabric_text("Main Fabric"));
-  EXPECT_TRUE(is_main_fabric_text("MAIN FABRIC"));
-  EXPECT_FALSE(is_main_fabric_text("main fabric 2"));
-  EXPECT_FALSE(is_main_fabric_text(" main fabric"));
-  EXPECT_FALSE(is_main_fabric_text("main-fabric"));
 }
 
 TEST(CheckedArithmetic, ConversionsSaturateAndNeverOverflow) {

@@ -19,7 +19,7 @@ std::string label_rows(const std::vector<pdf::LabelValue>& rows) {
 
 }  // namespace
 
-void write_invoice_html(const sales::InvoiceContent& invoice, const std::string& brand,
+void write_invoice_html(const sales::InvoiceInput& invoice, const std::string& brand,
                         const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir);
   std::string h =

@@ -10,7 +10,7 @@
 namespace loomaris::benchtools {
 
 // Writes index.html into `dir`.
-void write_invoice_html(const sales::InvoiceContent& invoice, const std::string& brand,
+void write_invoice_html(const sales::InvoiceInput& invoice, const std::string& brand,
                         const std::filesystem::path& dir);
 
 }  // namespace loomaris::benchtools

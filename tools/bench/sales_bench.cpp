@@ -199,7 +199,7 @@ void BM_ChromiumInvoicePrint(benchmark::State& state) {
     SharedCore core(api::open_workspace(ws.dir));
     CoreState& c = state_of(core);
     const std::string now = db::db_now_iso8601(c.db);
-    benchtools::write_invoice_html(sales::read_invoice_content(c.db, 1, format_display_date(now)),
+    benchtools::write_invoice_html(sales::read_invoice_input(c.db, 1, format_display_date(now)),
                                    "Loomaris Atelier", work / "html");
   }
   long peak = 0;

@@ -4,9 +4,9 @@
 
 #include "flats/flat_sketch.hpp"
 #include "html_text.hpp"
+#include "lab/document/pack_labels.hpp"
 #include "lab/views/snapshot_view.hpp"
 #include "pdf/number_format.hpp"
-#include "pdf/techpack/pack_labels.hpp"
 #include "text/number_text.hpp"
 
 namespace loomaris::benchtools {
@@ -84,8 +84,8 @@ void write_tech_pack_html(const Json& snapshot, const fs::path& workspace_dir,
     fs::copy_file(from, dir / ("asset-" + text::int_to_text(asset["asset_id"].get<int64_t>())),
                   fs::copy_options::overwrite_existing);
   }
-  const flats::FlatSketch sketch = flats::lookup_flat_sketch(pdf::resolve_garment_class(s));
-  const lab::DetailsView& d = pdf::details_or_empty(s);
+  const flats::FlatSketch sketch = flats::lookup_flat_sketch(lab::resolve_garment_class(s));
+  const lab::DetailsView& d = lab::details_or_empty(s);
   std::string h =
       "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
       "@page{size:A4 landscape;margin:0}body{margin:0;font-family:Helvetica,Arial,sans-serif;"
@@ -126,7 +126,7 @@ void write_tech_pack_html(const Json& snapshot, const fs::path& workspace_dir,
       svg_of(sketch.front) + svg_of(sketch.back) + table({"Code", "View", "Feature"}, callouts));
   std::vector<std::vector<std::string>> key;
   for (const auto& p : s.poms)
-    key.push_back({esc(p.code), esc(pdf::pom_display_name(p)), esc(p.method)});
+    key.push_back({esc(p.code), esc(lab::pom_display_name(p)), esc(p.method)});
   h += page("04", "Points of Measure \u2014 Diagram",
             svg_of(sketch.front) + table({"Code", "Point of measure", "How to measure"}, key));
   // 5 graded measurements
