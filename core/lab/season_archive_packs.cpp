@@ -1,4 +1,4 @@
-#include "lab/archived_packs.hpp"
+#include "lab/season_archive_packs.hpp"
 
 namespace loomaris::lab {
 
