@@ -87,23 +87,10 @@ export function PackList({
 
   // The row callbacks stay the same from draw to draw, so a row is drawn
   // again only when what it shows changes; they read the latest props here.
-  const latest = useRef({
-    packs,
-    onOpen,
-    onAction,
-    onDownload,
-    confirmApprove,
-    refresh: sends.refresh,
-  });
+  const props = { packs, onOpen, onAction, onDownload, confirmApprove, refresh: sends.refresh };
+  const latest = useRef(props);
   useLayoutEffect(() => {
-    latest.current = {
-      packs,
-      onOpen,
-      onAction,
-      onDownload,
-      confirmApprove,
-      refresh: sends.refresh,
-    };
+    latest.current = props;
   });
   const open = useCallback((id: number) => latest.current.onOpen(id), []);
   const run = useCallback(async (id: number, action: RowAction, work?: () => Promise<string>) => {
