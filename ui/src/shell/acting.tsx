@@ -14,6 +14,7 @@ import type { UserRecord } from "../api/replies";
 import { useSession } from "./session";
 import { readStoredActorId, writeStoredActorId } from "./storage";
 import { attempt, orElse } from "./request";
+import { settleActor } from "./actorChoice";
 
 export function userLabel(user: UserRecord): string {
   return `${user.username} — ${user.role}`;
@@ -178,4 +179,47 @@ export function ActingUserPanel({
       {children}
     </div>
   );
+}
+
+type ChoiceProps = Pick<PanelProps, "users" | "actor" | "onChoose" | "children">;
+
+// The panel of a screen whose actions run in workspace mode while the
+// workspace has no users; `note` adds what such a workspace cannot do.
+export function WorkspaceActingPanel({
+  emptyHint = "No workspace users yet — actions run in workspace mode. Create users in Team & Hiring to name an actor.",
+  note,
+  ...props
+}: ChoiceProps & { emptyHint?: string; note?: string }) {
+  const hint = note === undefined ? emptyHint : `${emptyHint} ${note}`;
+  return <ActingUserPanel {...props} signedInSentence="." emptyHint={hint} />;
+}
+
+// The panel of a screen that edits and approves: "—" is offered only until
+// someone is chosen.
+export function EditorActingPanel(props: ChoiceProps) {
+  return (
+    <ActingUserPanel
+      {...props}
+      noneChoice="until-chosen"
+      signedInSentence=". While sign-in is on there is no picker: the signed-in person is the actor on everything."
+      emptyHint="Single-user workspace (no team accounts yet)"
+    />
+  );
+}
+
+export type EditorRights = { edit: boolean; approve: boolean };
+
+// The acting user of a screen that edits and approves, settled on every list of
+// users read, and its edit and approve rights. A workspace without users may
+// edit but approves nothing.
+export function useEditorActor(probes: Record<keyof EditorRights, Probe>) {
+  const { state: session } = useSession();
+  const [actor, setActor] = useActingUser();
+  const [users, usersLoaded] = useUsers((list) =>
+    setActor((now) => (session?.user ? now : settleActor(now, list))),
+  );
+  const probed = usePermissions(actor, probes);
+  const rights: EditorRights = users.length === 0 ? { edit: true, approve: false } : probed.allowed;
+  const actingUser = users.find((user) => user.id === actor) ?? null;
+  return { actor, setActor, users, usersLoaded, rights, actingUser };
 }

@@ -3,7 +3,7 @@
 // posted, and the families decided elsewhere are counted with a way there.
 // The inbox is read when the screen opens and again after each decision.
 import * as approvalsApi from "../../api/approvals";
-import { ActingUserPanel, useActingUser, useUsers } from "../../shell/acting";
+import { useActingUser, useUsers, WorkspaceActingPanel } from "../../shell/acting";
 import { useAction, useRead } from "../../shell/request";
 import { ScreenMessages, useReportedError } from "../../shell/screenAction";
 import { DuePostsCard } from "./DuePostsCard";
@@ -11,6 +11,10 @@ import { FamiliesCard } from "./FamiliesCard";
 import { MarketingCopiesCard } from "./MarketingCopiesCard";
 import { SocialPostsCard } from "./SocialPostsCard";
 import type { InboxTabState } from "./tabState";
+
+// Decisions need a named user: the inbox has no workspace mode.
+const NO_USERS =
+  "No workspace users yet — decisions need a named CEO or Project Manager. Create users in Team & Hiring first.";
 
 export function CeoApprovalsScreen({ go }: { go: (id: string) => void }) {
   const [actor, setActor] = useActingUser();
@@ -36,13 +40,7 @@ export function CeoApprovalsScreen({ go }: { go: (id: string) => void }) {
         </p>
       </div>
 
-      <ActingUserPanel
-        users={users}
-        actor={actor}
-        onChoose={setActor}
-        signedInSentence="."
-        emptyHint="No workspace users yet — decisions need a named CEO or Project Manager. Create users in Team & Hiring first."
-      />
+      <WorkspaceActingPanel users={users} actor={actor} onChoose={setActor} emptyHint={NO_USERS} />
 
       <ScreenMessages screen={screen} />
 

@@ -4,20 +4,13 @@
 import * as costingApi from "../../api/costing";
 import { useEffect, useEffectEvent, useState } from "react";
 import { formatMoney } from "../../api/money";
-import type { CostSheet, CostSummary, PackVersion } from "../../api/replies";
+import type { CostSheet, CostSummary } from "../../api/replies";
+import type { CostingPanelProps } from "../../shell/hostedPanels";
 import { attempt } from "../../shell/request";
 import { CostSheetEditor } from "./CostSheetEditor";
 import { defaultVersionId, settleSheet, versionOption } from "./costingModel";
 
-interface Props {
-  styleId: number;
-  versions: PackVersion[];
-  actor: number | null;
-  canEdit: boolean;
-  canApprove: boolean;
-}
-
-export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: Props) {
+export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: CostingPanelProps) {
   const [sheets, setSheets] = useState<CostSheet[]>([]);
   const [summary, setSummary] = useState<CostSummary | null>(null);
   const [chosen, setChosen] = useState<number | null>(null);

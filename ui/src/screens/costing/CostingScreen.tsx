@@ -3,13 +3,11 @@
 // costing panel given all of it. The screen itself sends no write.
 import * as labApi from "../../api/lab";
 import { useEffect, useState } from "react";
-import { ActingUserPanel, useActingUser, usePermissions, useUsers } from "../../shell/acting";
+import { EditorActingPanel, useEditorActor } from "../../shell/acting";
 import { useSeasons, useStyles } from "../../shell/lists";
 import type { PackVersion } from "../../api/replies";
 import { orElse } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
-import { useSession } from "../../shell/session";
-import { settleActor } from "../../shell/actorChoice";
 import { CostingPanel } from "./CostingPanel";
 
 const PROBES = { edit: ["costing", "edit"], approve: ["costing", "approve"] } as const;
@@ -24,14 +22,7 @@ function settleChoice<T extends { id: number | string }>(
 }
 
 export function CostingScreen() {
-  const { state: session } = useSession();
-  const [actor, setActor] = useActingUser();
-  const [users] = useUsers((list) =>
-    setActor((now) => (session?.user ? now : settleActor(now, list))),
-  );
-  const probed = usePermissions(actor, PROBES);
-  const rights = users.length === 0 ? { edit: true, approve: false } : probed.allowed;
-  const actingUser = users.find((user) => user.id === actor) ?? null;
+  const { actor, setActor, users, rights, actingUser } = useEditorActor(PROBES);
 
   const seasonsRead = useSeasons();
   const seasons = seasonsRead.list;
@@ -72,21 +63,14 @@ export function CostingScreen() {
             rescaled to your volume, and a suggested price only an approval can write to the Style.
           </p>
         </div>
-        <ActingUserPanel
-          users={users}
-          actor={actor}
-          onChoose={setActor}
-          noneChoice="until-chosen"
-          signedInSentence=". While sign-in is on there is no picker: the signed-in person is the actor on everything."
-          emptyHint="Single-user workspace (no team accounts yet)"
-        >
+        <EditorActingPanel users={users} actor={actor} onChoose={setActor}>
           {actingUser && (
             <div className="hint" data-testid="costing-rights">
               {rights.edit ? "Can edit cost sheets" : "Cannot edit cost sheets"} ·{" "}
               {rights.approve ? "Can approve" : "Approvals are CEO / Project Manager work"}
             </div>
           )}
-        </ActingUserPanel>
+        </EditorActingPanel>
       </div>
       {error && <p className="error">⚠ {error}</p>}
       <div className="card costing-pickers">

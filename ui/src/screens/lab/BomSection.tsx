@@ -4,14 +4,7 @@ import type { BomSaveBody } from "../../api/labSectionBodies";
 import type { BomLine } from "../../api/replies";
 import { amountOrNull, amountText, formatMoney } from "../../api/money";
 import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
-import {
-  closedOptions,
-  LabSectionCard,
-  RemoveCell,
-  RowButton,
-  rowInputs,
-  TableHead,
-} from "./shared";
+import { closedOptions, EditableRowsTable, LabSectionCard, RemoveCell, rowInputs } from "./shared";
 import { quietly, useSaveStatus } from "../../shell/editedCopy";
 import { useRows, type EditorProps } from "./sectionEditor";
 
@@ -99,145 +92,135 @@ export function BomSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
           <option key={group} value={group} />
         ))}
       </datalist>
-      {rows.length === 0 ? (
-        <p className="hint">No BOM lines yet.</p>
-      ) : (
-        <div className="wide-table">
-          <table className="lab-table">
-            <TableHead
-              columns={[
-                "Code",
-                "Group",
-                "Component",
-                "Spec / composition",
-                "GSM",
-                "Colour / colourway",
-                "Supplier / vendor",
-                "Placement",
-                "Consumption",
-                "Wastage %",
-                "Unit cost",
-                "Line total",
-                "Status",
-              ]}
-              readOnly={readOnly}
-            />
-            <tbody>
-              {rows.map((row, index) => (
-                <tr key={row.id ?? `n${index}`}>
-                  <td>{input(index, "line_code", { "aria-label": "BOM line code" })}</td>
-                  <td>{input(index, "group_name", { list: "bom-groups" })}</td>
-                  <td>{input(index, "component", { "aria-label": "BOM component" })}</td>
-                  <td>
-                    {input(index, "specification", { placeholder: "Specification" })}
-                    {input(index, "composition", { placeholder: "Composition" })}
-                    {input(index, "fabric_construction", {
-                      placeholder: "Fabric construction / count",
-                    })}
-                    {input(index, "finish", { placeholder: "Finish" })}
-                    {input(index, "dimension_spec", { placeholder: "Dimensions / material std" })}
-                  </td>
-                  <td>
-                    {input(index, "gsm", { type: "number", step: 1 })}
-                    {input(index, "gsm_tolerance", {
-                      type: "number",
-                      step: 1,
-                      placeholder: "± tol",
-                    })}
-                    {input(index, "shrinkage_limit_pct", {
-                      type: "number",
-                      step: 0.1,
-                      placeholder: "max shrink %",
-                    })}
-                  </td>
-                  <td>
-                    {input(index, "colour", { placeholder: "Colour" })}
-                    <select
-                      value={text(row.colour_mode)}
-                      disabled={readOnly}
-                      onChange={(e) => patch(index, { colour_mode: e.target.value })}
-                    >
-                      <option value="">Colour mode…</option>
-                      {closedOptions(COLOUR_MODES)}
-                    </select>
-                    <select
-                      value={text(row.colourway_id)}
-                      disabled={readOnly}
-                      onChange={(e) => patch(index, { colourway_id: e.target.value })}
-                    >
-                      <option value="">All colourways</option>
-                      {(doc.colourways ?? []).map((c) => (
-                        <option key={c.id} value={String(c.id)}>
-                          {text(c.name)}
-                        </option>
-                      ))}
-                    </select>
-                  </td>
-                  <td>
-                    {input(index, "supplier_name", { placeholder: "Supplier" })}
-                    {input(index, "supplier_ref", { placeholder: "Supplier ref" })}
-                    <select
-                      value={text(row.vendor_id)}
-                      disabled={readOnly}
-                      onChange={(e) => patch(index, { vendor_id: e.target.value })}
-                    >
-                      <option value="">No vendor</option>
-                      {vendors.map((v) => (
-                        <option key={v.id} value={String(v.id)}>
-                          {text(v.name) || `Vendor #${v.id}`}
-                        </option>
-                      ))}
-                    </select>
-                  </td>
-                  <td>{input(index, "placement")}</td>
-                  <td>
-                    {input(index, "consumption_per_pc", { type: "number", step: 0.001 })}
-                    {input(index, "unit")}
-                  </td>
-                  <td>{input(index, "wastage_pct", { type: "number", step: 0.1 })}</td>
-                  <td>
-                    {input(index, "unit_cost", {
-                      type: "number",
-                      step: 0.01,
-                      "aria-label": "Unit cost",
-                    })}
-                    {input(index, "currency", { className: "narrow" })}
-                  </td>
-                  <td>{formatMoney(row.line_total_minor, text(row.currency))}</td>
-                  <td>
-                    <select
-                      value={text(row.approval_status) || "pending"}
-                      disabled={readOnly}
-                      onChange={(e) => patch(index, { approval_status: e.target.value })}
-                    >
-                      {closedOptions(APPROVALS)}
-                    </select>
-                  </td>
-                  <RemoveCell readOnly={readOnly} onRemove={() => remove(index)} />
-                </tr>
-              ))}
-            </tbody>
-          </table>
-        </div>
-      )}
-      {!readOnly && (
-        <RowButton
-          label="+ Add BOM line"
-          onClick={() =>
-            setRows((list) => [
-              ...list,
-              {
-                line_code: "",
-                group_name: "Main Fabric",
-                unit: "m",
-                currency: "BDT",
-                approval_status: "pending",
-                unit_cost: "",
-              },
-            ])
-          }
-        />
-      )}
+      <EditableRowsTable
+        rowCount={rows.length}
+        emptyHint="No BOM lines yet."
+        columns={[
+          "Code",
+          "Group",
+          "Component",
+          "Spec / composition",
+          "GSM",
+          "Colour / colourway",
+          "Supplier / vendor",
+          "Placement",
+          "Consumption",
+          "Wastage %",
+          "Unit cost",
+          "Line total",
+          "Status",
+        ]}
+        readOnly={readOnly}
+        wide
+        addLabel="+ Add BOM line"
+        onAdd={() =>
+          setRows((list) => [
+            ...list,
+            {
+              line_code: "",
+              group_name: "Main Fabric",
+              unit: "m",
+              currency: "BDT",
+              approval_status: "pending",
+              unit_cost: "",
+            },
+          ])
+        }
+      >
+        {rows.map((row, index) => (
+          <tr key={row.id ?? `n${index}`}>
+            <td>{input(index, "line_code", { "aria-label": "BOM line code" })}</td>
+            <td>{input(index, "group_name", { list: "bom-groups" })}</td>
+            <td>{input(index, "component", { "aria-label": "BOM component" })}</td>
+            <td>
+              {input(index, "specification", { placeholder: "Specification" })}
+              {input(index, "composition", { placeholder: "Composition" })}
+              {input(index, "fabric_construction", {
+                placeholder: "Fabric construction / count",
+              })}
+              {input(index, "finish", { placeholder: "Finish" })}
+              {input(index, "dimension_spec", { placeholder: "Dimensions / material std" })}
+            </td>
+            <td>
+              {input(index, "gsm", { type: "number", step: 1 })}
+              {input(index, "gsm_tolerance", {
+                type: "number",
+                step: 1,
+                placeholder: "± tol",
+              })}
+              {input(index, "shrinkage_limit_pct", {
+                type: "number",
+                step: 0.1,
+                placeholder: "max shrink %",
+              })}
+            </td>
+            <td>
+              {input(index, "colour", { placeholder: "Colour" })}
+              <select
+                value={text(row.colour_mode)}
+                disabled={readOnly}
+                onChange={(e) => patch(index, { colour_mode: e.target.value })}
+              >
+                <option value="">Colour mode…</option>
+                {closedOptions(COLOUR_MODES)}
+              </select>
+              <select
+                value={text(row.colourway_id)}
+                disabled={readOnly}
+                onChange={(e) => patch(index, { colourway_id: e.target.value })}
+              >
+                <option value="">All colourways</option>
+                {(doc.colourways ?? []).map((c) => (
+                  <option key={c.id} value={String(c.id)}>
+                    {text(c.name)}
+                  </option>
+                ))}
+              </select>
+            </td>
+            <td>
+              {input(index, "supplier_name", { placeholder: "Supplier" })}
+              {input(index, "supplier_ref", { placeholder: "Supplier ref" })}
+              <select
+                value={text(row.vendor_id)}
+                disabled={readOnly}
+                onChange={(e) => patch(index, { vendor_id: e.target.value })}
+              >
+                <option value="">No vendor</option>
+                {vendors.map((v) => (
+                  <option key={v.id} value={String(v.id)}>
+                    {text(v.name) || `Vendor #${v.id}`}
+                  </option>
+                ))}
+              </select>
+            </td>
+            <td>{input(index, "placement")}</td>
+            <td>
+              {input(index, "consumption_per_pc", { type: "number", step: 0.001 })}
+              {input(index, "unit")}
+            </td>
+            <td>{input(index, "wastage_pct", { type: "number", step: 0.1 })}</td>
+            <td>
+              {input(index, "unit_cost", {
+                type: "number",
+                step: 0.01,
+                "aria-label": "Unit cost",
+              })}
+              {input(index, "currency", { className: "narrow" })}
+            </td>
+            <td>{formatMoney(row.line_total_minor, text(row.currency))}</td>
+            <td>
+              <select
+                value={text(row.approval_status) || "pending"}
+                disabled={readOnly}
+                onChange={(e) => patch(index, { approval_status: e.target.value })}
+              >
+                {closedOptions(APPROVALS)}
+              </select>
+            </td>
+            <RemoveCell readOnly={readOnly} onRemove={() => remove(index)} />
+          </tr>
+        ))}
+      </EditableRowsTable>
       <p className="hint">
         A BOM line with consumption or a unit cost but not both is a warning — costing (Stage 4)
         prices from complete lines only. Consumption is per piece at the base size; one row per

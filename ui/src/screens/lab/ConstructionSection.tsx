@@ -2,7 +2,7 @@
 import type { ConstructionSaveBody } from "../../api/labSectionBodies";
 import type { ConstructionOp } from "../../api/replies";
 import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
-import { LabSectionCard, RemoveCell, RowButton, rowInputs, TableHead } from "./shared";
+import { EditableRowsTable, LabSectionCard, RemoveCell, rowInputs } from "./shared";
 import { quietly, useSaveStatus } from "../../shell/editedCopy";
 import { useRows, type EditorProps } from "./sectionEditor";
 
@@ -51,101 +51,89 @@ export function ConstructionSection({ doc, readOnly, syncKey, onSave }: EditorPr
       onSave={submit}
       readOnly={readOnly}
     >
-      {rows.length === 0 ? (
-        <p className="hint">No construction operations yet.</p>
-      ) : (
-        <div className="wide-table">
-          <table className="lab-table">
-            <TableHead
-              columns={[
-                "Op",
-                "Operation",
-                "Stitch / ISO class",
-                "SPI ±",
-                "Finished dim.",
-                "Seam allowance",
-                "Thread (BOM)",
-                "Machine",
-                "Specification",
-                "Critical",
-              ]}
-              readOnly={readOnly}
-            />
-            <tbody>
-              {rows.map((row, index) => (
-                <tr key={row.id ?? `n${index}`}>
-                  <td>{input(index, "op_no", { type: "number" })}</td>
-                  <td>{input(index, "operation", { "aria-label": "Operation" })}</td>
-                  <td>
-                    {input(index, "stitch_type", { placeholder: "Single needle lockstitch" })}
-                    {input(index, "iso_stitch_class", { placeholder: "ISO 4915 e.g. 301" })}
-                  </td>
-                  <td>
-                    {input(index, "spi", { type: "number", step: 0.5 })}
-                    {input(index, "spi_tolerance", { type: "number", step: 0.5, placeholder: "±" })}
-                  </td>
-                  <td>
-                    {input(index, "finished_dimension", { placeholder: "e.g. 2 cm finished hem" })}
-                  </td>
-                  <td>
-                    {input(index, "seam_allowance_value", { type: "number", step: 0.01 })}
-                    <select
-                      value={text(row.seam_allowance_unit) || "in"}
-                      disabled={readOnly}
-                      onChange={(e) => patch(index, { seam_allowance_unit: e.target.value })}
-                    >
-                      <option>in</option>
-                      <option>cm</option>
-                      <option>mm</option>
-                    </select>
-                  </td>
-                  <td>
-                    <select
-                      value={text(row.thread_bom_line_id)}
-                      disabled={readOnly}
-                      onChange={(e) => patch(index, { thread_bom_line_id: e.target.value })}
-                    >
-                      <option value="">—</option>
-                      {threads.map((line) => (
-                        <option key={line.id} value={String(line.id)}>
-                          {text(line.line_code)} · {text(line.component)}
-                        </option>
-                      ))}
-                    </select>
-                  </td>
-                  <td>{input(index, "machine")}</td>
-                  <td>{input(index, "specification")}</td>
-                  <td>
-                    <input
-                      type="checkbox"
-                      checked={Boolean(row.critical)}
-                      disabled={readOnly}
-                      onChange={(e) => patch(index, { critical: e.target.checked })}
-                    />
-                  </td>
-                  <RemoveCell readOnly={readOnly} onRemove={() => remove(index)} />
-                </tr>
-              ))}
-            </tbody>
-          </table>
-        </div>
-      )}
-      {!readOnly && (
-        <RowButton
-          label="+ Add operation"
-          onClick={() =>
-            setRows((list) => [
-              ...list,
-              {
-                op_no: list.length + 1,
-                seam_allowance_unit: "in",
-                thread_bom_line_id: null,
-                critical: false,
-              },
-            ])
-          }
-        />
-      )}
+      <EditableRowsTable
+        rowCount={rows.length}
+        emptyHint="No construction operations yet."
+        columns={[
+          "Op",
+          "Operation",
+          "Stitch / ISO class",
+          "SPI ±",
+          "Finished dim.",
+          "Seam allowance",
+          "Thread (BOM)",
+          "Machine",
+          "Specification",
+          "Critical",
+        ]}
+        readOnly={readOnly}
+        wide
+        addLabel="+ Add operation"
+        onAdd={() =>
+          setRows((list) => [
+            ...list,
+            {
+              op_no: list.length + 1,
+              seam_allowance_unit: "in",
+              thread_bom_line_id: null,
+              critical: false,
+            },
+          ])
+        }
+      >
+        {rows.map((row, index) => (
+          <tr key={row.id ?? `n${index}`}>
+            <td>{input(index, "op_no", { type: "number" })}</td>
+            <td>{input(index, "operation", { "aria-label": "Operation" })}</td>
+            <td>
+              {input(index, "stitch_type", { placeholder: "Single needle lockstitch" })}
+              {input(index, "iso_stitch_class", { placeholder: "ISO 4915 e.g. 301" })}
+            </td>
+            <td>
+              {input(index, "spi", { type: "number", step: 0.5 })}
+              {input(index, "spi_tolerance", { type: "number", step: 0.5, placeholder: "±" })}
+            </td>
+            <td>{input(index, "finished_dimension", { placeholder: "e.g. 2 cm finished hem" })}</td>
+            <td>
+              {input(index, "seam_allowance_value", { type: "number", step: 0.01 })}
+              <select
+                value={text(row.seam_allowance_unit) || "in"}
+                disabled={readOnly}
+                onChange={(e) => patch(index, { seam_allowance_unit: e.target.value })}
+              >
+                <option>in</option>
+                <option>cm</option>
+                <option>mm</option>
+              </select>
+            </td>
+            <td>
+              <select
+                value={text(row.thread_bom_line_id)}
+                disabled={readOnly}
+                onChange={(e) => patch(index, { thread_bom_line_id: e.target.value })}
+              >
+                <option value="">—</option>
+                {threads.map((line) => (
+                  <option key={line.id} value={String(line.id)}>
+                    {text(line.line_code)} · {text(line.component)}
+                  </option>
+                ))}
+              </select>
+            </td>
+            <td>{input(index, "machine")}</td>
+            <td>{input(index, "specification")}</td>
+            <td>
+              <input
+                type="checkbox"
+                checked={Boolean(row.critical)}
+                disabled={readOnly}
+                onChange={(e) => patch(index, { critical: e.target.checked })}
+              />
+            </td>
+            <RemoveCell readOnly={readOnly} onRemove={() => remove(index)} />
+          </tr>
+        ))}
+      </EditableRowsTable>
     </LabSectionCard>
   );
 }

@@ -1,6 +1,6 @@
 // The Lab's page head: what the Lab promises, and the acting user with what
 // their role may do here.
-import { ActingUserPanel } from "../../shell/acting";
+import { EditorActingPanel, type EditorRights } from "../../shell/acting";
 import type { UserRecord } from "../../api/replies";
 
 interface Props {
@@ -9,7 +9,7 @@ interface Props {
   actor: number | null;
   setActor: (actor: number | null) => void;
   actingUser: UserRecord | null;
-  rights: { edit: boolean; approve: boolean };
+  rights: EditorRights;
 }
 
 export function LabPageHead({ users, usersLoaded, actor, setActor, actingUser, rights }: Props) {
@@ -22,14 +22,7 @@ export function LabPageHead({ users, usersLoaded, actor, setActor, actingUser, r
           a stale pack.
         </p>
       </div>
-      <ActingUserPanel
-        users={users}
-        actor={actor}
-        onChoose={setActor}
-        noneChoice="until-chosen"
-        signedInSentence=". While sign-in is on there is no picker: the signed-in person is the actor on everything."
-        emptyHint="Single-user workspace (no team accounts yet)"
-      >
+      <EditorActingPanel users={users} actor={actor} onChoose={setActor}>
         {actingUser && (
           <div className="hint">
             {rights.edit ? "Can edit packs" : "Cannot edit packs"} ·{" "}
@@ -42,7 +35,7 @@ export function LabPageHead({ users, usersLoaded, actor, setActor, actingUser, r
             account exists (Team &amp; Hiring).
           </div>
         )}
-      </ActingUserPanel>
+      </EditorActingPanel>
     </div>
   );
 }

@@ -87,23 +87,10 @@ export function PackList({
 
   // The row callbacks stay the same from draw to draw, so a row is drawn
   // again only when what it shows changes; they read the latest props here.
-  const latest = useRef({
-    packs,
-    onOpen,
-    onAction,
-    onDownload,
-    confirmApprove,
-    refresh: sends.refresh,
-  });
+  const props = { packs, onOpen, onAction, onDownload, confirmApprove, refresh: sends.refresh };
+  const latest = useRef(props);
   useLayoutEffect(() => {
-    latest.current = {
-      packs,
-      onOpen,
-      onAction,
-      onDownload,
-      confirmApprove,
-      refresh: sends.refresh,
-    };
+    latest.current = props;
   });
   const open = useCallback((id: number) => latest.current.onOpen(id), []);
   const run = useCallback(async (id: number, action: RowAction, work?: () => Promise<string>) => {
@@ -215,6 +202,17 @@ const PackListRow = memo(function PackListRow({
   const read = useRowRead(rows.store, pack.id);
   const line = read?.value;
   const busy = running !== null;
+  // A row action's button: its running label while it runs, held while any runs.
+  const runButton = (action: RowAction, className: string, label: string, runningLabel: string) => (
+    <button
+      type="button"
+      className={className}
+      disabled={busy}
+      onClick={() => void onRun(pack.id, action)}
+    >
+      {running === action ? runningLabel : label}
+    </button>
+  );
   return (
     <div
       className="pack-row"
@@ -258,34 +256,13 @@ const PackListRow = memo(function PackListRow({
       <button type="button" className="btn small" disabled={busy} onClick={() => onOpen(pack.id)}>
         {isOpen ? "Open now ↓" : "Open in editor"}
       </button>
-      <button
-        type="button"
-        className="btn ghost small"
-        disabled={busy}
-        onClick={() => void onRun(pack.id, "download")}
-      >
-        {running === "download" ? "Creating…" : "⬇ Download"}
-      </button>
-      {pack.status !== "Approved for Bulk" && canApprove && (
-        <button
-          type="button"
-          className="btn olive small"
-          disabled={busy}
-          onClick={() => void onRun(pack.id, "approve")}
-        >
-          {running === "approve" ? "Approving…" : "✓ Approve"}
-        </button>
-      )}
-      {pack.locked && canApprove && (
-        <button
-          type="button"
-          className="btn ghost small"
-          disabled={busy}
-          onClick={() => void onRun(pack.id, "unlock")}
-        >
-          {running === "unlock" ? "Unlocking…" : "Unlock to edit"}
-        </button>
-      )}
+      {runButton("download", "btn ghost small", "⬇ Download", "Creating…")}
+      {pack.status !== "Approved for Bulk" &&
+        canApprove &&
+        runButton("approve", "btn olive small", "✓ Approve", "Approving…")}
+      {pack.locked &&
+        canApprove &&
+        runButton("unlock", "btn ghost small", "Unlock to edit", "Unlocking…")}
     </div>
   );
 });

@@ -6,12 +6,11 @@ import { text } from "./labModel";
 import { aqlFields, aqlForm, qcBody, type AqlForm } from "./sectionBodies";
 import {
   closedOptions,
+  EditableRowsTable,
   FormSave,
   LabSectionCard,
   RemoveCell,
-  RowButton,
   rowInputs,
-  TableHead,
 } from "./shared";
 import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 
@@ -65,115 +64,102 @@ export function QualitySection({ doc, readOnly, syncKey, onSave, onSaveDetails }
       readOnly={readOnly}
     >
       <h4>QC checkpoints</h4>
-      {checkpoints.length === 0 ? (
-        <p className="hint">No checkpoints yet.</p>
-      ) : (
-        <table className="lab-table" data-testid="qc-checkpoints">
-          <TableHead columns={["Stage", "Checkpoint *", "Critical"]} readOnly={readOnly} />
-          <tbody>
-            {checkpoints.map((row, index) => (
-              <tr key={row.id ?? `n${index}`}>
-                <td>
-                  <select
-                    aria-label="Stage"
-                    value={text(row.stage) || "final"}
-                    disabled={readOnly}
-                    onChange={(e) => patchCheckpoint(index, { stage: e.target.value })}
-                  >
-                    {STAGES.map((stage) => (
-                      <option key={stage}>{stage}</option>
-                    ))}
-                  </select>
-                </td>
-                <td style={{ minWidth: 260 }}>
-                  {rowInputs(
-                    row,
-                    (change) => patchCheckpoint(index, change),
-                    readOnly,
-                  )("checkpoint", { "aria-label": "Checkpoint" })}
-                </td>
-                <td>
-                  <input
-                    type="checkbox"
-                    aria-label="Critical"
-                    checked={Boolean(row.critical)}
-                    disabled={readOnly}
-                    onChange={(e) => patchCheckpoint(index, { critical: e.target.checked })}
-                  />
-                </td>
-                <RemoveCell
-                  readOnly={readOnly}
-                  onRemove={() => setCheckpoints((list) => list.filter((_, i) => i !== index))}
-                />
-              </tr>
-            ))}
-          </tbody>
-        </table>
-      )}
-      {!readOnly && (
-        <RowButton
-          label="+ Add checkpoint"
-          onClick={() =>
-            setCheckpoints((list) => [...list, { stage: "final", checkpoint: "", critical: false }])
-          }
-        />
-      )}
+      <EditableRowsTable
+        rowCount={checkpoints.length}
+        emptyHint="No checkpoints yet."
+        columns={["Stage", "Checkpoint *", "Critical"]}
+        readOnly={readOnly}
+        testId="qc-checkpoints"
+        addLabel="+ Add checkpoint"
+        onAdd={() =>
+          setCheckpoints((list) => [...list, { stage: "final", checkpoint: "", critical: false }])
+        }
+      >
+        {checkpoints.map((row, index) => (
+          <tr key={row.id ?? `n${index}`}>
+            <td>
+              <select
+                aria-label="Stage"
+                value={text(row.stage) || "final"}
+                disabled={readOnly}
+                onChange={(e) => patchCheckpoint(index, { stage: e.target.value })}
+              >
+                {STAGES.map((stage) => (
+                  <option key={stage}>{stage}</option>
+                ))}
+              </select>
+            </td>
+            <td style={{ minWidth: 260 }}>
+              {rowInputs(
+                row,
+                (change) => patchCheckpoint(index, change),
+                readOnly,
+              )("checkpoint", { "aria-label": "Checkpoint" })}
+            </td>
+            <td>
+              <input
+                type="checkbox"
+                aria-label="Critical"
+                checked={Boolean(row.critical)}
+                disabled={readOnly}
+                onChange={(e) => patchCheckpoint(index, { critical: e.target.checked })}
+              />
+            </td>
+            <RemoveCell
+              readOnly={readOnly}
+              onRemove={() => setCheckpoints((list) => list.filter((_, i) => i !== index))}
+            />
+          </tr>
+        ))}
+      </EditableRowsTable>
 
       <h4>Lab tests</h4>
-      {tests.length === 0 ? (
-        <p className="hint">No lab tests yet.</p>
-      ) : (
-        <table className="lab-table" data-testid="lab-tests">
-          <TableHead
-            columns={["Test *", "Method / standard", "Requirement", "Applies to", "Result"]}
-            readOnly={readOnly}
-          />
-          <tbody>
-            {tests.map((row, index) => {
-              const input = rowInputs(row, (change) => patchTest(index, change), readOnly);
-              return (
-                <tr key={row.id ?? `n${index}`}>
-                  <td>
-                    {input("test_name", {
-                      "aria-label": "Test",
-                      placeholder: "Colourfastness to washing",
-                    })}
-                  </td>
-                  <td>{input("method_standard", { placeholder: "ISO 105-C06" })}</td>
-                  <td>
-                    {input("requirement", {
-                      "aria-label": "Requirement",
-                      placeholder: "Grade 4 min",
-                    })}
-                  </td>
-                  <td>{input("applies_to", { placeholder: "Main fabric, all colourways" })}</td>
-                  <td>
-                    <select
-                      aria-label="Result"
-                      value={text(row.result_status) || "not_tested"}
-                      disabled={readOnly}
-                      onChange={(e) => patchTest(index, { result_status: e.target.value })}
-                    >
-                      {closedOptions(RESULTS)}
-                    </select>
-                    {input("result_value", { placeholder: "result value" })}
-                  </td>
-                  <RemoveCell
-                    readOnly={readOnly}
-                    onRemove={() => setTests((list) => list.filter((_, i) => i !== index))}
-                  />
-                </tr>
-              );
-            })}
-          </tbody>
-        </table>
-      )}
-      {!readOnly && (
-        <RowButton
-          label="+ Add lab test"
-          onClick={() => setTests((list) => [...list, { result_status: "not_tested" }])}
-        />
-      )}
+      <EditableRowsTable
+        rowCount={tests.length}
+        emptyHint="No lab tests yet."
+        columns={["Test *", "Method / standard", "Requirement", "Applies to", "Result"]}
+        readOnly={readOnly}
+        testId="lab-tests"
+        addLabel="+ Add lab test"
+        onAdd={() => setTests((list) => [...list, { result_status: "not_tested" }])}
+      >
+        {tests.map((row, index) => {
+          const input = rowInputs(row, (change) => patchTest(index, change), readOnly);
+          return (
+            <tr key={row.id ?? `n${index}`}>
+              <td>
+                {input("test_name", {
+                  "aria-label": "Test",
+                  placeholder: "Colourfastness to washing",
+                })}
+              </td>
+              <td>{input("method_standard", { placeholder: "ISO 105-C06" })}</td>
+              <td>
+                {input("requirement", {
+                  "aria-label": "Requirement",
+                  placeholder: "Grade 4 min",
+                })}
+              </td>
+              <td>{input("applies_to", { placeholder: "Main fabric, all colourways" })}</td>
+              <td>
+                <select
+                  aria-label="Result"
+                  value={text(row.result_status) || "not_tested"}
+                  disabled={readOnly}
+                  onChange={(e) => patchTest(index, { result_status: e.target.value })}
+                >
+                  {closedOptions(RESULTS)}
+                </select>
+                {input("result_value", { placeholder: "result value" })}
+              </td>
+              <RemoveCell
+                readOnly={readOnly}
+                onRemove={() => setTests((list) => list.filter((_, i) => i !== index))}
+              />
+            </tr>
+          );
+        })}
+      </EditableRowsTable>
 
       <h4>AQL &amp; measurement audit</h4>
       <div className="lab-grid" data-testid="aql-form">

@@ -6,11 +6,11 @@ import { text } from "./labModel";
 import { scheduleBody, scheduleRows } from "./sectionBodies";
 import {
   closedOptions,
+  EditableRowsTable,
   LabSectionCard,
   RemoveCell,
   RowButton,
   rowInputs,
-  TableHead,
 } from "./shared";
 import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 
@@ -97,68 +97,51 @@ export function ScheduleSection({
           <option key={milestone} value={milestone} />
         ))}
       </datalist>
-      {rows.length === 0 ? (
-        <p className="hint">No milestones yet.</p>
-      ) : (
-        <div className="wide-table">
-          <table className="lab-table" data-testid="schedule-rows">
-            <TableHead
-              columns={[
-                "Milestone *",
-                "Planned",
-                "Actual",
-                "Status",
-                "Deliverables",
-                "Owner",
-                "Note",
-              ]}
-              readOnly={readOnly}
-            />
-            <tbody>
-              {rows.map((row, index) => {
-                const input = rowInputs(row, (change) => patch(index, change), readOnly);
-                return (
-                  <tr key={row.id ?? `n${index}`}>
-                    <td style={{ minWidth: 180 }}>
-                      {input("milestone", {
-                        list: "schedule-milestones",
-                        "aria-label": "Milestone",
-                      })}
-                    </td>
-                    <td>{input("planned_date", { type: "date", "aria-label": "Planned" })}</td>
-                    <td>{input("actual_date", { type: "date", "aria-label": "Actual" })}</td>
-                    <td>
-                      <select
-                        aria-label="Status"
-                        value={text(row.status) || "planned"}
-                        disabled={readOnly}
-                        onChange={(e) => patch(index, { status: e.target.value })}
-                      >
-                        {closedOptions(STATUSES)}
-                      </select>
-                    </td>
-                    <td style={{ minWidth: 220 }}>
-                      {input("deliverables", { placeholder: "reports / approvals due" })}
-                    </td>
-                    <td>{input("owner", { "aria-label": "Owner" })}</td>
-                    <td>{input("note", { "aria-label": "Note" })}</td>
-                    <RemoveCell
-                      readOnly={readOnly}
-                      onRemove={() => setRows((list) => list.filter((_, i) => i !== index))}
-                    />
-                  </tr>
-                );
-              })}
-            </tbody>
-          </table>
-        </div>
-      )}
-      {!readOnly && (
-        <RowButton
-          label="+ Add milestone"
-          onClick={() => setRows((list) => [...list, { milestone: "", status: "planned" }])}
-        />
-      )}
+      <EditableRowsTable
+        rowCount={rows.length}
+        emptyHint="No milestones yet."
+        columns={["Milestone *", "Planned", "Actual", "Status", "Deliverables", "Owner", "Note"]}
+        readOnly={readOnly}
+        wide
+        testId="schedule-rows"
+        addLabel="+ Add milestone"
+        onAdd={() => setRows((list) => [...list, { milestone: "", status: "planned" }])}
+      >
+        {rows.map((row, index) => {
+          const input = rowInputs(row, (change) => patch(index, change), readOnly);
+          return (
+            <tr key={row.id ?? `n${index}`}>
+              <td style={{ minWidth: 180 }}>
+                {input("milestone", {
+                  list: "schedule-milestones",
+                  "aria-label": "Milestone",
+                })}
+              </td>
+              <td>{input("planned_date", { type: "date", "aria-label": "Planned" })}</td>
+              <td>{input("actual_date", { type: "date", "aria-label": "Actual" })}</td>
+              <td>
+                <select
+                  aria-label="Status"
+                  value={text(row.status) || "planned"}
+                  disabled={readOnly}
+                  onChange={(e) => patch(index, { status: e.target.value })}
+                >
+                  {closedOptions(STATUSES)}
+                </select>
+              </td>
+              <td style={{ minWidth: 220 }}>
+                {input("deliverables", { placeholder: "reports / approvals due" })}
+              </td>
+              <td>{input("owner", { "aria-label": "Owner" })}</td>
+              <td>{input("note", { "aria-label": "Note" })}</td>
+              <RemoveCell
+                readOnly={readOnly}
+                onRemove={() => setRows((list) => list.filter((_, i) => i !== index))}
+              />
+            </tr>
+          );
+        })}
+      </EditableRowsTable>
 
       <h4>Version history</h4>
       {versions.length === 0 ? (

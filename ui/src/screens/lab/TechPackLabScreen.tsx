@@ -1,7 +1,7 @@
 // The Tech Pack Lab: every pack of the workspace listed, one opened for its
 // final check, its sections edited whole, frozen, approved and unlocked.
 import { useState } from "react";
-import { useActingUser, usePermissions, useUsers } from "../../shell/acting";
+import { useEditorActor } from "../../shell/acting";
 import { useAsk } from "../../shell/ConfirmDialog";
 import { approvePackQuestion, unsavedEditsQuestion } from "../../shell/confirmations";
 import { useLeaveGuard } from "../../shell/leaveGuard";
@@ -18,7 +18,6 @@ import { OpenPackEditor } from "./OpenPackEditor";
 import { PackList, TrackingPanels } from "./PackList";
 import { importMessage } from "./labAi";
 import { readLabDesigns } from "../../shell/designJobs";
-import { settleActor } from "../../shell/actorChoice";
 import { text } from "./labModel";
 import { useUnsavedEdits } from "../../shell/unsavedEdits";
 import { useLabPacks } from "./useLabPacks";
@@ -37,16 +36,7 @@ export function TechPackLabScreen({
   activeSeason?: number | string | null;
 }) {
   const { state: session } = useSession();
-  const [actor, setActor] = useActingUser();
-  const [users, usersLoaded] = useUsers((list) =>
-    setActor((now) => (session?.user ? now : settleActor(now, list))),
-  );
-  const probed = usePermissions(actor, PROBES);
-  const rights =
-    users.length === 0
-      ? { edit: true, approve: false }
-      : { edit: probed.allowed.edit, approve: probed.allowed.approve };
-  const actingUser = users.find((user) => user.id === actor) ?? null;
+  const { actor, setActor, users, usersLoaded, rights, actingUser } = useEditorActor(PROBES);
 
   const { packs, listError, loadList } = useLabPacks();
   const rows = usePackRows(packs);

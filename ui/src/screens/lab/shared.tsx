@@ -122,6 +122,54 @@ export function TableHead({ columns, readOnly }: { columns: string[]; readOnly: 
   );
 }
 
+interface RowsTableProps {
+  rowCount: number;
+  // Said instead of the table while there are no rows.
+  emptyHint: string;
+  columns: string[];
+  readOnly: boolean;
+  // A wide table scrolls sideways inside its card.
+  wide?: boolean;
+  testId?: string;
+  addLabel: string;
+  onAdd: () => void;
+  // The rows, each ending in its RemoveCell.
+  children: ReactNode;
+}
+
+// An editor's table of rows, or its hint while there are none, and the button
+// that adds a row unless read-only.
+export function EditableRowsTable({
+  rowCount,
+  emptyHint,
+  columns,
+  readOnly,
+  wide = false,
+  testId,
+  addLabel,
+  onAdd,
+  children,
+}: RowsTableProps) {
+  const table = (
+    <table className="lab-table" data-testid={testId}>
+      <TableHead columns={columns} readOnly={readOnly} />
+      <tbody>{children}</tbody>
+    </table>
+  );
+  return (
+    <>
+      {rowCount === 0 ? (
+        <p className="hint">{emptyHint}</p>
+      ) : wide ? (
+        <div className="wide-table">{table}</div>
+      ) : (
+        table
+      )}
+      {!readOnly && <RowButton label={addLabel} onClick={onAdd} />}
+    </>
+  );
+}
+
 // Text inputs bound to one field each of a row of the copy.
 export function rowInputs<T>(row: T, onChange: (change: Partial<T>) => void, readOnly: boolean) {
   return (key: keyof T, extra: Record<string, unknown> = {}) => (

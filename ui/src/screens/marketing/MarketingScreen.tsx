@@ -6,7 +6,7 @@ import * as aiApi from "../../api/ai";
 import * as marketingApi from "../../api/marketing";
 import { useState } from "react";
 import { useRereadAfterAnswers } from "../../shell/polling";
-import { ActingUserPanel, useActingUser, useUsers } from "../../shell/acting";
+import { useActingUser, useUsers, WorkspaceActingPanel } from "../../shell/acting";
 import { SeasonField } from "../../shell/fields";
 import { useScreenSeason, useStyles } from "../../shell/lists";
 import { orElse, useAction, useRead } from "../../shell/request";
@@ -29,6 +29,9 @@ interface Props {
   activeSeason: number | string | null;
   go: (id: string) => void;
 }
+
+// What a workspace without users cannot do here.
+const NO_USERS_NOTE = "Approving copy always needs a named CEO or Project Manager.";
 
 export function MarketingScreen({ activeSeason, go }: Props) {
   const [actor, setActor] = useActingUser();
@@ -126,13 +129,7 @@ export function MarketingScreen({ activeSeason, go }: Props) {
         </p>
       </div>
 
-      <ActingUserPanel
-        users={users}
-        actor={actor}
-        onChoose={setActor}
-        signedInSentence="."
-        emptyHint="No workspace users yet — actions run in workspace mode. Create users in Team & Hiring to name an actor. Approving copy always needs a named CEO or Project Manager."
-      >
+      <WorkspaceActingPanel users={users} actor={actor} onChoose={setActor} note={NO_USERS_NOTE}>
         <SeasonField
           id="marketing-season"
           seasons={seasons}
@@ -142,7 +139,7 @@ export function MarketingScreen({ activeSeason, go }: Props) {
             setCampaignId(null);
           }}
         />
-      </ActingUserPanel>
+      </WorkspaceActingPanel>
 
       <ModuleOffNotice state={moduleState} name="Marketing" />
       <ScreenMessages screen={screen} />

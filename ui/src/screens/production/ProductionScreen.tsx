@@ -5,14 +5,12 @@
 import * as labApi from "../../api/lab";
 import * as productionApi from "../../api/production";
 import { useEffect, useMemo, useRef, useState } from "react";
-import { ActingUserPanel, useActingUser, usePermissions, useUsers } from "../../shell/acting";
+import { EditorActingPanel, useEditorActor } from "../../shell/acting";
 import { SelectField, TableHead } from "../../shell/fields";
 import { useSeasons, useStyles, useVendors } from "../../shell/lists";
 import type { PackVersion } from "../../api/replies";
 import { orElse, useRead, useAction } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
-import { useSession } from "../../shell/session";
-import { settleActor } from "../../shell/actorChoice";
 import { DirectOrderForm } from "./DirectOrderForm";
 import { ProductionOrderCard } from "./ProductionOrderCard";
 import {
@@ -41,14 +39,7 @@ async function frozenVersions(styleId: number | null): Promise<PackVersion[]> {
 }
 
 export function ProductionScreen({ go }: { go?: (id: string) => void }) {
-  const { state: session } = useSession();
-  const [actor, setActor] = useActingUser();
-  const [users] = useUsers((list) =>
-    setActor((now) => (session?.user ? now : settleActor(now, list))),
-  );
-  const probed = usePermissions(actor, PROBES);
-  const rights = users.length === 0 ? { edit: true, approve: false } : probed.allowed;
-  const actingUser = users.find((user) => user.id === actor) ?? null;
+  const { actor, setActor, users, rights, actingUser } = useEditorActor(PROBES);
 
   const [filter, setFilter] = useState("");
   const [selected, setSelected] = useState<number | null>(null);
@@ -121,14 +112,7 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
             lands on the vendor&apos;s record, where two fails blacklist.
           </p>
         </div>
-        <ActingUserPanel
-          users={users}
-          actor={actor}
-          onChoose={setActor}
-          noneChoice="until-chosen"
-          signedInSentence=". While sign-in is on there is no picker: the signed-in person is the actor on everything."
-          emptyHint="Single-user workspace (no team accounts yet)"
-        >
+        <EditorActingPanel users={users} actor={actor} onChoose={setActor}>
           {actingUser && (
             <div className="hint" data-testid="production-rights">
               {rights.edit ? "Can edit production" : "Cannot edit production"} ·{" "}
@@ -137,7 +121,7 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
                 : "Cancels and version moves are CEO / Project Manager work"}
             </div>
           )}
-        </ActingUserPanel>
+        </EditorActingPanel>
       </div>
 
       {loadError && <p className="error">⚠ {loadError}</p>}

@@ -13,6 +13,22 @@ interface Props {
 export function PacketQuantities({ grid, setGrid, editable, busy, onSave }: Props) {
   const setCell = (index: number, key: "ratio" | "quantity", value: string) =>
     setGrid((now) => now.map((row, i) => (i === index ? { ...row, [key]: value } : row)));
+  // A figure of a row: an input while editable, else the figure.
+  const cell = (row: GridCopy, index: number, key: "ratio" | "quantity", word: string) => (
+    <td>
+      {editable ? (
+        <input
+          type="number"
+          min={0}
+          aria-label={`${word} of ${row.colourway_name} ${row.size_label}`}
+          value={row[key]}
+          onChange={(e) => setCell(index, key, e.target.value)}
+        />
+      ) : (
+        row[key]
+      )}
+    </td>
+  );
   return (
     <>
       <h4>Quantities</h4>
@@ -30,32 +46,8 @@ export function PacketQuantities({ grid, setGrid, editable, busy, onSave }: Prop
             <tr key={`${row.colourway_id}:${row.size_label}`}>
               <td>{row.colourway_name}</td>
               <td>{row.size_label}</td>
-              <td>
-                {editable ? (
-                  <input
-                    type="number"
-                    min={0}
-                    aria-label={`Ratio of ${row.colourway_name} ${row.size_label}`}
-                    value={row.ratio}
-                    onChange={(e) => setCell(i, "ratio", e.target.value)}
-                  />
-                ) : (
-                  row.ratio
-                )}
-              </td>
-              <td>
-                {editable ? (
-                  <input
-                    type="number"
-                    min={0}
-                    aria-label={`Quantity of ${row.colourway_name} ${row.size_label}`}
-                    value={row.quantity}
-                    onChange={(e) => setCell(i, "quantity", e.target.value)}
-                  />
-                ) : (
-                  row.quantity
-                )}
-              </td>
+              {cell(row, i, "ratio", "Ratio")}
+              {cell(row, i, "quantity", "Quantity")}
             </tr>
           ))}
         </tbody>

@@ -5,7 +5,7 @@
 import * as costingApi from "../../api/costing";
 import { useVendors } from "../../shell/lists";
 import { useEffect, useEffectEvent } from "react";
-import type { PackVersion } from "../../api/replies";
+import type { RfqPacketsPanelProps } from "../../shell/hostedPanels";
 import {
   eligibleRecipients,
   isEditablePacket,
@@ -20,56 +20,35 @@ import { usePacketActions } from "./usePacketActions";
 import { RfqComposeForm } from "./RfqComposeForm";
 import { RfqPacketView } from "./RfqPacketView";
 
-interface Props {
-  packId: number;
-  styleId: number | null;
-  versions: PackVersion[];
-  actor: number | null;
-  canEdit: boolean;
-  canApprove: boolean;
-}
-
-export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, canApprove }: Props) {
-  const {
-    packets,
-    selected,
-    setSelected,
-    view,
-    grid,
-    setGrid,
-    terms,
-    setTerms,
-    readPacket,
-    reload,
-  } = useOpenPacket(packId);
+export function RfqPacketsPanel({
+  packId,
+  styleId,
+  versions,
+  actor,
+  canEdit,
+  canApprove,
+}: RfqPacketsPanelProps) {
+  const open = useOpenPacket(packId);
+  const view = open.view;
   const vendors: VendorChoice[] = useVendors().list;
   const sheets =
     useRead(async () => (styleId === null ? null : costingApi.costSheets(styleId)), [styleId]).data
       ?.cost_sheets ?? [];
-  const { busy, error, setError, message, run } = usePacketRun(reload);
+  const { busy, error, setError, message, run } = usePacketRun(open.reload);
   const compose = useComposePacket(packId, versions, actor, run);
   const eligible = eligibleRecipients(view);
-  const actions = usePacketActions({
-    view,
-    grid,
-    terms,
-    eligible,
-    actor,
-    run,
-    readPacket,
-    setError,
-  });
+  const actions = usePacketActions({ ...open, eligible, actor, run, setError });
 
   // Read again when the Lab reloads the pack: a send from its rows or panels
   // may have composed or sent a packet of this pack.
   const readPackets = useEffectEvent(() => {
-    void attempt(reload).then((read) => !read.ok && setError(read.message));
+    void attempt(open.reload).then((read) => !read.ok && setError(read.message));
   });
   useEffect(() => readPackets(), [packId, versions]);
 
   const choose = (id: number) => {
-    setSelected(id);
-    void attempt(() => readPacket(id)).then((read) => !read.ok && setError(read.message));
+    open.setSelected(id);
+    void attempt(() => open.readPacket(id)).then((read) => !read.ok && setError(read.message));
   };
 
   const frozen = versions.filter((version) => version.is_frozen);
@@ -97,13 +76,13 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
           compose={compose}
         />
       )}
-      {packets.length > 1 && (
+      {open.packets.length > 1 && (
         <div className="row cost-switch">
-          {packets.map((packet) => (
+          {open.packets.map((packet) => (
             <button
               type="button"
               key={packet.id}
-              className={`btn ghost small${packet.id === selected ? " selected" : ""}`}
+              className={`btn ghost small${packet.id === open.selected ? " selected" : ""}`}
               onClick={() => choose(packet.id)}
             >
               {packet.packet_no} · {packet.packet_type} · {packet.status} ·{" "}
@@ -121,10 +100,10 @@ export function RfqPacketsPanel({ packId, styleId, versions, actor, canEdit, can
         <RfqPacketView
           view={view}
           facts={facts}
-          grid={grid}
-          setGrid={setGrid}
-          terms={terms}
-          setTerms={setTerms}
+          grid={open.grid}
+          setGrid={open.setGrid}
+          terms={open.terms}
+          setTerms={open.setTerms}
           vendors={vendors}
           eligible={eligible}
           editable={editable}

@@ -5,7 +5,7 @@
 // again only after their own changes.
 import * as rndApi from "../../api/rnd";
 import { useEffect, useState } from "react";
-import { ActingUserPanel, useActingUser, useUsers } from "../../shell/acting";
+import { useActingUser, useUsers, WorkspaceActingPanel } from "../../shell/acting";
 import { useSeasons, useStyles } from "../../shell/lists";
 import { useAction, useRead } from "../../shell/request";
 import {
@@ -86,13 +86,7 @@ export function RndLabScreen({ activeSeasonId }: Props) {
         </p>
       </div>
 
-      <ActingUserPanel
-        users={users}
-        actor={actor}
-        onChoose={setActor}
-        signedInSentence="."
-        emptyHint="No workspace users yet — actions run in workspace mode. Create users in Team & Hiring to name an actor."
-      />
+      <WorkspaceActingPanel users={users} actor={actor} onChoose={setActor} />
 
       <ModuleOffNotice state={moduleState} name="R&D Lab" />
       <ScreenMessages screen={screen} />

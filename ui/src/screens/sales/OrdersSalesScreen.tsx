@@ -5,7 +5,7 @@
 import * as stockApi from "../../api/stock";
 import { useState } from "react";
 import { SeasonField } from "../../shell/fields";
-import { ActingUserPanel, useActingUser, useUsers } from "../../shell/acting";
+import { useActingUser, useUsers, WorkspaceActingPanel } from "../../shell/acting";
 import { useScreenSeason, useStyles } from "../../shell/lists";
 import { useAction, useRead } from "../../shell/request";
 import {
@@ -79,13 +79,7 @@ export function OrdersSalesScreen({ activeSeason }: Props) {
         </p>
       </div>
 
-      <ActingUserPanel
-        users={users}
-        actor={actor}
-        onChoose={setActor}
-        signedInSentence="."
-        emptyHint="No workspace users yet — actions run in workspace mode. Create users in Team & Hiring to name an actor."
-      >
+      <WorkspaceActingPanel users={users} actor={actor} onChoose={setActor}>
         <SeasonField
           id="sales-season"
           seasons={seasons}
@@ -93,7 +87,7 @@ export function OrdersSalesScreen({ activeSeason }: Props) {
           onChoose={setSeasonId}
         />
         {actingUser && <div className="hint">{actingUser.role}</div>}
-      </ActingUserPanel>
+      </WorkspaceActingPanel>
 
       <ModuleOffNotice state={moduleState} name="Orders & Sales" />
       <ScreenMessages screen={screen} />

@@ -1,7 +1,7 @@
 // The size guide: graded measurement templates, edited as new versions.
 import { useState } from "react";
 import { useAction } from "../../shell/request";
-import { ActingUserPanel, useActingUser, usePermissions, useUsers } from "../../shell/acting";
+import { useActingUser, usePermissions, useUsers, WorkspaceActingPanel } from "../../shell/acting";
 import { ChartEditorCard } from "./ChartEditorCard";
 import { ChartListCard } from "./ChartListCard";
 import { NewChartCard } from "./NewChartCard";
@@ -36,13 +36,7 @@ export function SizeChartsScreen() {
           already made keep the version they copied.
         </p>
       </div>
-      <ActingUserPanel
-        users={users}
-        actor={actor}
-        onChoose={setActor}
-        signedInSentence="."
-        emptyHint="No workspace users yet — actions run in workspace mode. Create users in Team & Hiring to name an actor."
-      />
+      <WorkspaceActingPanel users={users} actor={actor} onChoose={setActor} />
       {access === "view" && (
         <div className="banner">
           You are viewing as {actingName} ({actingRole}). The size guide is kept by the CEO and the

@@ -7,7 +7,7 @@ import * as aiApi from "../../api/ai";
 import * as socialApi from "../../api/social";
 import { useState } from "react";
 import { useRereadAfterAnswers } from "../../shell/polling";
-import { ActingUserPanel, useActingUser, useUsers } from "../../shell/acting";
+import { useActingUser, useUsers, WorkspaceActingPanel } from "../../shell/acting";
 import { orElse, useAction, useRead } from "../../shell/request";
 import {
   ModuleOffNotice,
@@ -21,6 +21,9 @@ import type { SocialTabState } from "./tabState";
 import { finishedDesigns } from "../../shell/designJobs";
 import { generationUnderWay } from "./socialModel";
 import { YearCalendar, YearPicker } from "./YearCalendar";
+
+// What a workspace without users cannot do here.
+const NO_USERS_NOTE = "Approving a post always needs a named CEO or Project Manager.";
 
 export function SocialMediaScreen() {
   const [actor, setActor] = useActingUser();
@@ -64,15 +67,9 @@ export function SocialMediaScreen() {
         </p>
       </div>
 
-      <ActingUserPanel
-        users={users}
-        actor={actor}
-        onChoose={setActor}
-        signedInSentence="."
-        emptyHint="No workspace users yet — actions run in workspace mode. Create users in Team & Hiring to name an actor. Approving a post always needs a named CEO or Project Manager."
-      >
+      <WorkspaceActingPanel users={users} actor={actor} onChoose={setActor} note={NO_USERS_NOTE}>
         <YearPicker year={year} setYear={setYear} calendar={calendar} />
-      </ActingUserPanel>
+      </WorkspaceActingPanel>
 
       <ModuleOffNotice state={moduleState} name="Social Media" />
       <ScreenMessages screen={screen} />
