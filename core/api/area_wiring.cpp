@@ -2,8 +2,8 @@
 
 #include "costing/bom_line_release.hpp"
 #include "dispatch/recipient_state.hpp"
-#include "lab/season_archive_packs.hpp"
 #include "lab/bom_line_links.hpp"
+#include "lab/season_archive_packs.hpp"
 #include "production/service_link.hpp"
 #include "rfq/dispatch_state.hpp"
 #include "seasons/archived_packs.hpp"
