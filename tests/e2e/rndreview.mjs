@@ -47,8 +47,11 @@ const receive = (styleId, qty) =>
 
 async function openReview() {
   await sidebar("R&D Lab").click();
+  // The picker is drawn once the users are read; choosing before that would
+  // leave the screen acting as nobody.
   const acting = page.locator("#acting-user");
-  if (await acting.count()) await acting.selectOption(String(ceoId));
+  await acting.locator(`option[value="${ceoId}"]`).waitFor({ state: "attached" });
+  await acting.selectOption(String(ceoId));
   await tab("Season review").click();
 }
 
