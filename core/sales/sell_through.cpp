@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "base/core_error.hpp"
 #include "seasons/styles.hpp"
@@ -98,12 +99,19 @@ std::vector<SellThroughRow> build_sell_through(db::Connection& db,
   const auto returned_without_size = per_style<2>(db, kReturnedWithoutSize, season_id);
   const auto damaged_with_size = per_style<1>(db, kDamagedWithSize, season_id);
 
+  // The styles read at once, not one statement each.
+  std::unordered_map<int64_t, seasons::Style> styles;
+  for (seasons::Style& style :
+       seasons::get_styles(db, std::vector<int64_t>(style_ids.begin(), style_ids.end()))) {
+    const int64_t id = style.id;
+    styles.emplace(id, std::move(style));
+  }
   std::vector<SellThroughRow> rows;
   rows.reserve(style_ids.size());
   for (int64_t id : style_ids) {
-    auto style = seasons::get_style(db, id);
-    if (!style) throw CoreError::not_found("style", id);
-    SellThroughRow row{id, style->code, style->name};
+    auto style = styles.find(id);
+    if (style == styles.end()) throw CoreError::not_found("style", id);
+    SellThroughRow row{id, style->second.code, style->second.name};
     auto in_stock = ledger.find(id);
     const stock::StyleStockCounts counts =
         in_stock == ledger.end() ? stock::StyleStockCounts{} : in_stock->second;
