@@ -274,7 +274,10 @@ try {
 
     await tab("Swatch match").click();
     await visible(page.getByRole("heading", { name: "Match history" }));
-    const choices = await page.getByLabel("Swatch to match from").locator("option").allTextContents();
+    // The swatch list is read after the heading is drawn; its options are read once it has come.
+    const swatchList = page.getByLabel("Swatch to match from");
+    await swatchList.locator("option", { hasText: "navy.png" }).waitFor({ state: "attached" });
+    const choices = await swatchList.locator("option").allTextContents();
     assert(JSON.stringify(choices) === JSON.stringify(["Choose a swatch…", "navy.png — navy.png"]), `the swatches offered: ${choices.join(", ")}`);
     const request = button("Request a match (planned)");
     assert(await request.isDisabled(), "a match can be requested");
