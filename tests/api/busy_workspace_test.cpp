@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "base/core_error.hpp"
 #include "db/sqlite.hpp"
 #include "support/replies.hpp"
 #include "support/workspace_fixture.hpp"
@@ -66,12 +67,23 @@ TEST(BusyWorkspace, TheSqliteShellHoldingTheLockIsABusyWorkspace) {
   ASSERT_NE(shell, nullptr);
   fputs("BEGIN IMMEDIATE;\nINSERT INTO seasons (name) VALUES ('held');\n", shell);
   fflush(shell);
-  // The shell has the lock once its insert has run; a probe before that passes.
-  for (int i = 0; i < 100; ++i) {
-    if (ws.call("POST", "/api/v1/seasons", Json{{"name", "probe"}}).status == 503) break;
-    ws.core().db.exec("DELETE FROM seasons WHERE name = 'probe'");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The shell has the lock once its insert has run. A probe connection that
+  // does not wait asks for the lock until it is refused; it writes nothing,
+  // and a slow start of the shell (a loaded machine) only lengthens the wait.
+  db::Connection probe = db::Connection::open(ws.dir() / "loomaris.db");
+  probe.exec("PRAGMA busy_timeout = 0");
+  bool held = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!held && std::chrono::steady_clock::now() < deadline) {
+    try {
+      probe.exec("BEGIN IMMEDIATE");
+      probe.exec("ROLLBACK");
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } catch (const CoreError&) {
+      held = true;
+    }
   }
+  ASSERT_TRUE(held) << "the sqlite3 shell never took the lock";
   ApiReply refused = ws.call("POST", "/api/v1/seasons", Json{{"name", "Winter 2027"}});
   EXPECT_EQ(refused.status, 503) << refused.body.dump();
   EXPECT_EQ(testing::error_message(refused), kBusy);
