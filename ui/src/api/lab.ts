@@ -48,8 +48,8 @@ export interface NewPackBody {
   size_set?: string[];
   base_size?: string;
 }
-export const createTechPack = (styleId: Id, body: NewPackBody) =>
-  post<PackRecord>(`/styles/${seg(styleId)}/tech-pack`, body);
+export const createTechPack = (styleId: Id, body: NewPackBody, actor: Actor) =>
+  postAs<PackRecord>(actor, `/styles/${seg(styleId)}/tech-pack`, body);
 
 // The pack's own fields the style overview edits.
 export type PackHeaderBody = { base_size: string; measurement_condition: string | null };

@@ -254,7 +254,7 @@ async function drive() {
 
   // The pack: made by hand for the style, its starter content completed so it can freeze.
   const packId = (
-    await lab.createTechPack(style.id, { source: "human", size_set: ["S", "M", "L"] })
+    await lab.createTechPack(style.id, { source: "human", size_set: ["S", "M", "L"] }, null)
   ).id;
   await lab.techPacks();
   await lab.styleTechPack(style.id);

@@ -20,11 +20,12 @@ import { defaultSeasonId } from "./labAi";
 interface Props {
   packs: PackRow[];
   activeSeason: number | string | null | undefined;
+  actor: number | null;
   // Given the new pack's id once the core made it.
   onCreated: (packId: number) => void;
 }
 
-export function NewPackPanel({ packs, activeSeason, onCreated }: Props) {
+export function NewPackPanel({ packs, activeSeason, actor, onCreated }: Props) {
   const [open, setOpen] = useState(false);
   return (
     <div className="card" data-testid="new-pack">
@@ -43,6 +44,7 @@ export function NewPackPanel({ packs, activeSeason, onCreated }: Props) {
         <NewPackForm
           packs={packs}
           activeSeason={activeSeason}
+          actor={actor}
           onClose={() => setOpen(false)}
           onCreated={(id) => {
             setOpen(false);
@@ -63,6 +65,7 @@ function stylesWithoutPack(styles: Style[], packs: PackRow[]): Style[] {
 function NewPackForm({
   packs,
   activeSeason,
+  actor,
   onClose,
   onCreated,
 }: Omit<Props, "onCreated"> & { onClose: () => void; onCreated: (id: number) => void }) {
@@ -112,7 +115,7 @@ function NewPackForm({
     const body: labApi.NewPackBody = { source: "human" };
     if (chart) body.chart_id = chart.id;
     if (chart && chart.sizes.length > 0) body.size_set = chart.sizes;
-    const made = await run(() => labApi.createTechPack(style.id, body));
+    const made = await run(() => labApi.createTechPack(style.id, body, actor));
     if (made.ok) onCreated(made.value.id);
   };
 

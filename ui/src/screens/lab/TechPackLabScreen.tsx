@@ -102,6 +102,7 @@ export function TechPackLabScreen({
         <NewPackPanel
           packs={packs}
           activeSeason={activeSeason}
+          actor={actor}
           onCreated={(id) => void packCreated(id)}
         />
       )}
