@@ -2,7 +2,7 @@
 // members, whether pay shows, the Project Managers' grants), the band and
 // member forms, and the actions that save them.
 import * as peopleApi from "../../api/people";
-import { useEffect, useEffectEvent, useState } from "react";
+import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { attempt, useAction } from "../../shell/request";
 import { amountOrNull } from "../../api/money";
 import type { Band, Grant, Member } from "../../api/replies";
@@ -26,7 +26,11 @@ export function useRoster(actor: number | null) {
     act: run,
   } = useAction({ failureAsStatus: true, reload: () => load() });
 
+  // What the core shows depends on the acting user: an answer for an earlier
+  // choice that arrives after a newer read began is dropped.
+  const generation = useRef(0);
   const load = async () => {
+    const mine = ++generation.current;
     const read = await attempt(() =>
       Promise.all([
         peopleApi.teamRoleBands(),
@@ -34,6 +38,7 @@ export function useRoster(actor: number | null) {
         peopleApi.teamPayGrants(),
       ]),
     );
+    if (mine !== generation.current) return;
     if (!read.ok) return setStatus(`⚠ ${read.message}`);
     const [bandReply, memberReply, grantReply] = read.value;
     setBands(listOf(bandReply, "role_bands"));
