@@ -3,7 +3,7 @@
 // callout carries for its view.
 import type { PackAsset, PackView, Pom } from "../../api/replies";
 import type { FileImageSource } from "../../shell/fileImage";
-import { integerOrNull, readPosition, text } from "./labModel";
+import { firstAsset, integerOrNull, readPosition, text } from "./labModel";
 
 export type FlatSide = "front" | "back";
 export const FLAT_SIDES: FlatSide[] = ["front", "back"];
@@ -24,7 +24,7 @@ export function linksOf(doc: PackView | null | undefined, role: string): PackAss
 // The view's linked flat image: the pack's first link of its role.
 export function linkedFlat(doc: PackView | null | undefined, view: string): PackAsset | null {
   if (view !== "front" && view !== "back") return null;
-  return linksOf(doc, `flat_${view}`)[0] ?? null;
+  return firstAsset(doc, `flat_${view}`);
 }
 
 export function assetName(asset: PackAsset): string {
@@ -62,8 +62,8 @@ export function savedAssetId(doc: PackView, view: string, own: unknown): number 
 // The measurement diagram's images: front is the front flat, else the cover.
 export function diagramImages(doc: PackView): Record<FlatSide, PackAsset | null> {
   return {
-    front: linksOf(doc, "flat_front")[0] ?? linksOf(doc, "cover_render")[0] ?? null,
-    back: linksOf(doc, "flat_back")[0] ?? null,
+    front: firstAsset(doc, "flat_front") ?? firstAsset(doc, "cover_render"),
+    back: firstAsset(doc, "flat_back"),
   };
 }
 

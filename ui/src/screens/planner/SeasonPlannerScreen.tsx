@@ -1,6 +1,5 @@
 // The planner of one season: facts, the workspace category mix with its exact
 // allocation, the season's styles and the back-tracked launch timeline.
-import { useState } from "react";
 import { useStyles } from "../../shell/lists";
 import { useAction } from "../../shell/request";
 import type { SeasonRecord } from "../../api/replies";
@@ -17,13 +16,12 @@ interface Props {
 }
 
 export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
-  const { busy, error, setError, run: act } = useAction();
-  const [notice, setNotice] = useState<string | null>(null);
+  const { busy, error, setError, status: notice, setStatus: setNotice, run } = useAction();
   const season = usePlannerSeason(activeSeasonId, onSeasons, setError);
   const { seasons, chosen, setChosen, plan } = season;
   const stylesRead = useStyles(chosen);
   const styles = stylesRead.list;
-  const actions = usePlannerActions({ season, act, setError, setNotice, stylesRead });
+  const actions = usePlannerActions({ season, run, setError, setNotice, stylesRead });
 
   return (
     <div>

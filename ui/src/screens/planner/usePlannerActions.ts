@@ -8,13 +8,13 @@ import type { PlannerSeason } from "./usePlannerSeason";
 
 interface Inputs {
   season: PlannerSeason;
-  act: (work: () => Promise<void>) => Promise<unknown>;
+  run: (work: () => Promise<void>) => Promise<unknown>;
   setError: (message: string | null) => void;
   setNotice: (notice: string | null) => void;
   stylesRead: { reload: () => Promise<unknown> };
 }
 
-export function usePlannerActions({ season, act, setError, setNotice, stylesRead }: Inputs) {
+export function usePlannerActions({ season, run, setError, setNotice, stylesRead }: Inputs) {
   const { chosen, plan, showroom, unitTarget, market, shares, unitInput, shareInputs } = season;
   const { loadSeasons, loadPlan } = season;
   const [newCategory, setNewCategory] = useState("");
@@ -23,7 +23,7 @@ export function usePlannerActions({ season, act, setError, setNotice, stylesRead
   const [styleName, setStyleName] = useState("");
 
   const saveFacts = () =>
-    act(async () => {
+    run(async () => {
       const target = parseUnitTarget(unitTarget, isBadInput(unitInput.current));
       if (target === undefined) {
         setError("The unit target must be a number of pieces, 0 or more.");
@@ -40,7 +40,7 @@ export function usePlannerActions({ season, act, setError, setNotice, stylesRead
     });
 
   const saveMix = () =>
-    act(async () => {
+    run(async () => {
       for (const row of plan?.mix ?? []) {
         const value = parseShare(
           shares[row.category.id] ?? "",
@@ -58,14 +58,14 @@ export function usePlannerActions({ season, act, setError, setNotice, stylesRead
     });
 
   const normalize = () =>
-    act(async () => {
+    run(async () => {
       await seasonsApi.normalizeMix();
       setNotice("Mix normalised — shares now sum to exactly 100%.");
       await loadPlan();
     });
 
   const addCategory = () =>
-    act(async () => {
+    run(async () => {
       const name = newCategory.trim();
       const body: { name: string; parent_id?: number } = { name };
       if (newParent !== "") body.parent_id = Number(newParent);
@@ -77,7 +77,7 @@ export function usePlannerActions({ season, act, setError, setNotice, stylesRead
     });
 
   const archive = (category: Category) =>
-    act(async () => {
+    run(async () => {
       await seasonsApi.archiveCategory(category.id);
       setNotice(
         `“${category.name}” archived — the record and its history stay; nothing is deleted.`,
@@ -86,7 +86,7 @@ export function usePlannerActions({ season, act, setError, setNotice, stylesRead
     });
 
   const createStyle = () =>
-    act(async () => {
+    run(async () => {
       await seasonsApi.createStyle({
         season_id: chosen,
         code: styleCode.trim(),

@@ -1,5 +1,4 @@
 // The size guide: graded measurement templates, edited as new versions.
-import { useState } from "react";
 import { useAction } from "../../shell/request";
 import { useActingUser, usePermissions, useUsers, WorkspaceActingPanel } from "../../shell/acting";
 import { ChartEditorCard } from "./ChartEditorCard";
@@ -12,8 +11,7 @@ import { useSizeCharts } from "./useSizeCharts";
 export function SizeChartsScreen() {
   const [users] = useUsers();
   const [actor, setActor] = useActingUser();
-  const { busy, error, setError, run } = useAction();
-  const [notice, setNotice] = useState<string | null>(null);
+  const { busy, error, setError, status: notice, setStatus: setNotice, run } = useAction();
   const charts = useSizeCharts(setError);
   const { chart, draft, setDraft } = charts;
   const actions = useChartActions({ charts, actor, busy, run, setError, setNotice });

@@ -3,7 +3,7 @@
 import type { SizeChartBody } from "../../api/seasons";
 import type { Permissions } from "../../shell/acting";
 import { readDecimal } from "../../shell/format";
-import { readMeasurement } from "../../shell/measurementText";
+import { readMeasurement } from "./measurementText";
 import type { Cell, PomRow, SizeChart, UserRecord } from "../../api/replies";
 
 export interface Draft {

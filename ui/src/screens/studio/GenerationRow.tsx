@@ -1,7 +1,7 @@
 // One design job of the Recent Generations list, and the full-size view of a
 // finished design.
-import { useEffect, useState } from "react";
-import { useFileImageSource } from "../../shell/fileImage";
+import { useEffect } from "react";
+import { useShownImageSource } from "../../shell/fileImage";
 import type { Job } from "../../api/replies";
 import {
   errorText,
@@ -18,10 +18,8 @@ import type { FolderCopy } from "./folderCopies";
 import { JobFailure } from "../../shell/JobFailure";
 
 function Preview({ path, onOpen }: { path: string; onOpen: () => void }) {
-  const source = useFileImageSource(path);
-  const [broken, setBroken] = useState(false);
-  useEffect(() => setBroken(false), [path]);
-  if (source.state === "unavailable" || broken) {
+  const { source, failed } = useShownImageSource(path);
+  if (source.state === "unavailable") {
     return (
       <div className="gen-noimage">
         Preview can't be shown here — the PNG is saved at the path below.
@@ -30,11 +28,7 @@ function Preview({ path, onOpen }: { path: string; onOpen: () => void }) {
   }
   return (
     <button className="gen-preview" title="View full size" onClick={onOpen}>
-      {source.state === "ready" ? (
-        <img src={source.src} alt="" onError={() => setBroken(true)} />
-      ) : (
-        "Loading…"
-      )}
+      {source.state === "ready" ? <img src={source.src} alt="" onError={failed} /> : "Loading…"}
     </button>
   );
 }
@@ -136,8 +130,7 @@ export function GenerationRow({ job, index, copy, inLab, onStop, onView, onSend 
 
 export function FullSizeView({ job, onClose }: { job: Job; onClose: () => void }) {
   const output = outputOf(job) ?? "";
-  const source = useFileImageSource(output);
-  const [broken, setBroken] = useState(false);
+  const { source, failed } = useShownImageSource(output);
   useEffect(() => {
     const close = (event: KeyboardEvent) => event.key === "Escape" && onClose();
     window.addEventListener("keydown", close);
@@ -157,7 +150,7 @@ export function FullSizeView({ job, onClose }: { job: Job; onClose: () => void }
             Close ✕
           </button>
         </div>
-        {source.state === "unavailable" || broken ? (
+        {source.state === "unavailable" ? (
           <p className="hint">
             The full image can't be shown here — the PNG is saved at the path below.
           </p>
@@ -168,7 +161,7 @@ export function FullSizeView({ job, onClose }: { job: Job; onClose: () => void }
             className="full-image"
             src={source.src}
             alt={titleAndFabric(promptOf(job)).title}
-            onError={() => setBroken(true)}
+            onError={failed}
           />
         )}
         <p className="hint">{renderLine(job, false)}</p>
