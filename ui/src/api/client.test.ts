@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { joinActor } from "./client";
+import * as labApi from "./lab";
 import * as marketingApi from "./marketing";
 import * as peopleApi from "./people";
 import * as rfqApi from "./rfq";
@@ -42,6 +43,11 @@ describe("the acting user joins the request in one place", () => {
       "a body with nobody acting",
       () => rfqApi.sendRfq(4, { recipient_ids: [1] }, null),
       'POST /api/v1/rfq-packets/4/send {"recipient_ids":[1]}',
+    ],
+    [
+      "a tech pack made by hand",
+      () => labApi.createTechPack(12, { source: "human" }, 3),
+      'POST /api/v1/styles/12/tech-pack {"source":"human","actor_id":3}',
     ],
     [
       "a removal",
