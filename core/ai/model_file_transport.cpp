@@ -45,7 +45,7 @@ class CurlExchange : public ModelFileBody {
     if (multi_ && easy_) http::curl_library().multi_remove_handle(multi_, easy_);
     if (easy_) http::curl_library().easy_cleanup(easy_);
     if (multi_) http::curl_library().multi_cleanup(multi_);
-    http::curl_library().slist_free_all(request_headers_);
+    if (request_headers_) http::curl_library().slist_free_all(request_headers_);
   }
   CurlExchange(const CurlExchange&) = delete;
   CurlExchange& operator=(const CurlExchange&) = delete;
