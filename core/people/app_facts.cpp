@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "base/digest.hpp"
+#include "db/sqlite.hpp"
 #include "frame/settings.hpp"
 #include "json/strict_reader.hpp"
 #include "text/number_text.hpp"
@@ -27,6 +28,12 @@ std::string get_or_create_machine_id(CoreState& core) {
   if (std::optional<std::string> stored = settings::read_text(core.db, settings::kMachineId)) {
     return std::move(*stored);
   }
+  // Two programs may open a new workspace at once: the id is looked for again
+  // under the write lock, so the later one reads the first one's id.
+  db::Transaction tx(core.db);
+  if (std::optional<std::string> stored = settings::read_text(core.db, settings::kMachineId)) {
+    return std::move(*stored);
+  }
 
   auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   int64_t nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
@@ -42,6 +49,7 @@ std::string get_or_create_machine_id(CoreState& core) {
   std::string id =
       "LMR-" + digits.substr(0, 4) + "-" + digits.substr(4, 4) + "-" + digits.substr(8, 4);
   settings::write_text(core.db, settings::kMachineId, id);
+  tx.commit();
   return id;
 }
 

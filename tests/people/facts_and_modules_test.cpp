@@ -1,10 +1,13 @@
 // GET /meta with the country pack and machine identifier; the module switches.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "base/digest.hpp"
+#include "db/sqlite.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
 #include "people/app_facts.hpp"
@@ -59,6 +62,24 @@ TEST(Meta, RepliesWithTheFactsAndOneMachineId) {
   TestWorkspace other;
   other.core().db.execute("INSERT INTO app_settings (key, value) VALUES ('machine_id', 'odd one')");
   EXPECT_EQ(other.call("GET", "/api/v1/meta").body["machine_id"], "odd one");
+}
+
+// A second program making the id of a new workspace at the same moment: the
+// id it commits is the one this program answers, never a conflict.
+TEST(Meta, AnIdAnotherProgramIsWritingIsTheOneAnswered) {
+  TestWorkspace ws;
+  db::Connection other = db::Connection::open(ws.dir() / "loomaris.db");
+  other.exec("BEGIN IMMEDIATE");
+  other.exec("INSERT INTO app_settings (key, value) VALUES ('machine_id', 'LMR-0000-1111-2222')");
+  std::thread commit([&other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    other.exec("COMMIT");
+  });
+  auto r = ws.call("GET", "/api/v1/meta");
+  commit.join();
+  EXPECT_EQ(r.status, 200) << r.body.dump();
+  EXPECT_EQ(r.body["machine_id"], "LMR-0000-1111-2222");
+  EXPECT_EQ(count_rows(ws, "SELECT count(*) FROM app_settings WHERE key = 'machine_id'"), 1);
 }
 
 TEST(Modules, SwitchesAndTheGate) {
