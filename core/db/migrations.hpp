@@ -26,8 +26,7 @@ std::filesystem::path pre_v2_backup_path(const std::filesystem::path& db_path);
 
 // On the workspace connection, before its write-ahead log and the schema
 // steps: when the database at `db_path` is at version '1' and has no copy
-// yet, writes a compacted copy beside it. The same connection reads the
-// schema once for this and for run_schema.
+// yet, writes a compacted copy beside it.
 void take_pre_v2_copy(Connection& db, const std::filesystem::path& db_path);
 
 // On the workspace connection (foreign keys on): the first version for a new

@@ -1,6 +1,5 @@
 #include "exports/pdf_store.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "base/digest.hpp"
@@ -13,8 +12,6 @@
 #include "text/unicode.hpp"
 
 namespace loomaris::exports {
-
-namespace fs = std::filesystem;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "base/request_readers.hpp"
 #include "json/stored_json.hpp"
 #include "json/stream_writer.hpp"
+#include "lab/letter_code.hpp"
 #include "lab/pack_view.hpp"
 #include "lab/revisions.hpp"
 #include "lab/sections/poms_section.hpp"
@@ -35,17 +36,6 @@ std::optional<bool> bool_member(const Json& row, std::string_view name) {
   const Json* v = member(row, name);
   if (!v || !v->is_boolean()) return std::nullopt;
   return v->get<bool>();
-}
-
-// Bijective base 26: 1 A, 26 Z, 27 AA, 702 ZZ, 703 AAA.
-std::string letter_code(uint64_t n) {
-  std::string code;
-  while (n > 0) {
-    --n;
-    code.insert(code.begin(), static_cast<char>('A' + n % 26));
-    n /= 26;
-  }
-  return code;
 }
 
 // One chart row read: what it measures and the cells it holds, with the cells
@@ -144,7 +134,7 @@ ChartPoms decode_chart_poms(const seasons::SizeChart& chart) {
     }
     RowReader read(row, *name, out.cells_left_out);
     PomInput input;
-    input.code = non_blank_member(row, "code").value_or(letter_code(i + 1));
+    input.code = non_blank_member(row, "code").value_or(letter_code(static_cast<int64_t>(i) + 1));
     input.name = *name;
     input.method = json::get_string(row, "method").value_or("");
     input.unit = json::get_string(row, "unit").value_or(chart.unit);
@@ -170,12 +160,13 @@ std::vector<PomInput> decode_pom_inputs(const seasons::SizeChart& chart) {
 ChartApplied apply_chart_poms(db::Connection& db, int64_t version_id,
                               const seasons::SizeChart& chart, ChartApply mode) {
   ChartPoms decoded = decode_chart_poms(chart);
+  ChartApplied applied{0, std::move(decoded.cells_left_out)};
+  // The codes a merge keeps are read inside the transaction that writes.
+  db::Transaction tx(db);
   const auto codes = db.query_rows(
       "SELECT code FROM tech_pack_poms WHERE version_id = ?1",
       [](const db::Statement& row) { return row.get_text(0); }, version_id);
   const std::set<std::string> existing(codes.begin(), codes.end());
-  ChartApplied applied{0, std::move(decoded.cells_left_out)};
-  db::Transaction tx(db);
   if (mode == ChartApply::Replace) delete_version_poms(db, version_id);
   for (const auto& input : decoded.inputs) {
     if (mode == ChartApply::Merge && existing.contains(input.code)) continue;

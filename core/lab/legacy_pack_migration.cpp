@@ -10,6 +10,7 @@
 #include "base/request_readers.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/stored_json.hpp"
+#include "lab/letter_code.hpp"
 #include "text/unicode.hpp"
 
 namespace loomaris::lab {
@@ -363,20 +364,6 @@ void migrate_pack(db::Connection& db, const LegacyPackRow& row) {
 }
 
 }  // namespace
-
-std::string letter_code(int64_t n) {
-  std::string result;
-  while (true) {
-    n -= 1;
-    result.insert(result.begin(), static_cast<char>('A' + n % 26));
-    if (n >= 26) {
-      n /= 26;
-    } else {
-      break;
-    }
-  }
-  return result;
-}
 
 std::string revision_event_for_note(std::string_view note) {
   if (note == "Pack created") return "created";

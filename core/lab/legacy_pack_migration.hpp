@@ -14,9 +14,6 @@ namespace loomaris::lab {
 
 void migrate_legacy_tech_packs(db::Connection& db);
 
-// Spreadsheet-style column letters for n >= 1: 1 A, 26 Z, 27 AA, 703 AAA.
-std::string letter_code(int64_t n);
-
 // The event word for a first-version revision note.
 std::string revision_event_for_note(std::string_view note);
 

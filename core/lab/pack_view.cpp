@@ -51,9 +51,10 @@ ApiReply view_reply(CoreState& core, int64_t pack_id) {
 
 }  // namespace
 
-void write_tech_pack_view(json::StreamWriter& out, db::Connection& db, int64_t pack_id) {
+void write_tech_pack_view(json::StreamWriter& out, db::Connection& db, int64_t pack_id,
+                          const ViewExtras& extras) {
   const PackWithVersion target = load_pack_with_current_version(db, pack_id);
-  write_tech_pack_view(out, db, target, load_version_content(db, target.version.id));
+  write_tech_pack_view(out, db, target, load_version_content(db, target.version.id), extras);
 }
 
 void write_tech_pack_view(json::StreamWriter& out, db::Connection& db,
@@ -102,9 +103,8 @@ void write_tech_pack_view(json::StreamWriter& out, db::Connection& db,
 }
 
 std::string build_tech_pack_view(db::Connection& db, int64_t pack_id, const ViewExtras& extras) {
-  const PackWithVersion target = load_pack_with_current_version(db, pack_id);
   json::StreamWriter out;
-  write_tech_pack_view(out, db, target, load_version_content(db, target.version.id), extras);
+  write_tech_pack_view(out, db, pack_id, extras);
   return out.take();
 }
 

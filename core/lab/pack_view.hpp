@@ -24,7 +24,8 @@ using ViewExtras = std::map<std::string, std::string>;
 
 // Writes the view of the pack's working version (made first when the pack has
 // none). Not found for "tech pack"; throws the database error of a failed read.
-void write_tech_pack_view(json::StreamWriter& out, db::Connection& db, int64_t pack_id);
+void write_tech_pack_view(json::StreamWriter& out, db::Connection& db, int64_t pack_id,
+                          const ViewExtras& extras = {});
 // The same from the pack, its working version and that version's rows read
 // already (the style, the chart and the class are read).
 void write_tech_pack_view(json::StreamWriter& out, db::Connection& db,

@@ -178,6 +178,17 @@ std::string build_season_review(db::Connection& db, int64_t season_id) {
     decisions.emplace(d.style_id, std::move(d));
   }
   std::map<int64_t, std::optional<seasons::Category>> categories_read;
+  // The rows' styles read at once, not one statement each.
+  std::unordered_map<int64_t, seasons::Style> styles_read;
+  {
+    std::vector<int64_t> ids;
+    ids.reserve(rows.size());
+    for (const sales::SellThroughRow& row : rows) ids.push_back(row.style_id);
+    for (seasons::Style& style : seasons::get_styles(db, std::move(ids))) {
+      const int64_t id = style.id;
+      styles_read.emplace(id, std::move(style));
+    }
+  }
 
   json::StreamWriter out;
   out.begin_object();
@@ -189,8 +200,9 @@ std::string build_season_review(db::Connection& db, int64_t season_id) {
     json::StreamWriter styles;
     styles.begin_array();
     for (const sales::SellThroughRow& row : rows) {
-      std::optional<seasons::Style> style = seasons::get_style(db, row.style_id);
-      if (!style) throw CoreError::not_found("style", row.style_id);
+      auto found = styles_read.find(row.style_id);
+      if (found == styles_read.end()) throw CoreError::not_found("style", row.style_id);
+      const seasons::Style* style = &found->second;
       StyleReview review;
       review.style_id = row.style_id;
       review.style_code = row.style_code;
@@ -203,7 +215,7 @@ std::string build_season_review(db::Connection& db, int64_t season_id) {
       review.sell_through_pct = row.sell_through_pct;
       review.revenue_minor = text::saturating_sub(value_of(sales_value, row.style_id),
                                                   value_of(returns_value, row.style_id));
-      if (style->target_price) review.price_minor = sales::style_sale_price(db, row.style_id);
+      if (style->target_price) review.price_minor = sales::style_sale_price(*style);
       if (auto d = days.find(row.style_id); d != days.end()) review.days_to_70pct = d->second;
       if (auto p = planned.find(row.style_id); p != planned.end()) {
         review.planned_sell_through_bps = p->second;

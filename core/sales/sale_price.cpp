@@ -9,16 +9,20 @@ namespace loomaris::sales {
 int64_t style_sale_price(db::Connection& db, int64_t style_id) {
   std::optional<seasons::Style> style = seasons::get_style(db, style_id);
   if (!style) throw CoreError::not_found("style", style_id);
-  if (!style->target_price) {
-    throw CoreError::validation("style " + style->code + " (" + style->name +
+  return style_sale_price(*style);
+}
+
+int64_t style_sale_price(const seasons::Style& style) {
+  if (!style.target_price) {
+    throw CoreError::validation("style " + style.code + " (" + style.name +
                                 ") has no price on its Style record — set the price there "
                                 "first; a sale never invents one");
   }
-  if (*style->target_price < 0) {
-    throw CoreError::validation("style " + style->code +
+  if (*style.target_price < 0) {
+    throw CoreError::validation("style " + style.code +
                                 " carries a negative price on its Style record");
   }
-  return text::round_to_i64(*style->target_price * 100.0);
+  return text::round_to_i64(*style.target_price * 100.0);
 }
 
 }  // namespace loomaris::sales

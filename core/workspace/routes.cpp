@@ -9,8 +9,9 @@ namespace {
 
 using R = RouteRequest;
 
-// The backup, restore and support-bundle requests copy, vacuum or replace the
-// database file, which cannot happen inside an open transaction.
+// The backup, restore and support-bundle requests work on files beside the
+// database (a vacuumed copy, a staged replacement, a bundle), which no
+// transaction covers, and the backup's VACUUM INTO cannot run inside one.
 constexpr RouteRow kSettings[] = {
     {"GET", "settings/backups", [](CoreState& c, R&) { return handle_get_settings_backups(c); }},
     {"POST", "settings/backups",

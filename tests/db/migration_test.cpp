@@ -7,6 +7,7 @@
 #include "db/migrations.hpp"
 #include "db_support.hpp"
 #include "lab/legacy_pack_migration.hpp"
+#include "lab/letter_code.hpp"
 #include "text/number_text.hpp"
 
 namespace loomaris {
