@@ -18,6 +18,9 @@ class ModelLibrary;
 namespace loomaris::service {
 class ServiceTransport;
 }
+namespace loomaris::frame {
+class ProgramHold;
+}
 
 namespace loomaris {
 
@@ -26,6 +29,9 @@ struct CoreState {
   db::Connection db;
   std::shared_ptr<ai::ModelLibrary> models;
   std::shared_ptr<service::ServiceTransport> service;
+  // This program's hold on the workspace folder (none for a core opened on a
+  // database alone, as tests do).
+  std::shared_ptr<frame::ProgramHold> program;
 };
 
 // The workspace folder; an internal fault when this core has none (a build or

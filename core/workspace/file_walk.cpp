@@ -6,6 +6,7 @@
 
 #include "base/core_error.hpp"
 #include "base/dates.hpp"
+#include "frame/program_hold.hpp"
 #include "text/lossy_utf8.hpp"
 
 namespace loomaris::workspace {
@@ -41,11 +42,14 @@ bool ends_with(std::string_view s, std::string_view suffix) {
 }
 
 bool is_skipped_top_folder(std::string_view name) {
-  return name == "backups" || name == "pending-restore" || name == "support" || name == "models";
+  return name == "backups" || name == "pending-restore" || name == "support" || name == "models" ||
+         name == frame::kProgramsFolderName;
 }
 
 bool is_skipped_top_file(std::string_view name) {
-  return name == "loomaris.db" || name == "loomaris.db.pre-v2-backup";
+  // The lock files belong to the programs running now, not to the workspace.
+  return name == "loomaris.db" || name == "loomaris.db.pre-v2-backup" ||
+         name == frame::kHoldFileName || name == frame::kStartGateFileName;
 }
 
 bool is_skipped_file_name(std::string_view name) {

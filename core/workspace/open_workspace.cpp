@@ -10,8 +10,10 @@
 
 #include "ai/model_library.hpp"
 #include "db/migrations.hpp"
+#include "frame/program_hold.hpp"
 #include "service/stored_credentials.hpp"
 #include "workspace/restore_apply.hpp"
+#include "workspace/restore_files.hpp"
 #include "workspace/temporary_files.hpp"
 
 namespace loomaris::workspace {
@@ -76,9 +78,19 @@ CoreState open_workspace(const std::filesystem::path& folder,
   std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
   close_to_owner(folder);
   remove_dead_temporaries(folder);
-  // A restore staged for this start goes in before the database is opened.
-  if (std::optional<std::string> line = apply_staged_restore(folder)) {
-    std::fprintf(stderr, "%s\n", line->c_str());
+  // A restore staged for this start goes in before the database is opened,
+  // and only while no other program has the workspace open: moving the
+  // database under a running program would send its writes into the old one.
+  std::optional<std::string> restore_line;
+  bool alone = false;
+  std::shared_ptr<frame::ProgramHold> program = frame::ProgramHold::take(
+      folder, [&] { restore_line = apply_staged_restore(folder); }, &alone);
+  if (alone) frame::remove_stale_program_files(folder);
+  if (restore_line) std::fprintf(stderr, "%s\n", restore_line->c_str());
+  if (!alone && read_pending_restore_marker(folder)) {
+    std::fprintf(stderr,
+                 "Loomaris: a staged restore waits until the other program on this workspace "
+                 "closes\n");
   }
   const std::filesystem::path db_path = folder / kDatabaseFileName;
   db::Connection db = db::Connection::open(db_path);
@@ -91,6 +103,7 @@ CoreState open_workspace(const std::filesystem::path& folder,
   }
   CoreState core = new_core_state(std::move(db));
   core.workspace_dir = folder;
+  core.program = std::move(program);
   core.models = std::make_shared<ai::ModelLibrary>();
   return core;
 }

@@ -34,6 +34,9 @@ class TestWorkspace {
   CoreState& core();
   SharedCore& shared() { return *shared_; }
   const std::filesystem::path& dir() const { return dir_.path(); }
+  // Closes the workspace as a program that ends does (its database and its
+  // hold), keeping the folder; the state is gone after it.
+  void close() { shared_.reset(); }
   // The router's reply; a body written as text is also read back into `body`.
   ApiReply call(const std::string& method, const std::string& path,
                 std::optional<Json> body = std::nullopt);

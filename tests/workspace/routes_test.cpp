@@ -213,6 +213,16 @@ TEST(SettingsRoutes, StagedRestoreIsAppliedAtTheNextStart) {
         s.ws.core().db.query_opt_text("SELECT value FROM app_settings WHERE key = 'label.note'"),
         "after the backup");
 
+    // A second program opened beside the first leaves the restore waiting:
+    // moving the database now would send the first one's writes astray.
+    {
+      CoreState beside = api::open_workspace(dir);
+      EXPECT_EQ(beside.db.query_opt_text("SELECT value FROM app_settings WHERE key = 'label.note'"),
+                "after the backup");
+      EXPECT_TRUE(fs::exists(dir / "pending-restore"));
+    }
+
+    s.ws.close();
     CoreState reopened = api::open_workspace(dir);
     EXPECT_EQ(reopened.db.query_opt_text("SELECT value FROM app_settings WHERE key = 'label.note'"),
               "before the backup");
