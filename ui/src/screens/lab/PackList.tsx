@@ -8,6 +8,7 @@ import { PackRowSends, VendorTrackingPanels } from "./hostedPanels";
 import { PATTERN_HOUSE_TYPES, trackedRows, type SendKind } from "../../shell/vendorTracking";
 import type { RowExport } from "./packDownload";
 import { RowExportButtons } from "./RowExportButtons";
+import { AssetImage } from "./AssetImage";
 import { sourceLabel, text } from "./labModel";
 import { versionLabel } from "../../shell/packLabels";
 import type { RowRead } from "./rowReads";
@@ -40,6 +41,26 @@ function RowSummary({ read, onRetry }: { read?: RowRead<RowLine>; onRetry: () =>
   return (
     <div className="hint" data-testid="pack-row-summary">
       {line.summary}
+    </div>
+  );
+}
+
+// The pack's cover, small; "▦" without one, or until it can be shown.
+function PackThumb({ path }: { path: string | null }) {
+  const none = <span aria-hidden="true">▦</span>;
+  return (
+    <div className="pack-thumb" data-testid="pack-thumb">
+      {path ? (
+        <AssetImage
+          path={path}
+          alt="Cover render"
+          className="pack-thumb-image"
+          loading={none}
+          fallback={none}
+        />
+      ) : (
+        none
+      )}
     </div>
   );
 }
@@ -221,7 +242,7 @@ const PackListRow = memo(function PackListRow({
       data-state={read?.state ?? "queued"}
       ref={measure}
     >
-      <div className="pack-thumb">▦</div>
+      <PackThumb path={line?.cover ?? null} />
       <div className="pack-main">
         <div>
           <b>{text(pack.style_name) || "Untitled style"}</b>{" "}
