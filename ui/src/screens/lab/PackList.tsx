@@ -69,6 +69,8 @@ type RowAction = "download" | "approve" | "unlock" | SendKind;
 
 interface ListProps {
   packs: PackRow[];
+  // True until the list's first read has answered.
+  loading: boolean;
   rows: PackRows;
   openId: number | null;
   canApprove: boolean;
@@ -87,6 +89,7 @@ const LEAST_ROWS_DRAWN = 40;
 
 export function PackList({
   packs,
+  loading,
   rows,
   openId,
   canApprove,
@@ -146,14 +149,21 @@ export function PackList({
   );
 
   return (
-    <div className="card" data-testid="pack-list" data-rows-ready={ready} data-rows-failed={failed}>
-      <h3>📦 My Tech Packs — all created packs ({packs.length})</h3>
+    <div
+      className="card"
+      data-testid="pack-list"
+      data-loading={loading}
+      data-rows-ready={ready}
+      data-rows-failed={failed}
+    >
+      <h3>📦 My Tech Packs — all created packs ({loading ? "…" : packs.length})</h3>
       <p className="hint">
         Every tech pack in your workspace, in one list. <b>Download</b> any pack,{" "}
         <b>send it to a Pattern House</b> for a sample, or <b>send it to a Factory</b> as a bulk
         order — every send is recorded and tracked by status below.
       </p>
-      {packs.length === 0 && (
+      {loading && <p className="hint">Loading the tech packs…</p>}
+      {!loading && packs.length === 0 && (
         <p className="hint">
           No tech packs yet — import a design from the Studio inbox above and its pack appears here.
         </p>
