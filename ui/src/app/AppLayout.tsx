@@ -45,6 +45,8 @@ function LayoutBody() {
   const [mode, setModeState] = useState<Mode>(() => startingMode(onboarding));
   const [screen, setScreen] = useState("dashboard");
   const [seasons, setSeasons] = useState<SeasonRecord[]>([]);
+  // Until the first season read answers, the header says so rather than "No season yet".
+  const [seasonsRead, setSeasonsRead] = useState(false);
   const [activeSeason, setActiveSeason] = useState<number | string | null>(null);
   // undefined: not read yet; null: the read failed
   const [modelStatus, setModelStatus] = useState<ModelStatus | null | undefined>(undefined);
@@ -73,7 +75,9 @@ function LayoutBody() {
     let live = true;
     // Without the core the layout shows the local demo seasons.
     void attempt(() => seasonsApi.seasons()).then((read) => {
-      if (live) setSeasons(read.ok ? listOf(read.value, "seasons") : readDemoSeasons());
+      if (!live) return;
+      setSeasons(read.ok ? listOf(read.value, "seasons") : readDemoSeasons());
+      setSeasonsRead(true);
     });
     return () => {
       live = false;
@@ -137,6 +141,7 @@ function LayoutBody() {
         <Header
           title={headerTitle(screen)}
           seasons={seasons}
+          seasonsLoading={!seasonsRead}
           activeSeason={activeSeason}
           onChooseSeason={(id) => setActiveSeason(settleActiveSeason(seasons, id))}
           mode={mode}

@@ -8,6 +8,8 @@ import { orElse } from "../shell/request";
 interface Props {
   title: string;
   seasons: SeasonRecord[];
+  // True while the first season read is under way.
+  seasonsLoading: boolean;
   activeSeason: number | string | null;
   onChooseSeason: (id: number | string) => void;
   mode: Mode;
@@ -31,7 +33,15 @@ function useBridgeStatus(): BridgeJob | null {
   return status;
 }
 
-export function Header({ title, seasons, activeSeason, onChooseSeason, mode, onMode }: Props) {
+export function Header({
+  title,
+  seasons,
+  seasonsLoading,
+  activeSeason,
+  onChooseSeason,
+  mode,
+  onMode,
+}: Props) {
   const { state, signOut } = useSession();
   const bridge = useBridgeStatus();
   const user = state?.user ?? null;
@@ -57,7 +67,7 @@ export function Header({ title, seasons, activeSeason, onChooseSeason, mode, onM
         }}
       >
         {seasons.length === 0 ? (
-          <option value="">No season yet</option>
+          <option value="">{seasonsLoading ? "Loading seasons…" : "No season yet"}</option>
         ) : (
           seasons.map((season) => (
             <option key={String(season.id)} value={String(season.id)}>

@@ -3,9 +3,9 @@ import * as seasonsApi from "../../api/seasons";
 import { useState } from "react";
 import type { PackView, Pom, RegradeReply } from "../../api/replies";
 import type { ApplyChartBody, RegradeBody } from "../../api/lab";
-import type { PomSaveBody, PomValueBody } from "../../api/labSectionBodies";
 import { listOf } from "../../shell/seasons";
-import { blankToNull, numberOrNull, text } from "./labModel";
+import { text } from "./labModel";
+import { baseValue, pomSaveBody, regradeBody } from "./pomFields";
 import { MeasurementDiagram } from "./MeasurementDiagram";
 import { LabSectionCard, RowButton, rowInputs } from "./shared";
 import { quietly, useSaveStatus } from "../../shell/editedCopy";
@@ -26,48 +26,10 @@ function pomRows(poms: Pom[]): PomRowCopy[] {
 }
 
 export function dualBase(row: Pom, doc: PackView): string {
-  const base = numberOrNull(row.values?.[text(row.base_size)]);
+  const base = baseValue(row);
   if (base === null) return "—";
   const unit = text(row.unit) || text(doc.measurement_unit) || "in";
   return unit === "cm" ? `${(base / 2.54).toFixed(1)} in` : `${(base * 2.54).toFixed(1)} cm`;
-}
-
-export function pomSaveBody(rows: Pom[], doc: PackView): PomSaveBody {
-  const sizes = doc.size_set ?? [];
-  return {
-    poms: rows.map((row, index) => {
-      const values: Record<string, PomValueBody> = {};
-      for (const size of sizes) {
-        const value = numberOrNull(row.values?.[size]);
-        if (value === null) continue;
-        const display = text(row.display_values?.[size]);
-        values[size] = display !== "" ? { value, display_value: display } : value;
-      }
-      return {
-        code: text(row.code),
-        name: text(row.name),
-        method: text(row.method),
-        unit: text(row.unit) || text(doc.measurement_unit) || "in",
-        base_size: text(row.base_size),
-        tolerance_value: numberOrNull(row.tolerance_value),
-        tolerance_unit: blankToNull(row.tolerance_unit),
-        grade_value: numberOrNull(row.grade_value),
-        grade_rule: blankToNull(row.grade_rule),
-        graded: Boolean(row.graded),
-        half_measure: Boolean(row.half_measure),
-        pom_kind: text(row.pom_kind),
-        measurement_condition: blankToNull(row.measurement_condition),
-        values,
-        diagram_view: blankToNull(row.diagram_view),
-        diagram_x: numberOrNull(row.diagram_x),
-        diagram_y: numberOrNull(row.diagram_y),
-        diagram_x2: numberOrNull(row.diagram_x2),
-        diagram_y2: numberOrNull(row.diagram_y2),
-        diagram_label_side: blankToNull(row.diagram_label_side),
-        sort_order: index,
-      };
-    }),
-  };
 }
 
 // A chart applied with cells that are no number: each named, none dropped unsaid.
@@ -107,26 +69,17 @@ export function MeasurementsSection({
   const submit = () =>
     quietly(
       save
-        .run(() => onSave("poms", pomSaveBody(rows, doc)))
+        .run(async () => onSave("poms", pomSaveBody(rows, doc)))
         .then((reply) => setRows(pomRows(reply.poms ?? []))),
     );
   // A preview: the graded values fill the row, stored only by the section save.
   const regrade = (index: number) => {
-    const row = rows[index];
-    const values = Object.fromEntries(
-      Object.entries(row.values)
-        .map(([size, value]) => [size, numberOrNull(value)] as const)
-        .filter(([, value]) => value !== null),
-    );
-    const body = {
-      code: text(row.code),
-      base_size: text(row.base_size),
-      grade_value: numberOrNull(row.grade_value),
-      values,
-    };
     quietly(
       save
-        .run(() => onRegrade(body), "Regrade preview filled — Save to keep it ✓")
+        .run(
+          async () => onRegrade(regradeBody(rows[index], index)),
+          "Regrade preview filled — Save to keep it ✓",
+        )
         .then((reply) => patch(index, { values: { ...(reply.values ?? {}) }, display_values: {} })),
     );
   };
@@ -241,7 +194,7 @@ export function MeasurementsSection({
                   </select>
                 </td>
                 <td>
-                  {cell(index, "tolerance_value", { type: "number", step: 0.01 })}
+                  {cell(index, "tolerance_value", { "aria-label": `${text(row.code)} tolerance` })}
                   <select
                     value={text(row.tolerance_unit) || text(row.unit) || "in"}
                     disabled={readOnly}
@@ -252,7 +205,7 @@ export function MeasurementsSection({
                   </select>
                 </td>
                 <td>
-                  {cell(index, "grade_value", { type: "number", step: 0.01 })}
+                  {cell(index, "grade_value", { "aria-label": `${text(row.code)} grade` })}
                   <label>
                     <input
                       type="checkbox"
@@ -286,8 +239,6 @@ export function MeasurementsSection({
                 {sizes.map((size) => (
                   <td key={size}>
                     <input
-                      type="number"
-                      step={0.01}
                       aria-label={`${text(row.code)} ${size}`}
                       value={text(row.values[size])}
                       disabled={readOnly}

@@ -114,7 +114,9 @@ export function OpenPackCard({
         wash care and pattern-house send all happen in this one place.
       </p>
       <p data-testid="pack-summary">{summary}</p>
-      {cover && <AssetImage path={cover.path} className="cover-image" alt="Cover render" />}
+      {cover && (
+        <AssetImage path={cover.path} height={170} className="cover-image" alt="Cover render" />
+      )}
       {cover && (
         <p className="hint">Cover render — {text(cover.original_name) || text(cover.path)}</p>
       )}

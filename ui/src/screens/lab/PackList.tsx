@@ -8,6 +8,7 @@ import { PackRowSends, VendorTrackingPanels } from "./hostedPanels";
 import { PATTERN_HOUSE_TYPES, trackedRows, type SendKind } from "../../shell/vendorTracking";
 import type { RowExport } from "./packDownload";
 import { RowExportButtons } from "./RowExportButtons";
+import { AssetImage } from "./AssetImage";
 import { sourceLabel, text } from "./labModel";
 import { versionLabel } from "../../shell/packLabels";
 import type { RowRead } from "./rowReads";
@@ -44,10 +45,32 @@ function RowSummary({ read, onRetry }: { read?: RowRead<RowLine>; onRetry: () =>
   );
 }
 
+// The pack's cover, small; "▦" without one, or until it can be shown.
+function PackThumb({ path }: { path: string | null }) {
+  const none = <span aria-hidden="true">▦</span>;
+  return (
+    <div className="pack-thumb" data-testid="pack-thumb">
+      {path ? (
+        <AssetImage
+          path={path}
+          alt="Cover render"
+          className="pack-thumb-image"
+          loading={none}
+          fallback={none}
+        />
+      ) : (
+        none
+      )}
+    </div>
+  );
+}
+
 type RowAction = "download" | "approve" | "unlock" | SendKind;
 
 interface ListProps {
   packs: PackRow[];
+  // True until the list's first read has answered.
+  loading: boolean;
   rows: PackRows;
   openId: number | null;
   canApprove: boolean;
@@ -66,6 +89,7 @@ const LEAST_ROWS_DRAWN = 40;
 
 export function PackList({
   packs,
+  loading,
   rows,
   openId,
   canApprove,
@@ -125,14 +149,21 @@ export function PackList({
   );
 
   return (
-    <div className="card" data-testid="pack-list" data-rows-ready={ready} data-rows-failed={failed}>
-      <h3>📦 My Tech Packs — all created packs ({packs.length})</h3>
+    <div
+      className="card"
+      data-testid="pack-list"
+      data-loading={loading}
+      data-rows-ready={ready}
+      data-rows-failed={failed}
+    >
+      <h3>📦 My Tech Packs — all created packs ({loading ? "…" : packs.length})</h3>
       <p className="hint">
         Every tech pack in your workspace, in one list. <b>Download</b> any pack,{" "}
         <b>send it to a Pattern House</b> for a sample, or <b>send it to a Factory</b> as a bulk
         order — every send is recorded and tracked by status below.
       </p>
-      {packs.length === 0 && (
+      {loading && <p className="hint">Loading the tech packs…</p>}
+      {!loading && packs.length === 0 && (
         <p className="hint">
           No tech packs yet — import a design from the Studio inbox above and its pack appears here.
         </p>
@@ -221,7 +252,7 @@ const PackListRow = memo(function PackListRow({
       data-state={read?.state ?? "queued"}
       ref={measure}
     >
-      <div className="pack-thumb">▦</div>
+      <PackThumb path={line?.cover ?? null} />
       <div className="pack-main">
         <div>
           <b>{text(pack.style_name) || "Untitled style"}</b>{" "}

@@ -2,6 +2,7 @@
 // working draft: what the pack said when it was sealed.
 import type { PackVersion } from "../../api/replies";
 import { formatMoney } from "../../api/money";
+import { AssetImage } from "./AssetImage";
 import { text } from "./labModel";
 import { SealedDetailsCard } from "./SealedDetailsCard";
 import type { Snapshot } from "./sealedSnapshot";
@@ -27,6 +28,8 @@ const money = (minor: unknown, currency: unknown) =>
 export function SealedVersionView({ sealed }: { sealed: SealedVersion }) {
   const { version, snapshot } = sealed;
   const sizes = snapshot.size_set ?? [];
+  // The cover as sealed: the snapshot's first cover render.
+  const cover = (snapshot.assets ?? []).find((asset) => asset.role === "cover_render") ?? null;
   const details = snapshot.details ?? {};
   const features = Array.isArray(details.key_features)
     ? (details.key_features as unknown[]).map(text).join(" · ")
@@ -48,6 +51,7 @@ export function SealedVersionView({ sealed }: { sealed: SealedVersion }) {
         />
         <Line label="Base size" value={text(snapshot.base_size)} />
         <Line label="Size set" value={sizes.join(" · ")} />
+        <AssetImage asset={cover} height={200} className="cover-image" />
       </div>
       <div className="card">
         <h4>Colourways</h4>

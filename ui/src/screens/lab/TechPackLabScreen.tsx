@@ -38,7 +38,7 @@ export function TechPackLabScreen({
   const { state: session } = useSession();
   const { actor, setActor, users, usersLoaded, rights, actingUser } = useEditorActor(PROBES);
 
-  const { packs, listError, loadList } = useLabPacks();
+  const { packs, loading, listError, loadList } = useLabPacks();
   const rows = usePackRows(packs);
   const [error, setError] = useState<string | null>(null);
   const [message, setMessage] = useState<string | null>(null);
@@ -111,6 +111,7 @@ export function TechPackLabScreen({
       ) : (
         <PackList
           packs={packs}
+          loading={loading}
           rows={rows}
           openId={doc?.id ?? null}
           canApprove={rights.approve}

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { PackView } from "../../api/replies";
 import { bomSaveBody } from "./BomSection";
-import { dualBase, pomSaveBody } from "./MeasurementsSection";
+import { dualBase } from "./MeasurementsSection";
+import { pomSaveBody } from "./pomFields";
 import {
   chestSaveBody,
   fabricSaveBody,
@@ -71,9 +72,13 @@ describe("callout numbers and positions", () => {
 
 describe("the chest quick edit", () => {
   const chest = { code: "A", name: "Chest", values: { S: 38, M: 40 }, display_values: { M: "40" } };
-  it("saves numbers, keeps a stored value under a typed fraction, drops one without", () => {
+  it("saves numbers and fractions as typed, the fraction's text as its display form", () => {
     const body = chestSaveBody(pack({ poms: [chest] }), { S: "38", M: "40 1/2", L: "42 1/2" });
-    expect(body.poms[0].values).toEqual({ S: 38, M: { value: 40, display_value: "40 1/2" } });
+    expect(body.poms[0].values).toEqual({
+      S: 38,
+      M: { value: 40.5, display_value: "40 1/2" },
+      L: { value: 42.5, display_value: "42 1/2" },
+    });
   });
 
   it("replaces only the first POM named chest and re-sends every other", () => {

@@ -11,6 +11,8 @@ import type {
   Pom,
   Point,
 } from "../../api/replies";
+import type { PomValueBody } from "../../api/labSectionBodies";
+import { MeasureFields, type Measurement } from "../../shell/measurementText";
 
 // An empty or missing text gives null.
 export function blankToNull(value: unknown): string | null {
@@ -242,6 +244,13 @@ export function pomCell(pom: Pom | null | undefined, size: string): string {
   return text(pom.values?.[size]);
 }
 
+// A size's measure as a POM save sends it: a fraction as typed keeps its
+// text; a value as loaded keeps the display text stored beside it.
+export function measureBody(read: Measurement, loadedDisplay?: unknown): PomValueBody {
+  const display = read.display ?? text(loadedDisplay);
+  return display !== "" ? { value: read.value, display_value: display } : read.value;
+}
+
 function pomValues(pom: Pom): Record<string, unknown> {
   const values: Record<string, unknown> = {};
   for (const [size, value] of Object.entries(pom.values ?? {})) {
@@ -282,7 +291,9 @@ export function pomAsRead(pom: Pom, doc: PackView): Record<string, unknown> {
 
 // The body of "Save measurements": only the first chest POM is replaced; every
 // other POM, a second "chest" among them, goes back as read. A new chest POM
-// takes a code no other POM has.
+// takes a code no other POM has. Each size reads through the one measurement
+// reader ("16 1/2" goes as 16.5 shown as typed); an input left as it came
+// goes back as stored; a text that is no measurement throws the refusal.
 export function chestSaveBody(
   doc: PackView,
   inputs: Record<string, string>,
@@ -291,16 +302,20 @@ export function chestSaveBody(
   const poms = doc.poms ?? [];
   const chestIndex = poms.findIndex(isChest);
   const chest = chestIndex >= 0 ? poms[chestIndex] : null;
+  const stored = chest ? pomValues(chest) : {};
+  const fields = new MeasureFields();
   const values: Record<string, unknown> = {};
   for (const size of sizes) {
-    const typed = text(inputs[size]).trim();
-    if (typed === "") continue;
-    const n = Number(typed);
-    if (Number.isFinite(n)) values[size] = n;
-    else if (chest?.values && chest.values[size] !== undefined && chest.values[size] !== null) {
-      values[size] = { value: chest.values[size], display_value: typed };
+    const typed = text(inputs[size]);
+    const kept = chest?.values?.[size];
+    if (kept !== undefined && kept !== null && typed === pomCell(chest, size)) {
+      values[size] = stored[size];
+      continue;
     }
+    const read = fields.read(typed, text(chest?.name) || "Chest", `size ${size}`);
+    if (read) values[size] = measureBody(read);
   }
+  fields.check();
   const list = poms.map((pom, index) =>
     index === chestIndex ? { ...pomAsRead(pom, doc), values } : pomAsRead(pom, doc),
   );

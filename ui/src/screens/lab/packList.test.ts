@@ -63,7 +63,7 @@ describe("the rows' reads", () => {
   beforeEach(() => vi.useFakeTimers());
   afterEach(() => vi.useRealTimers());
 
-  const line = { label: "v2", summary: "Cotton, 180 GSM", ratio: "", packets: [] };
+  const line = { label: "v2", summary: "Cotton, 180 GSM", ratio: "", cover: null, packets: [] };
 
   it("tells a row of its own read alone, and every row's listener a few times a second", () => {
     const store = new RowStore();
@@ -119,6 +119,7 @@ describe("the rows' reads", () => {
       label: "v3",
       summary: "Single jersey, 180 GSM · 1 file(s) on record · Ratio 1:2 · Sent for sample × 1",
       ratio: "1:2",
+      cover: "generations/a.png",
       packets: [
         {
           id: 4,

@@ -1,4 +1,11 @@
-import type { BomLine, Callout, Colourway, ConstructionOp, Pom } from "../../api/replies";
+import type {
+  BomLine,
+  Callout,
+  Colourway,
+  ConstructionOp,
+  PackAsset,
+  Pom,
+} from "../../api/replies";
 
 // The snapshot document: the pack's sections as sealed.
 export interface Snapshot {
@@ -11,4 +18,5 @@ export interface Snapshot {
   bom?: BomLine[];
   construction?: ConstructionOp[];
   details?: Record<string, unknown> | null;
+  assets?: PackAsset[];
 }

@@ -10,7 +10,7 @@ import { messageOf } from "../../shell/files";
 import type { PackRow, PackView } from "../../api/replies";
 import { listOf } from "../../shell/seasons";
 import type { TrackedPacket } from "../../shell/vendorTracking";
-import { packSummary, productionRatio, text } from "./labModel";
+import { firstAsset, packSummary, productionRatio, text } from "./labModel";
 import { RowQueue, type RowRead } from "./rowReads";
 
 // What a row shows of its pack, and what the panels under the list need of it.
@@ -19,6 +19,8 @@ export interface RowLine {
   label: string;
   summary: string;
   ratio: string;
+  // The file of the pack's cover render (its first), or null without one.
+  cover: string | null;
   packets: TrackedPacket[];
 }
 
@@ -51,6 +53,7 @@ export function rowLine(doc: PackView, listed: TrackedPacket[]): RowLine {
     label: text(doc.version?.version_label),
     summary: packSummary(doc, packets),
     ratio: productionRatio(doc).text,
+    cover: firstAsset(doc, "cover_render")?.path ?? null,
     packets,
   };
 }

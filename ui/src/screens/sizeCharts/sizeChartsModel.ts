@@ -3,7 +3,7 @@
 import type { SizeChartBody } from "../../api/seasons";
 import type { Permissions } from "../../shell/acting";
 import { readDecimal } from "../../shell/format";
-import { readMeasurement } from "./measurementText";
+import { readMeasurement, unreadField } from "../../shell/measurementText";
 import type { Cell, PomRow, SizeChart, UserRecord } from "../../api/replies";
 
 export interface Draft {
@@ -75,10 +75,10 @@ export function cellsWithoutNumber(
   rows.forEach((row, index) => {
     if (cellText(row.name).trim() === "" && cellText(row.code).trim() === "") return;
     const label = cellText(row.name).trim() || cellText(row.code).trim() || `row ${index + 1}`;
-    if (refused(row.grade)) out.push(`${label}, grade: “${cellText(row.grade)}”`);
+    if (refused(row.grade)) out.push(unreadField(label, "grade", cellText(row.grade)));
     for (const size of sizes) {
       const stored = storedValue(row, originalSizes, size);
-      if (refused(stored)) out.push(`${label}, size ${size}: “${cellText(stored)}”`);
+      if (refused(stored)) out.push(unreadField(label, `size ${size}`, cellText(stored)));
     }
   });
   return out;

@@ -10,6 +10,7 @@ import {
   splitSizes,
 } from "./sizeChartsModel";
 import type { SizeCharts } from "./useSizeCharts";
+import { unreadMeasurementsMessage } from "../../shell/measurementText";
 
 interface Inputs {
   charts: SizeCharts;
@@ -37,9 +38,7 @@ export function useChartActions({ charts, actor, busy, run, setError, setNotice 
       }
       const unread = cellsWithoutNumber(draft.poms, chart.sizes, sizes);
       if (unread.length > 0) {
-        setError(
-          `Not a number, so nothing was saved: ${unread.join("; ")}. Type measurements as 27.5, 27 1/2 or 27½.`,
-        );
+        setError(unreadMeasurementsMessage(unread));
         return;
       }
       const saved = await seasonsApi.updateSizeChart(

@@ -74,3 +74,42 @@ export function readMeasurement(text: string): Measurement | null {
     display: read.fraction ? trimmed : null,
   };
 }
+
+// A measurement field as a save reads it, typed or as loaded: "blank" when
+// nothing is in it, a number as loaded as that number, a text through the
+// reader above, null when the text is no measurement.
+export function readMeasureField(field: unknown): Measurement | "blank" | null {
+  if (field === undefined || field === null) return "blank";
+  if (typeof field === "number")
+    return Number.isFinite(field) ? { value: field, display: null } : null;
+  const typed = String(field);
+  return typed.trim() === "" ? "blank" : readMeasurement(typed);
+}
+
+// One field a save refused: "{what}, {where}: “{typed}”", e.g. "Chest, size M: “abc”".
+export function unreadField(what: string, where: string, typed: unknown): string {
+  return `${what}, ${where}: “${String(typed)}”`;
+}
+
+// Why a save sent nothing: every field that is no measurement, named.
+export function unreadMeasurementsMessage(fields: string[]): string {
+  return `Not a number, so nothing was saved: ${fields.join("; ")}. Type measurements as 27.5, 27 1/2 or 27½.`;
+}
+
+// Reads a save's measurement fields one by one and remembers those that are
+// none, so that `check` refuses the save naming every one of them at once.
+export class MeasureFields {
+  private readonly unread: string[] = [];
+
+  // The field's measurement; null when it is blank or no measurement.
+  read(field: unknown, what: string, where: string): Measurement | null {
+    const read = readMeasureField(field);
+    if (read === null) this.unread.push(unreadField(what, where, field));
+    return read === null || read === "blank" ? null : read;
+  }
+
+  // Throws the refusal when a field read was no measurement.
+  check(): void {
+    if (this.unread.length > 0) throw new Error(unreadMeasurementsMessage(this.unread));
+  }
+}
