@@ -108,6 +108,12 @@ export class MeasureFields {
     return read === null || read === "blank" ? null : read;
   }
 
+  // The field's number, for a stored column that keeps no display form: "3/8"
+  // is 0.375. Null when blank or no measurement, as for `read`.
+  number(field: unknown, what: string, where: string): number | null {
+    return this.read(field, what, where)?.value ?? null;
+  }
+
   // Throws the refusal when a field read was no measurement.
   check(): void {
     if (this.unread.length > 0) throw new Error(unreadMeasurementsMessage(this.unread));

@@ -119,16 +119,12 @@ export function ArtworkCareSection({ doc, readOnly, syncKey, onSave, onSaveDetai
             <div className="chart-row">
               <input
                 aria-label="Width"
-                type="number"
-                step={0.01}
                 value={text(row.width_value)}
                 disabled={readOnly}
                 onChange={(e) => patch(index, { width_value: e.target.value })}
               />
               <input
                 aria-label="Height"
-                type="number"
-                step={0.01}
                 value={text(row.height_value)}
                 disabled={readOnly}
                 onChange={(e) => patch(index, { height_value: e.target.value })}
@@ -149,14 +145,8 @@ export function ArtworkCareSection({ doc, readOnly, syncKey, onSave, onSaveDetai
           {field(index, "anchor_landmark", "Anchor landmark", {
             placeholder: "e.g. HPS, centre front",
           })}
-          {field(index, "distance_from_landmark", "Distance from anchor", {
-            type: "number",
-            step: 0.01,
-          })}
-          {field(index, "placement_tolerance", "Placement tolerance", {
-            type: "number",
-            step: 0.01,
-          })}
+          {field(index, "distance_from_landmark", "Distance from anchor")}
+          {field(index, "placement_tolerance", "Placement tolerance")}
           {field(index, "size_tolerance_pct", "Size tolerance %", { type: "number", step: 0.1 })}
           {field(index, "colour_count", "Colour count", { type: "number" })}
           {field(index, "colour_refs", "Colour references", { placeholder: "standard codes" })}

@@ -4,10 +4,20 @@ import type { ConstructionOp } from "../../api/replies";
 import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
 import { EditableRowsTable, LabSectionCard, RemoveCell, rowInputs } from "./shared";
 import { quietly, useSaveStatus } from "../../shell/editedCopy";
+import { MeasureFields } from "../../shell/measurementText";
 import { useRows, type EditorProps } from "./sectionEditor";
 
+// What a refusal calls an operation: its description, else its number.
+function operationLabel(row: ConstructionOp, index: number): string {
+  return text(row.operation).trim() || `Op ${integerOrNull(row.op_no) ?? index + 1}`;
+}
+
+// The section "construction" as typed. The seam allowance reads through the
+// one measurement reader ("3/8" goes as 0.375; the column keeps no display
+// form); a text that is no measurement throws the refusal, naming its row.
 export function constructionSaveBody(rows: ConstructionOp[]): ConstructionSaveBody {
-  return {
+  const fields = new MeasureFields();
+  const body = {
     construction: rows.map((row, index) => ({
       op_no: integerOrNull(row.op_no) ?? index + 1,
       operation: text(row.operation),
@@ -16,7 +26,11 @@ export function constructionSaveBody(rows: ConstructionOp[]): ConstructionSaveBo
       spi: numberOrNull(row.spi),
       spi_tolerance: numberOrNull(row.spi_tolerance),
       finished_dimension: blankToNull(row.finished_dimension),
-      seam_allowance_value: numberOrNull(row.seam_allowance_value),
+      seam_allowance_value: fields.number(
+        row.seam_allowance_value,
+        operationLabel(row, index),
+        "seam allowance",
+      ),
       seam_allowance_unit: blankToNull(row.seam_allowance_unit),
       thread_bom_line_id: integerOrNull(row.thread_bom_line_id),
       machine: blankToNull(row.machine),
@@ -25,6 +39,8 @@ export function constructionSaveBody(rows: ConstructionOp[]): ConstructionSaveBo
       sort_order: index,
     })),
   };
+  fields.check();
+  return body;
 }
 
 export function ConstructionSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
@@ -95,7 +111,9 @@ export function ConstructionSection({ doc, readOnly, syncKey, onSave }: EditorPr
             </td>
             <td>{input(index, "finished_dimension", { placeholder: "e.g. 2 cm finished hem" })}</td>
             <td>
-              {input(index, "seam_allowance_value", { type: "number", step: 0.01 })}
+              {input(index, "seam_allowance_value", {
+                "aria-label": `Op ${text(row.op_no) || index + 1} seam allowance`,
+              })}
               <select
                 value={text(row.seam_allowance_unit) || "in"}
                 disabled={readOnly}

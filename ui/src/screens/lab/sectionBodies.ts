@@ -2,6 +2,7 @@
 // the few readings of typed text they need; no page involved.
 import type { ArtworkSaveBody, QcSaveBody, ScheduleSaveBody } from "../../api/labSectionBodies";
 import type { ArtworkPlacement, LabTest, QcCheckpoint, ScheduleMilestone } from "../../api/replies";
+import { MeasureFields } from "../../shell/measurementText";
 import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
 
 // The production ratio typed as "S:2, M:3": pieces whose size is empty or
@@ -162,19 +163,31 @@ export function newPlacement(): ArtworkPlacement {
   return { technique: "", motif_asset_id: null, size_unit: "in", same_all_sizes: true };
 }
 
+// What a refusal calls a placement: its motif, else its technique, else its place.
+function placementLabel(row: ArtworkPlacement, index: number): string {
+  return text(row.motif_name).trim() || text(row.technique).trim() || `Artwork ${index + 1}`;
+}
+
+// The section "artwork" as typed. The size, the distance from the anchor and
+// the placement tolerance read through the one measurement reader ("2 1/2"
+// goes as 2.5; the columns keep no display form); a text that is no
+// measurement throws the refusal, naming its placement and field.
 export function artworkBody(rows: ArtworkPlacement[]): ArtworkSaveBody {
-  return {
+  const fields = new MeasureFields();
+  const measure = (index: number, key: keyof ArtworkPlacement, what: string) =>
+    fields.number(rows[index][key], placementLabel(rows[index], index), what);
+  const body = {
     artwork: rows.map((row, index) => ({
       technique: text(row.technique),
       motif_name: blankToNull(row.motif_name),
       motif_asset_id: integerOrNull(row.motif_asset_id),
-      width_value: numberOrNull(row.width_value),
-      height_value: numberOrNull(row.height_value),
+      width_value: measure(index, "width_value", "width"),
+      height_value: measure(index, "height_value", "height"),
       size_unit: text(row.size_unit) || "in",
       placement_text: blankToNull(row.placement_text),
       anchor_landmark: blankToNull(row.anchor_landmark),
-      distance_from_landmark: numberOrNull(row.distance_from_landmark),
-      placement_tolerance: numberOrNull(row.placement_tolerance),
+      distance_from_landmark: measure(index, "distance_from_landmark", "distance from anchor"),
+      placement_tolerance: measure(index, "placement_tolerance", "placement tolerance"),
       size_tolerance_pct: numberOrNull(row.size_tolerance_pct),
       colour_count: integerOrNull(row.colour_count),
       colour_refs: blankToNull(row.colour_refs),
@@ -185,6 +198,8 @@ export function artworkBody(rows: ArtworkPlacement[]): ArtworkSaveBody {
       sort_order: index,
     })),
   };
+  fields.check();
+  return body;
 }
 
 export function qcBody(checkpoints: QcCheckpoint[], tests: LabTest[]): QcSaveBody {
