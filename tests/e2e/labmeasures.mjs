@@ -4,7 +4,8 @@
 // 16.5 with "16 1/2" as its display form and 0.25; a cell that is no
 // measurement stops the save, naming its POM and size, and nothing is
 // written; the card's chest quick edit stores a fraction as its number under
-// the typed text. The stored rows are read with the sqlite3 shell.
+// the typed text; a seam allowance "3/8" and an artwork width "2 1/2" are
+// stored as 0.375 and 2.5. The stored rows are read with the sqlite3 shell.
 //
 //   node labmeasures.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import path from "node:path";
@@ -33,6 +34,19 @@ const storedPom = (code) =>
     `SELECT COALESCE(p.tolerance_value, 'null') || '|' || COALESCE(p.grade_value, 'null') FROM tech_pack_poms p ` +
       `JOIN tech_packs t ON t.current_version_id = p.version_id WHERE t.id = ${packId} AND p.code = '${code}'`,
   );
+// Types a length into its input, which keeps it as typed, saves the section
+// and reads the column of the row named in the working version: it holds `number`.
+const typedAndStored = async (input, typed, section, saveLabel, [table, column, row, number]) => {
+  await input.fill(typed);
+  assert((await input.inputValue()) === typed, `${column}: the input changed what was typed`);
+  await section.getByRole("button", { name: saveLabel }).click();
+  await visible(section.getByText("Saved ✓"));
+  const stored = sqlite(
+    `SELECT r.${column} FROM ${table} r JOIN tech_packs t ON t.current_version_id = r.version_id ` +
+      `WHERE t.id = ${packId} AND r.${row}`,
+  );
+  assert(stored === number, `stored ${column}: ${stored}`);
+};
 
 try {
   await step("a pack made by hand opens with its points of measure as text inputs", async () => {
@@ -104,6 +118,39 @@ try {
     const cell = storedCell(chest.code, "L");
     assert(cell === "18.75|18 3/4", `stored chest L: ${cell}`);
     await visible(text("18 3/4"));
+  });
+
+  await step("a seam allowance 3/8 and an artwork width 2 1/2 are stored as 0.375 and 2.5", async () => {
+    const ops = (await made("GET", `/tech-packs/${packId}`)).construction ?? [];
+    const s6 = page.locator("#lab-s6");
+    await s6.getByRole("button", { name: "+ Add operation" }).click();
+    const op = s6.locator("tbody tr").last();
+    await op.getByLabel("Operation").fill("Topstitch placket");
+    const seam = op.getByLabel(`Op ${ops.length + 1} seam allowance`);
+    const seamType = await seam.evaluate((input) => input.type);
+    assert(seamType === "text", `the seam allowance is a ${seamType} input`);
+    await seam.fill("3/8x");
+    await s6.getByRole("button", { name: "Save section" }).click();
+    await visible(s6.getByText("⚠ Not a number, so nothing was saved: Topstitch placket, seam allowance: “3/8x”.", { exact: false }));
+    await typedAndStored(seam, "3/8", s6, "Save section", [
+      "tech_pack_construction_ops",
+      "seam_allowance_value",
+      "operation = 'Topstitch placket'",
+      "0.375",
+    ]);
+
+    const s7 = page.locator("#lab-s7");
+    await s7.getByRole("button", { name: "+ Add artwork placement" }).click();
+    const placement = s7.getByTestId("artwork-row").last();
+    await placement.getByLabel("Technique *").fill("Screen print");
+    await placement.getByLabel("Motif name").fill("Chest logo");
+    await typedAndStored(placement.getByLabel("Width"), "2 1/2", s7, "Save artwork", [
+      "tech_pack_artwork_placements",
+      "width_value",
+      "motif_name = 'Chest logo'",
+      "2.5",
+    ]);
+    await fullShot(page, path.join(shots, "labmeasures-02-construction-artwork.png"));
   });
 
   await step("the page raised no error", async () => {
