@@ -7,6 +7,7 @@
 #include "base/core_error.hpp"
 #include "lab/section_columns.hpp"
 #include "lab/sections/section_save.hpp"
+#include "text/checked_arithmetic.hpp"
 #include "text/unicode.hpp"
 
 namespace loomaris::lab {
@@ -72,10 +73,20 @@ void save_poms_section(db::Connection& db, int64_t pack_id, const std::vector<Po
             db, "SELECT id, code FROM tech_pack_poms WHERE version_id = ?1 ORDER BY sort_order, id",
             version),
         keys);
+    // A new row takes an id above every id the table holds before the
+    // delete: the database's own choice, one above the largest id left after
+    // it, can be the id of a kept row that is still to be written back.
+    int64_t last_id = db.query_int64("SELECT COALESCE(MAX(id), 0) FROM tech_pack_poms");
     delete_version_poms(db, version);
     for (size_t i = 0; i < poms.size(); ++i) {
+      std::optional<int64_t> row_id = plan.ids[i];
+      if (!row_id) {
+        // Past the largest id the database picks a free one itself.
+        row_id = text::checked_add(last_id, 1);
+        if (row_id) last_id = *row_id;
+      }
       insert_pom_with_values(db, version, poms[i], stored_sort_order(poms[i].sort_order, i),
-                             plan.ids[i]);
+                             row_id);
     }
   });
 }

@@ -19,7 +19,8 @@ void delete_version_poms(db::Connection& db, int64_t version_id);
 // Inserts one POM row with the sort order given, stored unchanged, and one
 // value row per size in byte order of the label (a plain value with a NULL
 // display value). `row_id` writes the row under an id that is free in the
-// table (the id a deleted row of the version had); none takes a new one.
+// table (the id a deleted row of the version had, or one above every id); none
+// lets the database choose.
 void insert_pom_with_values(db::Connection& db, int64_t version_id, const PomInput& pom,
                             int64_t sort_order, std::optional<int64_t> row_id = std::nullopt);
 
@@ -32,8 +33,9 @@ void insert_pom_with_values(db::Connection& db, int64_t version_id, const PomInp
 //   5. with a non-empty pack size set, a value's label outside it (labels in
 //      byte order): "POM {} has a value for size {}, which is not in the
 //      pack's size set".
-// A POM saved again under its code keeps its row id. Records "poms",
-// "Measurements updated", the number saved.
+// A POM saved again under its code keeps its row id, wherever it stands in
+// the list; a new one takes an id that no row held before the save. Records
+// "poms", "Measurements updated", the number saved.
 void save_poms_section(db::Connection& db, int64_t pack_id, const std::vector<PomInput>& poms);
 
 }  // namespace loomaris::lab
