@@ -1,6 +1,7 @@
 // The POM section save as the interface sends it: rows kept by code keep
 // their ids wherever they stand in the list, new rows get ids no row held,
-// and the list reads back in its own order, each row with its own values.
+// and the list reads back in its own order, each row with its own values,
+// each value with the text typed for it (refusals: section_refusals_test).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -132,6 +133,35 @@ TEST(PomSave, KeptRowsKeepTheirIdsAndNewRowsGetFreshOnesWhateverTheOrder) {
                           "v.id = p.version_id WHERE v.tech_pack_id = " +
                           text::int_to_text(other)),
               "1\n");
+  }
+}
+
+// Each value as the measurement inputs send it: a plain number, or the number
+// a fraction reads as with the typed text as its display form.
+TEST(PomSave, AFractionIsStoredAsItsNumberWithTheTypedTextAsItsDisplayForm) {
+  struct Typed {
+    const char* sent;
+    const char* stored;  // value, display_value as the sqlite3 shell quotes them
+  };
+  const Typed cases[] = {
+      {"16.5", "16.5,NULL"},
+      {R"({"value":16.5,"display_value":"16 1/2"})", "16.5,'16 1/2'"},
+      {R"({"value":17.25,"display_value":"17-1/4"})", "17.25,'17-1/4'"},
+      {R"({"value":18.75,"display_value":"18¾"})", "18.75,'18¾'"},
+      {R"({"value":0.5,"display_value":"½"})", "0.5,'½'"},
+      {R"({"value":16.5,"display_value":"16.5"})", "16.5,'16.5'"},
+      {R"({"value":16,"display_value":""})", "16.0,''"},
+      {R"({"value":16,"display_value":null})", "16.0,NULL"},
+  };
+  for (const auto& typed : cases) {
+    SCOPED_TRACE(typed.sent);
+    testing::SectionBench bench;
+    ASSERT_EQ(
+        bench.outcome("poms", std::string(R"({"poms":[{"code":"A","name":"Chest",)") +
+                                  R"("tolerance_value":0.25,"values":{"M":)" + typed.sent + "}}]}"),
+        "ok");
+    EXPECT_EQ(bench.shell("SELECT value, display_value FROM tech_pack_pom_values"),
+              std::string(typed.stored) + "\n");
   }
 }
 

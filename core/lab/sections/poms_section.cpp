@@ -1,6 +1,7 @@
 #include "lab/sections/poms_section.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -8,11 +9,37 @@
 #include "lab/section_columns.hpp"
 #include "lab/sections/section_save.hpp"
 #include "text/checked_arithmetic.hpp"
+#include "text/measurement_text.hpp"
+#include "text/number_text.hpp"
 #include "text/unicode.hpp"
 
 namespace loomaris::lab {
 
 namespace {
+
+// How far apart two readings of one typed measurement may lie: the interface
+// and the core read it with the same rule, but each in its own arithmetic.
+constexpr double kSameNumber = 1e-9;
+
+// The text a size value is shown as is what was typed for it: it must read,
+// through the one measurement reader, as the very number stored beside it. An
+// empty display form is no display form.
+void check_display_value(const std::string& code, const std::string& label,
+                         const PomValueInput& value) {
+  if (!value.display_value || value.display_value->empty()) return;
+  const std::string& shown = *value.display_value;
+  const std::string where = "POM " + code + " size " + label;
+  auto read = text::read_measurement_text(shown);
+  if (!read) {
+    throw CoreError::validation(where + " must be a number such as 16.5 or 16 1/2, got " +
+                                text::quote_value(shown));
+  }
+  if (std::abs(read->value - value.value) > kSameNumber * std::max(1.0, std::abs(value.value))) {
+    throw CoreError::validation(where + " is " + text::double_to_display_text(value.value) +
+                                ", but its display form " + text::quote_value(shown) + " reads " +
+                                text::double_to_display_text(read->value));
+  }
+}
 
 void check_pom(const PomInput& pom, const std::vector<std::string>& size_set,
                std::set<std::string>& codes) {
@@ -24,13 +51,13 @@ void check_pom(const PomInput& pom, const std::vector<std::string>& size_set,
   if (pom.tolerance_value && *pom.tolerance_value < 0) {
     throw CoreError::validation("POM " + pom.code + " tolerance must not be negative");
   }
-  if (size_set.empty()) return;
   for (const auto& [label, value] : pom.values) {
-    if (std::find(size_set.begin(), size_set.end(), label) == size_set.end()) {
+    if (!size_set.empty() && std::find(size_set.begin(), size_set.end(), label) == size_set.end()) {
       throw CoreError::validation("POM " + pom.code + " has a value for size " + label +
                                   ", which is not in the pack's size set");
     }
   }
+  for (const auto& [label, value] : pom.values) check_display_value(pom.code, label, value);
 }
 
 }  // namespace

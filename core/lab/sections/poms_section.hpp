@@ -32,7 +32,12 @@ void insert_pom_with_values(db::Connection& db, int64_t version_id, const PomInp
 //   4. a negative tolerance: "POM {} tolerance must not be negative";
 //   5. with a non-empty pack size set, a value's label outside it (labels in
 //      byte order): "POM {} has a value for size {}, which is not in the
-//      pack's size set".
+//      pack's size set";
+//   6. a value's display form (not empty; labels in byte order) that is no
+//      measurement (text/measurement_text.hpp): "POM {} size {} must be a
+//      number such as 16.5 or 16 1/2, got \"{}\"", or one that reads as
+//      another number than the value: "POM {} size {} is {}, but its display
+//      form \"{}\" reads {}".
 // A POM saved again under its code keeps its row id, wherever it stands in
 // the list; a new one takes an id that no row held before the save. Records
 // "poms", "Measurements updated", the number saved.
