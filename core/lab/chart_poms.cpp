@@ -177,6 +177,12 @@ ChartApplied apply_chart_poms(db::Connection& db, int64_t version_id,
   return applied;
 }
 
+void take_chart_measurement_unit(db::Connection& db, int64_t pack_id,
+                                 const seasons::SizeChart& chart) {
+  if (text::is_blank(chart.unit)) return;
+  db.execute("UPDATE tech_packs SET measurement_unit = ?1 WHERE id = ?2", chart.unit, pack_id);
+}
+
 ApiReply handle_post_tech_packs_apply_chart(CoreState& core, std::string_view id_segment,
                                             const std::optional<Json>& body) {
   auto& db = core.db;
@@ -200,6 +206,7 @@ ApiReply handle_post_tech_packs_apply_chart(CoreState& core, std::string_view id
   auto chart = seasons::query_size_chart(db, chart_id);
   if (!chart) throw CoreError::not_found("size chart", chart_id);
   const ChartApplied applied = apply_chart_poms(db, version.id, *chart, mode);
+  if (mode == ChartApply::Replace) take_chart_measurement_unit(db, pack_id, *chart);
   db.execute("UPDATE tech_packs SET chart_id = ?1, updated_at = datetime('now') WHERE id = ?2",
              chart_id, pack_id);
   db.execute(

@@ -57,8 +57,14 @@ struct ChartApplied {
 ChartApplied apply_chart_poms(db::Connection& db, int64_t version_id,
                               const seasons::SizeChart& chart, ChartApply mode);
 
+// The pack takes the chart's measurement unit (a blank one changes nothing):
+// a pack made from a chart, or whose POMs a chart replaces, is measured in it.
+void take_chart_measurement_unit(db::Connection& db, int64_t pack_id,
+                                 const seasons::SizeChart& chart);
+
 // POST /tech-packs/{id}/apply-chart — edit guard — 400 invalid id, body, chart_id, mode or chart
-// rows; 404 tech pack or size chart; 409 locked or a repeated code. Answers the pack view
+// rows; 404 tech pack or size chart; 409 locked or a repeated code. Replacing takes the
+// chart's unit as the pack's measurement unit; merging keeps the pack's. Answers the pack view
 // with `chart_cells_left_out`, the chart cells that held no number (empty when none did).
 ApiReply handle_post_tech_packs_apply_chart(CoreState& core, std::string_view id_segment,
                                             const std::optional<Json>& body);

@@ -101,6 +101,7 @@ int64_t create_tech_pack(db::Connection& db, int64_t style_id, const NewTechPack
       style_id, input.chart_id, input.source, size_set_to_json(input.size_set),
       json::to_compact(input.pack), input.base_size, input.design_job_id);
   const int64_t pack_id = db.last_insert_rowid();
+  if (chart) take_chart_measurement_unit(db, pack_id, *chart);
   insert_tech_pack_revision(db, pack_id, "1.0", RevisionEvent::Created, "Pack created",
                             std::nullopt, std::nullopt);
   const int64_t version_id = create_first_working_version(db, pack_id);

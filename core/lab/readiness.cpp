@@ -170,6 +170,23 @@ std::vector<ValidationIssue> check_pom_callout_artwork_issues(
   return out;
 }
 
+std::vector<ValidationIssue> check_pom_base_sizes(std::span<const std::string> size_set,
+                                                  std::span<const Pom> poms) {
+  std::vector<ValidationIssue> out;
+  if (size_set.empty()) return out;
+  std::string sizes;
+  for (const auto& label : size_set) sizes += (sizes.empty() ? "" : ", ") + label;
+  for (const auto& pom : poms) {
+    if (!pom.graded || first_index(size_set, pom.base_size)) continue;
+    out.push_back(
+        new_validation_issue("pom_base_size_outside_size_set", "poms",
+                             "POM " + pom.code + " (" + pom.name + ") is graded from base size " +
+                                 pom.base_size + ", which is not in the pack's size set (" + sizes +
+                                 ") — choose one of the pack's sizes as its base and regrade."));
+  }
+  return out;
+}
+
 ValidationReport check_freeze_readiness(db::Connection& db, const TechPack& pack,
                                         const TechPackVersion& version) {
   return check_freeze_readiness(db, pack, version, load_version_content(db, version.id));
@@ -188,6 +205,9 @@ ValidationReport check_freeze_readiness(db::Connection& db, const TechPack& pack
   const auto& callouts = content.callouts;
   const auto& artwork = content.artwork;
   for (auto& issue : check_pom_callout_artwork_issues(pack.size_set, poms, callouts, artwork)) {
+    report.blockers.push_back(std::move(issue));
+  }
+  for (auto& issue : check_pom_base_sizes(pack.size_set, poms)) {
     report.blockers.push_back(std::move(issue));
   }
 

@@ -45,6 +45,12 @@ std::vector<ValidationIssue> check_pom_callout_artwork_issues(
     std::span<const std::string> size_set, std::span<const Pom> poms,
     std::span<const Callout> callouts, std::span<const ArtworkPlacement> artwork);
 
+// Blockers of the working version's graded POMs whose base size is not one of
+// the pack's sizes (an empty size set has its own blocker): nothing can be
+// graded from a size the pack is not made in.
+std::vector<ValidationIssue> check_pom_base_sizes(std::span<const std::string> size_set,
+                                                  std::span<const Pom> poms);
+
 // The report of the pack's working version, from its tables (or from its rows
 // read already). Throws the database error of a failed read; no partial report.
 ValidationReport check_freeze_readiness(db::Connection& db, const TechPack& pack,

@@ -109,7 +109,7 @@ TEST_F(TshirtExport, TheCommercialExportIsACompleteDocument) {
       {"TECHNICAL FLATS & CALLOUTS", {"Neck rib 1x1, 2 cm finished", "Op 20"}},
       {"POINTS OF MEASURE \u2014 DIAGRAM", {"Chest width (1/2, flat)", "Seam to seam"}},
       {"GRADED MEASUREMENTS", {"Body length HPS", "42.5", "M *"}},
-      {"BILL OF MATERIALS", {"Dhaka Knit Ltd", "520.00 BDT / pc"}},
+      {"BILL OF MATERIALS", {"Dhaka Knit Ltd", "520.00 BDT / kg", "4.50 BDT / pc"}},
       {"CONSTRUCTION OPERATIONS", {"Join shoulders with tape", "ISO 514"}},
       {"COLOURWAYS & ARTWORK", {"Heather grey", "Wave logo", "\u0394E \u2264 1.0"}},
       {"LABELS, CARE & PACKAGING", {"Machine wash cold", "EAN-13"}},

@@ -96,6 +96,28 @@ TEST(DesignImport, ANewPackIsStockedOnceForTheDesignsGarmentAndFabric) {
   EXPECT_EQ(bench.count("styles"), 1);
 }
 
+// An import on a chart without POM rows takes the chart's sizes and unit; the
+// starter POMs sit on those sizes, graded from the middle one.
+TEST(DesignImport, AChartsSizesAndUnitCarryTheStarterPoms) {
+  ImportBench bench;
+  const int64_t job = bench.done_job("Relaxed top", "tshirt");
+  ApiReply chart =
+      bench.ws.call("POST", "/api/v1/size-charts",
+                    Json{{"name", "EU tee"}, {"unit", "cm"}, {"sizes", {"38", "40", "42"}}});
+  ASSERT_EQ(chart.status, 201);
+  ApiReply reply =
+      bench.import(Json{{"job_id", job}, {"season_id", 1}, {"chart_id", chart.body["id"]}});
+  ASSERT_EQ(reply.status, 201) << testing::error_message(reply);
+  EXPECT_EQ(bench.db().query_opt_text("SELECT measurement_unit || ' ' || size_set_json FROM "
+                                      "tech_packs"),
+            R"(cm ["38","40","42"])");
+  EXPECT_EQ(bench.db().query_opt_text(
+                "SELECT p.unit || ' ' || p.base_size || ' ' || group_concat(v.size_label || '=' || "
+                "v.value, ' ') FROM tech_pack_poms p JOIN tech_pack_pom_values v ON v.pom_id = "
+                "p.id WHERE p.name = 'Chest'"),
+            "cm 40 38=49.6 40=52.1 42=54.6");
+}
+
 TEST(DesignImport, AStyleWithAPackTakesThePictureInsteadOfASecondPack) {
   ImportBench bench;
   const int64_t pack = bench.pack("TEE-1", "Boxy Tee");

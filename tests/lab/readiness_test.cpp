@@ -84,9 +84,21 @@ const Case kCases[] = {
      {{'B', "pom_grade_deviation", "poms",
        "POM P0 (Chest) size XL is 13.5, but its grade rule gives 12 from the M base — fix the "
        "value or regrade."}}},
-    {"a graded POM whose base size is not in the size set compares nothing",
+    // Nothing is compared with a base the pack is not made in, and each such
+    // graded POM blocks: it names its base and the pack's sizes.
+    {"graded POMs whose base size is not in the size set",
      "UPDATE tech_pack_poms SET base_size = 'XXL' WHERE version_id = {v}; INSERT INTO "
      "tech_pack_pom_values (pom_id, size_label, value) SELECT id, 'XXL', 99 FROM tech_pack_poms",
+     {{'B', "pom_base_size_outside_size_set", "poms",
+       "POM P0 (Point 0) is graded from base size XXL, which is not in the pack's size set (XS, "
+       "S, M) — choose one of the pack's sizes as its base and regrade."},
+      {'B', "pom_base_size_outside_size_set", "poms",
+       "POM P1 (Point 1) is graded from base size XXL, which is not in the pack's size set (XS, "
+       "S, M) — choose one of the pack's sizes as its base and regrade."}}},
+    {"a POM not graded may stand on any base size",
+     "UPDATE tech_pack_poms SET base_size = 'XXL', graded = 0 WHERE code = 'P0' AND version_id = "
+     "{v}; UPDATE tech_pack_pom_values SET value = 20 WHERE pom_id = (SELECT id FROM "
+     "tech_pack_poms WHERE code = 'P0' AND version_id = {v})",
      {}},
     {"non-graded POMs take their smallest label as reference",
      "DELETE FROM tech_pack_pom_values; UPDATE tech_pack_poms SET graded = 0; UPDATE tech_packs "

@@ -182,6 +182,20 @@ TEST_F(Refusals, Poms) {
            kValidation + "POM A has a value for size XL, which is not in the pack's size set"},
           {"sizes compare with their case", list({pom("A", "Chest", ",\"values\":{\"m\":1}")}),
            kValidation + "POM A has a value for size m, which is not in the pack's size set"},
+          {"a display form that is no measurement",
+           list({pom("A", "Chest",
+                     ",\"values\":{\"M\":{\"value\":16.5,\"display_value\":\"16 1/2x\"}}")}),
+           kValidation + "POM A size M must be a number such as 16.5 or 16 1/2, got \"16 1/2x\""},
+          {"a display form typed over another number, the first size in byte order",
+           list({pom("A", "Chest", ""),
+                 pom("B", "Waist",
+                     ",\"values\":{\"S\":{\"value\":16,\"display_value\":\"16 1/2\"},"
+                     "\"M\":{\"value\":17,\"display_value\":\"17¼\"}}")}),
+           kValidation + "POM B size M is 17, but its display form \"17¼\" reads 17.25"},
+          {"the size set test before the display forms",
+           list({pom("A", "Chest",
+                     ",\"values\":{\"M\":{\"value\":1,\"display_value\":\"x\"},\"XL\":2}")}),
+           kValidation + "POM A has a value for size XL, which is not in the pack's size set"},
       });
   // With no size set every label passes.
   bench.db().execute("UPDATE tech_packs SET size_set_json = '[]' WHERE id = ?1", bench.pack());

@@ -144,7 +144,7 @@ TEST(SectionRows, CalloutsStoreTheirBomLinesInAscendingOrder) {
             "'D-01'," + a + "\n'D-01'," + b + "\n");
 }
 
-TEST(SectionRows, DetailsAreWrittenWholeEachTime) {
+TEST(SectionRows, DetailsWriteWhatTheBodyCarriesAndKeepTheRest) {
   testing::SectionBench bench;
   ASSERT_EQ(
       bench.outcome(
@@ -158,13 +158,52 @@ TEST(SectionRows, DetailsAreWrittenWholeEachTime) {
   EXPECT_EQ(bench.shell(query),
             "'Relaxed','[\"Raglan sleeve\",\"Side pockets\"]','[]','{\"L\":2,\"M\":2,\"S\":1}',24,"
             "2.0,'none',1,NULL\n");
-  // What a body leaves out is cleared; a ratio of another kind is stored as its text.
+  // What a body leaves out keeps its stored value; a ratio of another kind is
+  // stored as its text.
   ASSERT_EQ(bench.outcome("details", R"({"notes_to_factory":"Press","production_ratio":"1:2"})"),
             "ok");
-  EXPECT_EQ(bench.shell(query), "NULL,'[]','[]','\"1:2\"',NULL,NULL,NULL,0,'Press'\n");
-  ASSERT_EQ(bench.outcome("details", R"({"production_ratio":null,"key_features":null})"), "ok");
-  EXPECT_EQ(bench.shell(query), "NULL,'[]','[]','{}',NULL,NULL,NULL,0,NULL\n");
+  EXPECT_EQ(bench.shell(query),
+            "'Relaxed','[\"Raglan sleeve\",\"Side pockets\"]','[]','\"1:2\"',24,2.0,'none',1,"
+            "'Press'\n");
+  // A member sent as null clears its field.
+  ASSERT_EQ(bench.outcome("details",
+                          R"({"production_ratio":null,"key_features":null,"design_intent":null,)"
+                          R"("artwork_none_confirmed":null,"actor_id":null})"),
+            "ok");
+  EXPECT_EQ(bench.shell(query), "NULL,'[]','[]','{}',24,2.0,'none',0,'Press'\n");
   EXPECT_EQ(bench.shell("SELECT count(*) FROM tech_pack_version_details"), "1\n");
+}
+
+// The origin country shows in "2 · Style Overview" and in "7 · Care &
+// packaging": each section's save carries only its own fields, or the other's
+// as they are stored, and neither erases what the other saved.
+TEST(SectionRows, TwoSectionsThatShowTheOriginCountryKeepEachOthersValues) {
+  const std::string overview =
+      R"({"department":"Menswear","design_intent":"Boxy","compliance_mode":"export"})";
+  const std::string care = R"({"origin_country":"Bangladesh","care_text_en":"Wash cold"})";
+  // The interface's way: a section's fields over the details as last read.
+  const std::string over_the_details_read =
+      R"({"department":"Menswear","design_intent":"Boxy","compliance_mode":"export",)"
+      R"("origin_country":"Bangladesh","care_text_en":"Wash cold"})";
+  const struct {
+    const char* name;
+    std::string first;
+    std::string second;
+  } orders[] = {
+      {"style overview, then care", overview, care},
+      {"care, then style overview", care, overview},
+      {"care, then style overview over the details as read", care, over_the_details_read},
+      {"style overview, then care over the details as read", overview, over_the_details_read},
+  };
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order.name);
+    testing::SectionBench bench;
+    ASSERT_EQ(bench.outcome("details", order.first), "ok");
+    ASSERT_EQ(bench.outcome("details", order.second), "ok");
+    EXPECT_EQ(bench.shell("SELECT origin_country, care_text_en, department, design_intent, "
+                          "compliance_mode FROM tech_pack_version_details"),
+              "'Bangladesh','Wash cold','Menswear','Boxy','export'\n");
+  }
 }
 
 TEST(SectionRows, EverySaveRecordsItsRevision) {

@@ -151,6 +151,82 @@ TEST(PackCreate, AChartsPomRowsBecomeThePacksPoms) {
   EXPECT_EQ(other.packs(), 0);
 }
 
+// A chart without POM rows leaves the pack to the starter POMs, which sit on
+// the pack's own sizes in the chart's unit, graded from a base the pack is
+// made in: the new-pack form and the design import alike, so nothing blocks
+// a freeze on account of the POMs and a regrade finds its base.
+TEST(PackCreate, StarterPomsSitOnTheChartsSizesInItsUnit) {
+  const struct {
+    const char* name;
+    std::vector<std::string> sizes;
+    std::optional<std::string> unit;
+    std::optional<std::string> base_size;  // the pack's, as the form sends it
+    const char* chest_base;
+    const char* chest;  // size=value in the size set's order
+  } cases[] = {
+      {"38/40/42, from the middle size",
+       {"38", "40", "42"},
+       std::nullopt,
+       std::nullopt,
+       "40",
+       "38=19.5 40=20.5 42=21.5"},
+      {"38/40/42 in cm", {"38", "40", "42"}, "cm", std::nullopt, "40", "38=49.6 40=52.1 42=54.6"},
+      {"38/40/42 from the pack's base size",
+       {"38", "40", "42"},
+       "in",
+       "38",
+       "38",
+       "38=20.5 40=21.5 42=22.5"},
+      {"30 to 36, the later of the two middle sizes",
+       {"30", "32", "34", "36"},
+       std::nullopt,
+       std::nullopt,
+       "34",
+       "30=18.5 32=19.5 34=20.5 36=21.5"},
+      {"S to XXL",
+       {"S", "M", "L", "XL", "XXL"},
+       "cm",
+       "M",
+       "M",
+       "S=49.6 M=52.1 L=54.6 XL=57.1 XXL=59.6"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CreateBench bench;
+    Json chart_body = {{"name", "Tee block"}, {"sizes", c.sizes}};
+    if (c.unit) chart_body["unit"] = *c.unit;
+    ApiReply chart = bench.ws.call("POST", "/api/v1/size-charts", chart_body);
+    ASSERT_EQ(chart.status, 201);
+    Json body = {{"chart_id", chart.body["id"]}, {"size_set", c.sizes}};
+    if (c.base_size) body["base_size"] = *c.base_size;
+    ASSERT_EQ(bench.outcome(1, body), "201");
+
+    auto& db = bench.db();
+    const std::string unit = c.unit.value_or("in");
+    EXPECT_EQ(db.query_opt_text("SELECT measurement_unit FROM tech_packs"), unit);
+    EXPECT_EQ(db.query_int64("SELECT count(*) FROM tech_pack_poms"), 10);
+    EXPECT_EQ(db.query_int64("SELECT count(*) FROM tech_pack_poms WHERE unit <> ?1 OR "
+                             "tolerance_unit <> ?1 OR base_size <> ?2",
+                             unit, std::string(c.chest_base)),
+              0);
+    EXPECT_EQ(db.query_opt_text(
+                  "SELECT group_concat(size_label || '=' || value, ' ') FROM (SELECT size_label, "
+                  "value FROM tech_pack_pom_values v JOIN tech_pack_poms p ON p.id = v.pom_id "
+                  "WHERE p.name = 'Chest' ORDER BY CAST(value AS REAL))"),
+              c.chest);
+    ApiReply view = bench.ws.call("GET", "/api/v1/styles/1/tech-pack");
+    ASSERT_EQ(view.status, 200);
+    for (const auto& blocker : view.body["validation"]["blockers"]) {
+      EXPECT_NE(blocker["section"], "poms") << blocker.dump();
+    }
+    const int64_t pack = view.body["id"].get<int64_t>();
+    ApiReply regraded =
+        bench.ws.call("POST", "/api/v1/tech-packs/" + std::to_string(pack) + "/poms/regrade",
+                      Json{{"code", "A"}});
+    EXPECT_EQ(regraded.status, 200) << regraded.body.dump();
+  }
+}
+
 TEST(PackCreate, AKidsStyleMakesOneOfEachSize) {
   CreateBench bench;
   ASSERT_EQ(bench.outcome(2, Json::object()), "201");

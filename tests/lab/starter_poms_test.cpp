@@ -118,24 +118,53 @@ TEST(StarterPoms, ClassesShareTables) {
 
 TEST(StarterPoms, FitToThePackSizeSet) {
   struct Case {
-    std::vector<std::string> size_set;
+    PackMeasures pack;
     Values chest;
+    const char* base;
   } cases[] = {
-      {{}, {{"S", 19.5}, {"M", 20.5}, {"L", 21.5}, {"XL", 22.5}, {"XXL", 23.5}}},
-      {{"S", "M", "L"}, {{"S", 19.5}, {"M", 20.5}, {"L", 21.5}}},
-      // No starter size left: the base value for every label.
-      {{"28", "30", "32"}, {{"28", 20.5}, {"30", 20.5}, {"32", 20.5}}},
+      {{}, {{"S", 19.5}, {"M", 20.5}, {"L", 21.5}, {"XL", 22.5}, {"XXL", 23.5}}, "M"},
+      {{{"S", "M", "L"}}, {{"S", 19.5}, {"M", 20.5}, {"L", 21.5}}, "M"},
+      // No starter size left: graded from the middle size, which takes the base value.
+      {{{"28", "30", "32"}}, {{"28", 19.5}, {"30", 20.5}, {"32", 21.5}}, "30"},
+      {{{"30", "32", "34", "36"}}, {{"30", 18.5}, {"32", 19.5}, {"34", 20.5}, {"36", 21.5}}, "34"},
+      // ... or from the pack's base size when the set holds it.
+      {{{"38", "40", "42"}, "42"}, {{"38", 18.5}, {"40", 19.5}, {"42", 20.5}}, "42"},
+      {{{"38", "40", "42"}, "M"}, {{"38", 19.5}, {"40", 20.5}, {"42", 21.5}}, "40"},
       // One starter size left: only it stays, nothing is added.
-      {{"M", "28"}, {{"M", 20.5}}},
+      {{{"M", "28"}}, {{"M", 20.5}}, "M"},
       // Labels compare byte for byte.
-      {{"m", "xl"}, {{"m", 20.5}, {"xl", 20.5}}},
+      {{{"m", "xl"}}, {{"m", 19.5}, {"xl", 20.5}}, "xl"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "case " << (&c - &cases[0]));
-    auto poms = starter_poms("tshirt", c.size_set, {});
+    auto poms = starter_poms("tshirt", c.pack, {});
     EXPECT_EQ(values_of(named(poms, "Chest")), c.chest);
-    EXPECT_EQ(values_of(named(poms, "Rib height")).size(), c.chest.size());
+    EXPECT_EQ(named(poms, "Chest").base_size, c.base);
+    // A measure that does not grade holds one value at every size.
+    const Values rib = values_of(named(poms, "Rib height"));
+    EXPECT_EQ(rib.size(), c.chest.size());
+    for (const auto& [label, value] : rib) EXPECT_EQ(value, 0.75) << label;
   }
+}
+
+// In centimetres the table's base, grade and tolerance are converted and
+// rounded to the millimetre, and the values graded from them; a unit the
+// tables cannot be given in keeps inches, and says so.
+TEST(StarterPoms, TheStarterSpeaksThePacksUnit) {
+  auto cm = build_default_poms("tshirt", "cm");
+  const auto& chest = named(cm, "Chest");
+  EXPECT_EQ(chest.unit, "cm");
+  EXPECT_EQ(chest.tolerance_unit, "cm");
+  EXPECT_EQ(chest.tolerance_value, 1.3);
+  EXPECT_EQ(chest.grade_value, 2.5);
+  EXPECT_EQ(values_of(chest),
+            (Values{{"S", 49.6}, {"M", 52.1}, {"L", 54.6}, {"XL", 57.1}, {"XXL", 59.6}}));
+  EXPECT_EQ(values_of(named(cm, "Neck depth front")).at("XXL"), 8.5);  // 7.6 + 3 x 0.3
+  auto fitted = starter_poms("tshirt", {{"38", "40", "42"}, std::nullopt, "cm"}, {});
+  EXPECT_EQ(values_of(named(fitted, "Chest")), (Values{{"38", 49.6}, {"40", 52.1}, {"42", 54.6}}));
+  auto other = build_default_poms("tshirt", "mm");
+  EXPECT_EQ(named(other, "Chest").unit, "in");
+  EXPECT_EQ(values_of(named(other, "Chest")).at("M"), 20.5);
 }
 
 TEST(StarterPoms, LoneStoredChestKeepsItsValues) {
@@ -167,8 +196,8 @@ TEST(StarterPoms, LoneStoredChestKeepsItsValues) {
 // The merge follows the fit, so a stored size outside the pack's size set
 // reaches the POM writer, which refuses it.
 TEST(StarterPoms, MergeFollowsTheFit) {
-  auto poms = starter_poms("tshirt", {"28", "30"}, {stored_pom("Chest", {{"M", 21}})});
-  EXPECT_EQ(values_of(named(poms, "Chest")), (Values{{"28", 20.5}, {"30", 20.5}, {"M", 21}}));
+  auto poms = starter_poms("tshirt", {{"28", "30"}}, {stored_pom("Chest", {{"M", 21}})});
+  EXPECT_EQ(values_of(named(poms, "Chest")), (Values{{"28", 19.5}, {"30", 20.5}, {"M", 21}}));
 }
 
 TEST(StarterPoms, FindChest) {

@@ -7,6 +7,7 @@
 #include "pdf/blocks.hpp"
 #include "pdf/number_format.hpp"
 #include "pdf/table.hpp"
+#include "text/unicode.hpp"
 
 namespace loomaris::lab {
 
@@ -68,12 +69,28 @@ std::string quantity_cell(const BomView& line) {
   return cell;
 }
 
+// The ways a line counted in pieces writes its unit.
+constexpr std::string_view kPieceUnits[] = {"pc", "pcs", "piece", "pieces", "ea", "each", "nos"};
+
+// What a unit cost is a price of: the line's own unit (a fabric bought by
+// the metre costs so much per metre), or "pc" for a line counted in pieces,
+// however written, or without a unit.
+std::string cost_unit(const std::string& unit) {
+  const std::string_view written = text::trim_unicode_ws(unit);
+  if (written.empty()) return "pc";
+  for (auto piece : kPieceUnits) {
+    if (text::ascii_iequals(written, piece)) return "pc";
+  }
+  return std::string(written);
+}
+
 std::string cost_cell(const BomView& line) {
   if (!line.unit_cost_minor) return std::string(kDash);
   const std::string currency = line.currency.value_or("");
   std::string unit_cost = pdf::format_money_minor(*line.unit_cost_minor, currency);
   if (!line.line_total_minor) return unit_cost;
-  return unit_cost + " / pc\n= " + pdf::format_money_minor(*line.line_total_minor, currency);
+  return unit_cost + " / " + cost_unit(line.unit) +
+         "\n= " + pdf::format_money_minor(*line.line_total_minor, currency);
 }
 
 std::string operation_cell(const OpView& op) {

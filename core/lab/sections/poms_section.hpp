@@ -19,7 +19,8 @@ void delete_version_poms(db::Connection& db, int64_t version_id);
 // Inserts one POM row with the sort order given, stored unchanged, and one
 // value row per size in byte order of the label (a plain value with a NULL
 // display value). `row_id` writes the row under an id that is free in the
-// table (the id a deleted row of the version had); none takes a new one.
+// table (the id a deleted row of the version had, or one above every id); none
+// lets the database choose.
 void insert_pom_with_values(db::Connection& db, int64_t version_id, const PomInput& pom,
                             int64_t sort_order, std::optional<int64_t> row_id = std::nullopt);
 
@@ -31,9 +32,15 @@ void insert_pom_with_values(db::Connection& db, int64_t version_id, const PomInp
 //   4. a negative tolerance: "POM {} tolerance must not be negative";
 //   5. with a non-empty pack size set, a value's label outside it (labels in
 //      byte order): "POM {} has a value for size {}, which is not in the
-//      pack's size set".
-// A POM saved again under its code keeps its row id. Records "poms",
-// "Measurements updated", the number saved.
+//      pack's size set";
+//   6. a value's display form (not empty; labels in byte order) that is no
+//      measurement (text/measurement_text.hpp): "POM {} size {} must be a
+//      number such as 16.5 or 16 1/2, got \"{}\"", or one that reads as
+//      another number than the value: "POM {} size {} is {}, but its display
+//      form \"{}\" reads {}".
+// A POM saved again under its code keeps its row id, wherever it stands in
+// the list; a new one takes an id that no row held before the save. Records
+// "poms", "Measurements updated", the number saved.
 void save_poms_section(db::Connection& db, int64_t pack_id, const std::vector<PomInput>& poms);
 
 }  // namespace loomaris::lab

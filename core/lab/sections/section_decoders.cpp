@@ -60,6 +60,15 @@ DetailsInput parse_details_section(std::optional<Json> body) {
   return json::read_or_refuse("details", [&] { return deserialize_details_input(object); });
 }
 
+DetailsMembers details_members_carried(const std::optional<Json>& body) {
+  DetailsMembers carried;
+  if (!body || !body->is_object()) return carried;
+  for (const auto& [name, value] : body->items()) {
+    if (name != "actor_id") carried.insert(name);
+  }
+  return carried;
+}
+
 QcSectionInput parse_qc_section(std::optional<Json> body) {
   Json object = record_body(std::move(body));
   return json::read_or_refuse("qc", [&] { return deserialize_qc_section_input(object); });

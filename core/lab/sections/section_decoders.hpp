@@ -13,6 +13,7 @@
 
 #include "base/json_value.hpp"
 #include "lab/section_records.hpp"
+#include "lab/sections/details_section.hpp"
 
 namespace loomaris::lab {
 
@@ -31,5 +32,9 @@ std::vector<ScheduleMilestoneInput> parse_schedule_section(const std::optional<J
 // object"; "invalid details: {}", "invalid qc: {}".
 DetailsInput parse_details_section(std::optional<Json> body);
 QcSectionInput parse_qc_section(std::optional<Json> body);
+
+// The member names of a details body, less actor_id (none for a body that is
+// no object): the fields a request's details save writes.
+DetailsMembers details_members_carried(const std::optional<Json>& body);
 
 }  // namespace loomaris::lab

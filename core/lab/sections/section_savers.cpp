@@ -46,7 +46,8 @@ constexpr SectionRoute kSections[] = {
                    Body body) { save_artwork_section(db, id, parse_artwork_section(body)); }},
     {"details",
      [](db::Connection& db, int64_t id, Body body) {
-       save_details_section(db, id, parse_details_section(std::move(body)));
+       const DetailsMembers carried = details_members_carried(body);
+       save_details_members(db, id, parse_details_section(std::move(body)), carried);
      }},
     {"qc", [](db::Connection& db, int64_t id,
               Body body) { save_qc_section(db, id, parse_qc_section(std::move(body))); }},

@@ -1,5 +1,6 @@
 #include "lab/starter/details.hpp"
 
+#include "lab/sections/details_section.hpp"
 #include "lab/starter/class_lookup.hpp"
 #include "text/unicode.hpp"
 
@@ -94,51 +95,6 @@ Json starter_production_ratio(std::string_view style_text, const std::vector<std
 bool details_need_quality_defaults(const VersionDetails& row) {
   return !row.aql_major || absent_or_blank(row.sampling_standard) ||
          absent_or_blank(row.notes_to_factory);
-}
-
-DetailsInput details_input_from_row(const VersionDetails& row) {
-  DetailsInput in;
-  in.design_intent = row.design_intent;
-  in.fit_intent = row.fit_intent;
-  in.key_features = row.key_features;
-  in.care_library_id = row.care_library_id;
-  in.care_text_en = row.care_text_en;
-  in.care_text_bn = row.care_text_bn;
-  in.care_symbols = row.care_symbols;
-  in.shrinkage_max_pct = row.shrinkage_max_pct;
-  in.measurements_basis = row.measurements_basis;
-  in.fold_method = row.fold_method;
-  in.folded_dimensions = row.folded_dimensions;
-  in.polybag_spec = row.polybag_spec;
-  in.hangtag_position = row.hangtag_position;
-  in.pcs_per_carton = row.pcs_per_carton;
-  in.carton_spec = row.carton_spec;
-  in.net_weight_value = row.net_weight_value;
-  in.gross_weight_value = row.gross_weight_value;
-  in.weight_unit = row.weight_unit;
-  in.production_ratio = row.production_ratio;
-  in.aql_level = row.aql_level;
-  in.aql_critical = row.aql_critical;
-  in.aql_major = row.aql_major;
-  in.aql_minor = row.aql_minor;
-  in.measurement_audit_min_pcs = row.measurement_audit_min_pcs;
-  in.compliance_mode = row.compliance_mode;
-  in.deviation_rule = row.deviation_rule;
-  in.artwork_none_confirmed = row.artwork_none_confirmed;
-  in.season_label = row.season_label;
-  in.department = row.department;
-  in.origin_country = row.origin_country;
-  in.fibre_content = row.fibre_content;
-  in.main_label_spec = row.main_label_spec;
-  in.care_label_spec = row.care_label_spec;
-  in.hangtag_spec = row.hangtag_spec;
-  in.carton_marks = row.carton_marks;
-  in.barcode_spec = row.barcode_spec;
-  in.sampling_standard = row.sampling_standard;
-  in.inspection_level = row.inspection_level;
-  in.sampling_type = row.sampling_type;
-  in.notes_to_factory = row.notes_to_factory;
-  return in;
 }
 
 std::optional<DetailsInput> build_default_details(const std::optional<VersionDetails>& row,

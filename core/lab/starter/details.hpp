@@ -26,9 +26,6 @@ Json starter_production_ratio(std::string_view style_text, const std::vector<std
 // are absent or blank.
 bool details_need_quality_defaults(const VersionDetails& row);
 
-// Every field of the row, unchanged, so that saving it rewrites the row as it was.
-DetailsInput details_input_from_row(const VersionDetails& row);
-
 // The details to save for a version whose details row is `row` (none: the
 // version has none), or none when the row needs nothing: it has a care text,
 // the quality parameters and a ratio with at least one size. Otherwise the

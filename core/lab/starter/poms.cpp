@@ -149,16 +149,42 @@ double to_three_decimals(double value) {
   return std::round(value * 1000) / 1000;
 }
 
-PomInput pom_from_row(const PomRow& row, int64_t position) {
+// A unit the starter measurements can be given in: inches as the tables hold
+// them, or converted and rounded to what a tape shows (a millimetre), so that
+// the values graded from a rounded base and grade stay exact to 0.001.
+struct StarterUnit {
+  std::string_view unit;
+  double per_inch;
+  double rounding;  // 10^decimals kept; 0 keeps the table's figures
+};
+constexpr StarterUnit kInches = {"in", 1, 0};
+constexpr StarterUnit kStarterUnits[] = {kInches, {"cm", 2.54, 10}};
+
+const StarterUnit& starter_unit(std::string_view unit) {
+  for (const auto& known : kStarterUnits) {
+    if (known.unit == unit) return known;
+  }
+  return kInches;
+}
+
+// A table figure (inches) in the unit.
+double in_unit(const StarterUnit& unit, double inches) {
+  if (unit.rounding == 0) return inches;
+  return std::round(inches * unit.per_inch * unit.rounding) / unit.rounding;
+}
+
+PomInput pom_from_row(const PomRow& row, int64_t position, const StarterUnit& unit) {
+  const double base = in_unit(unit, row.base);
+  const double grade = in_unit(unit, row.grade);
   PomInput p;
   p.code = row.code;
   p.name = row.name;
   p.method = row.method;
-  p.unit = "in";
+  p.unit = std::string(unit.unit);
   p.base_size = std::string(kStarterBaseSize);
-  p.tolerance_value = row.tolerance;
-  p.tolerance_unit = "in";
-  p.grade_value = row.grade;
+  p.tolerance_value = in_unit(unit, row.tolerance);
+  p.tolerance_unit = std::string(unit.unit);
+  p.grade_value = grade;
   p.graded = true;
   p.measurement_condition = "flat, relaxed, before wash";
   p.diagram_view = "front";
@@ -169,10 +195,22 @@ PomInput pom_from_row(const PomRow& row, int64_t position) {
   p.pom_kind = construction ? "construction" : "garment";
   for (size_t i = 0; i < kStarterSizes.size(); ++i) {
     double steps = static_cast<double>(i) - 1;
-    p.values[std::string(kStarterSizes[i])] = {to_three_decimals(steps * row.grade + row.base),
+    p.values[std::string(kStarterSizes[i])] = {to_three_decimals(steps * grade + base),
                                                std::nullopt};
   }
   return p;
+}
+
+// The size a POM left without any starter size is graded from: the pack's
+// base size when it is one of the set, else the set's middle size (of an even
+// count the later one), as a chart's rows default to.
+size_t base_index_in(const PackMeasures& pack) {
+  const auto& sizes = pack.size_set;
+  if (pack.base_size) {
+    auto at = std::find(sizes.begin(), sizes.end(), *pack.base_size);
+    if (at != sizes.end()) return static_cast<size_t>(at - sizes.begin());
+  }
+  return sizes.size() / 2;
 }
 
 bool is_chest(std::string_view name) {
@@ -181,33 +219,40 @@ bool is_chest(std::string_view name) {
 
 }  // namespace
 
-std::vector<PomInput> build_default_poms(std::string_view garment_class) {
+std::vector<PomInput> build_default_poms(std::string_view garment_class, std::string_view unit) {
   std::vector<PomInput> out;
   auto rows = table_of(garment_class);
   out.reserve(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
-    out.push_back(pom_from_row(rows[i], static_cast<int64_t>(i)));
+    out.push_back(pom_from_row(rows[i], static_cast<int64_t>(i), starter_unit(unit)));
   }
   return out;
 }
 
 void fit_poms_to_size_set(std::string_view garment_class, std::vector<PomInput>& poms,
-                          const std::vector<std::string>& size_set) {
+                          const PackMeasures& pack) {
+  const auto& size_set = pack.size_set;
   if (size_set.empty()) return;
   auto in_set = [&](const std::string& label) {
     return std::find(size_set.begin(), size_set.end(), label) != size_set.end();
   };
   std::vector<PomInput> templates;
+  const size_t base_index = base_index_in(pack);
   for (auto& pom : poms) {
     std::erase_if(pom.values, [&](const auto& entry) { return !in_set(entry.first); });
     if (!pom.values.empty()) continue;
-    if (templates.empty()) templates = build_default_poms(garment_class);
+    if (templates.empty()) templates = build_default_poms(garment_class, pom.unit);
     auto t = std::find_if(templates.begin(), templates.end(),
                           [&](const PomInput& c) { return c.code == pom.code; });
-    if (t == templates.end()) continue;
+    if (t == templates.end() || !t->grade_value) continue;
     auto base = t->values.find(std::string(kStarterBaseSize));
     if (base == t->values.end()) continue;
-    for (const auto& label : size_set) pom.values[label] = {base->second.value, std::nullopt};
+    pom.base_size = size_set[base_index];
+    for (size_t i = 0; i < size_set.size(); ++i) {
+      const double steps = static_cast<double>(i) - static_cast<double>(base_index);
+      pom.values[size_set[i]] = {to_three_decimals(steps * *t->grade_value + base->second.value),
+                                 std::nullopt};
+    }
   }
 }
 
@@ -232,11 +277,10 @@ void merge_lone_chest_pom(std::vector<PomInput>& poms, const std::vector<Pom>& s
   }
 }
 
-std::vector<PomInput> starter_poms(std::string_view garment_class,
-                                   const std::vector<std::string>& size_set,
+std::vector<PomInput> starter_poms(std::string_view garment_class, const PackMeasures& pack,
                                    const std::vector<Pom>& stored) {
-  auto poms = build_default_poms(garment_class);
-  fit_poms_to_size_set(garment_class, poms, size_set);
+  auto poms = build_default_poms(garment_class, pack.unit);
+  fit_poms_to_size_set(garment_class, poms, pack);
   merge_lone_chest_pom(poms, stored);
   return poms;
 }

@@ -1,10 +1,12 @@
 // Starter points of measure: one template table per class group (code, name,
 // method, base value at size "M", grade per size step, tolerance; inches),
-// turned into graded PomInput records for the starter sizes, fitted to the
-// pack's size set, with the values of a lone stored "chest" measure kept.
+// turned into graded PomInput records for the starter sizes in the pack's
+// unit, fitted to the pack's size set, with the values of a lone stored
+// "chest" measure kept.
 // What the seeding step hands to the POM writer unchanged.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,21 +17,35 @@
 
 namespace loomaris::lab::starter {
 
-// One record per row of the class's table, in table order: unit and
-// tolerance unit "in", base size "M", graded, measured "flat, relaxed, before
-// wash" on the front view with no diagram position yet; sort order the row's
-// position; a half measure when the method begins with "1/2"; a construction
-// measure when the name holds "width" or "height"; a value for each starter
-// size, base + (index - 1) x grade to three decimals. A class word without a
-// table of its own gets the t-shirt table.
-std::vector<PomInput> build_default_poms(std::string_view garment_class);
+// What the starter POMs are fitted to: the pack's size set, base size and
+// measurement unit.
+struct PackMeasures {
+  std::vector<std::string> size_set;
+  std::optional<std::string> base_size;
+  std::string unit = "in";
+};
+
+// One record per row of the class's table, in table order: in the unit given
+// when it is "cm" (base, grade and tolerance converted and rounded to the
+// millimetre), else in inches (unit "in"), unit and tolerance unit alike; base
+// size "M", graded, measured "flat, relaxed, before wash" on the front view
+// with no diagram position yet; sort order the row's position; a half measure
+// when the method begins with "1/2"; a construction measure when the name
+// holds "width" or "height"; a value for each starter size, base + (index -
+// 1) x grade to three decimals. A class word without a table of its own gets
+// the t-shirt table.
+std::vector<PomInput> build_default_poms(std::string_view garment_class,
+                                         std::string_view unit = "in");
 
 // Keeps of each POM only the values of sizes in the size set (labels compared
-// byte for byte). A POM left without values gets its template's "M" value for
-// every label of the size set, in the set's order. An empty size set changes
-// nothing.
+// byte for byte). A POM left without values (a size set holding none of the
+// starter sizes) is graded on the set instead: its base size becomes the
+// pack's base size when that is one of the set, else the set's middle size
+// (of an even count the later one), which takes the template's "M" value, and
+// every other size that value plus the grade times its steps from the base
+// (to three decimals). An empty size set changes nothing.
 void fit_poms_to_size_set(std::string_view garment_class, std::vector<PomInput>& poms,
-                          const std::vector<std::string>& size_set);
+                          const PackMeasures& pack);
 
 // The first entry named "chest" in any ASCII letter case (exactly those five
 // letters), or null.
@@ -44,8 +60,7 @@ void merge_lone_chest_pom(std::vector<PomInput>& poms, const std::vector<Pom>& s
 // The starter POMs for a version whose stored POMs are `stored` (called only
 // when it holds at most one: a version with more keeps its own), built,
 // fitted to the pack's size set and merged with a lone chest.
-std::vector<PomInput> starter_poms(std::string_view garment_class,
-                                   const std::vector<std::string>& size_set,
+std::vector<PomInput> starter_poms(std::string_view garment_class, const PackMeasures& pack,
                                    const std::vector<Pom>& stored);
 
 // Where a stored POM is to be drawn on the garment diagram: the measuring line

@@ -106,8 +106,8 @@ std::string_view seed_tech_pack_starter_content(db::Connection& db, int64_t pack
   const TechPack pack = require_tech_pack(db, pack_id);
   const std::vector<Pom> stored_poms = load_version_poms(db, version);
   if (poms_take_starter(stored_poms)) {
-    save_poms_section(db, pack_id,
-                      starter::starter_poms(garment_class, pack.size_set, stored_poms));
+    const starter::PackMeasures measures{pack.size_set, pack.base_size, pack.measurement_unit};
+    save_poms_section(db, pack_id, starter::starter_poms(garment_class, measures, stored_poms));
   }
   if (load_version_bom_lines(db, version).empty()) {
     save_bom_section(db, pack_id,

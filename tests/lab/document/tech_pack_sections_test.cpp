@@ -69,6 +69,33 @@ TEST(GradedMeasurements, NarrowSizeColumnsKeepEachNumberWhole) {
   EXPECT_EQ(count_of(page, "(5) Tj"), 0u);
 }
 
+// A unit cost is a price per the line's own unit; only a line counted in
+// pieces, or without a unit, costs so much per piece.
+TEST(BillOfMaterials, AUnitCostIsPerTheLinesUnit) {
+  const struct {
+    const char* unit;
+    const char* cost;
+  } lines[] = {
+      {"m", "(185.50 / m) Tj"},       {"kg", "(185.50 / kg) Tj"}, {"yd", "(185.50 / yd) Tj"},
+      {" set ", "(185.50 / set) Tj"}, {"pc", "(185.50 / pc) Tj"}, {"pcs", "(185.50 / pc) Tj"},
+      {"Piece", "(185.50 / pc) Tj"},  {"EA", "(185.50 / pc) Tj"}, {"", "(185.50 / pc) Tj"},
+  };
+  for (const auto& line : lines) {
+    SCOPED_TRACE(std::string("unit \"") + line.unit + "\"");
+    Json bom = {{{"line_code", "F-01"},
+                 {"component", "Twill"},
+                 {"consumption_per_pc", 0.75},
+                 {"unit", line.unit},
+                 {"unit_cost_minor", 18550},
+                 {"line_total_minor", 14330}}};
+    PdfDocument doc = a4_landscape_document(kNoImages, kNoNames);
+    lab::render_bom_construction_section(doc, lab::deserialize_snapshot_view(Json{{"bom", bom}}));
+    const std::string& page = doc.pages.front().content;
+    EXPECT_EQ(count_of(page, line.cost), 1u) << page;
+    EXPECT_EQ(count_of(page, "(= 143.30) Tj"), 1u);
+  }
+}
+
 TEST(LabelsCarePackaging, RowsAndCareTextThatDoNotFitContinue) {
   std::string long_value;
   for (int i = 0; i < 60; ++i) long_value += "woven damask label with a folded end ";
