@@ -253,6 +253,9 @@ try {
     await pressButton("Show");
     await waitForText("Freeze as v1");
     await pressButton("Freeze as v1");
+    // The callout placed above was never saved: the freeze asks before it leaves it out.
+    await waitForText("Your edits in 3 · Flats & Callouts are not saved — freezing now seals the version without them, and they are dropped.");
+    await pressButton("Freeze without them");
     await waitForText("Version frozen — the sealed copy is immutable and a fresh working draft is open ✓");
     await pressButton("Export watermarked PDF");
     await waitForText("Watermarked PDF created ✓ — the watermark is printed on every page.");

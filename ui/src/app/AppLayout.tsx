@@ -126,10 +126,11 @@ function LayoutBody() {
   if (session?.user && session.mustChange)
     return <PasswordChangeScreen user={session.user} onChanged={refresh} />;
 
+  // Whether the shown screen may go: its guard asks when it holds unsaved work.
+  const mayLeave = () => leaveGuard.current?.() ?? Promise.resolve(true);
   const go = (id: string) => {
-    const guard = leaveGuard.current;
-    if (id === screen || !guard) return setScreen(id);
-    void guard().then((leave) => leave && setScreen(id));
+    if (id === screen || !leaveGuard.current) return setScreen(id);
+    void mayLeave().then((leave) => leave && setScreen(id));
   };
   const status = setupStatus(onboarding, seasons);
   const showBanner = modelKnown && !packComplete(modelStatus!) && screen !== "model-manager";
@@ -146,6 +147,7 @@ function LayoutBody() {
           onChooseSeason={(id) => setActiveSeason(settleActiveSeason(seasons, id))}
           mode={mode}
           onMode={setMode}
+          mayLeave={mayLeave}
         />
         <main className="content">
           {showBanner && (

@@ -14,6 +14,8 @@ interface Props {
   onChooseSeason: (id: number | string) => void;
   mode: Mode;
   onMode: (mode: Mode) => void;
+  // Signing out leaves the shown screen: its unsaved work is asked about first.
+  mayLeave: () => Promise<boolean>;
 }
 
 // The web-studio job pill: asked at once and every 5 seconds while shown.
@@ -33,16 +35,13 @@ function useBridgeStatus(): BridgeJob | null {
   return status;
 }
 
-export function Header({
-  title,
-  seasons,
-  seasonsLoading,
-  activeSeason,
-  onChooseSeason,
-  mode,
-  onMode,
-}: Props) {
+export function Header(props: Props) {
+  const { title, seasons, seasonsLoading, activeSeason, onChooseSeason, mode, onMode, mayLeave } =
+    props;
   const { state, signOut } = useSession();
+  const leaveAndSignOut = async () => {
+    if (await mayLeave()) await signOut();
+  };
   const bridge = useBridgeStatus();
   const user = state?.user ?? null;
   const jobStatus = bridge?.job?.status ?? bridge?.status;
@@ -93,7 +92,7 @@ export function Header({
             <span>
               {user.username} · {user.role}
             </span>
-            <button className="btn small ghost" onClick={() => void signOut()}>
+            <button className="btn small ghost" onClick={() => void leaveAndSignOut()}>
               Sign out
             </button>
           </>

@@ -124,3 +124,20 @@ export function unsavedEditsQuestion(sections: string[]): Question {
     no: "Stay",
   };
 }
+
+// Freezing or approving seals the working draft as it is stored: edits not
+// saved yet are not in the sealed version, and the fresh draft after it
+// starts without them.
+const SEALS = {
+  freeze: { now: "freezing now seals the version", yes: "Freeze without them" },
+  approve: { now: "approving now seals the approved version", yes: "Approve without them" },
+};
+
+export function unsavedBeforeSealQuestion(sections: string[], step: keyof typeof SEALS): Question {
+  const seal = SEALS[step];
+  return {
+    text: `Your edits in ${listed(sections)} are not saved — ${seal.now} without them, and they are dropped.`,
+    yes: seal.yes,
+    no: "Stay",
+  };
+}

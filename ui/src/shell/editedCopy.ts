@@ -1,34 +1,39 @@
 // An editor's local copy of what it edits and the status of its save, shared
 // by the Tech Pack Lab's sections and the cost sheet editor.
-import { useState, type SetStateAction } from "react";
+import { useCallback, useState, type SetStateAction } from "react";
+import { freshCopy, holdsEdits, settleCopy, type CopyState } from "./copyRebase";
 import { attempt } from "./request";
 import { useReportEdits, useTracksEdits } from "./unsavedEdits";
 
-// An editable copy of `make()`, made again only when `syncKey` changes.
-// Inside an UnsavedScope it also reports whether it holds edits: it does when
-// it differs from the copy as saved, which is the copy as made, or the copy as
-// it stood when the pack moved under it (its own save answered).
+// An editable copy of `make()`, made again only when `syncKey` changes. When
+// what `make()` gives changes under the same key (a save of this editor or of
+// another one, a reload), the copy moves onto it: what the user changed
+// stays, the rest shows what is stored (see rebase). After its own save an
+// editor hands `saved` the copy it sent, so that what was sent shows as
+// stored and a key typed while the save ran stays an edit.
+// Inside an UnsavedScope the copy reports whether it holds edits: whether it
+// differs from what is stored.
 export function useSyncedCopy<T>(
   syncKey: string,
   make: () => T,
-): [T, (next: SetStateAction<T>) => void] {
-  const [copy, setCopy] = useState<T>(make);
-  const [seededWith, setSeededWith] = useState(syncKey);
-  const tracked = useTracksEdits();
-  const held = tracked ? JSON.stringify(make()) : "";
-  const [saved, setSaved] = useState({ held, copy: held });
-  if (seededWith !== syncKey) {
-    // Adjusting state while rendering: React renders again before showing it.
-    setSeededWith(syncKey);
-    setCopy(make());
-    setSaved({ held, copy: held });
-  } else if (saved.held !== held) {
-    setSaved({ held, copy: JSON.stringify(copy) });
-  }
-  useReportEdits(
-    tracked && seededWith === syncKey && saved.held === held && JSON.stringify(copy) !== saved.copy,
+): [T, (next: SetStateAction<T>) => void, (sent: T) => void] {
+  const stored = make();
+  const [state, setState] = useState<CopyState<T>>(() => freshCopy(syncKey, stored));
+  const settled = settleCopy(state, syncKey, stored);
+  // Adjusting state while rendering: React renders again before showing it.
+  if (settled !== state) setState(settled);
+  const setCopy = useCallback(
+    (next: SetStateAction<T>) =>
+      setState((now) => ({
+        ...now,
+        copy: typeof next === "function" ? (next as (copy: T) => T)(now.copy) : next,
+      })),
+    [],
   );
-  return [copy, setCopy];
+  const saved = useCallback((sent: T) => setState((now) => ({ ...now, sent: { copy: sent } })), []);
+  const tracked = useTracksEdits();
+  useReportEdits(tracked && holdsEdits(settled, stored));
+  return [settled.copy, setCopy, saved];
 }
 
 // "Saving…", then the success text, or "⚠ {message}" with the failure passed on.

@@ -21,8 +21,6 @@ import { useAsk } from "../../shell/ConfirmDialog";
 import { unsavedEditsQuestion } from "../../shell/confirmations";
 
 interface Props extends EditorProps {
-  // The key of editors whose rows point at BOM lines: it changes after a BOM save.
-  linkedKey: string;
   onSaveHeader: (body: PackHeaderBody) => Promise<unknown>;
   onSaveDetails: (fields: Body) => Promise<PackView>;
   onApplyChart: (body: ApplyChartBody) => Promise<string[]>;
@@ -48,7 +46,7 @@ const SECTIONS = {
 
 export function AdvancedSections(props: Props) {
   const [shown, setShown] = useState(false);
-  const { doc, readOnly, syncKey, onSave, linkedKey } = props;
+  const { doc, readOnly, syncKey, onSave } = props;
   // What every section editor is given.
   const editor = { doc, readOnly, syncKey, onSave };
   const edits = useEditsRegister();
@@ -87,7 +85,7 @@ export function AdvancedSections(props: Props) {
             />
           </UnsavedScope>
           <UnsavedScope name={SECTIONS.callouts}>
-            <CalloutsSection {...editor} syncKey={linkedKey} onLinkAsset={props.onLinkAsset} />
+            <CalloutsSection {...editor} onLinkAsset={props.onLinkAsset} />
           </UnsavedScope>
           <UnsavedScope name={SECTIONS.poms}>
             <MeasurementsSection
@@ -100,7 +98,7 @@ export function AdvancedSections(props: Props) {
             <BomSection {...editor} />
           </UnsavedScope>
           <UnsavedScope name={SECTIONS.construction}>
-            <ConstructionSection {...editor} syncKey={linkedKey} />
+            <ConstructionSection {...editor} />
           </UnsavedScope>
           <UnsavedScope name={SECTIONS.artwork}>
             <ArtworkCareSection {...editor} onSaveDetails={props.onSaveDetails} />

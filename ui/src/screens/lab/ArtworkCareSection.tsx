@@ -37,8 +37,8 @@ function placements(doc: PackView): ArtworkPlacement[] {
 }
 
 export function ArtworkCareSection({ doc, readOnly, syncKey, onSave, onSaveDetails }: Props) {
-  const [rows, setRows] = useSyncedCopy(syncKey, () => placements(doc));
-  const [form, setForm] = useSyncedCopy<CareForm>(syncKey, () =>
+  const [rows, setRows, rowsSaved] = useSyncedCopy(syncKey, () => placements(doc));
+  const [form, setForm, formSaved] = useSyncedCopy<CareForm>(syncKey, () =>
     careForm(doc.details, doc.size_set ?? []),
   );
   const save = useSaveStatus();
@@ -46,12 +46,9 @@ export function ArtworkCareSection({ doc, readOnly, syncKey, onSave, onSaveDetai
   const patch = (index: number, change: Partial<ArtworkPlacement>) =>
     setRows((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
   const submit = () =>
-    quietly(
-      save
-        .run(() => onSave("artwork", artworkBody(rows)))
-        .then((reply) => setRows(placements(reply))),
-    );
-  const submitCare = () => quietly(careSave.run(() => onSaveDetails(careFields(form))));
+    quietly(save.run(() => onSave("artwork", artworkBody(rows))).then(() => rowsSaved(rows)));
+  const submitCare = () =>
+    quietly(careSave.run(() => onSaveDetails(careFields(form))).then(() => formSaved(form)));
 
   const field = (
     index: number,

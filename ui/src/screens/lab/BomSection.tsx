@@ -66,17 +66,13 @@ export function bomSaveBody(rows: BomRowCopy[]): BomSaveBody {
 }
 
 export function BomSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
-  const { rows, setRows, patch, remove } = useRows<BomRowCopy>(syncKey, () =>
+  const { rows, setRows, patch, remove, saved } = useRows<BomRowCopy>(syncKey, () =>
     bomRows(doc.bom ?? []),
   );
   const save = useSaveStatus();
   const vendors = useVendors().list;
   const submit = () =>
-    quietly(
-      save
-        .run(() => onSave("bom", bomSaveBody(rows)))
-        .then((reply) => setRows(bomRows(reply.bom ?? []))),
-    );
+    quietly(save.run(() => onSave("bom", bomSaveBody(rows))).then(() => saved(rows)));
   const input = (index: number, key: keyof BomRowCopy, extra: Record<string, unknown> = {}) =>
     rowInputs(rows[index], (change) => patch(index, change), readOnly)(key, extra);
   return (

@@ -32,7 +32,7 @@ interface Props {
 }
 
 export function CalloutsSection({ doc, readOnly, syncKey, onSave, onLinkAsset }: Props) {
-  const [rows, setRows] = useSyncedCopy(syncKey, () => rowsOf(doc.callouts ?? []));
+  const [rows, setRows, saved] = useSyncedCopy(syncKey, () => rowsOf(doc.callouts ?? []));
   const [selected, setSelected] = useState<string | null>(null);
   const [seenKey, setSeenKey] = useState(syncKey);
   if (seenKey !== syncKey) {
@@ -97,8 +97,8 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave, onLinkAsset }:
       save
         .run(() => onSave("callouts", body))
         .then((reply) => {
+          saved(rows);
           const fresh = rowsOf(reply.callouts ?? []);
-          setRows(fresh);
           setSelected(fresh.find((row) => code !== null && row.callout_code === code)?.key ?? null);
         }),
     );

@@ -30,7 +30,7 @@ export function ColourwaysSection({ doc, readOnly, syncKey, onSave }: EditorProp
     (doc.colourways ?? []).length > 0
       ? (doc.colourways ?? []).map((c) => ({ ...c }))
       : [newColourway(0)];
-  const { rows, setRows, patch, remove } = useRows<Colourway>(syncKey, seed);
+  const { rows, setRows, patch, remove, saved } = useRows<Colourway>(syncKey, seed);
   const save = useSaveStatus();
   const cover = (doc.assets ?? []).find((asset) => asset.role === "cover_render");
   const submit = () => {
@@ -52,11 +52,7 @@ export function ColourwaysSection({ doc, readOnly, syncKey, onSave }: EditorProp
         sort_order: index,
       })),
     };
-    quietly(
-      save
-        .run(() => onSave("colourways", body))
-        .then((reply) => setRows((reply.colourways ?? []).map((c) => ({ ...c })))),
-    );
+    quietly(save.run(() => onSave("colourways", body)).then(() => saved(rows)));
   };
   const field = (index: number, key: keyof Colourway, label: string, placeholder?: string) => (
     <label className="field">

@@ -44,7 +44,7 @@ export function constructionSaveBody(rows: ConstructionOp[]): ConstructionSaveBo
 }
 
 export function ConstructionSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
-  const { rows, setRows, patch, remove } = useRows<ConstructionOp>(syncKey, () =>
+  const { rows, setRows, patch, remove, saved } = useRows<ConstructionOp>(syncKey, () =>
     (doc.construction ?? []).map((op) => ({ ...op })),
   );
   const save = useSaveStatus();
@@ -53,9 +53,7 @@ export function ConstructionSection({ doc, readOnly, syncKey, onSave }: EditorPr
   );
   const submit = () =>
     quietly(
-      save
-        .run(() => onSave("construction", constructionSaveBody(rows)))
-        .then((reply) => setRows((reply.construction ?? []).map((op) => ({ ...op })))),
+      save.run(() => onSave("construction", constructionSaveBody(rows))).then(() => saved(rows)),
     );
   const input = (index: number, key: keyof ConstructionOp, extra: Record<string, unknown> = {}) =>
     rowInputs(rows[index], (change) => patch(index, change), readOnly)(key, extra);

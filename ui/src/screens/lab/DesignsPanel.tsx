@@ -24,11 +24,15 @@ interface PanelProps {
   designs: LabDesign[];
   activeSeason: number | string | null | undefined;
   actor: number | null;
+  // Asked before the import makes its pack, which then opens in place of the
+  // open pack; false leaves everything as it is.
+  mayLeave: () => Promise<boolean>;
   // Given the import's reply, or nothing after a design was dismissed.
   onImportDone: (reply?: ImportReply) => void;
 }
 
-export function DesignsPanel({ designs, activeSeason, actor, onImportDone }: PanelProps) {
+export function DesignsPanel(props: PanelProps) {
+  const { designs, activeSeason, actor, mayLeave, onImportDone } = props;
   const [openJob, setOpenJob] = useState<number | null>(null);
   if (designs.length === 0) return null;
   return (
@@ -79,6 +83,7 @@ export function DesignsPanel({ designs, activeSeason, actor, onImportDone }: Pan
               design={design}
               activeSeason={activeSeason}
               actor={actor}
+              mayLeave={mayLeave}
               onClose={() => setOpenJob(null)}
               onImported={(reply) => {
                 removeLabDesign(design.jobId);
@@ -97,11 +102,13 @@ interface FormProps {
   design: LabDesign;
   activeSeason: number | string | null | undefined;
   actor: number | null;
+  mayLeave: () => Promise<boolean>;
   onClose: () => void;
   onImported: (reply: ImportReply) => void;
 }
 
-export function DesignImportForm({ design, activeSeason, actor, onClose, onImported }: FormProps) {
+export function DesignImportForm(props: FormProps) {
+  const { design, activeSeason, actor, mayLeave, onClose, onImported } = props;
   const [seasons, setSeasons] = useState<SeasonRecord[]>([]);
   const [categories, setCategories] = useState<Category[]>([]);
   const [seasonId, setSeasonId] = useState<number | null>(null);
@@ -133,7 +140,7 @@ export function DesignImportForm({ design, activeSeason, actor, onClose, onImpor
   useEffect(() => readChoices(), []);
 
   const create = async () => {
-    if (seasonId === null) return;
+    if (seasonId === null || !(await mayLeave())) return;
     await run(async () => {
       const reply = await labApi.importLabDesign(
         importBody(design.jobId, { seasonId, categoryId, chartId, styleName, styleCode }, actor),

@@ -50,7 +50,7 @@ export function MeasurementsSection({
   onApplyChart,
   onRegrade,
 }: MeasureProps) {
-  const { rows, setRows, patch, remove } = useRows<PomRowCopy>(syncKey, () =>
+  const { rows, setRows, patch, remove, saved } = useRows<PomRowCopy>(syncKey, () =>
     pomRows(doc.poms ?? []),
   );
   const save = useSaveStatus();
@@ -67,11 +67,7 @@ export function MeasurementsSection({
     "size_charts",
   );
   const submit = () =>
-    quietly(
-      save
-        .run(async () => onSave("poms", pomSaveBody(rows, doc)))
-        .then((reply) => setRows(pomRows(reply.poms ?? []))),
-    );
+    quietly(save.run(async () => onSave("poms", pomSaveBody(rows, doc))).then(() => saved(rows)));
   // A preview: the graded values fill the row, stored only by the section save.
   const regrade = (index: number) => {
     quietly(
@@ -88,6 +84,8 @@ export function MeasurementsSection({
       save
         .run(() => onApplyChart({ chart_id: Number(chart), mode }), "Chart applied ✓")
         .then((leftOut) => {
+          // The table shows the chart as applied, as after a save.
+          saved(rows);
           if (leftOut.length > 0) save.setStatus(chartLeftOutNote(leftOut));
         }),
     );

@@ -21,11 +21,14 @@ interface Props {
   packs: PackRow[];
   activeSeason: number | string | null | undefined;
   actor: number | null;
+  // Asked before the pack is made, since it opens in place of the open pack
+  // (whose unsaved edits that drops); false leaves everything as it is.
+  mayLeave: () => Promise<boolean>;
   // Given the new pack's id once the core made it.
   onCreated: (packId: number) => void;
 }
 
-export function NewPackPanel({ packs, activeSeason, actor, onCreated }: Props) {
+export function NewPackPanel({ packs, activeSeason, actor, mayLeave, onCreated }: Props) {
   const [open, setOpen] = useState(false);
   return (
     <div className="card" data-testid="new-pack">
@@ -45,6 +48,7 @@ export function NewPackPanel({ packs, activeSeason, actor, onCreated }: Props) {
           packs={packs}
           activeSeason={activeSeason}
           actor={actor}
+          mayLeave={mayLeave}
           onClose={() => setOpen(false)}
           onCreated={(id) => {
             setOpen(false);
@@ -66,6 +70,7 @@ function NewPackForm({
   packs,
   activeSeason,
   actor,
+  mayLeave,
   onClose,
   onCreated,
 }: Omit<Props, "onCreated"> & { onClose: () => void; onCreated: (id: number) => void }) {
@@ -109,7 +114,7 @@ function NewPackForm({
   const { charts, chartId, setChartId } = useCategoryCharts(style?.category_id ?? null);
 
   const create = async () => {
-    if (!style) return;
+    if (!style || !(await mayLeave())) return;
     // As an imported design's pack: graded on the chart's sizes when it has some.
     const chart = charts.find((entry) => entry.id === chartId) ?? null;
     const body: labApi.NewPackBody = { source: "human" };

@@ -61,10 +61,10 @@ export function OpenPackCard({
   const sizes = doc.size_set ?? [];
   const unit = unitOf(doc);
   const chest = (doc.poms ?? []).find(isChest) ?? null;
-  const [chestInputs, setChestInputs] = useSyncedCopy(syncKey, () =>
+  const [chestInputs, setChestInputs, chestSaved] = useSyncedCopy(syncKey, () =>
     Object.fromEntries(sizes.map((size) => [size, pomCell(chest, size)])),
   );
-  const [fabric, setFabric] = useSyncedCopy(syncKey, () => {
+  const [fabric, setFabric, fabricSaved] = useSyncedCopy(syncKey, () => {
     const line = mainFabricLine(doc);
     return {
       component: text(line?.component),
@@ -203,7 +203,11 @@ export function OpenPackCard({
               type="button"
               className="btn small"
               onClick={() =>
-                quietly(measureStatus.run(() => onSave("poms", chestSaveBody(doc, chestInputs))))
+                quietly(
+                  measureStatus
+                    .run(() => onSave("poms", chestSaveBody(doc, chestInputs)))
+                    .then(() => chestSaved(chestInputs)),
+                )
               }
             >
               Save measurements
@@ -254,7 +258,11 @@ export function OpenPackCard({
               type="button"
               className="btn small"
               onClick={() =>
-                quietly(fabricStatus.run(() => onSave("bom", fabricSaveBody(doc, fabric))))
+                quietly(
+                  fabricStatus
+                    .run(() => onSave("bom", fabricSaveBody(doc, fabric)))
+                    .then(() => fabricSaved(fabric)),
+                )
               }
             >
               Save fabric

@@ -12,6 +12,16 @@ import type { OpenPack, OpenPackState } from "./useOpenPack";
 import type { PackLifecycle } from "./usePackLifecycle";
 import { VersionsPanel } from "./VersionsPanel";
 
+// The cost sheet keeps its own copy whatever happens to the working draft;
+// every other scope here edits the draft itself.
+const COSTING = "Costing";
+
+// Of the scopes holding unsaved edits, those of the working draft: what
+// freezing or approving it would leave out.
+export function draftSections(sections: string[]): string[] {
+  return sections.filter((name) => name !== COSTING);
+}
+
 interface Props {
   open: OpenPack;
   pack: OpenPackState;
@@ -27,11 +37,12 @@ interface Props {
 export function OpenPackEditor(props: Props) {
   const { open, pack, lifecycle, rights, actor, actorRole, edits } = props;
   const { checksShown, setChecksShown } = props;
-  const { epochs, refresh, saveSection, saveDetails, saveHeader } = pack;
+  const { refresh, saveSection, saveDetails, saveHeader } = pack;
   const { applyChart, viewSealed, linkAsset } = pack;
   const { busy, freezeNote, setFreezeNote, approve, unlock, freeze } = lifecycle;
   const doc = open.doc;
-  const baseKey = `${doc.id}:${doc.version?.id ?? ""}`;
+  // Every editor's copy is made again for another pack or working version only.
+  const syncKey = `${doc.id}:${doc.version?.id ?? ""}`;
   const readOnly = !rights.edit || Boolean(doc.locked);
   return (
     <>
@@ -41,10 +52,10 @@ export function OpenPackEditor(props: Props) {
           revisions={open.revisions}
           rights={rights}
           actorRole={actorRole}
-          syncKey={`${baseKey}:${epochs.card}`}
+          syncKey={syncKey}
           busy={busy}
-          onSave={saveSection("card")}
-          onSaveDetails={saveDetails("card")}
+          onSave={saveSection}
+          onSaveDetails={saveDetails}
           onApprove={() => void approve()}
           onUnlock={unlock}
         />
@@ -71,7 +82,7 @@ export function OpenPackEditor(props: Props) {
               busy={busy}
               note={freezeNote}
               onNote={setFreezeNote}
-              onFreeze={freeze}
+              onFreeze={() => void freeze()}
               onView={(id) => void viewSealed(id)}
               actor={actor}
               reloadKey={open.revisions.length}
@@ -89,7 +100,7 @@ export function OpenPackEditor(props: Props) {
         canApprove={rights.approve}
       />
       {doc.style_id !== undefined && (
-        <UnsavedScope edits={edits} name="Costing">
+        <UnsavedScope edits={edits} name={COSTING}>
           <CostingPanel
             key={doc.style_id}
             styleId={doc.style_id}
@@ -104,10 +115,9 @@ export function OpenPackEditor(props: Props) {
         <AdvancedSections
           doc={doc}
           readOnly={readOnly}
-          syncKey={`${baseKey}:${epochs.advanced}`}
-          linkedKey={`${baseKey}:${epochs.advanced}:${epochs.links}`}
-          onSave={saveSection("advanced")}
-          onSaveDetails={saveDetails("advanced")}
+          syncKey={syncKey}
+          onSave={saveSection}
+          onSaveDetails={saveDetails}
           onSaveHeader={saveHeader}
           onApplyChart={applyChart}
           onRegrade={(body) => labApi.regradePackPoms(doc.id, body, actor)}

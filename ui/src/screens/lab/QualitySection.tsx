@@ -24,11 +24,13 @@ interface Props extends EditorProps {
 const copies = <T,>(rows: T[] | undefined): T[] => (rows ?? []).map((row) => ({ ...row }));
 
 export function QualitySection({ doc, readOnly, syncKey, onSave, onSaveDetails }: Props) {
-  const [checkpoints, setCheckpoints] = useSyncedCopy(syncKey, () =>
+  const [checkpoints, setCheckpoints, checkpointsSaved] = useSyncedCopy(syncKey, () =>
     copies<QcCheckpoint>(doc.qc_checkpoints),
   );
-  const [tests, setTests] = useSyncedCopy(syncKey, () => copies<LabTest>(doc.lab_tests));
-  const [aql, setAql] = useSyncedCopy<AqlForm>(syncKey, () => aqlForm(doc.details));
+  const [tests, setTests, testsSaved] = useSyncedCopy(syncKey, () =>
+    copies<LabTest>(doc.lab_tests),
+  );
+  const [aql, setAql, aqlSaved] = useSyncedCopy<AqlForm>(syncKey, () => aqlForm(doc.details));
   const save = useSaveStatus();
   const aqlSave = useSaveStatus();
   const patchCheckpoint = (index: number, change: Partial<QcCheckpoint>) =>
@@ -39,12 +41,13 @@ export function QualitySection({ doc, readOnly, syncKey, onSave, onSaveDetails }
     quietly(
       save
         .run(() => onSave("qc", qcBody(checkpoints, tests)))
-        .then((reply) => {
-          setCheckpoints(copies(reply.qc_checkpoints));
-          setTests(copies(reply.lab_tests));
+        .then(() => {
+          checkpointsSaved(checkpoints);
+          testsSaved(tests);
         }),
     );
-  const submitAql = () => quietly(aqlSave.run(() => onSaveDetails(aqlFields(aql))));
+  const submitAql = () =>
+    quietly(aqlSave.run(() => onSaveDetails(aqlFields(aql))).then(() => aqlSaved(aql)));
   const aqlInput = (key: keyof AqlForm, extra: Record<string, unknown> = {}) => (
     <input
       value={aql[key]}

@@ -53,16 +53,12 @@ export function ScheduleSection({
   revisions,
   onViewVersion,
 }: Props) {
-  const [rows, setRows] = useSyncedCopy(syncKey, () => scheduleRows(doc.schedule));
+  const [rows, setRows, saved] = useSyncedCopy(syncKey, () => scheduleRows(doc.schedule));
   const save = useSaveStatus();
   const patch = (index: number, change: Partial<ScheduleMilestone>) =>
     setRows((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
   const submit = () =>
-    quietly(
-      save
-        .run(() => onSave("schedule", scheduleBody(rows)))
-        .then((reply) => setRows(scheduleRows(reply.schedule))),
-    );
+    quietly(save.run(() => onSave("schedule", scheduleBody(rows))).then(() => saved(rows)));
   const signOffs = doc.approvals ?? [];
 
   return (

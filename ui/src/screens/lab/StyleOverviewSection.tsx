@@ -4,18 +4,10 @@ import type { Body } from "../../api/transport";
 import type { PackView } from "../../api/replies";
 import { formatMoney } from "../../api/money";
 import { blankToNull, text } from "./labModel";
+import { overviewDetails, overviewForm } from "./styleOverviewForm";
 import { LabSectionCard } from "./shared";
 import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 import { type EditorProps } from "./sectionEditor";
-
-const DETAIL_TEXTS = [
-  "design_intent",
-  "fit_intent",
-  "season_label",
-  "department",
-  "origin_country",
-  "notes_to_factory",
-] as const;
 
 interface OverviewProps extends EditorProps {
   onSaveHeader: (body: PackHeaderBody) => Promise<unknown>;
@@ -29,20 +21,7 @@ export function StyleOverviewSection({
   onSaveHeader,
   onSaveDetails,
 }: OverviewProps) {
-  const details = doc.details ?? {};
-  const [form, setForm] = useSyncedCopy(
-    syncKey,
-    () =>
-      ({
-        base_size: text(doc.base_size) || text(doc.version?.base_size),
-        measurement_condition: text(doc.measurement_condition),
-        compliance_mode: text(details.compliance_mode),
-        key_features: Array.isArray(details.key_features)
-          ? (details.key_features as unknown[]).map(text).join("\n")
-          : "",
-        ...Object.fromEntries(DETAIL_TEXTS.map((key) => [key, text(details[key])])),
-      }) as Record<string, string>,
-  );
+  const [form, setForm, saved] = useSyncedCopy(syncKey, () => overviewForm(doc));
   const save = useSaveStatus();
   const set = (key: string) => (e: { target: { value: string } }) =>
     setForm((now) => ({ ...now, [key]: e.target.value }));
@@ -52,20 +31,15 @@ export function StyleOverviewSection({
   );
   const submit = () =>
     quietly(
-      save.run(async () => {
-        await onSaveHeader({
-          base_size: form.base_size.trim(),
-          measurement_condition: blankToNull(form.measurement_condition),
-        });
-        return onSaveDetails({
-          compliance_mode: blankToNull(form.compliance_mode),
-          key_features: form.key_features
-            .split(/\r?\n/)
-            .map((line) => line.trim())
-            .filter((line) => line !== ""),
-          ...Object.fromEntries(DETAIL_TEXTS.map((key) => [key, blankToNull(form[key])])),
-        });
-      }),
+      save
+        .run(async () => {
+          await onSaveHeader({
+            base_size: form.base_size.trim(),
+            measurement_condition: blankToNull(form.measurement_condition),
+          });
+          return onSaveDetails(overviewDetails(form));
+        })
+        .then(() => saved(form)),
     );
   const input = (key: string, label: string, placeholder?: string) => (
     <label className="field">

@@ -3,7 +3,7 @@
 import { useState } from "react";
 import { useEditorActor } from "../../shell/acting";
 import { useAsk } from "../../shell/ConfirmDialog";
-import { approvePackQuestion, unsavedEditsQuestion } from "../../shell/confirmations";
+import { unsavedEditsQuestion } from "../../shell/confirmations";
 import { useLeaveGuard } from "../../shell/leaveGuard";
 import { useVendors } from "../../shell/lists";
 import { useSession } from "../../shell/session";
@@ -14,11 +14,10 @@ import { DesignsPanel, type ImportReply } from "./DesignsPanel";
 import { LabPageHead } from "./LabPageHead";
 import { NewPackPanel } from "./NewPackPanel";
 import { NUDGE_KEY, OneUserNudge } from "./OneUserNudge";
-import { OpenPackEditor } from "./OpenPackEditor";
+import { draftSections, OpenPackEditor } from "./OpenPackEditor";
 import { PackList, TrackingPanels } from "./PackList";
 import { importMessage } from "./labAi";
 import { readLabDesigns } from "../../shell/designJobs";
-import { text } from "./labModel";
 import { useUnsavedEdits } from "../../shell/unsavedEdits";
 import { useLabPacks } from "./useLabPacks";
 import { useOpenPack } from "./useOpenPack";
@@ -59,20 +58,31 @@ export function TechPackLabScreen({
 
   const pack = useOpenPack({ actor, mayLeave, loadList, setError, setMessage });
   const { open, sealed, setSealed, openPack, refresh } = pack;
-  const lifecycle = usePackLifecycle({ open, actor, ask, refresh, setError, setMessage });
-  const { rowAction } = lifecycle;
+  const unsavedDraft = () => draftSections(edits.sections());
+  const lifecycle = usePackLifecycle({
+    open,
+    actor,
+    ask,
+    unsavedDraft,
+    refresh,
+    setError,
+    setMessage,
+  });
+  const { rowAction, confirmRowApprove } = lifecycle;
 
   const importDone = async (reply?: ImportReply) => {
     setDesigns(readLabDesigns());
     await loadList();
     const id = reply?.tech_pack?.id;
     if (typeof id !== "number") return;
-    await openPack(id);
+    // The import asked before it made the pack (mayLeave).
+    await openPack(id, true);
     setMessage(importMessage(reply));
   };
+  // The form asked before it made the pack (mayLeave).
   const packCreated = async (id: number) => {
     await loadList();
-    await openPack(id);
+    await openPack(id, true);
     setMessage("Tech pack created ✓ — it starts from its garment class's starter content.");
   };
 
@@ -96,6 +106,7 @@ export function TechPackLabScreen({
         designs={designs}
         activeSeason={activeSeason}
         actor={actor}
+        mayLeave={mayLeave}
         onImportDone={(reply) => void importDone(reply)}
       />
       {rights.edit && (
@@ -103,6 +114,7 @@ export function TechPackLabScreen({
           packs={packs}
           activeSeason={activeSeason}
           actor={actor}
+          mayLeave={mayLeave}
           onCreated={(id) => void packCreated(id)}
         />
       )}
@@ -122,9 +134,7 @@ export function TechPackLabScreen({
             await refresh();
             return done;
           }}
-          confirmApprove={(pack) =>
-            ask(approvePackQuestion(text(pack.style_name) || "Untitled style"))
-          }
+          confirmApprove={confirmRowApprove}
           sends={{ vendors, actor, refresh }}
         />
       )}

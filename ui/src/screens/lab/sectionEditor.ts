@@ -17,11 +17,12 @@ export interface EditorProps {
   onSave: SectionSave;
 }
 
-// A section's rows as an editable copy (kept in step with the pack by `syncKey`), a row patched or removed.
+// A section's rows as an editable copy (kept in step with the pack by `syncKey`), a row patched or
+// removed, and `saved`, told the rows a save sent once it answered (useSyncedCopy).
 export function useRows<T>(syncKey: string, make: () => T[]) {
-  const [rows, setRows] = useSyncedCopy(syncKey, make);
+  const [rows, setRows, saved] = useSyncedCopy(syncKey, make);
   const patch = (index: number, change: Partial<T>) =>
     setRows((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
   const remove = (index: number) => setRows((list) => list.filter((_, i) => i !== index));
-  return { rows, setRows, patch, remove };
+  return { rows, setRows, patch, remove, saved };
 }

@@ -17,10 +17,6 @@ export interface OpenPack {
   revisions: Revision[];
 }
 
-// Which editors a change came from: each group of editors keeps its copies
-// through its own saves and takes the reloaded pack after a change elsewhere.
-export type Origin = "card" | "advanced" | "outside";
-
 interface Inputs {
   actor: number | null;
   mayLeave: () => Promise<boolean>;
@@ -31,7 +27,6 @@ interface Inputs {
 
 export function useOpenPack({ actor, mayLeave, loadList, setError, setMessage }: Inputs) {
   const [open, setOpen] = useState<OpenPack | null>(null);
-  const [epochs, setEpochs] = useState({ card: 0, advanced: 0, links: 0 });
   const [sealed, setSealed] = useState<SealedVersion | null>(null);
 
   const readPack = async (id: number): Promise<OpenPack> => {
@@ -46,8 +41,9 @@ export function useOpenPack({ actor, mayLeave, loadList, setError, setMessage }:
       revisions: listOf(revisions, "revisions"),
     };
   };
-  const openPack = async (id: number) => {
-    if (id !== open?.doc.id && !(await mayLeave())) return;
+  // `asked`: the user already agreed to leave the open pack (a pack being made asks first).
+  const openPack = async (id: number, asked = false) => {
+    if (!asked && id !== open?.doc.id && !(await mayLeave())) return;
     setError(null);
     setSealed(null);
     setMessage(null);
@@ -71,40 +67,34 @@ export function useOpenPack({ actor, mayLeave, loadList, setError, setMessage }:
     await reload();
   };
 
-  // A change replaces the open pack; the editors of other groups start again from it.
-  const changed = (origin: Origin, doc: PackView, section?: string) => {
-    setOpen((now) => (now ? { ...now, doc } : now));
-    setEpochs((now) => ({
-      card: origin === "card" ? now.card : now.card + 1,
-      advanced: origin === "advanced" ? now.advanced : now.advanced + 1,
-      links: section === "bom" || section === "construction" ? now.links + 1 : now.links,
-    }));
-    if (open)
-      void attempt(() => labApi.techPackRevisions(open.doc.id)).then((read) => {
-        if (!read.ok) return;
-        const revisions = listOf(read.value, "revisions");
-        setOpen((now) => (now ? { ...now, revisions } : now));
-      });
+  // A change replaces the open pack (unless another pack was opened since);
+  // every editor's copy moves onto it, keeping what is typed and not saved.
+  const changed = (doc: PackView) => {
+    setOpen((now) => (now && now.doc.id === doc.id ? { ...now, doc } : now));
+    void attempt(() => labApi.techPackRevisions(doc.id)).then((read) => {
+      if (!read.ok) return;
+      const revisions = listOf(read.value, "revisions");
+      setOpen((now) => (now && now.doc.id === doc.id ? { ...now, revisions } : now));
+    });
   };
-  const saveSection =
-    (origin: Origin): SectionSave =>
-    async (section, body) => {
-      if (!open) throw new Error("no pack is open");
-      const doc = await labApi.updatePackSection(open.doc.id, section, body, actor);
-      changed(origin, doc, section);
-      return doc;
-    };
-  const saveDetails = (origin: Origin) => (fields: Body) =>
-    saveSection(origin)("details", { ...(open?.doc.details ?? {}), ...fields });
+  const saveSection: SectionSave = async (section, body) => {
+    if (!open) throw new Error("no pack is open");
+    const doc = await labApi.updatePackSection(open.doc.id, section, body, actor);
+    changed(doc);
+    return doc;
+  };
+  const saveDetails = (fields: Body) =>
+    saveSection("details", { ...(open?.doc.details ?? {}), ...fields });
   const saveHeader = async (body: labApi.PackHeaderBody) => {
     if (!open) return;
-    const record = await labApi.updateTechPack(open.doc.id, body, actor);
-    setOpen((now) => (now ? { ...now, doc: { ...now.doc, ...record } } : now));
+    const id = open.doc.id;
+    const record = await labApi.updateTechPack(id, body, actor);
+    setOpen((now) => (now && now.doc.id === id ? { ...now, doc: { ...now.doc, ...record } } : now));
   };
   const linkAsset = async (body: labApi.AssetLinkBody) => {
     if (!open) throw new Error("no pack is open");
     const doc = await labApi.linkPackAsset(open.doc.id, joinActor(body, actor));
-    changed("advanced", doc);
+    changed(doc);
     return doc;
   };
   // Answers the chart cells left out because they held no number.
@@ -112,8 +102,7 @@ export function useOpenPack({ actor, mayLeave, loadList, setError, setMessage }:
     if (!open) return [];
     const applied = await labApi.applySizeChart(open.doc.id, body, actor);
     const fresh = await readPack(open.doc.id);
-    setOpen(fresh);
-    changed("outside", fresh.doc, "poms");
+    setOpen((now) => (now && now.doc.id === fresh.doc.id ? fresh : now));
     return applied.chart_cells_left_out ?? [];
   };
 
@@ -126,7 +115,6 @@ export function useOpenPack({ actor, mayLeave, loadList, setError, setMessage }:
 
   return {
     open,
-    epochs,
     sealed,
     setSealed,
     openPack,

@@ -3,21 +3,33 @@
 import * as labApi from "../../api/lab";
 import { useState } from "react";
 import type { Ask } from "../../shell/confirmations";
-import { approvePackQuestion } from "../../shell/confirmations";
+import { approvePackQuestion, unsavedBeforeSealQuestion } from "../../shell/confirmations";
 import { useAction } from "../../shell/request";
+import type { PackRow } from "../../api/replies";
 import { text } from "./labModel";
 import type { OpenPack } from "./useOpenPack";
+
+type SealStep = Parameters<typeof unsavedBeforeSealQuestion>[1];
+
+// Sealing the working draft leaves out the edits of `held`, the sections
+// holding unsaved ones: asked first. True to go on; nothing held asks nothing.
+export async function mayDropForSeal(ask: Ask, held: string[], step: SealStep): Promise<boolean> {
+  return held.length === 0 || ask(unsavedBeforeSealQuestion(held, step));
+}
 
 interface Inputs {
   open: OpenPack | null;
   actor: number | null;
   ask: Ask;
+  // The sections of the open pack's working draft holding unsaved edits.
+  unsavedDraft: () => string[];
   refresh: () => Promise<void>;
   setError: (message: string | null) => void;
   setMessage: (message: string | null) => void;
 }
 
-export function usePackLifecycle({ open, actor, ask, refresh, setError, setMessage }: Inputs) {
+export function usePackLifecycle(inputs: Inputs) {
+  const { open, actor, ask, unsavedDraft, refresh, setError, setMessage } = inputs;
   const { busy, run } = useAction();
   const [freezeNote, setFreezeNote] = useState("");
 
@@ -28,8 +40,10 @@ export function usePackLifecycle({ open, actor, ask, refresh, setError, setMessa
     if (done.ok) setMessage(done.value);
     else setError(done.message);
   };
+  const sealAsked = (step: SealStep) => mayDropForSeal(ask, unsavedDraft(), step);
   const approve = async () => {
-    if (!open || !(await ask(approvePackQuestion(text(open.doc.style?.name))))) return;
+    if (!open || !(await sealAsked("approve"))) return;
+    if (!(await ask(approvePackQuestion(text(open.doc.style?.name))))) return;
     await lifecycle(async () => {
       const id = open!.doc.id;
       await labApi.approveTechPack(id, { for: "bulk" }, actor);
@@ -43,14 +57,21 @@ export function usePackLifecycle({ open, actor, ask, refresh, setError, setMessa
       await refresh();
       return "Pack unlocked — edit it, then approve again to freeze a new version.";
     });
-  const freeze = () =>
-    lifecycle(async () => {
+  const freeze = async () => {
+    if (!(await sealAsked("freeze"))) return;
+    await lifecycle(async () => {
       const note = freezeNote.trim();
       await labApi.freezeTechPackVersion(open!.doc.id, note ? { change_summary: note } : {}, actor);
       setFreezeNote("");
       await refresh();
       return "Version frozen — the sealed copy is immutable and a fresh working draft is open ✓";
     });
+  };
+  // A row's approve asks the same as the card's when the row is the open pack.
+  const confirmRowApprove = async (pack: PackRow) => {
+    if (pack.id === open?.doc.id && !(await sealAsked("approve"))) return false;
+    return ask(approvePackQuestion(text(pack.style_name) || "Untitled style"));
+  };
 
   // A row action: its own busy label and message line, then everything refreshed.
   const rowAction = async (id: number, work: "approve" | "unlock") => {
@@ -65,7 +86,16 @@ export function usePackLifecycle({ open, actor, ask, refresh, setError, setMessa
       : "Pack unlocked — you can edit it again. The approved version stays on record.";
   };
 
-  return { busy, freezeNote, setFreezeNote, approve, unlock, freeze, rowAction };
+  return {
+    busy,
+    freezeNote,
+    setFreezeNote,
+    approve,
+    unlock,
+    freeze,
+    rowAction,
+    confirmRowApprove,
+  };
 }
 
 export type PackLifecycle = ReturnType<typeof usePackLifecycle>;

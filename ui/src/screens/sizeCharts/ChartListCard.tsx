@@ -1,9 +1,16 @@
 // The size guide's charts, filtered by guide and by archived, one to choose.
 import type { SizeCharts } from "./useSizeCharts";
 
-export function ChartListCard({ charts }: { charts: SizeCharts }) {
+// `onChoose` opens a chart (it may ask first).
+export function ChartListCard({
+  charts,
+  onChoose,
+}: {
+  charts: SizeCharts;
+  onChoose: (id: number) => void;
+}) {
   const { guide, setGuide, showArchived, setShowArchived, guides, listed } = charts;
-  const { selected, setSelected } = charts;
+  const { selected } = charts;
   return (
     <div className="card">
       <div className="row2">
@@ -41,7 +48,7 @@ export function ChartListCard({ charts }: { charts: SizeCharts }) {
             <button
               key={entry.id}
               className={`chart-row${entry.id === selected ? " selected" : ""}`}
-              onClick={() => setSelected(entry.id)}
+              onClick={() => onChoose(entry.id)}
             >
               <span className="chart-name">{entry.name}</span>
               <span className="hint">

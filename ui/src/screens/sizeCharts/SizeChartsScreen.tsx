@@ -1,10 +1,13 @@
 // The size guide: graded measurement templates, edited as new versions.
+import { useAsk } from "../../shell/ConfirmDialog";
+import { unsavedEditsQuestion } from "../../shell/confirmations";
+import { useLeaveGuard } from "../../shell/leaveGuard";
 import { useAction } from "../../shell/request";
 import { useActingUser, usePermissions, useUsers, WorkspaceActingPanel } from "../../shell/acting";
 import { ChartEditorCard } from "./ChartEditorCard";
 import { ChartListCard } from "./ChartListCard";
 import { NewChartCard } from "./NewChartCard";
-import { chartAccess, editProbe } from "./sizeChartsModel";
+import { chartAccess, draftEdited, editProbe } from "./sizeChartsModel";
 import { useChartActions } from "./useChartActions";
 import { useSizeCharts } from "./useSizeCharts";
 
@@ -15,6 +18,15 @@ export function SizeChartsScreen() {
   const charts = useSizeCharts(setError);
   const { chart, draft, setDraft } = charts;
   const actions = useChartActions({ charts, actor, busy, run, setError, setNotice });
+  const [dialog, ask] = useAsk();
+  // Leaving the screen, or opening another chart, drops the draft's unsaved
+  // cells: asked first.
+  const mayDropDraft = async () =>
+    !draftEdited(chart, draft) || ask(unsavedEditsQuestion([`the chart “${chart?.name ?? ""}”`]));
+  useLeaveGuard(mayDropDraft);
+  const choose = async (id: number) => {
+    if (id !== charts.selected && (await mayDropDraft())) charts.setSelected(id);
+  };
 
   const actingUser = users.find((user) => user.id === actor) ?? null;
   const access = chartAccess(actingUser, usePermissions(actor, editProbe));
@@ -25,6 +37,7 @@ export function SizeChartsScreen() {
 
   return (
     <div>
+      {dialog}
       <div className="page-head">
         <h2>Size Charts</h2>
         <p>
@@ -45,7 +58,7 @@ export function SizeChartsScreen() {
       {error && <div className="error">{error}</div>}
       {notice && <div className="banner">{notice}</div>}
 
-      <ChartListCard charts={charts} />
+      <ChartListCard charts={charts} onChoose={(id) => void choose(id)} />
 
       {chart && draft && (
         <ChartEditorCard

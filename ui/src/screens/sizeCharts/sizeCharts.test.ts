@@ -2,6 +2,8 @@ import { describe, expect, it } from "vitest";
 import {
   cellsWithoutNumber,
   chartAccess,
+  draftEdited,
+  draftOf,
   newChartBody,
   ratiosForSave,
   rowsForSave,
@@ -9,6 +11,7 @@ import {
   withCell,
   type PomRow,
 } from "./sizeChartsModel";
+import type { SizeChart } from "../../api/replies";
 
 describe("size chart saving", () => {
   it("splits sizes, dropping empty ones", () => {
@@ -117,5 +120,31 @@ describe("size chart form and editing right", () => {
     ["the answer is awaited", viewer, { allowed: { edit: false }, settled: false }, "asking"],
   ])("%s", (_case, user, answer, expected) => {
     expect(chartAccess(user, answer)).toBe(expected);
+  });
+});
+
+describe("a chart's draft holding unsaved cells", () => {
+  const chart = {
+    id: 1,
+    name: "Men's shirt",
+    unit: "in",
+    sizes: ["S", "M"],
+    poms: [{ code: "A", name: "Chest", values: { S: 18, M: 19 } }],
+    ratios: { S: 1 },
+    version: 2,
+  } as unknown as SizeChart;
+  const draft = draftOf(chart);
+  it.each([
+    ["the draft as made", draft, false],
+    [
+      "a cell typed",
+      { ...draft, poms: [withCell(draft.poms[0], chart.sizes, "S", "18 1/4")] },
+      true,
+    ],
+    ["the sizes typed", { ...draft, sizes: "S, M, L" }, true],
+    ["a ratio typed", { ...draft, ratios: { S: "2" } }, true],
+    ["no draft", null, false],
+  ])("%s", (_case, typed, edited) => {
+    expect(draftEdited(chart, typed)).toBe(edited);
   });
 });

@@ -4,6 +4,7 @@ import type { SizeChartBody } from "../../api/seasons";
 import type { Permissions } from "../../shell/acting";
 import { readDecimal } from "../../shell/format";
 import { readMeasurement, unreadField } from "../../shell/measurementText";
+import { sameValue } from "../../shell/copyRebase";
 import type { Cell, PomRow, SizeChart, UserRecord } from "../../api/replies";
 
 export interface Draft {
@@ -159,6 +160,11 @@ export function draftOf(chart: SizeChart): Draft {
       Object.entries(chart.ratios ?? {}).map(([size, ratio]) => [size, String(ratio)]),
     ),
   };
+}
+
+// Whether the draft holds what the chart does not: edits that leaving drops.
+export function draftEdited(chart: SizeChart | null, draft: Draft | null): boolean {
+  return chart !== null && draft !== null && !sameValue(draft, draftOf(chart));
 }
 
 export function guideKey(chart: SizeChart): string {

@@ -1,0 +1,42 @@
+// The style overview's form: the header fields and detail texts it shows,
+// made from the pack, and the details it sends.
+import type { PackView } from "../../api/replies";
+import { blankToNull, text } from "./labModel";
+
+const DETAIL_TEXTS = [
+  "design_intent",
+  "fit_intent",
+  "season_label",
+  "department",
+  "origin_country",
+  "notes_to_factory",
+] as const;
+
+export type OverviewForm = Record<string, string>;
+
+export function overviewForm(doc: PackView): OverviewForm {
+  const details = doc.details ?? {};
+  return {
+    base_size: text(doc.base_size) || text(doc.version?.base_size),
+    measurement_condition: text(doc.measurement_condition),
+    compliance_mode: text(details.compliance_mode),
+    key_features: Array.isArray(details.key_features)
+      ? (details.key_features as unknown[]).map(text).join("\n")
+      : "",
+    ...Object.fromEntries(DETAIL_TEXTS.map((key) => [key, text(details[key])])),
+  };
+}
+
+// The detail fields of a save. Origin country is shown in "7 · Artwork, Care
+// & Packaging" too; the form moves onto whatever either section saved, so the
+// value sent is the one stored unless it was typed here.
+export function overviewDetails(form: OverviewForm): Record<string, unknown> {
+  return {
+    compliance_mode: blankToNull(form.compliance_mode),
+    key_features: form.key_features
+      .split(/\r?\n/)
+      .map((line) => line.trim())
+      .filter((line) => line !== ""),
+    ...Object.fromEntries(DETAIL_TEXTS.map((key) => [key, blankToNull(form[key])])),
+  };
+}

@@ -1,0 +1,103 @@
+// An editor's copy moved onto a newer stored value: what the user changed
+// stays, everything else takes the new value. One screen has several editors
+// over one pack; a save from one must neither drop another's unsaved edits
+// nor leave it showing a value that is no longer stored.
+
+type Plain = Record<string, unknown>;
+
+function isPlain(value: unknown): value is Plain {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+// Deep equality of JSON-like values; the order of an object's keys does not count.
+export function sameValue(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (Array.isArray(a) || Array.isArray(b)) {
+    if (!Array.isArray(a) || !Array.isArray(b) || a.length !== b.length) return false;
+    return a.every((item, i) => sameValue(item, b[i]));
+  }
+  if (!isPlain(a) || !isPlain(b)) return false;
+  const keys = new Set([...Object.keys(a), ...Object.keys(b)]);
+  for (const key of keys) {
+    // A missing key and an undefined one read the same.
+    if (!sameValue(a[key], b[key])) return false;
+  }
+  return true;
+}
+
+// The stored id of a row, else the key an editor gave it, when it has one.
+function rowId(row: unknown): unknown {
+  return isPlain(row) ? (row.id ?? row.key) : undefined;
+}
+
+// Rows are merged one by one only while each place holds the same row in all
+// three lists: the user neither added, removed nor moved one, and the stored
+// list kept them (a row first sent without an id may come back with one).
+function sameRows(base: unknown[], mine: unknown[], theirs: unknown[]): boolean {
+  if (base.length !== mine.length || base.length !== theirs.length) return false;
+  return base.every((row, i) => {
+    if (!isPlain(row) || !isPlain(mine[i]) || !isPlain(theirs[i])) return false;
+    const id = rowId(row);
+    if (rowId(mine[i]) !== id) return false;
+    return id === undefined || rowId(theirs[i]) === id;
+  });
+}
+
+// `mine` is the copy, made from `base` and edited since; `theirs` is the value
+// now stored. A part the user left as in `base` takes `theirs`; a part the
+// store left as in `base` keeps `mine`; where both changed, `mine` stays, so
+// nothing typed is lost (it stays an unsaved edit). Objects merge key by key,
+// lists of rows row by row while their rows line up; any other list is one value.
+export function rebase<T>(base: unknown, mine: T, theirs: T): T {
+  if (sameValue(mine, base)) return theirs;
+  if (sameValue(theirs, base) || sameValue(mine, theirs)) return mine;
+  if (isPlain(base) && isPlain(mine) && isPlain(theirs)) {
+    const merged: Plain = {};
+    for (const key of new Set([...Object.keys(mine), ...Object.keys(theirs)])) {
+      const value = rebase(base[key], mine[key], theirs[key]);
+      if (value !== undefined) merged[key] = value;
+    }
+    return merged as T;
+  }
+  if (
+    Array.isArray(base) &&
+    Array.isArray(mine) &&
+    Array.isArray(theirs) &&
+    sameRows(base, mine, theirs)
+  ) {
+    return mine.map((row, i) => rebase(base[i], row, theirs[i])) as T;
+  }
+  return mine;
+}
+
+// A synced copy between renders: the sync key it was made under, the stored
+// value it rests on, the copy itself, and — once its own save has answered —
+// the copy that save sent.
+export interface CopyState<T> {
+  key: string;
+  base: T;
+  copy: T;
+  sent: { copy: T } | null;
+}
+
+export function freshCopy<T>(key: string, stored: T): CopyState<T> {
+  return { key, base: stored, copy: stored, sent: null };
+}
+
+// The state for this render, given the sync key and the value now stored:
+// made again under a new key; moved onto the stored value when the pack
+// moved under it — from what its own save sent when that save is the reason,
+// so the reply's form of what was sent shows and a key typed meanwhile stays
+// an edit; the same state otherwise.
+export function settleCopy<T>(state: CopyState<T>, key: string, stored: T): CopyState<T> {
+  if (state.key !== key) return freshCopy(key, stored);
+  if (state.sent !== null)
+    return { key, base: stored, copy: rebase(state.sent.copy, state.copy, stored), sent: null };
+  if (sameValue(state.base, stored)) return state;
+  return { key, base: stored, copy: rebase(state.base, state.copy, stored), sent: null };
+}
+
+// Whether the copy holds edits: it differs from what is stored.
+export function holdsEdits<T>(state: CopyState<T>, stored: T): boolean {
+  return !sameValue(state.copy, stored);
+}
