@@ -4,6 +4,7 @@
 
 #include "ai/job_outputs.hpp"
 #include "ai/jobs.hpp"
+#include "frame/row_claims.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/stored_json.hpp"
 #include "sidecar/cancel_watcher.hpp"
@@ -116,7 +117,10 @@ CycleOutcome run_worker_cycle(SharedCore& core, const std::shared_ptr<SidecarSta
   if (!sidecar->running) return CycleOutcome::NoEngine;
   std::optional<ai::Job> job;
   try {
-    job = core.with_lock([](CoreState& c) { return ai::claim_next_job(c.db); });
+    // The claim names this program, so that another program's start leaves
+    // the job running here alone.
+    job = core.with_lock(
+        [](CoreState& c) { return ai::claim_next_job(c.db, frame::RowClaimer(c).name()); });
   } catch (const CoreError&) {
     return CycleOutcome::NothingQueued;  // the claim failed; the row is as it was or running
   }
@@ -156,7 +160,8 @@ CycleOutcome run_worker_cycle(SharedCore& core, const std::shared_ptr<SidecarSta
 void run_job_worker(SharedCore core, std::shared_ptr<SidecarState> sidecar, WorkerOptions options,
                     std::shared_ptr<StopSignal> stop) {
   try {
-    core.with_lock([](CoreState& c) { return ai::requeue_interrupted_jobs(c.db); });
+    core.with_lock(
+        [](CoreState& c) { return ai::requeue_interrupted_jobs(c.db, frame::RowClaimer(c)); });
   } catch (const CoreError&) {
     // The database failed: the jobs stay as they are, the queue runs on.
   } catch (...) {

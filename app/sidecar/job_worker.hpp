@@ -70,8 +70,8 @@ CycleOutcome run_worker_cycle(SharedCore& core, const std::shared_ptr<SidecarSta
                               const WorkerOptions& options);
 
 // The thread body: first puts back in the queue every job an earlier run of the
-// program left running, then a cycle after every `claim_interval` until `stop`
-// is raised or the core lock is poisoned.
+// program left running (a job another running program holds stays with it), then a cycle after
+// every `claim_interval` until `stop` is raised or the core lock is poisoned.
 void run_job_worker(SharedCore core, std::shared_ptr<SidecarState> sidecar, WorkerOptions options,
                     std::shared_ptr<StopSignal> stop);
 

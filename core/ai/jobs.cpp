@@ -116,15 +116,15 @@ Json job_to_json(const Job& job) {
   return db::to_json<JobTable>(job);
 }
 
-std::optional<Job> claim_next_job(db::Connection& db) {
+std::optional<Job> claim_next_job(db::Connection& db, std::string_view claimed_by) {
   std::optional<int64_t> id =
       db.query_row("SELECT id FROM jobs WHERE status = 'queued' ORDER BY id LIMIT 1",
                    [](const db::Statement& st) { return st.get_int64(0); });
   if (!id) return std::nullopt;
   int64_t changed = db.execute(
-      "UPDATE jobs SET status = 'running', updated_at = datetime('now') "
+      "UPDATE jobs SET status = 'running', claimed_by = ?2, updated_at = datetime('now') "
       "WHERE id = ?1 AND status = 'queued'",
-      *id);
+      *id, claimed_by);
   if (changed == 0) return std::nullopt;
   return get_job(db, *id);
 }
@@ -159,15 +159,22 @@ RetryOutcome retry_job(db::Connection& db, int64_t id, const Json& error,
   return changed == 1 ? RetryOutcome::Failed : RetryOutcome::Unchanged;
 }
 
-size_t requeue_interrupted_jobs(db::Connection& db) {
-  std::vector<int64_t> ids =
-      db.query_rows("SELECT id FROM jobs WHERE status = 'running' ORDER BY id",
-                    [](const db::Statement& st) { return st.get_int64(0); });
+size_t requeue_interrupted_jobs(db::Connection& db, const frame::RowClaimer& me) {
   Json error = job_error("interrupted", "the program stopped while this job was running");
+  // The running jobs and their claimers are read inside the transaction that
+  // requeues them: a claim another program takes meanwhile is not undone.
   db::Transaction tx(db);
-  for (int64_t id : ids) retry_job(db, id, error, std::nullopt);
+  auto running = db.query_rows(
+      "SELECT id, claimed_by FROM jobs WHERE status = 'running' ORDER BY id",
+      [](const db::Statement& st) { return std::make_pair(st.get_int64(0), st.get_opt_text(1)); });
+  size_t requeued = 0;
+  for (const auto& [id, claimed_by] : running) {
+    if (me.held_by_another(claimed_by)) continue;
+    retry_job(db, id, error, std::nullopt);
+    ++requeued;
+  }
   tx.commit();
-  return ids.size();
+  return requeued;
 }
 
 }  // namespace loomaris::ai

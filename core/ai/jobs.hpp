@@ -21,6 +21,7 @@
 
 #include "base/json_value.hpp"
 #include "db/sqlite.hpp"
+#include "frame/row_claims.hpp"
 #include "json/stream_writer.hpp"
 
 namespace loomaris::ai {
@@ -73,9 +74,10 @@ void set_job_status(db::Connection& db, int64_t id, std::string_view status,
 void write_job(json::StreamWriter& out, const Job& job);
 Json job_to_json(const Job& job);
 
-// The oldest queued job, claimed: set running, read back. None when nothing is
+// The oldest queued job, claimed: set running for the program named
+// `claimed_by` (frame::RowClaimer::name), read back. None when nothing is
 // queued (or the row changed under the claim).
-std::optional<Job> claim_next_job(db::Connection& db);
+std::optional<Job> claim_next_job(db::Connection& db, std::string_view claimed_by = {});
 
 // An error as a job's result carries it: {"code", "message"}.
 Json job_error(std::string_view code, std::string_view message);
@@ -90,9 +92,10 @@ enum class RetryOutcome { Requeued, Failed, Unchanged };
 RetryOutcome retry_job(db::Connection& db, int64_t id, const Json& error,
                        const std::optional<Json>& result);
 
-// At start-up: every job left running by an earlier run of the program goes
-// back to the queue, the interrupted run counted as an attempt. Returns how
-// many were found.
-size_t requeue_interrupted_jobs(db::Connection& db);
+// At start-up, in one write transaction: every running job whose claimer no
+// longer runs (an earlier run of this program, another program that ended)
+// goes back to the queue, the interrupted run counted as an attempt. A job
+// another running program holds is left to it. Returns how many were found.
+size_t requeue_interrupted_jobs(db::Connection& db, const frame::RowClaimer& me);
 
 }  // namespace loomaris::ai

@@ -20,8 +20,11 @@ CREATE TABLE jobs (
 )SQL";
 
 // Runs of a job that ended without an outcome; the job fails at the cap.
+// The program that took the job from the queue last (its name): a running
+// job is that program's while it runs, and no other start requeues it.
 const db::ColumnList kJobColumns = {
     {"attempts", "INTEGER NOT NULL DEFAULT 0"},
+    {"claimed_by", "TEXT"},
 };
 
 void every_start(db::Connection& db) {

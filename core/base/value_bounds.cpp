@@ -41,6 +41,11 @@ void check_money_bound(std::string_view name, int64_t value) {
   if (!within(value, kMoneyBoundMinor)) refuse_outside(name, kMoneyBoundMinor);
 }
 
+void check_major_money_bound(std::string_view name, double value) {
+  const auto bound = static_cast<double>(kMoneyBoundMajor);
+  if (!(value >= -bound && value <= bound)) refuse_outside(name, kMoneyBoundMajor);
+}
+
 int64_t require_pieces_field(const Json& object, std::string_view name) {
   const int64_t value = require_int_field(object, name);
   check_piece_bound(name, value);

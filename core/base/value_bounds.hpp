@@ -20,6 +20,9 @@ inline constexpr int64_t kPieceBound = 1'000'000'000;
 inline constexpr int64_t kRowBound = 1'000'000;
 // 10^15 minor units: ten trillion in a two-decimal currency.
 inline constexpr int64_t kMoneyBoundMinor = 1'000'000'000'000'000;
+// The same bound for money kept in major units (a style's target price, a
+// decimal that becomes minor units ×100).
+inline constexpr int64_t kMoneyBoundMajor = kMoneyBoundMinor / 100;
 
 // "{name} must be at most 1000000000" when value > kPieceBound. A count below
 // zero is left to the rule that words its own refusal.
@@ -30,6 +33,8 @@ void check_signed_piece_bound(std::string_view name, int64_t value);
 void check_row_bound(std::string_view name, size_t count);
 // "{name} must be between -{bound} and {bound}" when |value| > kMoneyBoundMinor.
 void check_money_bound(std::string_view name, int64_t value);
+// The same for an amount in major units, against kMoneyBoundMajor.
+void check_major_money_bound(std::string_view name, double value);
 
 // The request readers of a piece count, each with the piece bound on top of
 // its own rule: require_int_field's refusal for a missing or non-integer

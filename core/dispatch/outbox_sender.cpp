@@ -6,6 +6,7 @@
 #include "base/digest.hpp"
 #include "dispatch/job_sync.hpp"
 #include "dispatch/outbox.hpp"
+#include "dispatch/outbox_claims.hpp"
 #include "exports/workspace_files.hpp"
 #include "json/stored_json.hpp"
 #include "json/stream_writer.hpp"
@@ -284,23 +285,36 @@ RowEnd confirm_row(db::Connection& db, const OutboxEntry& row, const Json& paylo
 }
 
 // One pending row, from job creation (when the row has no job yet) to the
-// confirmation. Each service call is made with the lock let go; each step
-// after one re-reads the row inside the write transaction that records its
-// outcome.
-RowEnd send_row(SharedCore& shared, const service::ServiceConnection& link, int64_t row_id) {
+// confirmation. The row is claimed for this program first, inside the write
+// transaction that reads it as pending, so that another program running the
+// outbox leaves it alone; the claim is let go with the row's outcome. Each
+// service call is made with the lock let go; each step after one re-reads the
+// row inside the write transaction that records its outcome.
+RowEnd send_row(SharedCore& shared, const service::ServiceConnection& link,
+                const frame::RowClaimer& me, int64_t row_id) {
   struct Start {
     OutboxEntry row;
     Json payload;
   };
-  std::optional<Start> start = shared.with_lock([&](CoreState& c) -> std::optional<Start> {
-    std::optional<OutboxEntry> row = pending_row(c.db, row_id);
-    if (!row || !due_now(c.db, *row)) return std::nullopt;
-    Json payload = json::parse_text(row->payload_json);
-    return Start{std::move(*row), std::move(payload)};
-  });
+  std::optional<Start> start =
+      shared.with_write_transaction([&](CoreState& c) -> std::optional<Start> {
+        std::optional<OutboxEntry> row = pending_row(c.db, row_id);
+        if (!row || !due_now(c.db, *row)) return std::nullopt;
+        if (!claim_outbox_row(c.db, row_id, me)) return std::nullopt;
+        Json payload = json::parse_text(row->payload_json);
+        return Start{std::move(*row), std::move(payload)};
+      });
   if (!start) return RowEnd::NotDue;
   const Json& payload = start->payload;
   const std::string queued = start->row.payload_json;
+  // A step that ends the row lets go of the claim in its own transaction.
+  auto step = [&](auto&& fn) {
+    return shared.with_write_transaction([&](CoreState& c) {
+      auto end = fn(c);
+      if (end) release_outbox_claim(c.db, row_id, me);
+      return end;
+    });
+  };
 
   std::string job_id;
   if (start->row.service_job_id) {
@@ -308,7 +322,7 @@ RowEnd send_row(SharedCore& shared, const service::ServiceConnection& link, int6
   } else {
     service::ServiceResult<service::CreateBody> created = service::create_service_job(
         link.context, link.credentials, create_request(start->row, payload));
-    auto ended = shared.with_write_transaction([&](CoreState& c) -> std::optional<RowEnd> {
+    auto ended = step([&](CoreState& c) -> std::optional<RowEnd> {
       std::optional<OutboxEntry> row = pending_row(c.db, row_id, &queued);
       if (const auto* failure = std::get_if<ServiceError>(&created)) {
         if (!row) return RowEnd::Neither;
@@ -337,7 +351,7 @@ RowEnd send_row(SharedCore& shared, const service::ServiceConnection& link, int6
   }
 
   std::string pdf;
-  auto ended = shared.with_write_transaction([&](CoreState& c) -> std::optional<RowEnd> {
+  auto ended = step([&](CoreState& c) -> std::optional<RowEnd> {
     std::optional<OutboxEntry> row = pending_row(c.db, row_id, &queued);
     if (!row) return RowEnd::Neither;
     PackFile file = read_pack_file(c, payload);
@@ -349,7 +363,7 @@ RowEnd send_row(SharedCore& shared, const service::ServiceConnection& link, int6
 
   service::ServiceResult<service::PackFileAck> uploaded =
       service::upload_pack_file(link.context, link.credentials, job_id, pdf);
-  return shared.with_write_transaction([&](CoreState& c) {
+  return *step([&](CoreState& c) -> std::optional<RowEnd> {
     std::optional<OutboxEntry> row = pending_row(c.db, row_id, &queued);
     if (!row) return RowEnd::Neither;
     if (const auto* failure = std::get_if<ServiceError>(&uploaded)) {
@@ -506,10 +520,12 @@ Json run_dispatch_outbox(SharedCore& shared) {
   std::lock_guard one_run(run_mutex());
   RunCounts counts;
   std::optional<service::ServiceConnection> link;
+  std::optional<frame::RowClaimer> me;
   std::vector<int64_t> pending;
   std::optional<std::string> unread;
   try {
     shared.with_lock([&](CoreState& c) {
+      me.emplace(c);
       link = service::service_connection(c);
       if (!link) return;
       for (const OutboxEntry& row : list_pending_outbox(c.db)) pending.push_back(row.id);
@@ -522,9 +538,15 @@ Json run_dispatch_outbox(SharedCore& shared) {
   for (int64_t row_id : pending) {
     RowEnd end = RowEnd::Neither;
     try {
-      end = send_row(shared, *link, row_id);
+      end = send_row(shared, *link, *me, row_id);
     } catch (const CoreError&) {
-      // A read that failed before any outcome: the row stays as it was.
+      // A step that failed before any outcome: the row stays as it was, and
+      // free for the next run of any program.
+      try {
+        shared.with_write_transaction(
+            [&](CoreState& c) { release_outbox_claim(c.db, row_id, *me); });
+      } catch (const CoreError&) {
+      }
     }
     if (end == RowEnd::NotDue) continue;
     ++counts.processed;

@@ -16,6 +16,10 @@
 // what a step needs under the lock, calls, then takes the lock again to write
 // the outcome, re-reading the row first: a row abandoned meanwhile is left as
 // the user left it. One run at a time: a second waits for the first to end.
+// Another program on the workspace may run the outbox too: a row is claimed
+// for this program before its first service call and let go with its
+// outcome, and a row another running program holds is left to it (the claim
+// of a program that ended has expired).
 #pragma once
 
 #include <chrono>

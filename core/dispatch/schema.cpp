@@ -1,5 +1,7 @@
 #include "dispatch/schema.hpp"
 
+#include "db/migrations.hpp"
+
 namespace loomaris::dispatch {
 
 namespace {
@@ -30,10 +32,20 @@ CREATE TABLE IF NOT EXISTS job_sync_state (
 );
 )SQL";
 
+// The program sending a row now (its name), so that another program on the
+// workspace leaves the row to it until it ends; NULL while no program does.
+const db::ColumnList kOutboxColumns = {
+    {"claimed_by", "TEXT"},
+};
+
+void every_start(db::Connection& db) {
+  db::ensure_columns(db, "dispatch_outbox", kOutboxColumns);
+}
+
 }  // namespace
 
 db::AreaSchema area_schema() {
-  return {.every_start_tables = kDispatchTables};
+  return {.every_start_tables = kDispatchTables, .every_start = every_start};
 }
 
 }  // namespace loomaris::dispatch

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/request_readers.hpp"
+#include "db/without_waiting.hpp"
 #include "json/stream_writer.hpp"
 #include "lab/readiness.hpp"
 #include "lab/readiness_figures.hpp"
@@ -156,21 +157,42 @@ ListedPack read_listed_pack(const db::Statement& r) {
   return listed;
 }
 
-}  // namespace
-
-ApiReply handle_get_tech_packs(CoreState& core, std::string_view raw_query) {
-  auto& db = core.db;
-  const auto season = season_filter(raw_query);
+// The list's filters, read from the query.
+struct ListFilters {
+  std::optional<int64_t> season;
   std::optional<std::string> status;
-  if (auto raw = query_param(raw_query, "status")) status = std::string(*raw);
-  const auto pattern = search_pattern(raw_query);
+  std::optional<std::string> pattern;
+};
 
-  // Listing makes the working version of a pack that has none and keeps the
-  // figures it works out: kept only with the whole list, and under the inputs
-  // read in the same transaction, which another program cannot change meanwhile.
-  db::Transaction tx(db);
-  std::vector<ListedPack> listed =
-      db.query_rows(list_query(), read_listed_pack, season, status, pattern);
+// Figures worked out for the reply, to be kept with the inputs they came from.
+struct FiguresToKeep {
+  int64_t pack_id = 0;
+  ReadinessInputs inputs;
+  ReadinessFigures figures;
+};
+
+// Keeps the figures, all or none: only when the write lock is free now (the
+// caller's busy wait is off), else they are left for a later list to keep.
+void keep_when_free(db::Connection& db, const std::vector<FiguresToKeep>& figures) {
+  if (figures.empty()) return;
+  try {
+    db::Transaction keep(db);
+    for (const FiguresToKeep& f : figures) {
+      keep_readiness_figures(db, f.pack_id, f.inputs, f.figures);
+    }
+    keep.commit();
+  } catch (const CoreError& e) {
+    if (e.kind() != CoreErrorKind::Busy) throw;
+  }
+}
+
+// The list's reply, inside the caller's transaction. The figures it works
+// out are kept under the inputs read in that same transaction, which another
+// program cannot change before they are written.
+ApiReply list_reply(db::Connection& db, const ListFilters& filters) {
+  std::vector<ListedPack> listed = db.query_rows(list_query(), read_listed_pack, filters.season,
+                                                 filters.status, filters.pattern);
+  std::vector<FiguresToKeep> to_keep;
   json::StreamWriter out;
   out.begin_object();
   out.key("tech_packs").begin_array();
@@ -180,17 +202,39 @@ ApiReply handle_get_tech_packs(CoreState& core, std::string_view raw_query) {
       write_row(out, pack.row);
       continue;
     }
+    // Only a pack without a working version open for edits has one made here.
     auto found = load_pack_with_current_version(db, pack.row.id);
     auto style = seasons::get_style(db, found.pack.style_id);
     const ListRow row = row_of(found, style, check_freeze_readiness(db, found.pack, found.version));
-    if (pack.open_version) keep_readiness_figures(db, pack.row.id, *pack.open_version, row.figures);
+    if (pack.open_version) to_keep.push_back({pack.row.id, *pack.open_version, row.figures});
     write_row(out, row);
   }
   out.end_array();
   out.end_object();
-  std::string text = out.take();
+  keep_when_free(db, to_keep);
+  return ok_text_reply(out.take());
+}
+
+}  // namespace
+
+ApiReply handle_get_tech_packs(CoreState& core, std::string_view raw_query) {
+  auto& db = core.db;
+  ListFilters filters;
+  filters.season = season_filter(raw_query);
+  if (auto raw = query_param(raw_query, "status")) filters.status = std::string(*raw);
+  filters.pattern = search_pattern(raw_query);
+
+  // A list never waits for another program's write lock: it reads without
+  // it, and keeps the figures it works out only while the lock is free.
+  if (auto reply = db::try_without_waiting(db, [&] { return list_reply(db, filters); })) {
+    return std::move(*reply);
+  }
+  // A listed pack needed its working version made while another program
+  // held the lock: a write no list can do without, so this one waits its turn.
+  db::Transaction tx(db);
+  ApiReply reply = list_reply(db, filters);
   tx.commit();
-  return ok_text_reply(std::move(text));
+  return reply;
 }
 
 }  // namespace loomaris::lab

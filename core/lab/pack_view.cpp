@@ -3,6 +3,7 @@
 #include <map>
 
 #include "base/request_readers.hpp"
+#include "db/without_waiting.hpp"
 #include "flats/flat_sketch.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
@@ -38,15 +39,32 @@ void add(Members& members, const std::string& name, Write&& write) {
   put(members, name, out.take());
 }
 
-// The view of a pack, in one transaction: the first working version it may
-// make is kept only with the view that follows it.
+// The view of a pack. It never waits for another program's write lock: its
+// writes (the starter backfill, a working version made first) go in with it
+// while the lock is free; while another program holds it, the pack is shown
+// as it stands and a later view tops it up. Only a pack with no working
+// version open for edits cannot be shown before one is made: that write
+// waits its turn. Each attempt is one transaction, so the first working
+// version it may make is kept only with the view that follows it.
 ApiReply view_reply(CoreState& core, int64_t pack_id) {
-  db::Transaction tx(core.db);
-  const PackToShow shown = backfill_and_read_pack(core.db, pack_id);
-  json::StreamWriter out;
-  write_tech_pack_view(out, core.db, shown.target, shown.content);
+  auto& db = core.db;
+  auto backfilled_view = [&] {
+    const PackToShow shown = backfill_and_read_pack(db, pack_id);
+    json::StreamWriter out;
+    write_tech_pack_view(out, db, shown.target, shown.content);
+    return ok_text_reply(out.take());
+  };
+  auto view_as_it_stands = [&] {
+    json::StreamWriter out;
+    write_tech_pack_view(out, db, pack_id);
+    return ok_text_reply(out.take());
+  };
+  if (auto reply = db::try_without_waiting(db, backfilled_view)) return std::move(*reply);
+  if (auto reply = db::try_without_waiting(db, view_as_it_stands)) return std::move(*reply);
+  db::Transaction tx(db);
+  ApiReply reply = backfilled_view();
   tx.commit();
-  return ok_text_reply(out.take());
+  return reply;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "base/core_error.hpp"
 #include "base/dates.hpp"
 #include "base/request_readers.hpp"
+#include "base/value_bounds.hpp"
 #include "costing/cost_records.hpp"
 #include "db/db_clock.hpp"
 #include "json/stored_json.hpp"
@@ -186,6 +187,7 @@ Price direct_price(db::Connection& db, const DirectOrderInput& input, int64_t st
     if (*input.unit_cost_minor < 0) {
       throw CoreError::validation("unit_cost_minor cannot be negative");
     }
+    check_money_bound("unit_cost_minor", *input.unit_cost_minor);
     return Price{input.unit_cost_minor, "direct", std::nullopt};
   }
   if (!input.cost_sheet_id) return Price{};

@@ -2,6 +2,7 @@
 
 #include "base/dates.hpp"
 #include "base/request_readers.hpp"
+#include "base/value_bounds.hpp"
 #include "json/decode_refusal.hpp"
 #include "people/guards.hpp"
 #include "rfq/events.hpp"
@@ -24,6 +25,8 @@ lab::ManualQuoteInput read_manual_quote(const Json& body) {
       json::read_or_refuse("quote", [&] { return lab::deserialize_manual_quote_input(body); });
   require_not_negative(quote.unit_cost_minor, "unit_cost_minor");
   require_not_negative(quote.total_cost_minor, "total_cost_minor");
+  if (quote.unit_cost_minor) check_money_bound("unit_cost_minor", *quote.unit_cost_minor);
+  if (quote.total_cost_minor) check_money_bound("total_cost_minor", *quote.total_cost_minor);
   require_not_negative(quote.lead_days, "lead_days");
   require_not_negative(quote.moq, "moq");
   // A form's empty date field is no date, not a wrong one.

@@ -13,7 +13,8 @@ struct Style;
 namespace loomaris::sales {
 
 // target_price x 100 rounded half away from zero, held at the 64-bit limit.
-// Refused: no style (not found), no price, a negative price.
+// Refused: no style (not found), no price, a negative price, a price above
+// the money bound.
 int64_t style_sale_price(db::Connection& db, int64_t style_id);
 // The same for a style read already.
 int64_t style_sale_price(const seasons::Style& style);

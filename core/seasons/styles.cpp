@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/request_readers.hpp"
+#include "base/value_bounds.hpp"
 #include "db/placeholders.hpp"
 #include "json/stored_json.hpp"
 #include "text/number_text.hpp"
@@ -96,6 +97,8 @@ ApiReply handle_post_styles(CoreState& core, const std::optional<Json>& body) {
   s.lead_days = json::get_i64(obj, "lead_days");
   if (auto it = obj.find("target_price"); it != obj.end() && it->is_number()) {
     s.target_price = it->get<double>();
+    // In major units: its cost sheets and sales take it ×100 as minor units.
+    check_major_money_bound("target_price", *s.target_price);
   }
   int64_t id = insert_style(core.db, s);
   auto style = get_style(core.db, id);

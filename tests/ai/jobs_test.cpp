@@ -175,7 +175,7 @@ TEST_F(Jobs, JobsLeftRunningAreRequeuedCountingTheRun) {
   force(fresh, "running", 0);
   force(twice, "running", 2);
   force(done, "done", 2);
-  EXPECT_EQ(requeue_interrupted_jobs(db), 2u);
+  EXPECT_EQ(requeue_interrupted_jobs(db, frame::RowClaimer(ws.core())), 2u);
   EXPECT_EQ(get_job(db, fresh)->status, "queued");
   EXPECT_EQ(attempts(fresh), 1);
   Job failed = *get_job(db, twice);
@@ -185,7 +185,7 @@ TEST_F(Jobs, JobsLeftRunningAreRequeuedCountingTheRun) {
   EXPECT_EQ(get_job(db, waiting)->status, "queued");
   EXPECT_EQ(attempts(waiting), 0);
   EXPECT_EQ(get_job(db, done)->status, "done");
-  EXPECT_EQ(requeue_interrupted_jobs(db), 0u);
+  EXPECT_EQ(requeue_interrupted_jobs(db, frame::RowClaimer(ws.core())), 0u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <future>
 
 #include "ai/jobs.hpp"
+#include "api/open_workspace.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
 #include "sidecar/cancel_watcher.hpp"
@@ -299,6 +300,50 @@ TEST_F(Worker, ThreadRequeuesJobsLeftRunningAndStops) {
   stop->raise();
   worker.join();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+}
+
+// Two programs on one workspace: while this one runs a job, the other starts
+// three times (its worker each time) and leaves the job alone, so it runs
+// once. A job whose program was killed (its file left behind, no longer
+// locked) is requeued by the next start and run there.
+TEST_F(Worker, AStartRequeuesOnlyTheJobsNoRunningProgramHolds) {
+  int64_t id = queue({{"delay_ms", 1500}})["id"];
+  std::future<CycleOutcome> running = cycle_in_background();
+  ASSERT_TRUE(wait_for([&] { return job(id)["status"] == "running"; }));
+  SharedCore other(api::open_workspace(ws.dir()));
+  auto start_other = [&] {
+    auto stop = std::make_shared<sidecar::StopSignal>();
+    std::thread worker(sidecar::run_job_worker, other, engine.state, options, stop);
+    std::this_thread::sleep_for(100ms);
+    stop->raise();
+    worker.join();
+  };
+  for (int start = 0; start < 3; ++start) {
+    start_other();
+    EXPECT_EQ(job(id)["status"], "running") << "after start " << start + 1;
+  }
+  EXPECT_EQ(running.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(running.get(), CycleOutcome::Done);
+  EXPECT_EQ(job(id)["status"], "done");
+  EXPECT_EQ(attempts(id), 0);
+  std::ifstream log(logs.path() / "jobs.log");
+  int runs = 0;
+  for (std::string line; std::getline(log, line);) runs += json::parse_strict(line)["job_id"] == id;
+  EXPECT_EQ(runs, 1);
+
+  int64_t orphan = queue(Json::object())["id"];
+  const std::string killed = "4242-0123456789abcdef";
+  std::ofstream(ws.dir() / "programs" / (killed + ".lock"));
+  ws.shared().with_lock([&](CoreState& c) {
+    return c.db.execute("UPDATE jobs SET status = 'running', claimed_by = ?1 WHERE id = ?2", killed,
+                        orphan);
+  });
+  auto stop = std::make_shared<sidecar::StopSignal>();
+  std::thread worker(sidecar::run_job_worker, other, engine.state, options, stop);
+  EXPECT_TRUE(wait_for([&] { return job(orphan)["status"] == "done"; }));
+  stop->raise();
+  worker.join();
+  EXPECT_EQ(attempts(orphan), 1);
 }
 
 TEST(CancelWatcher, LooksUntilFinishedAndSyncsEveryThirdLook) {

@@ -5,6 +5,7 @@
 // differs from the pack in any one input is worked out again.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "lab/pack_builder.hpp"
 #include "lab/working_version.hpp"
 #include "support/replies.hpp"
+#include "support/shell_write_lock.hpp"
 
 namespace loomaris {
 namespace {
@@ -162,6 +164,56 @@ TEST_F(ListFigures, AKeptRowThatDiffersInAnyInputIsWorkedOutAgain) {
                              "tech_pack_readiness_figures WHERE tech_pack_id = 1"),
               static_cast<int64_t>(truth.blockers * 1000 + truth.warnings));
   }
+}
+
+// Another program holds the write lock (the sqlite3 shell in BEGIN
+// IMMEDIATE): the list and the view answer at once with the figures of the
+// check, a view shows a pack as it stands where its starter backfill would
+// write, and nothing is kept meanwhile. The first list and view after the
+// lock is let go keep what they work out.
+TEST_F(ListFigures, ListAndViewAnswerWhileAnotherProgramHoldsTheWriteLock) {
+  using std::chrono::steady_clock;
+  put("/colourways", R"({"colourways":[{"name":"Plain"}]})");
+  const Figures truth = checked(pack);
+  ASSERT_EQ(truth, (Figures{0, 2}));
+  // A pack whose working version is empty: its first view seeds the starter content.
+  const int64_t empty = testing::insert_pack(ws.core().db);
+  lab::create_first_working_version(ws.core().db, empty);
+  auto kept = [&] {
+    return ws.core().db.query_int64("SELECT count(*) FROM tech_pack_readiness_figures");
+  };
+  auto seeded = [&] {
+    return ws.core().db.query_int64(
+        "SELECT count(*) FROM tech_pack_sample_schedule WHERE version_id = (SELECT "
+        "current_version_id FROM tech_packs WHERE id = ?1)",
+        empty);
+  };
+  ASSERT_EQ(kept(), 0);
+  ASSERT_EQ(seeded(), 0);
+
+  testing::ShellWriteLock shell(ws.dir() / "loomaris.db");
+  const auto start = steady_clock::now();
+  EXPECT_EQ(listed(pack), truth);
+  EXPECT_EQ(listed(other), (Figures{0, 0}));
+  for (int64_t id : {pack, empty}) {
+    ApiReply view = ws.call("GET", "/api/v1/tech-packs/" + std::to_string(id));
+    ASSERT_EQ(view.status, 200) << testing::error_message(view);
+    if (id == pack) {
+      EXPECT_EQ(view.body["validation"]["blockers"].size(), truth.blockers);
+      EXPECT_EQ(view.body["validation"]["warnings"].size(), truth.warnings);
+    } else {
+      EXPECT_EQ(view.body["schedule"], Json::array());
+    }
+  }
+  EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(kept(), 0);
+  EXPECT_EQ(seeded(), 0);
+
+  shell.release();
+  EXPECT_EQ(listed(pack), truth);
+  EXPECT_EQ(kept(), 3);
+  ASSERT_EQ(ws.call("GET", "/api/v1/tech-packs/" + std::to_string(empty)).status, 200);
+  EXPECT_GT(seeded(), 0);
 }
 
 }  // namespace

@@ -83,10 +83,13 @@ TEST_F(SalesLimits, EachFieldOfAnOrderAtAndJustOverItsBound) {
       {"unit price at the bound", Json::array({sized(1, kMoneyBoundMinor)}), ""},
       {"unit price over", Json::array({sized(1, kMoneyBoundMinor + 1)}),
        over + "unit_price_minor" + money},
+      // Stored before prices were bounded at entry: named as the style's, not
+      // as a member the sale never sent.
       {"a style price beyond money",
        Json::array({Json{
            {"style_id", dear}, {"colourway", "Navy"}, {"size_unspecified", true}, {"qty", 1}}}),
-       over + "unit_price_minor" + money},
+       over + "style PJ-02 carries a price on its Style record above 10000000000000 — correct it "
+              "there first"},
       {"line total at the bound", Json::array({sized(kPieceBound, 1'000'000)}), ""},
       {"line total over", Json::array({sized(kPieceBound, 1'000'001)}),
        over + "line_total_minor" + money},

@@ -16,10 +16,14 @@ Control paths:
                            added to that endpoint's queue; each request takes the next step:
                            {"status": n, "json": v} or {"status": n, "body": text}: that answer;
                            {"stall_ms": n}: wait, then answer as usual;
+                           {"check_then_insert_ms": n} (create only): look for the client_ref,
+                           wait, then insert without looking again, as a service that checks
+                           then inserts does;
                            {"redirect": url}: 302 to it; {"drop": true}: close without answering
   POST /control/directory  {"vendors": [...]}
   POST /control/job        {"id", "status"?, "quote"?}: the vendor moves its job
   POST /control/vendor-message {"job_id", "body"}
+  GET  /control/jobs       {"jobs": [...]}: every job the service holds
   GET  /control/log        {"requests": [{"method", "path", "query", "body"?, "bytes"?, "sha256"?,
                            "content_type"}]}
   POST /control/credentials {"token"?, "licence_key"?}: from now on every service request must
@@ -86,6 +90,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if "stall_ms" in step:
             time.sleep(step["stall_ms"] / 1000)
             return False
+        if "check_then_insert_ms" in step:
+            self.insert_after_ms = step["check_then_insert_ms"]
+            return False
         if "redirect" in step:
             self.answer(302, raw="", extra={"Location": step["redirect"]})
             return True
@@ -126,6 +133,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 state = empty_state()
             elif path == "/control/log":
                 return self.answer(200, {"requests": state["log"]})
+            elif path == "/control/jobs":
+                return self.answer(200, {"jobs": list(state["jobs"].values())})
             else:
                 return self.answer(404, raw="")
         self.answer(200, {})
@@ -204,22 +213,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                   "messages": state["messages"].get(job_id, [])})
 
     def create(self, body):
+        wait_ms, self.insert_after_ms = getattr(self, "insert_after_ms", 0), 0
         with lock:
-            for job in state["jobs"].values():
-                if job.get("client_ref") == body.get("client_ref"):
-                    return self.answer(200, {"job": job_reply(job), "deduplicated": True})
-            vendor = next((v for v in state["directory"] if v.get("id") == body.get("vendor_id")),
-                          {})
-            job = {"id": state["next_job"], "kind": body["kind"], "ref": body["ref"],
-                   "details": body["details"], "status": "Sent",
-                   "vendor_application_id": body["vendor_id"],
-                   "vendor_business_name": vendor.get("business_name", ""),
-                   "vendor_type": vendor.get("type", ""), "customer_brand_name": "Loomaris",
-                   "client_ref": body["client_ref"], "has_pack_file": False,
-                   "created_at": NOW, "updated_at": NOW}
-            state["jobs"][str(job["id"])] = job
-            state["next_job"] += 1
-            self.answer(201, {"job": job_reply(job), "deduplicated": False})
+            known = next((j for j in state["jobs"].values()
+                          if j.get("client_ref") == body.get("client_ref")), None)
+            if known is not None or not wait_ms:
+                return self.answer_created(known, body)
+        # A service that checks, then inserts: another create may pass the check meanwhile.
+        time.sleep(wait_ms / 1000)
+        with lock:
+            self.answer_created(None, body)
+
+    # Under the lock: the known job of the client_ref, or a new one.
+    def answer_created(self, known, body):
+        if known is not None:
+            return self.answer(200, {"job": job_reply(known), "deduplicated": True})
+        vendor = next((v for v in state["directory"] if v.get("id") == body.get("vendor_id")), {})
+        job = {"id": state["next_job"], "kind": body["kind"], "ref": body["ref"],
+               "details": body["details"], "status": "Sent",
+               "vendor_application_id": body["vendor_id"],
+               "vendor_business_name": vendor.get("business_name", ""),
+               "vendor_type": vendor.get("type", ""), "customer_brand_name": "Loomaris",
+               "client_ref": body["client_ref"], "has_pack_file": False,
+               "created_at": NOW, "updated_at": NOW}
+        state["jobs"][str(job["id"])] = job
+        state["next_job"] += 1
+        self.answer(201, {"job": job_reply(job), "deduplicated": False})
 
     do_GET = route
     do_POST = route

@@ -41,6 +41,11 @@ std::vector<Json> LicenceStandin::requests_to(const std::string& path) const {
   return out;
 }
 
+std::vector<Json> LicenceStandin::jobs() const {
+  return control_request(server_.base, "/control/jobs", std::nullopt)["jobs"]
+      .get<std::vector<Json>>();
+}
+
 void LicenceStandin::require_credentials(const Json& credentials) const {
   control_request(server_.base, "/control/credentials", credentials);
 }

@@ -37,6 +37,8 @@ class LicenceStandin {
   std::vector<Json> requests() const;
   // The requests to one path.
   std::vector<Json> requests_to(const std::string& path) const;
+  // Every job the service holds.
+  std::vector<Json> jobs() const;
   // From now on every service request must carry exactly these credentials
   // ({"token"?, "licence_key"?}) or is answered 401; {} requires none again.
   void require_credentials(const Json& credentials) const;

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "json/strict_reader.hpp"
 
@@ -21,7 +23,7 @@ namespace {
 // read line by line.
 class DriverProcess {
  public:
-  explicit DriverProcess(const std::filesystem::path& workspace) {
+  DriverProcess(const std::filesystem::path& workspace, const std::vector<std::string>& options) {
     int in[2];
     int out[2];
     if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
@@ -32,8 +34,11 @@ class DriverProcess {
     for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
     const std::string program = std::string(LOOMARIS_BIN_DIR) + "/loomaris-api";
     const std::string folder = workspace.string();
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(folder.c_str()), nullptr};
-    const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()),
+                               const_cast<char*>(folder.c_str())};
+    for (const std::string& option : options) argv.push_back(const_cast<char*>(option.c_str()));
+    argv.push_back(nullptr);
+    const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
@@ -98,12 +103,12 @@ Json read_reply(DriverProcess& driver) {
 }  // namespace
 
 RaceReplies race_drivers(const std::filesystem::path& workspace, const std::vector<Json>& first,
-                         const std::vector<Json>& second) {
+                         const std::vector<Json>& second, const std::vector<std::string>& options) {
   if (first.size() != second.size()) throw std::invalid_argument("the lists differ in length");
   // A driver that ends early makes a write fail rather than end this program.
   signal(SIGPIPE, SIG_IGN);
-  DriverProcess a(workspace);
-  DriverProcess b(workspace);
+  DriverProcess a(workspace, options);
+  DriverProcess b(workspace, options);
   // Both programs have opened the workspace and answered before the race.
   const std::string ready = R"({"method":"GET","path":"/api/v1/modules"})"
                             "\n";

@@ -23,8 +23,10 @@ struct RaceReplies {
 // step by step, each step once both have answered the one before. Throws
 // std::runtime_error when a driver cannot start, answers a line that is not
 // JSON, ends before it answers or exits non-zero; std::invalid_argument when
-// the lists differ in length.
+// the lists differ in length. `options` follow the folder on each driver's
+// command line ("--service", ORIGIN).
 RaceReplies race_drivers(const std::filesystem::path& workspace, const std::vector<Json>& first,
-                         const std::vector<Json>& second);
+                         const std::vector<Json>& second,
+                         const std::vector<std::string>& options = {});
 
 }  // namespace loomaris::testing

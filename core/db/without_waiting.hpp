@@ -1,0 +1,64 @@
+// A read that never waits for another program's write lock. Another program
+// may hold the workspace's write lock for as long as its transaction lasts (a
+// request of its own, the sqlite3 shell); a reader in write-ahead-log mode
+// never needs that lock, but a read that also keeps something (a cache, a
+// backfill) would wait kBusyTimeoutMillis for it and then fail as busy.
+#pragma once
+
+#include <optional>
+#include <type_traits>
+
+#include "db/sqlite.hpp"
+
+namespace loomaris::db {
+
+// While it lives, a statement of the connection that needs a lock held
+// elsewhere fails at once with CoreError::busy instead of waiting for it.
+class BusyWaitOff {
+ public:
+  explicit BusyWaitOff(Connection& db);
+  ~BusyWaitOff();
+  BusyWaitOff(const BusyWaitOff&) = delete;
+  BusyWaitOff& operator=(const BusyWaitOff&) = delete;
+
+ private:
+  Connection& db_;
+};
+
+// Runs `step` (a function of no arguments) inside one deferred transaction
+// with the busy wait off, and commits when it returns. Its reads see one
+// snapshot and never wait. Its first write takes the write lock only when it
+// is free at that moment and no other program has committed since the step
+// began reading, so what the step read still holds when it writes; otherwise
+// that write fails at once with CoreError::busy, and everything the step
+// wrote is rolled back with the failure. The step may catch that failure of
+// a write it can do without (inside a Transaction of its own, which undoes
+// its part) and go on reading.
+template <typename Step>
+auto without_waiting(Connection& db, Step&& step) -> std::invoke_result_t<Step&> {
+  BusyWaitOff off(db);
+  Transaction tx(db, TransactionStart::Deferred);
+  if constexpr (std::is_void_v<std::invoke_result_t<Step&>>) {
+    step();
+    tx.commit();
+  } else {
+    auto result = step();
+    tx.commit();
+    return result;
+  }
+}
+
+// without_waiting for a step with a result, answering none in place of the
+// busy failure.
+template <typename Step>
+auto try_without_waiting(Connection& db, Step&& step)
+    -> std::optional<std::invoke_result_t<Step&>> {
+  try {
+    return without_waiting(db, step);
+  } catch (const CoreError& e) {
+    if (e.kind() != CoreErrorKind::Busy) throw;
+  }
+  return std::nullopt;
+}
+
+}  // namespace loomaris::db

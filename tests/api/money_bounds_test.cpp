@@ -1,0 +1,115 @@
+// Money at entry: a direct production order's unit cost, each amount of a
+// quote recorded by hand, and a style's target price (kept in major units)
+// are each taken at their bound and refused one past it and at 2^63-1,
+// naming the member the request sent; a refusal writes nothing. A style
+// whose price was stored beyond the bound before is refused at its sale
+// naming the style's price, not a member the sale never sent.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "base/value_bounds.hpp"
+#include "production/production_fixture.hpp"
+
+namespace loomaris {
+namespace {
+
+using testing::ProductionWorkspace;
+using testing::reply_text;
+
+constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+
+TEST(MoneyBounds, EachMoneyFieldAtAndJustOverItsBound) {
+  ProductionWorkspace ws;
+  const int64_t recipient = ws.accepted_recipient();
+  int styles = 0;
+  auto direct_order = [&](const Json& cost) {
+    return ws.place(Json{{"vendor_id", ws.vendor_id},
+                         {"version_id", ws.version_id},
+                         {"order_kind", "bulk"},
+                         {"quantity_total", 100},
+                         {"unit_cost_minor", cost}});
+  };
+  auto quote = [&](const char* member) {
+    return [&ws, recipient, member](const Json& amount) {
+      return ws.call("POST", "/api/v1/rfq-recipients/" + std::to_string(recipient) + "/quotes",
+                     Json{{member, amount}});
+    };
+  };
+  auto style = [&](const Json& price) {
+    return ws.call("POST", "/api/v1/styles",
+                   Json{{"season_id", 1},
+                        {"code", "MB-" + std::to_string(++styles)},
+                        {"name", "Bound"},
+                        {"target_price", price}});
+  };
+  const std::string over = "400 validation: validation error: ";
+  const std::string minor = " must be between -1000000000000000 and 1000000000000000";
+  const std::string major = " must be between -10000000000000 and 10000000000000";
+  struct Field {
+    const char* name;
+    std::function<ApiReply(const Json&)> send;
+    std::string table;  // the rows a refusal leaves as they were
+  };
+  const Field fields[] = {
+      {"unit_cost_minor", direct_order, "production_orders"},
+      {"unit_cost_minor", quote("unit_cost_minor"), "rfq_quotes"},
+      {"total_cost_minor", quote("total_cost_minor"), "rfq_quotes"},
+  };
+  for (const Field& f : fields) {
+    const struct {
+      Json value;
+      bool taken;
+    } cases[] = {{kMoneyBoundMinor, true}, {kMoneyBoundMinor + 1, false}, {kMax, false}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(f.name) + " into " + f.table + " = " + c.value.dump());
+      const int64_t before = ws.count("SELECT count(*) FROM " + f.table);
+      ApiReply reply = f.send(c.value);
+      if (c.taken) {
+        EXPECT_LT(reply.status, 300) << reply.body.dump();
+        EXPECT_EQ(ws.count("SELECT count(*) FROM " + f.table), before + 1);
+      } else {
+        EXPECT_EQ(reply_text(reply), over + f.name + minor);
+        EXPECT_EQ(ws.count("SELECT count(*) FROM " + f.table), before);
+      }
+    }
+  }
+  EXPECT_EQ(ws.text("SELECT unit_cost_minor || '|' || agreed_total_minor FROM production_orders"),
+            "1000000000000000|100000000000000000");
+
+  // The target price is in major units: its bound is the money bound ÷ 100.
+  const struct {
+    Json value;
+    bool taken;
+  } prices[] = {
+      {1e13, true},  {-1e13, true},    {10000000000000.01, false}, {-10000000000000.01, false},
+      {kMax, false}, {-9.2e18, false},
+  };
+  for (const auto& c : prices) {
+    SCOPED_TRACE("target_price " + c.value.dump());
+    const int64_t before = ws.count("SELECT count(*) FROM styles");
+    ApiReply reply = style(c.value);
+    if (c.taken) {
+      EXPECT_EQ(reply.status, 201) << reply.body.dump();
+    } else {
+      EXPECT_EQ(reply_text(reply), over + "target_price" + major);
+      EXPECT_EQ(ws.count("SELECT count(*) FROM styles"), before);
+    }
+  }
+  // The largest price taken is sold at the money bound exactly.
+  const int64_t dearest = ws.count("SELECT id FROM styles WHERE target_price = 1e13");
+  ApiReply sale = ws.call("POST", "/api/v1/sales/orders",
+                          Json{{"customer_name", "Ayesha"},
+                               {"channel", "facebook"},
+                               {"lines", Json::array({Json{{"style_id", dearest},
+                                                           {"colourway", "Navy"},
+                                                           {"size_unspecified", true},
+                                                           {"qty", 1}}})}});
+  ASSERT_EQ(sale.status, 201) << sale.body.dump();
+  EXPECT_EQ(sale.body["sales_order"]["total_minor"], kMoneyBoundMinor);
+}
+
+}  // namespace
+}  // namespace loomaris
