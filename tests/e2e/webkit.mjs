@@ -338,8 +338,14 @@ try {
     await pressButton("View in Orders & Sales");
     await waitForText("Showing one style's stock (you came from Production).");
     await waitForText("Balances — every number below is the ledger's");
-    const season = await script(`const s = document.querySelector("#sales-season"); return s.options[s.selectedIndex]?.textContent ?? "";`);
-    if (season !== "Eid 2027") throw new Error(`the season choice reads "${season}"`);
+    // The seasons come in their own read: wait for the choice, not just the tab.
+    const chosenBy = Date.now() + 30000;
+    for (;;) {
+      const season = await script(`const s = document.querySelector("#sales-season"); return s?.options[s.selectedIndex]?.textContent ?? "";`);
+      if (season === "Eid 2027") break;
+      if (Date.now() > chosenBy) throw new Error(`the season choice reads "${season}"`);
+      await sleep(150);
+    }
     const rows = await script(`return document.querySelectorAll(".stock-balances tbody tr").length;`);
     const held = Number(execFileSync("sqlite3", [database, "SELECT count(*) FROM stock_items WHERE qty > 0"], { encoding: "utf8" }));
     if (rows === 0 || rows !== held) throw new Error(`the stock tab shows ${rows} rows, the database holds ${held}`);
