@@ -4,8 +4,9 @@
 // out and making a new pack ask first, naming the sections, and "Stay"
 // sends nothing; a key typed while a section save runs stays unsaved; the
 // origin country shown by two sections keeps the one value saved; Size
-// Charts asks before leaving with an unsaved cell. What is stored is read
-// back through the sqlite3 shell.
+// Charts asks before leaving with an unsaved cell, and a key typed while a
+// chart save runs stays in the draft, unsaved. What is stored is read back
+// through the sqlite3 shell.
 //
 //   node edits.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import path from "node:path";
@@ -246,6 +247,29 @@ try {
     await question().getByRole("button", { name: "Leave without saving", exact: true }).click();
     await visible(page.getByRole("heading", { name: "Dashboard", exact: true }));
     assert(sqlite("SELECT version FROM size_charts WHERE name = 'Men''s shirt'") === "1", "the chart was saved");
+  });
+
+  await step("a key typed while a chart save runs stays in the draft, unsaved", async () => {
+    await sidebar("Size Charts").click();
+    await page.locator(".chart-row", { hasText: "Men's shirt" }).click();
+    await page.getByLabel("S 1").fill("18 1/4");
+    const chartSave = await holdReply("**/api/v1/size-charts/*");
+    await button("Save as version 2").click();
+    await chartSave.heard;
+    await page.getByLabel("M 1").press("End");
+    await page.getByLabel("M 1").pressSequentially(" 1/2");
+    chartSave.release();
+    await visible(text("Saved — “Men's shirt” is now version 2."));
+    await visible(button("Save as version 3"));
+    assert((await page.getByLabel("S 1").inputValue()) === "18 1/4", `S reads ${await page.getByLabel("S 1").inputValue()}`);
+    assert((await page.getByLabel("M 1").inputValue()) === "19 1/2", `M reads ${await page.getByLabel("M 1").inputValue()}`);
+    const stored = sqlite("SELECT version || ' ' || json_extract(poms_json, '$[0].values') FROM size_charts WHERE name = 'Men''s shirt'");
+    assert(stored === '2 {"M":19,"S":"18 1/4"}', `stored: ${stored}`);
+    // The key typed during the save is an edit still: leaving asks.
+    await sidebar("Dashboard").click();
+    await visible(question().getByText("Your edits in the chart “Men's shirt” are not saved — leaving now drops them."));
+    await stay();
+    assert((await page.getByLabel("M 1").inputValue()) === "19 1/2", "the typed key is gone after Stay");
   });
 
   await step("the page raised no error", async () => {
