@@ -3,10 +3,10 @@
 // edit of the open pack card; freezing, approving (card and row), signing
 // out and making a new pack ask first, naming the sections, and "Stay"
 // sends nothing; a key typed while a section save runs stays unsaved; the
-// origin country shown by two sections keeps the one value saved; Size
-// Charts asks before leaving with an unsaved cell, and a key typed while a
-// chart save runs stays in the draft, unsaved. What is stored is read back
-// through the sqlite3 shell.
+// origin country shown by two sections keeps the one value saved; applying
+// a size chart over unsaved POM rows asks first; Size Charts asks before
+// leaving with an unsaved cell, and a key typed while a chart save runs stays
+// in the draft, unsaved. What is stored is read back through the sqlite3 shell.
 //
 //   node edits.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import path from "node:path";
@@ -34,11 +34,13 @@ const NAVY = "Midnight Navy";
 // Both typed edits, as asked about.
 const BOTH = "1 · Cover & Colourways and 8 · Quality & Compliance";
 
-// The lifecycle requests the page sends.
+// The lifecycle requests the page sends, and the charts it applies.
 const sent = [];
+const applied = [];
 page.on("request", (request) => {
   const url = new URL(request.url()).pathname;
   if (request.method() === "POST" && /\/tech-packs\/\d+\/(versions|approve)$/.test(url)) sent.push(url);
+  if (request.method() === "POST" && /\/tech-packs\/\d+\/apply-chart$/.test(url)) applied.push(url);
 });
 
 // The reply of the next request matching `route` is held until `release()`.
@@ -201,6 +203,34 @@ try {
     await section(7).getByRole("button", { name: "Save care & packaging" }).click();
     await page.waitForFunction(() => document.querySelector("#lab-s7")?.textContent?.includes("Saving…") === false);
     assert(details("origin_country") === "India" && details("fibre_content") === "100% Cotton", `origin ${details("origin_country")}, fibre ${details("fibre_content")}`);
+  });
+
+  await step("applying a size chart over unsaved POM rows asks first; Stay applies nothing", async () => {
+    const pomCode = () => section(4).getByLabel("POM code").last();
+    await section(4).getByRole("button", { name: "+ Add POM" }).click();
+    await pomCode().fill("Z9");
+    await section(4).locator(".chart-row select").first().selectOption({ label: "Men's shirt (in)" });
+    const applyChart = section(4).getByRole("button", { name: "Apply chart" });
+    const asking =
+      "Your edits in 4 · Points of Measure are not saved — applying the chart now fills the table from the saved points of measure without them, and they are dropped.";
+    await applyChart.click();
+    await visible(question().getByText(asking));
+    await stay();
+    assert(applied.length === 0, `applied: ${applied.join(", ")}`);
+    assert((await pomCode().inputValue()) === "Z9", "the typed POM row is gone after Stay");
+
+    await applyChart.click();
+    await visible(question().getByText(asking));
+    await question().getByRole("button", { name: "Apply without them", exact: true }).click();
+    await visible(section(4).getByText("Chart applied ✓"));
+    assert(applied.length === 1, `applied: ${applied.join(", ")}`);
+    assert(
+      sqlite(`SELECT chart_name FROM tech_pack_versions v JOIN tech_packs p ON p.current_version_id = v.id WHERE p.id = ${packId}`) === "Men's shirt",
+      "the chart is not recorded on the working version",
+    );
+    assert(!(await section(4).getByLabel("POM code").evaluateAll((inputs) => inputs.some((input) => input.value === "Z9"))), "the dropped row still shows");
+    // The other sections' edits outlive the reload.
+    await expectTyped({ colourway: `${NAVY} Blue`, aql: "III-A" });
   });
 
   await step("a new pack for a style asks before it is made; Stay makes nothing", async () => {
