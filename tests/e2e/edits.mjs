@@ -3,7 +3,8 @@
 // edit of the open pack card; freezing, approving (card and row), signing
 // out and making a new pack ask first, naming the sections, and "Stay"
 // sends nothing; a key typed while a section save runs stays unsaved; the
-// origin country shown by two sections keeps the one value saved; applying
+// origin country shown by two sections keeps the one value saved, and two
+// details saves on the way at once keep each other's fields; applying
 // a size chart over unsaved POM rows asks first; Size Charts asks before
 // leaving with an unsaved cell, and a key typed while a chart save runs stays
 // in the draft, unsaved. What is stored is read back through the sqlite3 shell.
@@ -203,6 +204,20 @@ try {
     await section(7).getByRole("button", { name: "Save care & packaging" }).click();
     await page.waitForFunction(() => document.querySelector("#lab-s7")?.textContent?.includes("Saving…") === false);
     assert(details("origin_country") === "India" && details("fibre_content") === "100% Cotton", `origin ${details("origin_country")}, fibre ${details("fibre_content")}`);
+  });
+
+  await step("two details saves on the way at once keep each other's fields", async () => {
+    await field(7, "Origin country").fill("Nepal");
+    // Care's save is stored; its reply is held while Style Overview saves.
+    const care = await holdReply("**/api/v1/tech-packs/*/details");
+    await section(7).getByRole("button", { name: "Save care & packaging" }).click();
+    await care.heard;
+    await field(2, "Department").fill("Girls");
+    await section(2).getByRole("button", { name: "Save section" }).click();
+    await page.waitForFunction(() => document.querySelector("#lab-s2")?.textContent?.includes("Saving…") === false);
+    care.release();
+    await page.waitForFunction(() => document.querySelector("#lab-s7")?.textContent?.includes("Saving…") === false);
+    assert(details("origin_country") === "Nepal" && details("department") === "Girls", `origin ${details("origin_country")}, department ${details("department")}`);
   });
 
   await step("applying a size chart over unsaved POM rows asks first; Stay applies nothing", async () => {

@@ -83,8 +83,10 @@ export function useOpenPack({ actor, mayLeave, loadList, setError, setMessage }:
     changed(doc);
     return doc;
   };
-  const saveDetails = (fields: Body) =>
-    saveSection("details", { ...(open?.doc.details ?? {}), ...fields });
+  // The core writes only the members a details body carries, so the fields
+  // given go alone: a save never writes back fields another details save
+  // stored while it was on the way.
+  const saveDetails = (fields: Body) => saveSection("details", fields);
   const saveHeader = async (body: labApi.PackHeaderBody) => {
     if (!open) return;
     const id = open.doc.id;
