@@ -3,9 +3,11 @@
 // edit of the open pack card; freezing, approving (card and row), signing
 // out and making a new pack ask first, naming the sections, and "Stay"
 // sends nothing; a key typed while a section save runs stays unsaved; the
-// origin country shown by two sections keeps the one value saved; Size
-// Charts asks before leaving with an unsaved cell. What is stored is read
-// back through the sqlite3 shell.
+// origin country shown by two sections keeps the one value saved, and two
+// details saves on the way at once keep each other's fields; applying
+// a size chart over unsaved POM rows asks first; Size Charts asks before
+// leaving with an unsaved cell, and a key typed while a chart save runs stays
+// in the draft, unsaved. What is stored is read back through the sqlite3 shell.
 //
 //   node edits.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import path from "node:path";
@@ -33,11 +35,13 @@ const NAVY = "Midnight Navy";
 // Both typed edits, as asked about.
 const BOTH = "1 · Cover & Colourways and 8 · Quality & Compliance";
 
-// The lifecycle requests the page sends.
+// The lifecycle requests the page sends, and the charts it applies.
 const sent = [];
+const applied = [];
 page.on("request", (request) => {
   const url = new URL(request.url()).pathname;
   if (request.method() === "POST" && /\/tech-packs\/\d+\/(versions|approve)$/.test(url)) sent.push(url);
+  if (request.method() === "POST" && /\/tech-packs\/\d+\/apply-chart$/.test(url)) applied.push(url);
 });
 
 // The reply of the next request matching `route` is held until `release()`.
@@ -202,6 +206,48 @@ try {
     assert(details("origin_country") === "India" && details("fibre_content") === "100% Cotton", `origin ${details("origin_country")}, fibre ${details("fibre_content")}`);
   });
 
+  await step("two details saves on the way at once keep each other's fields", async () => {
+    await field(7, "Origin country").fill("Nepal");
+    // Care's save is stored; its reply is held while Style Overview saves.
+    const care = await holdReply("**/api/v1/tech-packs/*/details");
+    await section(7).getByRole("button", { name: "Save care & packaging" }).click();
+    await care.heard;
+    await field(2, "Department").fill("Girls");
+    await section(2).getByRole("button", { name: "Save section" }).click();
+    await page.waitForFunction(() => document.querySelector("#lab-s2")?.textContent?.includes("Saving…") === false);
+    care.release();
+    await page.waitForFunction(() => document.querySelector("#lab-s7")?.textContent?.includes("Saving…") === false);
+    assert(details("origin_country") === "Nepal" && details("department") === "Girls", `origin ${details("origin_country")}, department ${details("department")}`);
+  });
+
+  await step("applying a size chart over unsaved POM rows asks first; Stay applies nothing", async () => {
+    const pomCode = () => section(4).getByLabel("POM code").last();
+    await section(4).getByRole("button", { name: "+ Add POM" }).click();
+    await pomCode().fill("Z9");
+    await section(4).locator(".chart-row select").first().selectOption({ label: "Men's shirt (in)" });
+    const applyChart = section(4).getByRole("button", { name: "Apply chart" });
+    const asking =
+      "Your edits in 4 · Points of Measure are not saved — applying the chart now fills the table from the saved points of measure without them, and they are dropped.";
+    await applyChart.click();
+    await visible(question().getByText(asking));
+    await stay();
+    assert(applied.length === 0, `applied: ${applied.join(", ")}`);
+    assert((await pomCode().inputValue()) === "Z9", "the typed POM row is gone after Stay");
+
+    await applyChart.click();
+    await visible(question().getByText(asking));
+    await question().getByRole("button", { name: "Apply without them", exact: true }).click();
+    await visible(section(4).getByText("Chart applied ✓"));
+    assert(applied.length === 1, `applied: ${applied.join(", ")}`);
+    assert(
+      sqlite(`SELECT chart_name FROM tech_pack_versions v JOIN tech_packs p ON p.current_version_id = v.id WHERE p.id = ${packId}`) === "Men's shirt",
+      "the chart is not recorded on the working version",
+    );
+    assert(!(await section(4).getByLabel("POM code").evaluateAll((inputs) => inputs.some((input) => input.value === "Z9"))), "the dropped row still shows");
+    // The other sections' edits outlive the reload.
+    await expectTyped({ colourway: `${NAVY} Blue`, aql: "III-A" });
+  });
+
   await step("a new pack for a style asks before it is made; Stay makes nothing", async () => {
     const packsOf = () => sqlite("SELECT count(*) FROM tech_packs p JOIN styles s ON s.id = p.style_id WHERE s.code = 'KP-02'");
     await button("New tech pack for a style").click();
@@ -246,6 +292,29 @@ try {
     await question().getByRole("button", { name: "Leave without saving", exact: true }).click();
     await visible(page.getByRole("heading", { name: "Dashboard", exact: true }));
     assert(sqlite("SELECT version FROM size_charts WHERE name = 'Men''s shirt'") === "1", "the chart was saved");
+  });
+
+  await step("a key typed while a chart save runs stays in the draft, unsaved", async () => {
+    await sidebar("Size Charts").click();
+    await page.locator(".chart-row", { hasText: "Men's shirt" }).click();
+    await page.getByLabel("S 1").fill("18 1/4");
+    const chartSave = await holdReply("**/api/v1/size-charts/*");
+    await button("Save as version 2").click();
+    await chartSave.heard;
+    await page.getByLabel("M 1").press("End");
+    await page.getByLabel("M 1").pressSequentially(" 1/2");
+    chartSave.release();
+    await visible(text("Saved — “Men's shirt” is now version 2."));
+    await visible(button("Save as version 3"));
+    assert((await page.getByLabel("S 1").inputValue()) === "18 1/4", `S reads ${await page.getByLabel("S 1").inputValue()}`);
+    assert((await page.getByLabel("M 1").inputValue()) === "19 1/2", `M reads ${await page.getByLabel("M 1").inputValue()}`);
+    const stored = sqlite("SELECT version || ' ' || json_extract(poms_json, '$[0].values') FROM size_charts WHERE name = 'Men''s shirt'");
+    assert(stored === '2 {"M":19,"S":"18 1/4"}', `stored: ${stored}`);
+    // The key typed during the save is an edit still: leaving asks.
+    await sidebar("Dashboard").click();
+    await visible(question().getByText("Your edits in the chart “Men's shirt” are not saved — leaving now drops them."));
+    await stay();
+    assert((await page.getByLabel("M 1").inputValue()) === "19 1/2", "the typed key is gone after Stay");
   });
 
   await step("the page raised no error", async () => {

@@ -18,7 +18,7 @@ export async function afterYes(ask: Ask, question: Question, work: () => Promise
 }
 
 // "A", "A and B", "A, B and C".
-function listed(names: string[]): string {
+function listed(names: readonly string[]): string {
   if (names.length <= 1) return names.join("");
   return `${names.slice(0, -1).join(", ")} and ${names[names.length - 1]}`;
 }
@@ -125,19 +125,40 @@ export function unsavedEditsQuestion(sections: string[]): Question {
   };
 }
 
-// Freezing or approving seals the working draft as it is stored: edits not
-// saved yet are not in the sealed version, and the fresh draft after it
-// starts without them.
-const SEALS = {
+// A step that takes the stored pack as it is, not the editors' copies: edits
+// not saved yet are left out, and the copies start again without them.
+// Freezing or approving seals the working draft, and the fresh draft after it
+// starts from the sealed one; applying a size chart fills the POM table from
+// the stored points of measure merged or replaced by the chart's.
+const STEPS = {
   freeze: { now: "freezing now seals the version", yes: "Freeze without them" },
   approve: { now: "approving now seals the approved version", yes: "Approve without them" },
+  applyChart: {
+    now: "applying the chart now fills the table from the saved points of measure",
+    yes: "Apply without them",
+  },
 };
 
-export function unsavedBeforeSealQuestion(sections: string[], step: keyof typeof SEALS): Question {
-  const seal = SEALS[step];
+export type DroppingStep = keyof typeof STEPS;
+
+export function unsavedBeforeStepQuestion(
+  sections: readonly string[],
+  step: DroppingStep,
+): Question {
+  const taken = STEPS[step];
   return {
-    text: `Your edits in ${listed(sections)} are not saved — ${seal.now} without them, and they are dropped.`,
-    yes: seal.yes,
+    text: `Your edits in ${listed(sections)} are not saved — ${taken.now} without them, and they are dropped.`,
+    yes: taken.yes,
     no: "Stay",
   };
+}
+
+// The step leaves out the edits of `held`, the sections holding unsaved ones:
+// asked first. True to go on; nothing held asks nothing.
+export async function mayDropUnsaved(
+  ask: Ask,
+  held: readonly string[],
+  step: DroppingStep,
+): Promise<boolean> {
+  return held.length === 0 || ask(unsavedBeforeStepQuestion(held, step));
 }

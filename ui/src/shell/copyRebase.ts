@@ -25,6 +25,15 @@ export function sameValue(a: unknown, b: unknown): boolean {
   return true;
 }
 
+// The members of `fields` whose value differs from `stored`'s: what a save of
+// them changes. An editor that sends only these never writes back a member
+// another save stored while its own was on the way.
+export function changedMembers(fields: Plain, stored: Plain): Plain {
+  return Object.fromEntries(
+    Object.entries(fields).filter(([key, value]) => !sameValue(value, stored[key])),
+  );
+}
+
 // The stored id of a row, else the key an editor gave it, when it has one.
 function rowId(row: unknown): unknown {
   return isPlain(row) ? (row.id ?? row.key) : undefined;

@@ -11,12 +11,12 @@ import { useReportEdits, useTracksEdits } from "./unsavedEdits";
 // stays, the rest shows what is stored (see rebase). After its own save an
 // editor hands `saved` the copy it sent, so that what was sent shows as
 // stored and a key typed while the save ran stays an edit.
-// Inside an UnsavedScope the copy reports whether it holds edits: whether it
-// differs from what is stored.
+// `edited` tells whether the copy holds edits: whether it differs from what is
+// stored; inside an UnsavedScope the copy reports it too.
 export function useSyncedCopy<T>(
   syncKey: string,
   make: () => T,
-): [T, (next: SetStateAction<T>) => void, (sent: T) => void] {
+): [T, (next: SetStateAction<T>) => void, (sent: T) => void, boolean] {
   const stored = make();
   const [state, setState] = useState<CopyState<T>>(() => freshCopy(syncKey, stored));
   const settled = settleCopy(state, syncKey, stored);
@@ -31,9 +31,10 @@ export function useSyncedCopy<T>(
     [],
   );
   const saved = useCallback((sent: T) => setState((now) => ({ ...now, sent: { copy: sent } })), []);
+  const edited = holdsEdits(settled, stored);
   const tracked = useTracksEdits();
-  useReportEdits(tracked && holdsEdits(settled, stored));
-  return [settled.copy, setCopy, saved];
+  useReportEdits(tracked && edited);
+  return [settled.copy, setCopy, saved, edited];
 }
 
 // "Saving…", then the success text, or "⚠ {message}" with the failure passed on.

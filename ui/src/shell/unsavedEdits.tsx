@@ -72,6 +72,11 @@ export function useEditsRegister(): UnsavedEdits | null {
   return useContext(EditsContext);
 }
 
+// The name the copies here report their edits under, if any.
+export function useScopeName(): string | null {
+  return useContext(ScopeContext);
+}
+
 // Whether a copy here reports its edits at all.
 export function useTracksEdits(): boolean {
   const edits = useContext(EditsContext);

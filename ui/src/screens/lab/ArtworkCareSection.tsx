@@ -8,6 +8,7 @@ import {
   artworkBody,
   careFields,
   careForm,
+  detailsChange,
   newPlacement,
   ratioWarning,
   type CareForm,
@@ -47,8 +48,10 @@ export function ArtworkCareSection({ doc, readOnly, syncKey, onSave, onSaveDetai
     setRows((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
   const submit = () =>
     quietly(save.run(() => onSave("artwork", artworkBody(rows))).then(() => rowsSaved(rows)));
-  const submitCare = () =>
-    quietly(careSave.run(() => onSaveDetails(careFields(form))).then(() => formSaved(form)));
+  const submitCare = () => {
+    const details = detailsChange(careFields, form, careForm(doc.details, doc.size_set ?? []));
+    quietly(careSave.run(() => onSaveDetails(details)).then(() => formSaved(form)));
+  };
 
   const field = (
     index: number,

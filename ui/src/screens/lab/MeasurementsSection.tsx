@@ -11,6 +11,9 @@ import { LabSectionCard, RowButton, rowInputs } from "./shared";
 import { quietly, useSaveStatus } from "../../shell/editedCopy";
 import { useRows, type EditorProps } from "./sectionEditor";
 import { orElse, useRead } from "../../shell/request";
+import { useAsk } from "../../shell/ConfirmDialog";
+import { mayDropUnsaved } from "../../shell/confirmations";
+import { useScopeName } from "../../shell/unsavedEdits";
 
 interface PomRowCopy extends Pom {
   values: Record<string, number | string | null>;
@@ -50,9 +53,11 @@ export function MeasurementsSection({
   onApplyChart,
   onRegrade,
 }: MeasureProps) {
-  const { rows, setRows, patch, remove, saved } = useRows<PomRowCopy>(syncKey, () =>
+  const { rows, setRows, patch, remove, saved, edited } = useRows<PomRowCopy>(syncKey, () =>
     pomRows(doc.poms ?? []),
   );
+  const [dialog, ask] = useAsk();
+  const scope = useScopeName() ?? "the POM table";
   const save = useSaveStatus();
   const sizes = doc.size_set ?? [];
   const [chart, setChart] = useState("");
@@ -79,7 +84,10 @@ export function MeasurementsSection({
         .then((reply) => patch(index, { values: { ...(reply.values ?? {}) }, display_values: {} })),
     );
   };
-  const apply = () =>
+  // The table then shows the stored POMs with the chart applied, so rows
+  // not saved yet are dropped: asked first; Stay sends nothing.
+  const apply = async () => {
+    if (!(await mayDropUnsaved(ask, edited ? [scope] : [], "applyChart"))) return;
     quietly(
       save
         .run(() => onApplyChart({ chart_id: Number(chart), mode }), "Chart applied ✓")
@@ -89,6 +97,7 @@ export function MeasurementsSection({
           if (leftOut.length > 0) save.setStatus(chartLeftOutNote(leftOut));
         }),
     );
+  };
   const fresh = (): PomRowCopy => ({
     code: "",
     name: "",
@@ -119,6 +128,7 @@ export function MeasurementsSection({
       onSave={submit}
       readOnly={readOnly}
     >
+      {dialog}
       <MeasurementDiagram doc={doc} />
       {!readOnly && (
         <div className="chart-row">
@@ -140,7 +150,12 @@ export function MeasurementsSection({
               <option value="replace">Replace the table</option>
             </select>
           </label>
-          <button type="button" className="btn small" disabled={chart === ""} onClick={apply}>
+          <button
+            type="button"
+            className="btn small"
+            disabled={chart === ""}
+            onClick={() => void apply()}
+          >
             Apply chart
           </button>
           <span className="hint">

@@ -3,7 +3,7 @@
 import type { LabTest, PackView, QcCheckpoint } from "../../api/replies";
 import type { EditorProps } from "./sectionEditor";
 import { text } from "./labModel";
-import { aqlFields, aqlForm, qcBody, type AqlForm } from "./sectionBodies";
+import { aqlFields, aqlForm, detailsChange, qcBody, type AqlForm } from "./sectionBodies";
 import {
   closedOptions,
   EditableRowsTable,
@@ -46,8 +46,10 @@ export function QualitySection({ doc, readOnly, syncKey, onSave, onSaveDetails }
           testsSaved(tests);
         }),
     );
-  const submitAql = () =>
-    quietly(aqlSave.run(() => onSaveDetails(aqlFields(aql))).then(() => aqlSaved(aql)));
+  const submitAql = () => {
+    const details = detailsChange(aqlFields, aql, aqlForm(doc.details));
+    quietly(aqlSave.run(() => onSaveDetails(details)).then(() => aqlSaved(aql)));
+  };
   const aqlInput = (key: keyof AqlForm, extra: Record<string, unknown> = {}) => (
     <input
       value={aql[key]}

@@ -8,6 +8,7 @@ import { overviewDetails, overviewForm } from "./styleOverviewForm";
 import { LabSectionCard } from "./shared";
 import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 import { type EditorProps } from "./sectionEditor";
+import { detailsChange } from "./sectionBodies";
 
 interface OverviewProps extends EditorProps {
   onSaveHeader: (body: PackHeaderBody) => Promise<unknown>;
@@ -29,7 +30,8 @@ export function StyleOverviewSection({
   const fabrics = (doc.bom ?? []).filter((line) =>
     text(line.group_name).toLowerCase().includes("main fabric"),
   );
-  const submit = () =>
+  const submit = () => {
+    const details = detailsChange(overviewDetails, form, overviewForm(doc));
     quietly(
       save
         .run(async () => {
@@ -37,10 +39,11 @@ export function StyleOverviewSection({
             base_size: form.base_size.trim(),
             measurement_condition: blankToNull(form.measurement_condition),
           });
-          return onSaveDetails(overviewDetails(form));
+          return onSaveDetails(details);
         })
         .then(() => saved(form)),
     );
+  };
   const input = (key: string, label: string, placeholder?: string) => (
     <label className="field">
       <span>{label}</span>

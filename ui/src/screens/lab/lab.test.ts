@@ -19,6 +19,7 @@ import {
 } from "./labModel";
 import { vendorOption } from "../../shell/packLabels";
 import { settleActor } from "../../shell/actorChoice";
+import { whileOpen, type OpenPack } from "./useOpenPack";
 
 const pack = (fields: Partial<PackView>): PackView => ({
   id: 1,
@@ -299,5 +300,30 @@ describe("the pack row, its vendors and the acting user", () => {
     expect([numberOrNull(""), numberOrNull(" 2.5 "), numberOrNull("abc"), numberOrNull(0)]).toEqual(
       [null, 2.5, null, 0],
     );
+  });
+});
+
+// A reply lands after the user may have opened another pack, or none.
+describe("a reply for the open pack", () => {
+  const opened = (id: number, style: string): OpenPack => ({
+    doc: pack({ id, style: { name: style } }),
+    versions: [],
+    revisions: [],
+  });
+  const eid = opened(1, "Eid Panjabi");
+  const polo = opened(2, "Kids Polo");
+  const reread = opened(1, "Eid Panjabi (read again)");
+  it.each([
+    ["a reload of the pack still open replaces it", eid, reread],
+    ["a reload of a pack no longer open leaves the open one", polo, polo],
+    ["a reload with no pack open opens nothing", null, null],
+  ])("%s", (_case, now, after) => {
+    expect(whileOpen(now, 1, () => reread)).toEqual(after);
+  });
+
+  it("a section's reply changes only its own pack's document", () => {
+    const saved = pack({ id: 1, style: { name: "Eid Panjabi" }, base_size: "M" });
+    expect(whileOpen(eid, 1, (now) => ({ ...now, doc: saved }))?.doc).toBe(saved);
+    expect(whileOpen(polo, 1, (now) => ({ ...now, doc: saved }))).toBe(polo);
   });
 });

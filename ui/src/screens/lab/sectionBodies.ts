@@ -3,6 +3,7 @@
 import type { ArtworkSaveBody, QcSaveBody, ScheduleSaveBody } from "../../api/labSectionBodies";
 import type { ArtworkPlacement, LabTest, QcCheckpoint, ScheduleMilestone } from "../../api/replies";
 import { MeasureFields } from "../../shell/measurementText";
+import { changedMembers } from "../../shell/copyRebase";
 import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
 
 // The production ratio typed as "S:2, M:3": pieces whose size is empty or
@@ -45,6 +46,19 @@ export function careSymbols(typed: string): string[] {
     .split(",")
     .map((item) => item.trim())
     .filter((item) => item !== "");
+}
+
+// The details a section's form saves: the fields `fieldsOf` gives for it that
+// differ from those of `stored`, the form as the stored pack gives it. The core
+// writes only the members a details body carries, so two details saves on the
+// way at once never write back each other's fields (origin country is in two
+// sections); a field emptied goes as null and clears.
+export function detailsChange<F>(
+  fieldsOf: (form: F) => Record<string, unknown>,
+  form: F,
+  stored: F,
+): Record<string, unknown> {
+  return changedMembers(fieldsOf(form), fieldsOf(stored));
 }
 
 // A number field of a form: empty when null or absent.

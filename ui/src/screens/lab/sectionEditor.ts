@@ -18,11 +18,12 @@ export interface EditorProps {
 }
 
 // A section's rows as an editable copy (kept in step with the pack by `syncKey`), a row patched or
-// removed, and `saved`, told the rows a save sent once it answered (useSyncedCopy).
+// removed, `saved`, told the rows a save sent once it answered, and whether they hold
+// edits (useSyncedCopy).
 export function useRows<T>(syncKey: string, make: () => T[]) {
-  const [rows, setRows, saved] = useSyncedCopy(syncKey, make);
+  const [rows, setRows, saved, edited] = useSyncedCopy(syncKey, make);
   const patch = (index: number, change: Partial<T>) =>
     setRows((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
   const remove = (index: number) => setRows((list) => list.filter((_, i) => i !== index));
-  return { rows, setRows, patch, remove, saved };
+  return { rows, setRows, patch, remove, saved, edited };
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { PackView } from "../../api/replies";
 import { freshCopy, holdsEdits, settleCopy } from "../../shell/copyRebase";
-import { careFields, careForm } from "./sectionBodies";
+import { aqlFields, aqlForm, careFields, careForm, detailsChange } from "./sectionBodies";
 import { overviewDetails, overviewForm } from "./styleOverviewForm";
 
 // Origin country is shown by "2 · Style Overview" and "7 · Artwork, Care &
@@ -42,5 +42,72 @@ describe("a field two sections show", () => {
     overview = settleCopy(overview, "1:1", afterCare);
     expect(overview.copy.origin_country).toBe("India");
     expect(holdsEdits(overview, afterCare)).toBe(true);
+  });
+});
+
+// Two details saves on the way at once: each is built from the pack as it was
+// when it was sent, and the core writes only the members a body carries.
+describe("two details saves on the way at once", () => {
+  const pack = (details: Record<string, unknown>): PackView =>
+    ({ id: 1, details }) as unknown as PackView;
+  const stored: Record<string, unknown> = {
+    department: "Men",
+    origin_country: "Bangladesh",
+    fibre_content: null,
+    aql_level: null,
+    design_intent: "Boxy fit",
+  };
+  // Each save as its section builds it from a form typed over the stored details.
+  const saves = {
+    overview: (typed: Record<string, string>) =>
+      detailsChange(
+        overviewDetails,
+        { ...overviewForm(pack(stored)), ...typed },
+        overviewForm(pack(stored)),
+      ),
+    care: (typed: Record<string, string>) =>
+      detailsChange(careFields, { ...careForm(stored), ...typed }, careForm(stored)),
+    aql: (typed: Record<string, string>) =>
+      detailsChange(aqlFields, { ...aqlForm(stored), ...typed }, aqlForm(stored)),
+  };
+  const land = (details: Record<string, unknown>, body: Record<string, unknown>) => ({
+    ...details,
+    ...body,
+  });
+
+  it.each([
+    [
+      "Care's origin, then Style Overview's department",
+      saves.care({ origin_country: "India" }),
+      saves.overview({ department: "Boys" }),
+      { origin_country: "India", department: "Boys" },
+    ],
+    [
+      "Style Overview's origin, then Care's fibre content",
+      saves.overview({ origin_country: "India" }),
+      saves.care({ fibre_content: "100% Cotton" }),
+      { origin_country: "India", fibre_content: "100% Cotton" },
+    ],
+    [
+      "Care's fibre content, then the AQL level",
+      saves.care({ fibre_content: "100% Cotton" }),
+      saves.aql({ aql_level: "II" }),
+      { fibre_content: "100% Cotton", aql_level: "II" },
+    ],
+    [
+      "a field emptied clears it, the other save keeps it cleared",
+      saves.overview({ design_intent: "" }),
+      saves.care({ fibre_content: "100% Cotton" }),
+      { design_intent: null, fibre_content: "100% Cotton", department: "Men" },
+    ],
+  ])("%s: both stay, in either order", (_case, first, second, expected) => {
+    expect(land(land(stored, first), second)).toMatchObject(expected);
+    expect(land(land(stored, second), first)).toMatchObject(expected);
+  });
+
+  it("sends only what was typed, nothing when nothing was", () => {
+    expect(saves.overview({ department: "Boys" })).toEqual({ department: "Boys" });
+    expect(saves.care({})).toEqual({});
+    expect(saves.aql({ aql_major: " 2.5 " })).toEqual({ aql_major: 2.5 });
   });
 });

@@ -27,9 +27,9 @@ export function overviewForm(doc: PackView): OverviewForm {
   };
 }
 
-// The detail fields of a save. Origin country is shown in "7 · Artwork, Care
-// & Packaging" too; the form moves onto whatever either section saved, so the
-// value sent is the one stored unless it was typed here.
+// The detail fields the form gives. Origin country is shown in "7 · Artwork,
+// Care & Packaging" too; the form moves onto whatever either section saved,
+// and a save sends it only when it was typed here (detailsChange).
 export function overviewDetails(form: OverviewForm): Record<string, unknown> {
   return {
     compliance_mode: blankToNull(form.compliance_mode),

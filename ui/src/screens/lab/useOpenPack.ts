@@ -17,6 +17,17 @@ export interface OpenPack {
   revisions: Revision[];
 }
 
+// The open pack after a reply for pack `id`: changed only while that pack is
+// still the one open. A reply can land after another pack was opened (or the
+// pack closed); it must not put its pack back.
+export function whileOpen(
+  now: OpenPack | null,
+  id: number,
+  change: (pack: OpenPack) => OpenPack,
+): OpenPack | null {
+  return now && now.doc.id === id ? change(now) : now;
+}
+
 interface Inputs {
   actor: number | null;
   mayLeave: () => Promise<boolean>;
@@ -28,6 +39,8 @@ interface Inputs {
 export function useOpenPack({ actor, mayLeave, loadList, setError, setMessage }: Inputs) {
   const [open, setOpen] = useState<OpenPack | null>(null);
   const [sealed, setSealed] = useState<SealedVersion | null>(null);
+  const changeWhileOpen = (id: number, change: (pack: OpenPack) => OpenPack) =>
+    setOpen((now) => whileOpen(now, id, change));
 
   const readPack = async (id: number): Promise<OpenPack> => {
     const [doc, versions, revisions] = await Promise.all([
@@ -58,8 +71,9 @@ export function useOpenPack({ actor, mayLeave, loadList, setError, setMessage }:
   };
   const reload = async () => {
     if (!open) return;
-    const read = await attempt(() => readPack(open.doc.id));
-    if (read.ok) setOpen(read.value);
+    const id = open.doc.id;
+    const read = await attempt(() => readPack(id));
+    if (read.ok) changeWhileOpen(id, () => read.value);
     else setError(read.message);
   };
   const refresh = async () => {
@@ -70,11 +84,11 @@ export function useOpenPack({ actor, mayLeave, loadList, setError, setMessage }:
   // A change replaces the open pack (unless another pack was opened since);
   // every editor's copy moves onto it, keeping what is typed and not saved.
   const changed = (doc: PackView) => {
-    setOpen((now) => (now && now.doc.id === doc.id ? { ...now, doc } : now));
+    changeWhileOpen(doc.id, (now) => ({ ...now, doc }));
     void attempt(() => labApi.techPackRevisions(doc.id)).then((read) => {
       if (!read.ok) return;
       const revisions = listOf(read.value, "revisions");
-      setOpen((now) => (now && now.doc.id === doc.id ? { ...now, revisions } : now));
+      changeWhileOpen(doc.id, (now) => ({ ...now, revisions }));
     });
   };
   const saveSection: SectionSave = async (section, body) => {
@@ -83,13 +97,15 @@ export function useOpenPack({ actor, mayLeave, loadList, setError, setMessage }:
     changed(doc);
     return doc;
   };
-  const saveDetails = (fields: Body) =>
-    saveSection("details", { ...(open?.doc.details ?? {}), ...fields });
+  // The core writes only the members a details body carries, so the fields
+  // given go alone: a save never writes back fields another details save
+  // stored while it was on the way.
+  const saveDetails = (fields: Body) => saveSection("details", fields);
   const saveHeader = async (body: labApi.PackHeaderBody) => {
     if (!open) return;
     const id = open.doc.id;
     const record = await labApi.updateTechPack(id, body, actor);
-    setOpen((now) => (now && now.doc.id === id ? { ...now, doc: { ...now.doc, ...record } } : now));
+    changeWhileOpen(id, (now) => ({ ...now, doc: { ...now.doc, ...record } }));
   };
   const linkAsset = async (body: labApi.AssetLinkBody) => {
     if (!open) throw new Error("no pack is open");
@@ -100,9 +116,10 @@ export function useOpenPack({ actor, mayLeave, loadList, setError, setMessage }:
   // Answers the chart cells left out because they held no number.
   const applyChart = async (body: labApi.ApplyChartBody): Promise<string[]> => {
     if (!open) return [];
-    const applied = await labApi.applySizeChart(open.doc.id, body, actor);
-    const fresh = await readPack(open.doc.id);
-    setOpen((now) => (now && now.doc.id === fresh.doc.id ? fresh : now));
+    const id = open.doc.id;
+    const applied = await labApi.applySizeChart(id, body, actor);
+    const fresh = await readPack(id);
+    changeWhileOpen(id, () => fresh);
     return applied.chart_cells_left_out ?? [];
   };
 

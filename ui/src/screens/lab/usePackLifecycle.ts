@@ -2,20 +2,12 @@
 // with its note, and a row's approve or unlock, each refreshing everything.
 import * as labApi from "../../api/lab";
 import { useState } from "react";
-import type { Ask } from "../../shell/confirmations";
-import { approvePackQuestion, unsavedBeforeSealQuestion } from "../../shell/confirmations";
+import type { Ask, DroppingStep } from "../../shell/confirmations";
+import { approvePackQuestion, mayDropUnsaved } from "../../shell/confirmations";
 import { useAction } from "../../shell/request";
 import type { PackRow } from "../../api/replies";
 import { text } from "./labModel";
 import type { OpenPack } from "./useOpenPack";
-
-type SealStep = Parameters<typeof unsavedBeforeSealQuestion>[1];
-
-// Sealing the working draft leaves out the edits of `held`, the sections
-// holding unsaved ones: asked first. True to go on; nothing held asks nothing.
-export async function mayDropForSeal(ask: Ask, held: string[], step: SealStep): Promise<boolean> {
-  return held.length === 0 || ask(unsavedBeforeSealQuestion(held, step));
-}
 
 interface Inputs {
   open: OpenPack | null;
@@ -40,7 +32,9 @@ export function usePackLifecycle(inputs: Inputs) {
     if (done.ok) setMessage(done.value);
     else setError(done.message);
   };
-  const sealAsked = (step: SealStep) => mayDropForSeal(ask, unsavedDraft(), step);
+  // Sealing the working draft leaves out its unsaved edits: asked first.
+  const sealAsked = (step: Extract<DroppingStep, "freeze" | "approve">) =>
+    mayDropUnsaved(ask, unsavedDraft(), step);
   const approve = async () => {
     if (!open || !(await sealAsked("approve"))) return;
     if (!(await ask(approvePackQuestion(text(open.doc.style?.name))))) return;

@@ -9,9 +9,11 @@ import {
   rowsForSave,
   splitSizes,
   withCell,
+  type Draft,
   type PomRow,
 } from "./sizeChartsModel";
 import type { SizeChart } from "../../api/replies";
+import { freshCopy, holdsEdits, settleCopy } from "../../shell/copyRebase";
 
 describe("size chart saving", () => {
   it("splits sizes, dropping empty ones", () => {
@@ -123,16 +125,18 @@ describe("size chart form and editing right", () => {
   });
 });
 
+const shirt = {
+  id: 1,
+  name: "Men's shirt",
+  unit: "in",
+  sizes: ["S", "M"],
+  poms: [{ code: "A", name: "Chest", values: { S: 18, M: 19 } }],
+  ratios: { S: 1 },
+  version: 2,
+} as unknown as SizeChart;
+
 describe("a chart's draft holding unsaved cells", () => {
-  const chart = {
-    id: 1,
-    name: "Men's shirt",
-    unit: "in",
-    sizes: ["S", "M"],
-    poms: [{ code: "A", name: "Chest", values: { S: 18, M: 19 } }],
-    ratios: { S: 1 },
-    version: 2,
-  } as unknown as SizeChart;
+  const chart = shirt;
   const draft = draftOf(chart);
   it.each([
     ["the draft as made", draft, false],
@@ -146,5 +150,77 @@ describe("a chart's draft holding unsaved cells", () => {
     ["no draft", null, false],
   ])("%s", (_case, typed, edited) => {
     expect(draftEdited(chart, typed)).toBe(edited);
+  });
+});
+
+describe("a chart's draft while its save runs", () => {
+  const chart = shirt;
+  const cell = (draft: Draft, size: string, text: string, row = 0): Draft => ({
+    ...draft,
+    poms: draft.poms.map((pom, i) => (i === row ? withCell(pom, chart.sizes, size, text) : pom)),
+  });
+  // The chart as the save of `sent` stores it: the next version, as the core keeps the body.
+  const storedFrom = (sent: Draft): SizeChart => {
+    const sizes = splitSizes(sent.sizes);
+    return {
+      ...chart,
+      name: sent.name,
+      sizes,
+      poms: rowsForSave(sent.poms, chart.sizes, sizes),
+      ratios: ratiosForSave(sent.ratios, sizes),
+      version: chart.version + 1,
+    };
+  };
+  const blankRow = (draft: Draft): Draft => ({
+    ...draft,
+    poms: [...draft.poms, { code: "", name: "", method: "", grade: "", values: { S: "1" } }],
+  });
+
+  it.each([
+    [
+      "a key typed into another cell stays, unsaved",
+      (d: Draft) => cell(d, "S", "18 1/4"),
+      (d: Draft) => cell(d, "M", "19 1/2"),
+      { S: "18 1/4", M: "19 1/2" },
+      true,
+    ],
+    [
+      "a key typed into the cell being saved stays, unsaved",
+      (d: Draft) => cell(d, "S", "18 1/4"),
+      (d: Draft) => cell(d, "S", "18 1/2"),
+      { S: "18 1/2", M: 19 },
+      true,
+    ],
+    [
+      "a name typed stays beside the cell saved",
+      (d: Draft) => cell(d, "S", "18.5"),
+      (d: Draft) => ({ ...d, name: "Men's shirt (slim)" }),
+      { S: 18.5, M: 19 },
+      true,
+    ],
+    [
+      "nothing typed meanwhile: the draft is the stored chart, numbers as stored",
+      (d: Draft) => ({ ...cell(d, "S", "18.5"), sizes: "S,M", ratios: { S: "2" } }),
+      (d: Draft) => d,
+      { S: 18.5, M: 19 },
+      false,
+    ],
+    [
+      "a blank row the save dropped is gone",
+      (d: Draft) => blankRow(cell(d, "S", "18.5")),
+      (d: Draft) => d,
+      { S: 18.5, M: 19 },
+      false,
+    ],
+  ])("%s", (_case, edit, meanwhile, values, edited) => {
+    let state = freshCopy("1", draftOf(chart));
+    const sent = edit(state.copy);
+    state = settleCopy({ ...state, copy: meanwhile(sent) }, "1", draftOf(chart));
+    // The reply lands with the draft it sent (useSizeCharts' `saved`).
+    const stored = draftOf(storedFrom(sent));
+    state = settleCopy({ ...state, sent: { copy: sent } }, "1", stored);
+    expect(state.copy.poms[0].values).toEqual(values);
+    expect(holdsEdits(state, stored)).toBe(edited);
+    expect(draftEdited(storedFrom(sent), state.copy)).toBe(edited);
   });
 });

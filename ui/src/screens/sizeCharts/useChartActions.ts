@@ -22,7 +22,7 @@ interface Inputs {
 }
 
 export function useChartActions({ charts, actor, busy, run, setError, setNotice }: Inputs) {
-  const { chart, draft, loadCharts, setSelected } = charts;
+  const { chart, draft, loadCharts, setSelected, saved: keepSaved } = charts;
   const [newName, setNewName] = useState("");
   const [newUnit, setNewUnit] = useState("in");
   const [newSizes, setNewSizes] = useState("S, M, L, XL, XXL");
@@ -52,6 +52,7 @@ export function useChartActions({ charts, actor, busy, run, setError, setNotice 
         },
         actor,
       );
+      keepSaved(saved, draft);
       setNotice(
         `Saved — “${saved.name}” is now version ${saved.version}. Packs that already copied it keep the version they took.`,
       );

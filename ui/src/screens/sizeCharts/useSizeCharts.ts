@@ -2,6 +2,7 @@
 // chart chosen and the draft of its next version.
 import * as seasonsApi from "../../api/seasons";
 import { useEffect, useEffectEvent, useMemo, useState } from "react";
+import { useSyncedCopy } from "../../shell/editedCopy";
 import { attempt } from "../../shell/request";
 import type { SizeChart } from "../../api/replies";
 import { listOf } from "../../shell/seasons";
@@ -12,7 +13,6 @@ export function useSizeCharts(setError: (message: string | null) => void) {
   const [guide, setGuide] = useState("");
   const [showArchived, setShowArchived] = useState(false);
   const [selected, setSelected] = useState<number | null>(null);
-  const [draft, setDraft] = useState<Draft | null>(null);
 
   const loadCharts = async (archived = showArchived) => {
     const read = await attempt(() =>
@@ -28,10 +28,18 @@ export function useSizeCharts(setError: (message: string | null) => void) {
   useEffect(() => readCharts(), [showArchived]);
 
   const chart = charts.find((entry) => entry.id === selected) ?? null;
-  const copyChartToDraft = useEffectEvent(() => {
-    setDraft(chart ? draftOf(chart) : null);
-  });
-  useEffect(() => copyChartToDraft(), [selected, chart?.version]);
+  // The draft is made again when another chart is chosen; when the chart's
+  // next version comes in, it moves onto it keeping what was typed since
+  // (useSyncedCopy): a key typed while a save runs stays, unsaved.
+  const [draft, setDraft, draftSent] = useSyncedCopy<Draft | null>(String(selected), () =>
+    chart ? draftOf(chart) : null,
+  );
+  // A save's reply, the chart as stored, with the draft it sent: shown at once,
+  // before the list is read again.
+  const saved = (stored: SizeChart, sent: Draft) => {
+    setCharts((all) => all.map((entry) => (entry.id === stored.id ? stored : entry)));
+    draftSent(sent);
+  };
 
   const guides = useMemo(() => {
     const seen = new Map<string, string>();
@@ -52,6 +60,7 @@ export function useSizeCharts(setError: (message: string | null) => void) {
     setSelected,
     draft,
     setDraft,
+    saved,
     chart,
     guides,
     listed,
