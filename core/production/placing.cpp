@@ -174,7 +174,8 @@ DirectOrderInput read_direct_input(const Json& body) {
   input.quantities = rfq::parse_quantity_inputs(body);
   input.cost_sheet_id = json::get_i64(body, "cost_sheet_id");
   input.quantity_total = json::get_i64(body, "quantity_total");
-  input.unit_cost_minor = json::get_i64(body, "unit_cost_minor");
+  // A price that does not read is refused, never taken for no price.
+  input.unit_cost_minor = optional_int_field(body, "unit_cost_minor");
   input.currency = json::get_string(body, "currency");
   input.due_date = json::get_string(body, "due_date");
   input.showroom_date = json::get_string(body, "showroom_date");

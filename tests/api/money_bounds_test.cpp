@@ -3,7 +3,8 @@
 // are each taken at their bound and refused one past it and at 2^63-1,
 // naming the member the request sent; a refusal writes nothing. A style
 // whose price was stored beyond the bound before is refused at its sale
-// naming the style's price, not a member the sale never sent.
+// naming the style's price, not a member the sale never sent. A unit cost
+// that is no 64-bit integer is refused, never read as no price.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -109,6 +110,43 @@ TEST(MoneyBounds, EachMoneyFieldAtAndJustOverItsBound) {
                                                            {"qty", 1}}})}});
   ASSERT_EQ(sale.status, 201) << sale.body.dump();
   EXPECT_EQ(sale.body["sales_order"]["total_minor"], kMoneyBoundMinor);
+}
+
+// A direct order's unit cost that is no integer the program can hold (beyond
+// 64 bits, a fraction, a text) is refused naming it, where it used to be read
+// as no price and the order placed without one; null still means no price.
+TEST(MoneyBounds, ADirectUnitCostThatIsNoIntegerIsRefused) {
+  ProductionWorkspace ws;
+  const struct {
+    const char* name;
+    Json cost;
+  } refused[] = {
+      {"2^63", Json(uint64_t{1} << 63)},
+      {"2^64-1", Json(std::numeric_limits<uint64_t>::max())},
+      {"a fraction", 12.5},
+      {"a whole number written as a decimal", 1200.0},
+      {"beyond 64 bits as a decimal", 1e19},
+      {"a text", "1200"},
+      {"a flag", true},
+      {"a list", Json::array({1200})},
+  };
+  auto place = [&](const Json& cost) {
+    return ws.place(Json{{"vendor_id", ws.vendor_id},
+                         {"version_id", ws.version_id},
+                         {"order_kind", "bulk"},
+                         {"quantity_total", 100},
+                         {"unit_cost_minor", cost}});
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    const std::string before = ws.written();
+    EXPECT_EQ(reply_text(place(c.cost)), "400 validation: non-integer field: unit_cost_minor");
+    EXPECT_EQ(ws.written(), before);
+  }
+  ApiReply unpriced = place(nullptr);
+  ASSERT_EQ(unpriced.status, 201) << unpriced.body.dump();
+  EXPECT_EQ(unpriced.body["unit_cost_minor"], nullptr);
+  EXPECT_EQ(unpriced.body["unit_cost_source"], nullptr);
 }
 
 }  // namespace
