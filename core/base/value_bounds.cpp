@@ -38,8 +38,12 @@ void check_row_bound(std::string_view name, size_t count) {
                               text::int_to_text(kRowBound) + " rows");
 }
 
+bool is_within_money_bound(int64_t value) {
+  return within(value, kMoneyBoundMinor);
+}
+
 void check_money_bound(std::string_view name, int64_t value) {
-  if (!within(value, kMoneyBoundMinor)) refuse_outside(name, kMoneyBoundMinor);
+  if (!is_within_money_bound(value)) refuse_outside(name, kMoneyBoundMinor);
 }
 
 void check_major_money_bound(std::string_view name, double value) {
@@ -49,7 +53,7 @@ void check_major_money_bound(std::string_view name, double value) {
 
 int64_t money_for_pieces(int64_t pieces, int64_t price_minor, std::string_view what) {
   const std::optional<int64_t> amount = text::checked_mul_i64(pieces, price_minor);
-  if (amount && within(*amount, kMoneyBoundMinor)) return *amount;
+  if (amount && is_within_money_bound(*amount)) return *amount;
   throw CoreError::validation(std::string(what) + " must come to at most " +
                               text::int_to_text(kMoneyBoundMinor));
 }

@@ -31,6 +31,8 @@ void check_piece_bound(std::string_view name, int64_t value);
 void check_signed_piece_bound(std::string_view name, int64_t value);
 // "{name} may hold at most 1000000 rows" when count > kRowBound.
 void check_row_bound(std::string_view name, size_t count);
+// |value| <= kMoneyBoundMinor.
+bool is_within_money_bound(int64_t value);
 // "{name} must be between -{bound} and {bound}" when |value| > kMoneyBoundMinor.
 void check_money_bound(std::string_view name, int64_t value);
 // The same for an amount in major units, against kMoneyBoundMajor.
