@@ -22,17 +22,20 @@ using testing::reply_text;
 
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 
+// A direct order of one piece at `cost` a piece.
+ApiReply direct_piece(ProductionWorkspace& ws, const Json& cost) {
+  return ws.place(Json{{"vendor_id", ws.vendor_id},
+                       {"version_id", ws.version_id},
+                       {"order_kind", "bulk"},
+                       {"quantity_total", 1},
+                       {"unit_cost_minor", cost}});
+}
+
 TEST(MoneyBounds, EachMoneyFieldAtAndJustOverItsBound) {
   ProductionWorkspace ws;
   const int64_t recipient = ws.accepted_recipient();
   int styles = 0;
-  auto direct_order = [&](const Json& cost) {
-    return ws.place(Json{{"vendor_id", ws.vendor_id},
-                         {"version_id", ws.version_id},
-                         {"order_kind", "bulk"},
-                         {"quantity_total", 1},
-                         {"unit_cost_minor", cost}});
-  };
+  auto direct_order = [&](const Json& cost) { return direct_piece(ws, cost); };
   auto quote = [&](const char* member) {
     return [&ws, recipient, member](const Json& amount) {
       return ws.call("POST", "/api/v1/rfq-recipients/" + std::to_string(recipient) + "/quotes",
@@ -234,20 +237,14 @@ TEST(MoneyBounds, ADirectUnitCostThatIsNoIntegerIsRefused) {
       {"a flag", true},
       {"a list", Json::array({1200})},
   };
-  auto place = [&](const Json& cost) {
-    return ws.place(Json{{"vendor_id", ws.vendor_id},
-                         {"version_id", ws.version_id},
-                         {"order_kind", "bulk"},
-                         {"quantity_total", 100},
-                         {"unit_cost_minor", cost}});
-  };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
     const std::string before = ws.written();
-    EXPECT_EQ(reply_text(place(c.cost)), "400 validation: non-integer field: unit_cost_minor");
+    EXPECT_EQ(reply_text(direct_piece(ws, c.cost)),
+              "400 validation: non-integer field: unit_cost_minor");
     EXPECT_EQ(ws.written(), before);
   }
-  ApiReply unpriced = place(nullptr);
+  ApiReply unpriced = direct_piece(ws, nullptr);
   ASSERT_EQ(unpriced.status, 201) << unpriced.body.dump();
   EXPECT_EQ(unpriced.body["unit_cost_minor"], nullptr);
   EXPECT_EQ(unpriced.body["unit_cost_source"], nullptr);
