@@ -85,6 +85,14 @@ int64_t require_int_field(const Json& object, std::string_view name) {
   throw validation_refusal("missing or non-integer field: " + std::string(name));
 }
 
+std::optional<int64_t> optional_int_field(const Json& object, std::string_view name) {
+  if (!object.is_object()) return std::nullopt;
+  auto it = object.find(name);
+  if (it == object.end() || it->is_null()) return std::nullopt;
+  if (auto value = json::as_i64(*it)) return value;
+  throw validation_refusal("non-integer field: " + std::string(name));
+}
+
 const Json& require_body_object(const std::optional<Json>& body) {
   if (!body || !body->is_object()) throw validation_refusal("request body must be a JSON object");
   return *body;

@@ -25,6 +25,10 @@ std::optional<int64_t> parse_query_id(std::string_view raw_query, std::string_vi
 std::string require_text_field(const Json& object, std::string_view name);
 // A JSON integer within the signed 64-bit range. Refusal: "missing or non-integer field: {}".
 int64_t require_int_field(const Json& object, std::string_view name);
+// The same for a member that may be left out: none when it is absent or
+// null. Any other value (a fraction, a text, an integer beyond 64 bits) is
+// refused rather than read as absent. Refusal: "non-integer field: {}".
+std::optional<int64_t> optional_int_field(const Json& object, std::string_view name);
 
 // The body as an object. Refusal: "request body must be a JSON object".
 const Json& require_body_object(const std::optional<Json>& body);

@@ -4,6 +4,7 @@
 
 #include "base/core_error.hpp"
 #include "base/request_readers.hpp"
+#include "text/checked_arithmetic.hpp"
 #include "text/number_text.hpp"
 
 namespace loomaris {
@@ -37,13 +38,24 @@ void check_row_bound(std::string_view name, size_t count) {
                               text::int_to_text(kRowBound) + " rows");
 }
 
+bool is_within_money_bound(int64_t value) {
+  return within(value, kMoneyBoundMinor);
+}
+
 void check_money_bound(std::string_view name, int64_t value) {
-  if (!within(value, kMoneyBoundMinor)) refuse_outside(name, kMoneyBoundMinor);
+  if (!is_within_money_bound(value)) refuse_outside(name, kMoneyBoundMinor);
 }
 
 void check_major_money_bound(std::string_view name, double value) {
   const auto bound = static_cast<double>(kMoneyBoundMajor);
   if (!(value >= -bound && value <= bound)) refuse_outside(name, kMoneyBoundMajor);
+}
+
+int64_t money_for_pieces(int64_t pieces, int64_t price_minor, std::string_view what) {
+  const std::optional<int64_t> amount = text::checked_mul_i64(pieces, price_minor);
+  if (amount && is_within_money_bound(*amount)) return *amount;
+  throw CoreError::validation(std::string(what) + " must come to at most " +
+                              text::int_to_text(kMoneyBoundMinor));
 }
 
 int64_t require_pieces_field(const Json& object, std::string_view name) {

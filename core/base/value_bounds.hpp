@@ -31,10 +31,19 @@ void check_piece_bound(std::string_view name, int64_t value);
 void check_signed_piece_bound(std::string_view name, int64_t value);
 // "{name} may hold at most 1000000 rows" when count > kRowBound.
 void check_row_bound(std::string_view name, size_t count);
+// |value| <= kMoneyBoundMinor.
+bool is_within_money_bound(int64_t value);
 // "{name} must be between -{bound} and {bound}" when |value| > kMoneyBoundMinor.
 void check_money_bound(std::string_view name, int64_t value);
 // The same for an amount in major units, against kMoneyBoundMajor.
 void check_major_money_bound(std::string_view name, double value);
+
+// What `pieces` at `price_minor` a piece come to (a line's total, an order's
+// agreed total), refused when it passes the money bound, however large the
+// product: "{what} must come to at most 1000000000000000". `what` names the
+// members the request sent ("qty × unit_price_minor"), never the computed
+// column. Neither figure is negative: their own rules refuse that first.
+int64_t money_for_pieces(int64_t pieces, int64_t price_minor, std::string_view what);
 
 // The request readers of a piece count, each with the piece bound on top of
 // its own rule: require_int_field's refusal for a missing or non-integer

@@ -61,4 +61,17 @@ auto try_without_waiting(Connection& db, Step&& step)
   return std::nullopt;
 }
 
+// try_without_waiting for a read whose writes are all left for later but
+// one it cannot answer without (a pack's first working version): when that
+// write meets another program's lock, the step runs again in a write
+// transaction that waits its turn like any change.
+template <typename Step>
+auto without_waiting_or_in_turn(Connection& db, Step&& step) -> std::invoke_result_t<Step&> {
+  if (auto result = try_without_waiting(db, step)) return std::move(*result);
+  Transaction tx(db);
+  auto result = step();
+  tx.commit();
+  return result;
+}
+
 }  // namespace loomaris::db

@@ -1,5 +1,6 @@
 #include "dispatch/job_sync.hpp"
 
+#include "base/value_bounds.hpp"
 #include "dispatch/outbox.hpp"
 #include "production/order_status.hpp"
 #include "rfq/events.hpp"
@@ -58,25 +59,60 @@ std::string quote_note(const JobSyncInput& input, const service::ServiceQuote& q
   return note;
 }
 
-// Returns whether a quote row was added.
-bool apply_quote(db::Connection& db, const rfq::RfqRecipient& recipient, const JobSyncInput& input,
-                 const service::ServiceQuote& quote) {
+enum class QuoteStep { Added, Seen, Refused };
+
+// What the sync says of a job whose quote the program cannot hold: one text
+// per job, so that the next quote of the job within the bound takes it away.
+std::string quote_beyond_bound(const JobSyncInput& input) {
+  return "The licence service answered unexpectedly (service job " + input.service_job_id +
+         " quotes beyond " + text::int_to_text(kMoneyBoundMinor) +
+         " minor units, a piece or for the packet's pieces) — the quote is not stored until "
+         "the service sends one within that";
+}
+
+// The quote's total for the packet's pieces: none without a packet total;
+// refused (the outer none) when the unit cost or the total passes the bound.
+std::optional<std::optional<int64_t>> bounded_quote_total(db::Connection& db,
+                                                          const rfq::RfqRecipient& recipient,
+                                                          const service::ServiceQuote& quote) {
+  if (!is_within_money_bound(quote.unit_cost_minor)) return std::nullopt;
+  std::optional<rfq::RfqPacket> packet = rfq::load_rfq_packet(db, recipient.rfq_packet_id);
+  if (!packet || !packet->quantity_total) return std::optional<int64_t>();
+  std::optional<int64_t> total =
+      text::checked_mul_i64(quote.unit_cost_minor, *packet->quantity_total);
+  if (!total || !is_within_money_bound(*total)) return std::nullopt;
+  return total;
+}
+
+QuoteStep apply_quote(db::Connection& db, const rfq::RfqRecipient& recipient,
+                      const JobSyncInput& input, const service::ServiceQuote& quote) {
+  const std::string refused = quote_beyond_bound(input);
   std::string note = quote_note(input, quote);
   int64_t seen = db.query_int64(
       "SELECT count(*) FROM rfq_quotes WHERE rfq_recipient_id = ?1 AND unit_cost_minor = ?2 AND "
       "note = ?3",
       recipient.id, quote.unit_cost_minor, note);
-  if (seen > 0) return false;
-  std::optional<int64_t> total;
-  std::optional<rfq::RfqPacket> packet = rfq::load_rfq_packet(db, recipient.rfq_packet_id);
-  if (packet && packet->quantity_total) {
-    total = text::saturating_mul(quote.unit_cost_minor, *packet->quantity_total);
+  std::optional<std::optional<int64_t>> total;
+  if (seen == 0) total = bounded_quote_total(db, recipient, quote);
+  if (seen == 0 && !total) {
+    // Kept as the recipient's error, over none but its own: a reason the
+    // service gave (a cancelled job) stays shown.
+    db.execute(
+        "UPDATE rfq_recipients SET error = ?1, updated_at = datetime('now') WHERE id = ?2 AND "
+        "error IS NULL",
+        refused, recipient.id);
+    return QuoteStep::Refused;
   }
+  db.execute(
+      "UPDATE rfq_recipients SET error = NULL, updated_at = datetime('now') WHERE id = ?1 AND "
+      "error = ?2",
+      recipient.id, refused);
+  if (seen > 0) return QuoteStep::Seen;
   db.execute(
       "INSERT INTO rfq_quotes (rfq_recipient_id, unit_cost_minor, total_cost_minor, lead_days, "
       "valid_until, note, received_at, currency, moq) "
       "VALUES (?1, ?2, ?3, ?4, NULL, ?5, COALESCE(?6, datetime('now')), ?7, ?8)",
-      recipient.id, quote.unit_cost_minor, total, quote.lead_days, note, quote.quoted_at,
+      recipient.id, quote.unit_cost_minor, *total, quote.lead_days, note, quote.quoted_at,
       quote.currency, quote.moq);
   int64_t quote_id = db.last_insert_rowid();
   rfq::insert_rfq_dispatch_event(db, recipient.rfq_packet_id, recipient.id, "quote_synced",
@@ -88,7 +124,7 @@ bool apply_quote(db::Connection& db, const rfq::RfqRecipient& recipient, const J
                                       {"lead_days", rfq::or_null(quote.lead_days)},
                                       {"service_job_id", input.service_job_id}},
                                  std::nullopt);
-  return true;
+  return QuoteStep::Added;
 }
 
 }  // namespace
@@ -116,8 +152,10 @@ JobSyncOutcome sync_service_job(db::Connection& db, int64_t recipient_id,
 
   std::optional<std::string> quote_time;
   if (input.quote) {
-    outcome.quote_synced = apply_quote(db, *recipient, input, *input.quote);
-    quote_time = input.quote->quoted_at;
+    const QuoteStep step = apply_quote(db, *recipient, input, *input.quote);
+    outcome.quote_synced = step == QuoteStep::Added;
+    // A refused quote is not mirrored: the time kept is the last one that was.
+    if (step != QuoteStep::Refused) quote_time = input.quote->quoted_at;
   }
 
   db.execute(

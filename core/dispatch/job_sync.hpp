@@ -4,6 +4,9 @@
 // recipient's production orders on through production's mirror, its quote becomes one
 // row of the recipient's quotes (once per cost and note), and the
 // recipient's sync row remembers the word, the time and the quote's time.
+// A quote beyond the money bound (its unit cost, or that times the packet's
+// pieces) is not stored: the recipient's error says so until the job's next
+// quote within the bound.
 //
 // Runs on the database alone, under the core lock; the caller fetched the
 // job with the lock let go. No transaction: each step's writes stand, and

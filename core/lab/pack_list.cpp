@@ -225,16 +225,10 @@ ApiReply handle_get_tech_packs(CoreState& core, std::string_view raw_query) {
   filters.pattern = search_pattern(raw_query);
 
   // A list never waits for another program's write lock: it reads without
-  // it, and keeps the figures it works out only while the lock is free.
-  if (auto reply = db::try_without_waiting(db, [&] { return list_reply(db, filters); })) {
-    return std::move(*reply);
-  }
-  // A listed pack needed its working version made while another program
-  // held the lock: a write no list can do without, so this one waits its turn.
-  db::Transaction tx(db);
-  ApiReply reply = list_reply(db, filters);
-  tx.commit();
-  return reply;
+  // it, and keeps the figures it works out only while the lock is free. Only
+  // a listed pack that needs its working version made waits its turn: a
+  // write no list can do without.
+  return db::without_waiting_or_in_turn(db, [&] { return list_reply(db, filters); });
 }
 
 }  // namespace loomaris::lab

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/request_readers.hpp"
+#include "db/without_waiting.hpp"
 #include "lab/main_fabric.hpp"
 #include "lab/working_version.hpp"
 #include "seasons/size_charts.hpp"
@@ -316,11 +317,13 @@ void serialize_validation_report(json::StreamWriter& out, const ValidationReport
 
 ApiReply handle_get_tech_packs_validate(CoreState& core, std::string_view id_segment) {
   int64_t pack_id = parse_path_id(id_segment);
-  // A pack without a version gets its first one here: kept only with the report.
-  db::Transaction tx(core.db);
-  auto [pack, version] = load_pack_with_current_version(core.db, pack_id);
-  auto report = check_freeze_readiness(core.db, pack, version);
-  tx.commit();
+  // The report reads without waiting for another program's write lock. A
+  // pack with no working version open for edits gets one first, kept only
+  // with the report: the one write it cannot answer without, which waits.
+  ValidationReport report = db::without_waiting_or_in_turn(core.db, [&] {
+    auto [pack, version] = load_pack_with_current_version(core.db, pack_id);
+    return check_freeze_readiness(core.db, pack, version);
+  });
   json::StreamWriter out;
   out.begin_object();
   serialize_validation_report(out.key("validation"), report);

@@ -5,6 +5,7 @@
 
 #include "base/core_error.hpp"
 #include "base/dates.hpp"
+#include "base/value_bounds.hpp"
 #include "db/db_clock.hpp"
 #include "db/record_table.hpp"
 #include "production/records.hpp"
@@ -153,6 +154,17 @@ int64_t insert_production_order(db::Connection& db, const NewOrder& order,
   recompute_production_totals(db, id);
   tx.commit();
   return id;
+}
+
+void check_agreed_total(int64_t pieces, std::optional<int64_t> unit_cost_minor,
+                        std::string_view what) {
+  if (unit_cost_minor) money_for_pieces(pieces, *unit_cost_minor, what);
+}
+
+int64_t sum_of_quantities(const std::vector<OrderQuantityRow>& rows) {
+  int64_t pieces = 0;
+  for (const OrderQuantityRow& row : rows) pieces = text::saturating_add(pieces, row.quantity);
+  return pieces;
 }
 
 void recompute_production_totals(db::Connection& db, int64_t order_id) {

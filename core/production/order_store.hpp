@@ -59,6 +59,15 @@ std::vector<PlannedMilestone> plan_milestones(std::string_view today,
 int64_t insert_production_order(db::Connection& db, const NewOrder& order,
                                 const std::vector<OrderQuantityRow>& rows);
 
+// Refuses, before anything is written, an order whose agreed total (`pieces`
+// at `unit_cost_minor` a piece) would pass the money bound, named by what the
+// request sent (`what`: "quantity_total × unit_cost_minor"). An order without
+// a unit cost has no agreed total to refuse.
+void check_agreed_total(int64_t pieces, std::optional<int64_t> unit_cost_minor,
+                        std::string_view what);
+// The pieces of the rows, held at the 64-bit limit as the stored total is.
+int64_t sum_of_quantities(const std::vector<OrderQuantityRow>& rows);
+
 // quantity_total from the rows; agreed_total_minor that times the unit cost
 // (held at the 64-bit limits; NULL without a unit cost). Not found for "production order".
 void recompute_production_totals(db::Connection& db, int64_t order_id);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <utility>
 
 #include "base/core_error.hpp"
@@ -15,6 +16,7 @@
 #include "production/order_store.hpp"
 #include "production/order_views.hpp"
 #include "production/records.hpp"
+#include "text/checked_arithmetic.hpp"
 #include "text/unicode.hpp"
 
 namespace loomaris::production {
@@ -60,6 +62,30 @@ void check_quantity_row(db::Connection& db, const ProductionOrder& order,
     }
     if (*row.produced_qty < 0) throw CoreError::validation("produced_qty cannot be negative");
   }
+}
+
+// The order's agreed total once the rows' quantities are in, refused before
+// they are written when it would pass the money bound. Rows that change no
+// ordered quantity leave the total as it is and are not held to it.
+void check_updated_agreed_total(db::Connection& db, const ProductionOrder& order,
+                                const std::vector<QuantityUpdate>& rows) {
+  if (std::none_of(rows.begin(), rows.end(), [](const auto& row) { return row.quantity; })) {
+    return;
+  }
+  const auto stored = db.query_rows(
+      "SELECT id, quantity FROM production_quantities WHERE production_order_id = ?1",
+      [](const db::Statement& st) {
+        return std::pair{st.get_int64(0), st.get_int64(1)};
+      },
+      order.id);
+  std::map<int64_t, int64_t> quantities(stored.begin(), stored.end());
+  // In request order, as they are written: a row named twice keeps its last.
+  for (const auto& row : rows) {
+    if (row.quantity) quantities[row.id] = *row.quantity;
+  }
+  int64_t pieces = 0;
+  for (const auto& [id, quantity] : quantities) pieces = text::saturating_add(pieces, quantity);
+  check_agreed_total(pieces, order.unit_cost_minor, "the order's quantities × its unit_cost_minor");
 }
 
 void check_milestone_row(const MilestoneUpdate& row) {
@@ -142,6 +168,7 @@ void update_production_quantities(db::Connection& db, int64_t order_id,
                                   const std::vector<QuantityUpdate>& rows) {
   const ProductionOrder order = load_open_order(db, order_id, "its quantities are a record now");
   for (const auto& row : rows) check_quantity_row(db, order, row);
+  check_updated_agreed_total(db, order, rows);
 
   db::Transaction tx(db);
   for (const auto& row : rows) {

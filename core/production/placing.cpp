@@ -52,6 +52,13 @@ struct Price {
   std::optional<std::string> sheet_currency;
 };
 
+// The price in a refusal, named by where it came from.
+std::string price_name(const Price& price) {
+  if (price.source == "accepted_quote") return "the accepted quote's unit_cost_minor";
+  if (price.source == "cost_sheet") return "the cost sheet's cost per piece";
+  return "unit_cost_minor";
+}
+
 // The kind an award order takes from the body and the packet.
 std::string resolve_award_kind(const rfq::RfqPacket& packet,
                                const std::optional<std::string>& kind) {
@@ -124,6 +131,8 @@ ApiReply place_award_order(CoreState& core, const Json& body, int64_t recipient_
   if (rows.empty()) {
     throw CoreError::validation("the packet carries no quantities to seed an order from");
   }
+  check_agreed_total(sum_of_quantities(rows), price.unit_cost_minor,
+                     "the packet's quantities × " + price_name(price));
   if (!due_date && priced && priced->lead_days) {
     due_date = add_days_to_date(db::db_today(db), *priced->lead_days);
     if (!due_date) throw CoreError::validation("could not compute the due date");
@@ -174,7 +183,8 @@ DirectOrderInput read_direct_input(const Json& body) {
   input.quantities = rfq::parse_quantity_inputs(body);
   input.cost_sheet_id = json::get_i64(body, "cost_sheet_id");
   input.quantity_total = json::get_i64(body, "quantity_total");
-  input.unit_cost_minor = json::get_i64(body, "unit_cost_minor");
+  // A price that does not read is refused, never taken for no price.
+  input.unit_cost_minor = optional_int_field(body, "unit_cost_minor");
   input.currency = json::get_string(body, "currency");
   input.due_date = json::get_string(body, "due_date");
   input.showroom_date = json::get_string(body, "showroom_date");
@@ -269,6 +279,9 @@ int64_t place_production_order(db::Connection& db, const DirectOrderInput& input
   std::optional<std::string> currency = input.currency ? input.currency : price.sheet_currency;
   auto rows =
       build_direct_order_quantities(frozen.snapshot, input.quantities, input.quantity_total);
+  check_agreed_total(
+      sum_of_quantities(rows), price.unit_cost_minor,
+      (input.quantities ? "the sum of quantities × " : "quantity_total × ") + price_name(price));
   NewOrder order{std::nullopt,
                  std::nullopt,
                  pack->style_id,

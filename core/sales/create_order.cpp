@@ -109,16 +109,22 @@ std::vector<PricedLine> price_lines(db::Connection& db, const SalesOrderInput& i
       throw CoreError::validation("style " + style->code + " / " + line.colourway +
                                   " appears twice on this order — merge its sizes into one line");
     }
-    if (in.unit_price_minor && *in.unit_price_minor < 0) {
-      throw CoreError::validation("a line's unit price cannot be negative");
+    if (in.unit_price_minor) {
+      if (*in.unit_price_minor < 0) {
+        throw CoreError::validation("a line's unit price cannot be negative");
+      }
+      check_money_bound("unit_price_minor", *in.unit_price_minor);
     }
+    // A style's price is bounded where it enters (and refused at its sale beyond it).
     line.unit_price_minor =
         in.unit_price_minor ? *in.unit_price_minor : style_sale_price(db, in.style_id);
-    check_money_bound("unit_price_minor", line.unit_price_minor);
     line.size_unspecified = in.size_unspecified;
     count_pieces(in, *style, line);
-    line.line_total_minor = text::saturating_mul(line.qty, line.unit_price_minor);
-    check_money_bound("line_total_minor", line.line_total_minor);
+    // Named by what the line sent: its qty and its price, or the style's.
+    const std::string price = in.unit_price_minor ? "unit_price_minor" : "the style's price";
+    line.line_total_minor = money_for_pieces(
+        line.qty, line.unit_price_minor,
+        "qty × " + price + " on the line for style " + style->code + " / " + line.colourway);
     lines.push_back(std::move(line));
   }
   return lines;
@@ -188,10 +194,14 @@ int64_t create_sales_order(db::Connection& db, const SalesOrderInput& input,
   }
   if (input.lines.empty()) throw CoreError::validation("a sales order carries at least one line");
   std::vector<PricedLine> lines = price_lines(db, input, order.season_id);
+  // Each line is within the bound, so the sum of two fits before it is checked.
   for (const PricedLine& line : lines) {
-    order.total_minor = held_sum(order.total_minor, line.line_total_minor);
+    order.total_minor += line.line_total_minor;
+    if (order.total_minor > kMoneyBoundMinor) {
+      throw CoreError::validation("the order's lines (qty × unit price) must add up to at most " +
+                                  text::int_to_text(kMoneyBoundMinor));
+    }
   }
-  check_money_bound("total_minor", order.total_minor);
   order.customer_phone = input.customer_phone;
   order.channel = input.channel;
   order.status = "new";

@@ -68,6 +68,14 @@ inline std::optional<size_t> checked_mul(size_t a, size_t b) {
   return product;
 }
 
+// The same for signed 64-bit figures (a name of its own, so that other
+// integer arguments never meet two candidates).
+inline std::optional<int64_t> checked_mul_i64(int64_t a, int64_t b) {
+  int64_t product = 0;
+  if (__builtin_mul_overflow(a, b, &product)) return std::nullopt;
+  return product;
+}
+
 // a x b, or the bound on the product's side when it does not fit.
 inline int64_t saturating_mul(int64_t a, int64_t b) {
   int64_t product = 0;

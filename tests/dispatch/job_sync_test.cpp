@@ -1,6 +1,7 @@
 // One service job brought home to its recipient: the status table, a word
 // applied once, the error and first-response rules, the quote mirrored once
-// with its currency, its composed note and a saturated total.
+// with its currency and its composed note, and a quote beyond the money bound
+// kept out.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -114,13 +115,65 @@ TEST_F(JobSync, AQuoteIsMirroredOnceWithItsCurrency) {
   EXPECT_EQ(ws.text("SELECT quote_synced_at FROM job_sync_state"), "2027-01-09 08:00:00");
 }
 
-TEST_F(JobSync, TotalsSaturateAndNeedAQuantity) {
-  EXPECT_TRUE(sync(input("Sent", quote(std::numeric_limits<int64_t>::max() / 2))).quote_synced);
-  EXPECT_TRUE(sync(input("Sent", quote(-(std::numeric_limits<int64_t>::max() / 2)))).quote_synced);
-  ws.db().execute("UPDATE rfq_packets SET quantity_total = NULL");
-  EXPECT_TRUE(sync(input("Sent", quote(10))).quote_synced);
-  EXPECT_EQ(ws.text("SELECT group_concat(COALESCE(total_cost_minor, 'NULL'), ';') FROM rfq_quotes"),
-            "9223372036854775807;-9223372036854775808;NULL");
+// A service quote whose unit cost, or that times the packet's 120 pieces,
+// passes the money bound is not stored (it used to be, its total held at
+// 2^63-1): the recipient's error says so, the quotes and the quote time kept
+// stay as they were, and the status word is applied all the same. The job's
+// next quote within the bound is stored and takes the error away.
+TEST_F(JobSync, AQuoteBeyondTheMoneyBoundIsTheSyncsErrorNotAStoredQuote) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  const std::string refused =
+      "The licence service answered unexpectedly (service job 101 quotes beyond "
+      "1000000000000000 minor units, a piece or for the packet's pieces) — the quote is not "
+      "stored until the service sends one within that";
+  const struct {
+    const char* name;
+    int64_t unit;
+    bool packet_total;   // the packet counts 120 pieces, else none
+    const char* stored;  // the total stored, "" when refused
+  } cases[] = {
+      {"a unit at the bound, no packet total", 1'000'000'000'000'000, false, "NULL"},
+      {"a total at the bound", 8'333'333'333'333, true, "999999999999960"},
+      {"a total past it", 8'333'333'333'334, true, ""},
+      {"a unit past it, no packet total", 1'000'000'000'000'001, false, ""},
+      {"a total beyond 64 bits", kMax / 2, true, ""},
+      {"a negative total beyond 64 bits", -(kMax / 2), true, ""},
+      {"a negative unit past it", -1'000'000'000'000'001, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ws.db().exec(
+        "DELETE FROM rfq_quotes; DELETE FROM job_sync_state; DELETE FROM rfq_dispatch_events;"
+        "UPDATE rfq_recipients SET status = 'sent', error = NULL;"
+        "INSERT INTO job_sync_state (rfq_recipient_id, service_job_id, last_status, "
+        "quote_synced_at) SELECT id, '101', 'Sent', '2027-01-01 00:00:00' FROM rfq_recipients;");
+    ws.db().execute("UPDATE rfq_packets SET quantity_total = ?1",
+                    c.packet_total ? std::optional<int64_t>(120) : std::nullopt);
+    service::ServiceQuote q = quote(c.unit);
+    q.quoted_at = "2027-02-02 00:00:00";
+    const dispatch::JobSyncOutcome outcome = sync(input("Accepted", q));
+    EXPECT_TRUE(outcome.status_synced);
+    const bool taken = *c.stored != '\0';
+    EXPECT_EQ(outcome.quote_synced, taken);
+    EXPECT_EQ(ws.text("SELECT COALESCE(group_concat(COALESCE(total_cost_minor, 'NULL')), '') "
+                      "FROM rfq_quotes"),
+              c.stored);
+    EXPECT_EQ(ws.events("quote_synced"), taken ? 1 : 0);
+    EXPECT_EQ(ws.text("SELECT quote_synced_at FROM job_sync_state"),
+              taken ? "2027-02-02 00:00:00" : "2027-01-01 00:00:00");
+    EXPECT_EQ(ws.recipient_state(), taken ? "accepted|-" : "accepted|" + refused);
+    if (taken) continue;
+    // Seen again: refused again, the error as it was.
+    EXPECT_FALSE(sync(input("Accepted", q)).quote_synced);
+    EXPECT_EQ(ws.count("SELECT count(*) FROM rfq_quotes"), 0);
+    // The service corrects it: stored, and the error goes.
+    EXPECT_TRUE(sync(input("Accepted", quote(10))).quote_synced);
+    EXPECT_EQ(ws.recipient_state(), "accepted|-");
+  }
+  // A reason the service gave stays shown over a refused quote.
+  ws.db().exec("DELETE FROM rfq_quotes; DELETE FROM job_sync_state;");
+  EXPECT_FALSE(sync(input("Cancelled", quote(kMax / 2))).quote_synced);
+  EXPECT_EQ(ws.recipient_state(), "failed|cancelled on the service");
 }
 
 TEST_F(JobSync, AMissingRecipientWritesNothing) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <limits>
 
 #include "dispatch_fixture.hpp"
 #include "json/canonical_writer.hpp"
@@ -69,6 +70,31 @@ TEST(OutboxSender, ASendGoesOutIsConfirmedAndItsJobAndQuoteComeBack) {
   EXPECT_EQ(ws.count("SELECT count(*) FROM rfq_quotes"), 1);
   EXPECT_EQ(ws.events("status_synced"), 1);
   EXPECT_EQ(ws.events("quote_synced"), 1);
+}
+
+// A quote the service sends beyond the money bound (2^63-1 a piece, whose
+// total used to be stored held at the 64-bit limit) comes back through the
+// sync as the recipient's error, not as a quote; the status still comes home,
+// and the vendor's corrected quote is taken at the next sync.
+TEST(OutboxSender, AServiceQuoteBeyondTheMoneyBoundIsTheRecipientsErrorNotAQuote) {
+  DispatchWorkspace ws;
+  ASSERT_EQ(ws.send().status, 200);
+  licence_standin().move_job(
+      101, {{"status", "Accepted"},
+            {"quote", {{"unit_cost_minor", std::numeric_limits<int64_t>::max()}}}});
+  EXPECT_EQ(counts_of(ws.sync().body["dispatch"]), "0 0 0 0 1 0");
+  EXPECT_EQ(ws.recipient_state(),
+            "accepted|The licence service answered unexpectedly (service job 101 quotes beyond "
+            "1000000000000000 minor units, a piece or for the packet's pieces) — the quote is "
+            "not stored until the service sends one within that");
+  EXPECT_EQ(ws.count("SELECT count(*) FROM rfq_quotes"), 0);
+  EXPECT_EQ(ws.text("SELECT COALESCE(quote_synced_at, '-') FROM job_sync_state"), "-");
+
+  licence_standin().move_job(101, {{"quote", {{"unit_cost_minor", 45000}}}});
+  EXPECT_EQ(counts_of(ws.sync().body["dispatch"]), "0 0 0 0 0 1");
+  EXPECT_EQ(ws.recipient_state(), "accepted|-");
+  EXPECT_EQ(ws.text("SELECT unit_cost_minor || '|' || total_cost_minor FROM rfq_quotes"),
+            "45000|5400000");
 }
 
 // The three paths that used to leave the recipient queued beside a failed

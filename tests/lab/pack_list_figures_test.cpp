@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "json/reply_body.hpp"
@@ -214,6 +215,69 @@ TEST_F(ListFigures, ListAndViewAnswerWhileAnotherProgramHoldsTheWriteLock) {
   EXPECT_EQ(kept(), 3);
   ASSERT_EQ(ws.call("GET", "/api/v1/tech-packs/" + std::to_string(empty)).status, 200);
   EXPECT_GT(seeded(), 0);
+}
+
+// Every GET of the Lab's route table on a pack whose working version is open
+// for edits answers at once while another program holds the write lock, with
+// the same reply as when the lock is free (the readiness check used to wait
+// 5 s for it and answer 503). A pack with no working version open for edits
+// is the one case a write must come first: its check waits its turn and
+// answers once the lock is let go, with the version made.
+TEST_F(ListFigures, EveryLabGetAnswersWhileAnotherProgramHoldsTheWriteLock) {
+  using std::chrono::steady_clock;
+  auto& db = ws.core().db;
+  const std::string id = std::to_string(pack);
+  const std::string version = std::to_string(
+      db.query_int64("SELECT current_version_id FROM tech_packs WHERE id = ?1", pack));
+  const std::string style =
+      std::to_string(db.query_int64("SELECT style_id FROM tech_packs WHERE id = ?1", pack));
+  const std::string paths[] = {
+      "/api/v1/tech-packs",
+      "/api/v1/tech-packs/" + id,
+      "/api/v1/tech-packs/" + id + "/validate",
+      "/api/v1/tech-packs/" + id + "/revisions",
+      "/api/v1/tech-packs/" + id + "/versions",
+      "/api/v1/tech-packs/" + id + "/versions/" + version,
+      "/api/v1/styles/" + style + "/tech-pack",
+  };
+  std::vector<std::string> free;
+  for (const std::string& path : paths) {
+    ApiReply reply = ws.call("GET", path);
+    ASSERT_EQ(reply.status, 200) << path << " " << testing::error_message(reply);
+    free.push_back(reply.body.dump());
+  }
+  testing::ShellWriteLock shell(ws.dir() / "loomaris.db");
+  for (size_t i = 0; i < std::size(paths); ++i) {
+    SCOPED_TRACE(paths[i]);
+    const auto start = steady_clock::now();
+    ApiReply reply = ws.call("GET", paths[i]);
+    EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(1));
+    ASSERT_EQ(reply.status, 200) << testing::error_message(reply);
+    EXPECT_EQ(reply.body.dump(), free[i]);
+  }
+  shell.release();
+
+  // A pack whose only version is sealed: its working version is yet to be made.
+  const int64_t sealed = testing::insert_pack(db);
+  db.execute("UPDATE tech_pack_versions SET issued_at = datetime('now') WHERE id = ?1",
+             lab::create_first_working_version(db, sealed));
+  auto versions = [&] {
+    return db.query_int64("SELECT count(*) FROM tech_pack_versions WHERE tech_pack_id = ?1",
+                          sealed);
+  };
+
+  testing::ShellWriteLock again(ws.dir() / "loomaris.db");
+  std::thread let_go([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    again.release();
+  });
+  const auto start = steady_clock::now();
+  ApiReply report = ws.call("GET", "/api/v1/tech-packs/" + std::to_string(sealed) + "/validate");
+  const auto waited = steady_clock::now() - start;
+  let_go.join();
+  EXPECT_EQ(report.status, 200) << testing::error_message(report);
+  EXPECT_GE(waited, std::chrono::milliseconds(400));
+  EXPECT_EQ(versions(), 2);
 }
 
 }  // namespace

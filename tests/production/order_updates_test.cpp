@@ -151,18 +151,34 @@ TEST_F(OrderUpdates, QuantitiesAreWrittenWithTheirTotals) {
             "30|12\n0|5\n30|7500|1\n");
 }
 
-TEST_F(OrderUpdates, TotalsPastSixtyFourBitsAreHeld) {
-  // A row stored beyond the bounds (an older workspace) no longer fails the
-  // update: its sum is held at the largest value, and so is the agreed total.
+TEST_F(OrderUpdates, AnOrderStoredPastTheBoundsIsHeldUntilItsQuantitiesComeBack) {
+  // A row stored beyond the bounds (an older workspace) does not fail an
+  // update that leaves the ordered quantities alone: its sum is held at the
+  // largest value, and so is the agreed total.
   const int64_t id = order_in("placed");
+  const int64_t huge = row_id(id, 0);
+  const int64_t next = row_id(id, 1);
   ws.db().execute("UPDATE production_quantities SET quantity = ?1 WHERE id = ?2",
-                  std::numeric_limits<int64_t>::max(), row_id(id, 0));
-  auto reply =
-      quantities(std::to_string(id),
-                 Json{{"quantities", Json::array({Json{{"id", row_id(id, 1)}, {"quantity", 5}}})}});
+                  std::numeric_limits<int64_t>::max(), huge);
+  auto change = [&](Json rows) {
+    return quantities(std::to_string(id), Json{{"quantities", std::move(rows)}});
+  };
+  auto reply = change(Json::array({Json{{"id", next}, {"produced_qty", 5}}}));
   ASSERT_EQ(reply.status, 200) << reply.body.dump();
   EXPECT_EQ(reply.body["quantity_total"], std::numeric_limits<int64_t>::max());
   EXPECT_EQ(reply.body["agreed_total_minor"], std::numeric_limits<int64_t>::max());
+  // An ordered quantity is held to the bound of the agreed total: refused
+  // while the stored row stays beyond it, taken once the same request brings
+  // that row back.
+  const std::string before = stored();
+  EXPECT_EQ(reply_text(change(Json::array({Json{{"id", next}, {"quantity", 5}}}))),
+            "400 validation: validation error: the order's quantities × its unit_cost_minor must "
+            "come to at most 1000000000000000");
+  EXPECT_EQ(stored(), before);
+  reply = change(
+      Json::array({Json{{"id", next}, {"quantity", 5}}, Json{{"id", huge}, {"quantity", 10}}}));
+  ASSERT_EQ(reply.status, 200) << reply.body.dump();
+  EXPECT_EQ(reply.body["agreed_total_minor"], reply.body["quantity_total"].get<int64_t>() * 250);
 }
 
 TEST_F(OrderUpdates, QuantityRefusalsWriteNothing) {

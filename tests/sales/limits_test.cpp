@@ -49,6 +49,8 @@ class SalesLimits : public ::testing::Test {
 
 TEST_F(SalesLimits, EachFieldOfAnOrderAtAndJustOverItsBound) {
   const int64_t dear = ws.style("PJ-02", 1e300);
+  // The dearest price a style takes: one piece of it is the money bound.
+  const int64_t dearest = ws.style("PJ-03", 1e13);
   auto sized = [&](int64_t qty, std::optional<int64_t> price = std::nullopt) {
     Json line{{"style_id", panjabi},
               {"colourway", "Navy"},
@@ -66,6 +68,9 @@ TEST_F(SalesLimits, EachFieldOfAnOrderAtAndJustOverItsBound) {
   };
   const std::string over = "400 validation: validation error: ";
   const std::string money = " must be between -1000000000000000 and 1000000000000000";
+  const std::string total_bound = " must come to at most 1000000000000000";
+  const std::string navy_total =
+      over + "qty × unit_price_minor on the line for style PJ-01 / Navy" + total_bound;
   struct Case {
     std::string name;
     Json lines;
@@ -90,11 +95,18 @@ TEST_F(SalesLimits, EachFieldOfAnOrderAtAndJustOverItsBound) {
            {"style_id", dear}, {"colourway", "Navy"}, {"size_unspecified", true}, {"qty", 1}}}),
        over + "style PJ-02 carries a price on its Style record above 10000000000000 — correct it "
               "there first"},
+      // The totals are named by the members the line sent (or the style's
+      // price), never by the computed line_total_minor and total_minor.
       {"line total at the bound", Json::array({sized(kPieceBound, 1'000'000)}), ""},
-      {"line total over", Json::array({sized(kPieceBound, 1'000'001)}),
-       over + "line_total_minor" + money},
+      {"line total over", Json::array({sized(kPieceBound, 1'000'001)}), navy_total},
+      {"line total beyond 64 bits", Json::array({sized(kPieceBound, kMoneyBoundMinor)}),
+       navy_total},
+      {"a style's price at the bound, twice",
+       Json::array({Json{
+           {"style_id", dearest}, {"colourway", "Navy"}, {"size_unspecified", true}, {"qty", 2}}}),
+       over + "qty × the style's price on the line for style PJ-03 / Navy" + total_bound},
       {"order total over", Json::array({sized(1, kMoneyBoundMinor), unsized(1)}),
-       over + "total_minor" + money},
+       over + "the order's lines (qty × unit price) must add up to at most 1000000000000000"},
   };
   for (const auto& c : cases) {
     const std::string before = written();
