@@ -47,6 +47,11 @@ std::string required_text(const Json& body, const char* key, const char* refusal
   return it->get<std::string>();
 }
 
+// This program's name in the workspace, which its temporaries carry.
+std::string program_name(const CoreState& core) {
+  return core.program ? core.program->name() : std::string();
+}
+
 // Whether a waiting restore waits for another program on the workspace to
 // close: only a program that holds the workspace alone applies it, at its
 // start, so restarting this one alone would not.
@@ -65,7 +70,7 @@ ApiReply staged_reply(CoreState& core, Json result) {
 ApiReply handle_post_settings_backups(CoreState& core, const std::optional<Json>& body) {
   const Json& b = ceo_body(core, body);
   const fs::path& workspace = require_workspace(core);
-  Json result = create_backup(core.db, workspace, app_version_of(b));
+  Json result = create_backup(core.db, workspace, app_version_of(b), program_name(core));
   people::insert_audit_log_from_body(
       core, b, "workspace.backup_created",
       Json{{"bytes", result["bytes"]}, {"file_name", result["file_name"]}});
@@ -100,7 +105,7 @@ ApiReply handle_post_settings_restore(CoreState& core, const std::optional<Json>
   } catch (const CoreError&) {
     throw CoreError::validation("backup file not found: " + name);
   }
-  Json result = stage_restore_file(workspace, name, *archive);
+  Json result = stage_restore_file(workspace, name, *archive, program_name(core));
   people::insert_audit_log_from_body(core, b, "workspace.restore_staged",
                                      Json{{"file_name", name}});
   return staged_reply(core, std::move(result));
@@ -139,7 +144,7 @@ ApiReply handle_post_settings_restore_import(CoreState& core, const std::optiona
   } catch (const CoreError&) {
     throw CoreError::validation("that backup file could not be read");
   }
-  Json result = stage_restore_file(workspace, name, *archive);
+  Json result = stage_restore_file(workspace, name, *archive, program_name(core));
   people::insert_audit_log_from_body(core, b, "workspace.restore_import_staged",
                                      Json{{"source_file", result["source_file"]}});
   return staged_reply(core, std::move(result));

@@ -23,7 +23,8 @@ using test::tree;
 // The members of a real backup of the workspace, the database replaced or
 // more members added as a case needs.
 std::vector<ArchiveEntry> backup_members(TestWorkspace& ws) {
-  const fs::path path = create_backup(ws.core().db, ws.dir(), "1.0")["path"].get<std::string>();
+  const fs::path path =
+      create_backup(ws.core().db, ws.dir(), "1.0", test::kTestProgram)["path"].get<std::string>();
   std::vector<ArchiveEntry> members = open_zip_archive(slurp(path));
   fs::remove(path);
   return members;

@@ -4,10 +4,12 @@
 // backups at once each leave an archive of their own.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "support/driver_process.hpp"
+#include "support/racing_drivers.hpp"
 #include "workspace_test_util.hpp"
 
 namespace loomaris::workspace {
@@ -100,6 +102,43 @@ TEST(TwoPrograms, AStagedRestoreWaitsUntilNoOtherProgramHasTheWorkspace) {
   const std::vector<fs::path> copies = safety_copies(ws);
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(workspace_sqlite(copies[0], "SELECT name FROM seasons ORDER BY id"), all_four);
+}
+
+TEST(TwoPrograms, TwoBackupsAtOnceEachLeaveAWholeArchive) {
+  TempDir dir;
+  const fs::path ws = dir.path() / "workspace";
+  // Enough to read that the two backups overlap: files, and one large
+  // enough that its deflated form waits in a temporary file.
+  for (int i = 0; i < 60; ++i) {
+    test::spit(ws / "exports" / ("file-" + std::to_string(i) + ".txt"),
+               test::hex_text(20000, static_cast<uint32_t>(i)));
+  }
+  test::spit(ws / "board" / "large.bin", test::hex_text(size_t{18} << 20, 99));
+  testing::run_driver(ws, "");  // the workspace made before the two start
+  constexpr int kRounds = 5;
+  const std::vector<Json> backups(kRounds,
+                                  driver_request("POST", "settings/backups", Json::object()));
+  const testing::RaceReplies replies = testing::race_drivers(ws, backups, backups);
+
+  std::set<std::string> names;
+  for (const std::vector<Json>* side : {&replies.first, &replies.second}) {
+    for (const Json& reply : *side) {
+      ASSERT_EQ(status_of(reply), 201) << reply;
+      const Json& made = reply["body"]["backup"];
+      names.insert(made["file_name"].get<std::string>());
+      const fs::path path = made["path"].get<std::string>();
+      EXPECT_EQ(fs::file_size(path), made["bytes"].get<uint64_t>()) << path;
+      int status = -1;
+      const std::string out = testing::run_command(
+          "unzip -tq " + testing::shell_quote(path.string()) + " 2>&1", &status);
+      EXPECT_EQ(status, 0) << path << ": " << out;
+    }
+  }
+  EXPECT_EQ(names.size(), size_t{2 * kRounds});
+  // Nothing of either program is left behind in the backups folder.
+  for (const auto& entry : fs::directory_iterator(ws / "backups")) {
+    EXPECT_EQ(entry.path().extension(), ".zip") << entry.path();
+  }
 }
 
 }  // namespace

@@ -14,6 +14,10 @@
 
 namespace loomaris::workspace::test {
 
+// The program a suite's backups and stagings run in: no running program's
+// name, so what they leave behind counts as dead to the next clean-up.
+inline constexpr std::string_view kTestProgram = "";
+
 inline std::string slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
