@@ -195,9 +195,13 @@ Json create_backup(db::Connection& db, const fs::path& workspace, const std::str
 
   const std::string created_at = format_unix_time_iso(unix_now_secs());
   const std::vector<std::string> files = list_workspace_files(workspace);
+  // The manifest is text: a name that is not UTF-8 is listed readably there,
+  // and its member keeps the name's bytes.
+  Json listed = Json::array();
+  for (const std::string& rel : files) listed.push_back(name_to_text(rel));
   Json manifest = {
       {"app_version", app_version}, {"core_version", kCoreVersion},
-      {"created_at", created_at},   {"files", files},
+      {"created_at", created_at},   {"files", std::move(listed)},
       {"format", kBackupFormat},    {"format_version", 1},
       {"includes_models", false},   {"schema_version", read_schema_version(db)},
   };

@@ -267,7 +267,8 @@ Json stage_restore_from(const fs::path& workspace, const std::string& source_fil
     const std::string& name = m.name;
     const bool is_file = is_files_member(name);
     if (name.size() < 6 || (!is_file && name != kManifestMember && name != kDatabaseMember)) {
-      refuse("the backup holds an unexpected entry (" + name + ") — restore refused");
+      refuse("the backup holds an unexpected entry (" + printable_entry_name(name) +
+             ") — restore refused");
     }
     if (!is_file) continue;
     if (!m.unpacked) refuse("the backup holds an unsafe file path — restore refused");

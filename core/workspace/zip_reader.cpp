@@ -34,9 +34,10 @@ bool is_control(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-// The name for a message: control characters written as \u{hex}, so that a
-// NUL or a line break cannot cut or forge the text.
-std::string printable_name(std::string_view name) {
+}  // namespace
+
+std::string printable_entry_name(std::string_view raw) {
+  const std::string name = name_to_text(raw);
   std::string out;
   size_t pos = 0;
   while (pos < name.size()) {
@@ -56,14 +57,29 @@ std::string printable_name(std::string_view name) {
   return out;
 }
 
+namespace {
+
+// Control characters: C0 and DEL as bytes, and C1 where the name is UTF-8
+// (in a name that is not, a byte from 0x80 to 0x9F is only a byte).
+bool holds_control(std::string_view name) {
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) return true;
+  }
+  if (!text::is_valid_utf8(name)) return false;
+  size_t pos = 0;
+  while (pos < name.size()) {
+    if (is_control(text::next_code_point(name, pos))) return true;
+  }
+  return false;
+}
+
+// Checked on the name's bytes, whether or not they are UTF-8.
 bool is_safe_name(std::string_view name) {
   if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos)
     return false;
   if (name.size() > 1 && name[1] == ':') return false;
-  size_t pos = 0;
-  while (pos < name.size()) {
-    if (is_control(text::next_code_point(name, pos))) return false;
-  }
+  if (holds_control(name)) return false;
   size_t start = 0;
   while (true) {
     size_t slash = name.find('/', start);
@@ -116,10 +132,12 @@ std::optional<ZipMemberHeader> ZipWalker::next() {
     const size_t name_len = get16(h, 26);
     const size_t extra_len = get16(h, 28);
     if (n - (p + 30) < name_len) refuse("truncated entry name");
-    std::string raw(name_len, '\0');
-    input_.read(p + 30, name_len, raw.data());
-    member.name = name_to_text(raw);
-    if (!is_safe_name(member.name)) refuse("unsafe entry name: " + printable_name(member.name));
+    // The name's bytes: UTF-8 with flag bit 11, otherwise the bytes of a
+    // file name that is not text (as the writer stores one).
+    member.name.assign(name_len, '\0');
+    input_.read(p + 30, name_len, member.name.data());
+    if (!is_safe_name(member.name))
+      refuse("unsafe entry name: " + printable_entry_name(member.name));
     member.data_offset = p + 30 + name_len + extra_len;
     if (member.data_offset > n || n - member.data_offset < member.packed_size) {
       refuse("truncated entry data");
@@ -127,7 +145,7 @@ std::optional<ZipMemberHeader> ZipWalker::next() {
 
     // Bounds before any work: the declared size is what we will accept.
     if (member.size > limits_.max_entry_bytes) {
-      refuse("entry too large to unpack: " + printable_name(member.name));
+      refuse("entry too large to unpack: " + printable_entry_name(member.name));
     }
     if (member.size > limits_.max_total_bytes - unpacked_total_) {
       refuse("the archive unpacks to more than " + text::uint_to_text(limits_.max_total_bytes) +
@@ -137,7 +155,7 @@ std::optional<ZipMemberHeader> ZipWalker::next() {
       refuse("unsupported compression method " + text::uint_to_text(member.method));
     }
     if (member.method == 0 && member.packed_size != member.size) {
-      refuse("size mismatch in entry " + printable_name(member.name));
+      refuse("size mismatch in entry " + printable_entry_name(member.name));
     }
     at_ = member.data_offset + member.packed_size;
     unpacked_total_ += member.size;
@@ -232,12 +250,14 @@ void ZipWalker::unpack(const ZipMemberHeader& member, const ZipPieceSink& sink) 
       }
     }
     inflateEnd(&zs);
-    if (produced > member.size) refuse("size mismatch in entry " + printable_name(member.name));
+    if (produced > member.size)
+      refuse("size mismatch in entry " + printable_entry_name(member.name));
     if (rc != Z_STREAM_END) refuse("deflate stream is corrupt");
-    if (produced != member.size) refuse("size mismatch in entry " + printable_name(member.name));
+    if (produced != member.size)
+      refuse("size mismatch in entry " + printable_entry_name(member.name));
   }
   if (crc != member.crc) {
-    refuse("CRC mismatch in entry " + printable_name(member.name));
+    refuse("CRC mismatch in entry " + printable_entry_name(member.name));
   }
 }
 

@@ -43,9 +43,14 @@ class ZipInput {
   uint64_t size_ = bytes_.size();
 };
 
+// An entry's name, its bytes as stored, for a message: what is not UTF-8 as
+// U+FFFD and control characters as \u{hex}, so that a NUL or a line break
+// cannot cut or forge the text.
+std::string printable_entry_name(std::string_view raw);
+
 // One member as its local header gives it.
 struct ZipMemberHeader {
-  std::string name;  // decoded, checked to be safe
+  std::string name;  // its bytes as stored, checked to be safe
   uint16_t method = 0;
   uint32_t crc = 0;
   uint64_t data_offset = 0;

@@ -4,6 +4,8 @@
 
 #include "base/core_error.hpp"
 #include "base/dates.hpp"
+#include "text/lossy_utf8.hpp"
+#include "text/unicode.hpp"
 #include "workspace/zip_deflate.hpp"
 #include "workspace/zip_reader.hpp"
 
@@ -13,6 +15,24 @@ namespace {
 
 constexpr uint16_t kVersion = 20;
 constexpr uint16_t kUtf8Flag = 0x0800;
+constexpr uint16_t kMadeOnUnix = 3 << 8;
+constexpr uint32_t kOwnersFileMode = 0100600;  // a regular file, read and written by its owner
+
+// How a member's name is stored. A UTF-8 name says so (flag bit 11). Any
+// other is stored as its bytes, without the flag, in a member marked as made
+// on Unix: ZIP tools then take the name as the bytes of a file name rather
+// than as DOS code page text, and the Unix mode beside it keeps the file
+// they unpack readable by its owner.
+struct NameForm {
+  uint16_t flags = kUtf8Flag;
+  uint16_t made_by = kVersion;
+  uint32_t external_attributes = 0;
+};
+
+NameForm name_form(std::string_view name) {
+  if (text::is_valid_utf8(name)) return NameForm{};
+  return NameForm{0, static_cast<uint16_t>(kMadeOnUnix | kVersion), kOwnersFileMode << 16};
+}
 
 void put16(std::string& out, uint16_t v) {
   out.push_back(static_cast<char>(v & 0xFF));
@@ -43,7 +63,8 @@ DosDateTime dos_date_time(int64_t unix_secs) {
 
 void check_zip_member(std::string_view name, uint64_t size) {
   if (size > ZipLimits{}.max_entry_bytes || name.size() > 0xFFFF) {
-    throw CoreError::io("the file " + std::string(name) + " is too large to be put in an archive");
+    throw CoreError::io("the file " + text::to_utf8_lossy(name) +
+                        " is too large to be put in an archive");
   }
 }
 
@@ -77,10 +98,11 @@ void ZipStreamWriter::begin(std::string_view name, const ZipMemberForm& form,
     throw CoreError::io("the archive would be larger than 4 GiB");
   }
 
+  const NameForm name_as = name_form(name);
   // The fields from "version needed" to "extra length" are the same in both headers.
   auto put_shared = [&](std::string& buf) {
     put16(buf, kVersion);
-    put16(buf, kUtf8Flag);
+    put16(buf, name_as.flags);
     put16(buf, form.method);
     put16(buf, stamp_.time);
     put16(buf, stamp_.date);
@@ -100,12 +122,12 @@ void ZipStreamWriter::begin(std::string_view name, const ZipMemberForm& form,
   ++count_;
 
   put32(central_, 0x02014b50);
-  put16(central_, kVersion);  // made by: version 2.0, upper byte 0
+  put16(central_, name_as.made_by);  // version 2.0, on DOS (upper byte 0) or Unix
   put_shared(central_);
   put16(central_, 0);  // comment
   put16(central_, 0);  // disk
   put16(central_, 0);  // internal attributes
-  put32(central_, 0);  // external attributes
+  put32(central_, name_as.external_attributes);
   put32(central_, static_cast<uint32_t>(offset));
   central_ += name;
 }

@@ -1,6 +1,8 @@
 // Writing ZIP archives in the narrow form our backups and support bundles use:
-// stored or deflated members, sizes in the local headers, UTF-8 names, no ZIP64,
-// no comment, the central directory right after the last member.
+// stored or deflated members, sizes in the local headers, no comment, the
+// central directory right after the last member. A name is stored as its
+// bytes: flagged as UTF-8 when it is, and in a member marked as made on Unix
+// when it is not (a file name that cannot be read as text).
 #pragma once
 
 #include <cstdint>

@@ -176,12 +176,16 @@ TEST(Backup, ArchiveBytesAreThoseOfTheOneThreadWriter) {
 // no archive, no snapshot, no half-written file.
 TEST(Backup, FailureLeavesNothingInTheBackupsFolder) {
   FilledWorkspace f;
-  spit(f.ws.dir() / "exports" / std::string("bad\xff.pdf"), "unreadable under its text name");
+  // Larger than a member may be (a hole, so nothing is written or read).
+  spit(f.ws.dir() / "exports" / "huge.bin", "");
+  fs::resize_file(f.ws.dir() / "exports" / "huge.bin", uint64_t{3} << 30);
   try {
     create_backup(f.ws.core().db, f.ws.dir(), "1.1.8", test::kTestProgram);
     ADD_FAILURE() << "the backup went through";
   } catch (const CoreError& e) {
-    EXPECT_EQ(e.display().rfind("io error: cannot read ", 0), 0u) << e.display();
+    EXPECT_EQ(e.display(),
+              "io error: the file files/exports/huge.bin is too large to be put in an "
+              "archive");
   }
   EXPECT_TRUE(fs::is_empty(f.ws.dir() / "backups"));
 }

@@ -238,7 +238,12 @@ TEST(ZipReader, NameSafety) {
       {"line\nbreak", false, "line\\u{a}break"},
       {"del\x7f", false, "del\\u{7f}"},
       {"c1\xc2\x85", false, "c1\\u{85}"},
-      {"bad\xff", true, ""},  // read with U+FFFD, which is no control character
+      // A name that is not UTF-8 is checked on its bytes: no control byte,
+      // no part "..", whatever the bytes around them.
+      {"bad\xff", true, ""},
+      {"c1 byte \x85 alone", true, ""},
+      {"files/\xff/../loomaris.db", false, "files/\xEF\xBF\xBD/../loomaris.db"},
+      {"files/\xff\n", false, "files/\xEF\xBF\xBD\\u{a}"},
   };
   for (const Case& c : cases) {
     std::string zip = write_zip_archive({{c.name, "data"}}, kInstant);
@@ -249,7 +254,7 @@ TEST(ZipReader, NameSafety) {
       EXPECT_EQ(reason, "invalid archive: unsafe entry name: " + c.shown) << c.name;
     }
   }
-  EXPECT_EQ(open_zip_archive(write_zip_archive({{"bad\xff", "x"}}, 0))[0].name, "bad\xEF\xBF\xBD");
+  EXPECT_EQ(open_zip_archive(write_zip_archive({{"bad\xff", "x"}}, 0))[0].name, "bad\xff");
 }
 
 TEST(ZipReader, StructuralRefusals) {
