@@ -296,20 +296,24 @@ class JobQueue {
         ready_(slots_.size(), false),
         member_window_(size_t{2} * threads) {}
 
-  // A worker's loop: takes the next job while the window allows.
+  // A worker's loop: takes the next job while the window allows. Each change
+  // wakes one thread only, which wakes the next while there is more to take:
+  // with many small members, waking every worker at every step costs more
+  // than the members themselves.
   void work() {
     BlockDeflater deflater;
     std::string buffer;
+    auto can_take = [&] {
+      return stop_ || planned_ ||
+             (next_ < taken_ + slots_.size() && planner_.member() < writing_ + 1 + member_window_);
+    };
     for (;;) {
       Job job;
       size_t seq;
+      bool more = false;
       {
         std::unique_lock lock(mutex_);
-        can_take_.wait(lock, [&] {
-          return stop_ || planned_ ||
-                 (next_ < taken_ + slots_.size() &&
-                  planner_.member() < writing_ + 1 + member_window_);
-        });
+        can_take_.wait(lock, can_take);
         if (stop_ || planned_) return;
         std::optional<Job> planned = planner_.next();
         if (!planned) {
@@ -321,14 +325,18 @@ class JobQueue {
         }
         job = std::move(*planned);
         seq = next_++;
+        more = can_take();
       }
+      if (more) can_take_.notify_one();
       Done done = run(job, sources_[job.member], deflater, buffer);
+      bool awaited = false;
       {
         std::lock_guard lock(mutex_);
         slots_[seq % slots_.size()] = Slot{std::move(job), std::move(done)};
         ready_[seq % slots_.size()] = true;
+        awaited = seq == taken_;  // the job the writer waits for
       }
-      can_write_.notify_all();
+      if (awaited) can_write_.notify_one();
     }
   }
 
@@ -346,7 +354,7 @@ class JobQueue {
       taken_ = seq + 1;
       writing_ = out->job.member;
     }
-    can_take_.notify_all();
+    can_take_.notify_one();
     return out;
   }
 
@@ -405,9 +413,6 @@ unsigned zip_thread_count() {
 void write_zip_archive_parallel(std::vector<ZipSource> sources, int64_t unix_secs,
                                 const ZipSink& sink, unsigned threads, const fs::path& spill_folder,
                                 std::string_view spill_program) {
-  if (sources.size() > 0xFFFF) {
-    throw CoreError::io("an archive cannot hold more than 65,535 files");
-  }
   ZipStreamWriter zip(unix_secs, sink);
   MemberWriter writer(zip, sources, spill_folder, spill_program);
   Planner planner(sources);

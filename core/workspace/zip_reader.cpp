@@ -30,6 +30,51 @@ uint32_t get32(std::string_view b, size_t at) {
   return v;
 }
 
+uint64_t get64(std::string_view b, size_t at) {
+  return get32(b, at) | (uint64_t{get32(b, at + 4)} << 32);
+}
+
+constexpr const char* kDamaged =
+    "central directory does not match the entries — archive is damaged";
+
+// Where the central directory lies and how many entries it holds, as the
+// end records say.
+struct CentralDirectory {
+  uint64_t entries = 0;
+  uint64_t size = 0;
+  uint64_t offset = 0;
+  uint64_t end = 0;  // where the records after it begin
+};
+
+// The ZIP64 end record and locator just before the end record at `eocd`,
+// when the archive has them: their count, size and offset replace the end
+// record's, which must hold either the same values or their 0xFF... marks.
+void read_zip64_end(const ZipInput& input, uint64_t eocd, CentralDirectory& cd) {
+  constexpr uint64_t kLocatorBytes = 20, kRecordBytes = 56;
+  if (eocd < kLocatorBytes) return;
+  char locator_bytes[kLocatorBytes];
+  input.read(eocd - kLocatorBytes, kLocatorBytes, locator_bytes);
+  const std::string_view locator(locator_bytes, kLocatorBytes);
+  if (get32(locator, 0) != 0x07064b50) return;
+  const uint64_t at = get64(locator, 8);
+  if (at > eocd - kLocatorBytes || eocd - kLocatorBytes - at < kRecordBytes) refuse(kDamaged);
+  char record_bytes[kRecordBytes];
+  input.read(at, kRecordBytes, record_bytes);
+  const std::string_view record(record_bytes, kRecordBytes);
+  // Nothing may lie between the record (with any extensible data of its
+  // own) and the locator.
+  if (get32(record, 0) != 0x06064b50 || get64(record, 4) != eocd - kLocatorBytes - at - 12) {
+    refuse(kDamaged);
+  }
+  const uint64_t entries = get64(record, 32), size = get64(record, 40), offset = get64(record, 48);
+  if ((cd.entries != 0xFFFF && cd.entries != entries) ||
+      (cd.size != 0xFFFFFFFF && cd.size != size) ||
+      (cd.offset != 0xFFFFFFFF && cd.offset != offset)) {
+    refuse(kDamaged);
+  }
+  cd = CentralDirectory{entries, size, offset, at};
+}
+
 bool is_control(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
@@ -136,8 +181,14 @@ std::optional<ZipMemberHeader> ZipWalker::next() {
     // file name that is not text (as the writer stores one).
     member.name.assign(name_len, '\0');
     input_.read(p + 30, name_len, member.name.data());
-    if (!is_safe_name(member.name))
+    if (!is_safe_name(member.name)) {
       refuse("unsafe entry name: " + printable_entry_name(member.name));
+    }
+    // ZIP tools unpack the last of two entries of one name and a reader of
+    // the first would take the other: such an archive is not what it shows.
+    if (!names_.insert(member.name).second) {
+      refuse("duplicate entry name: " + printable_entry_name(member.name));
+    }
     member.data_offset = p + 30 + name_len + extra_len;
     if (member.data_offset > n || n - member.data_offset < member.packed_size) {
       refuse("truncated entry data");
@@ -173,11 +224,12 @@ std::optional<ZipMemberHeader> ZipWalker::next() {
       for (size_t at = tail.size() - 22 + 1; at-- > 0;) {
         if (get32(tail, at) == 0x06054b50) {
           eocd = lowest + at;
-          const uint64_t total = get16(tail, at + 10);
-          const uint64_t cd_size = get32(tail, at + 12);
-          const uint64_t cd_offset = get32(tail, at + 16);
-          if (*eocd != cd_offset + cd_size || cd_offset != p || total != count_) {
-            refuse("central directory does not match the entries — archive is damaged");
+          CentralDirectory cd{get16(tail, at + 10), get32(tail, at + 12), get32(tail, at + 16),
+                              *eocd};
+          read_zip64_end(input_, *eocd, cd);
+          if (cd.offset > cd.end || cd.end - cd.offset != cd.size || cd.offset != p ||
+              cd.entries != count_) {
+            refuse(kDamaged);
           }
           break;
         }
