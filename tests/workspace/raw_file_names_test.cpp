@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "api/open_workspace.hpp"
+#include "base/digest.hpp"
 #include "frame/program_hold.hpp"
 #include "json/strict_reader.hpp"
 #include "workspace/backup.hpp"
@@ -30,13 +31,7 @@ using test::spit;
 const std::string kRawName = "bad-\xff-name.pdf";
 
 std::string hex_of(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += kHex[c >> 4];
-    out += kHex[c & 0xF];
-  }
-  return out;
+  return hex_lower(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 // Each member as Python's zipfile reads it: the name's bytes in hex, whether
@@ -105,15 +100,6 @@ TEST(RawFileNames, AreBackedUpAndRestoredUnderTheirBytes) {
   EXPECT_EQ(slurp(dir / "exports" / kRawName), "%PDF-1.7 under a name that is not text");
 }
 
-// The safety copies the starts took.
-size_t safety_copies(const fs::path& workspace) {
-  size_t n = 0;
-  for (const auto& entry : fs::directory_iterator(workspace / "backups")) {
-    if (entry.path().filename().string().rfind("safety-", 0) == 0) ++n;
-  }
-  return n;
-}
-
 TEST(RawFileNames, ARestoreThatCannotGoInLeavesNoSafetyCopyBehindItsStarts) {
   TempDir dir;
   {
@@ -130,7 +116,7 @@ TEST(RawFileNames, ARestoreThatCannotGoInLeavesNoSafetyCopyBehindItsStarts) {
   for (int start = 0; start < 10; ++start) {
     CoreState core = api::open_workspace(dir.path());
   }
-  EXPECT_LE(safety_copies(dir.path()), 1u);
+  EXPECT_LE(test::safety_copies(dir.path()).size(), 1u);
   EXPECT_TRUE(fs::exists(dir.path() / "pending-restore" / "marker.json"));
   EXPECT_TRUE(fs::is_directory(dir.path() / "exports" / "a.pdf"));
 
@@ -139,7 +125,7 @@ TEST(RawFileNames, ARestoreThatCannotGoInLeavesNoSafetyCopyBehindItsStarts) {
   { CoreState core = api::open_workspace(dir.path()); }
   EXPECT_FALSE(fs::exists(dir.path() / "pending-restore"));
   EXPECT_EQ(slurp(dir.path() / "exports" / "a.pdf"), "a");
-  EXPECT_EQ(safety_copies(dir.path()), 1u);
+  EXPECT_EQ(test::safety_copies(dir.path()).size(), 1u);
 }
 
 }  // namespace

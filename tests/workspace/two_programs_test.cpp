@@ -32,16 +32,6 @@ Json add_season(DriverProcess& program, const std::string& name) {
 const std::string kWaitLine =
     "Loomaris: a staged restore waits until the other program on this workspace closes";
 
-// The safety copies a restore's starts took.
-std::vector<fs::path> safety_copies(const fs::path& workspace) {
-  std::vector<fs::path> out;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(workspace / "backups", ec)) {
-    if (entry.path().filename().string().rfind("safety-", 0) == 0) out.push_back(entry.path());
-  }
-  return out;
-}
-
 TEST(TwoPrograms, AStagedRestoreWaitsUntilNoOtherProgramHasTheWorkspace) {
   TempDir dir;
   TempDir logs;
@@ -63,7 +53,7 @@ TEST(TwoPrograms, AStagedRestoreWaitsUntilNoOtherProgramHasTheWorkspace) {
   EXPECT_NE(test::slurp(logs.path() / "second.err").find(kWaitLine), std::string::npos)
       << test::slurp(logs.path() / "second.err");
   EXPECT_TRUE(fs::exists(ws / "pending-restore" / "marker.json"));
-  EXPECT_TRUE(safety_copies(ws).empty());
+  EXPECT_TRUE(test::safety_copies(ws).empty());
   for (DriverProcess* program : {&first, &second}) {
     const Json waiting = program->ask(driver_request("GET", "settings/restore"));
     EXPECT_EQ(waiting["body"]["waits_for_other_program"], true) << waiting;
@@ -99,7 +89,7 @@ TEST(TwoPrograms, AStagedRestoreWaitsUntilNoOtherProgramHasTheWorkspace) {
   EXPECT_EQ(workspace_sqlite(ws, "SELECT name FROM seasons ORDER BY id"), "Before the backup\n");
   // The database the restore replaced, with every write both programs
   // answered as done, is the safety copy.
-  const std::vector<fs::path> copies = safety_copies(ws);
+  const std::vector<fs::path> copies = test::safety_copies(ws);
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(workspace_sqlite(copies[0], "SELECT name FROM seasons ORDER BY id"), all_four);
 }
