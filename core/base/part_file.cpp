@@ -1,6 +1,5 @@
 #include "base/part_file.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -128,19 +127,7 @@ void PartFile::remove() {
 void settle_part_files(const OpenSubfolder& folder,
                        const std::function<bool(std::string_view tag)>& owns,
                        const std::function<PartFate(const LeftPart&)>& decide) {
-  std::vector<std::string> names;
-  {
-    const int listed = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listed < 0) return;
-    DIR* dir = ::fdopendir(listed);
-    if (!dir) {
-      ::close(listed);
-      return;
-    }
-    while (dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
-    ::closedir(dir);
-  }
-  for (const std::string& name : names) {
+  for (const std::string& name : folder.entry_names()) {
     LeftPart left;
     if (!read_part_name(name, left.final_name, left.tag) || !owns(left.tag)) continue;
     Closed part{::openat(folder.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};

@@ -1,5 +1,6 @@
 #include "base/workspace_folder.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,6 +129,24 @@ OpenSubfolder::OpenSubfolder(const fs::path& workspace, std::string_view name)
 
 OpenSubfolder::~OpenSubfolder() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+std::vector<std::string> OpenSubfolder::entry_names() const {
+  std::vector<std::string> names;
+  // A descriptor of its own: the listing moves its offset.
+  const int listed = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return names;
+  DIR* dir = ::fdopendir(listed);
+  if (!dir) {
+    ::close(listed);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(dir);
+  return names;
 }
 
 }  // namespace loomaris

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/core_error.hpp"
 
@@ -78,6 +79,9 @@ class OpenSubfolder {
   OpenSubfolder& operator=(const OpenSubfolder&) = delete;
 
   int fd() const { return fd_; }
+  // The names of the entries in it now ("." and ".." left out); empty when
+  // it cannot be listed.
+  std::vector<std::string> entry_names() const;
   // `workspace / name`, for the texts and replies that name files in it.
   const std::filesystem::path& path() const { return path_; }
   // Its name inside the workspace ("exports").

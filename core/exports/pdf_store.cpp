@@ -49,13 +49,55 @@ std::string style_file_part(db::Connection& db, int64_t style_id) {
   return style ? style->code : "style-" + text::int_to_text(style_id);
 }
 
-// Writes the bytes into the folder under the first free form of the name: a
-// part file first, renamed only to a name no other file holds. The stored
-// facts but the asset id.
-StoredPdf write_export_file(const OpenSubfolder& folder, const std::string& name,
+// Whether an asset row names the file `name` of the folder: by its name, its
+// stored path, or an absolute path an older row holds.
+bool is_registered(db::Connection& db, const OpenSubfolder& folder, const std::string& name) {
+  return db.query_int64(
+             "SELECT EXISTS (SELECT 1 FROM assets WHERE original_name = ?1 OR path = ?2 OR "
+             "substr(path, -length(?3)) = ?3)",
+             name, stored_workspace_path(folder.name(), name), "/" + name) != 0;
+}
+
+// Whether `file` is a file an export named `name` writes: the same name up to
+// its fingerprint, then eight hexadecimal digits, "-{n}" or not, and ".pdf".
+bool is_same_export_file(std::string_view file, std::string_view name) {
+  constexpr size_t kTail = 8 + 4;  // the fingerprint's digits and ".pdf"
+  if (name.size() < kTail || file.size() < name.size()) return false;
+  const std::string_view head = name.substr(0, name.size() - kTail);
+  if (file.substr(0, head.size()) != head || !file.ends_with(".pdf")) return false;
+  std::string_view rest = file.substr(head.size(), file.size() - head.size() - 4);
+  for (size_t i = 0; i < 8; ++i) {
+    const char c = rest[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  rest.remove_prefix(8);
+  if (rest.empty()) return true;
+  if (rest.size() < 2 || rest.front() != '-') return false;
+  return rest.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// What earlier exports of this name left when their program was killed part
+// way: their part files, which no writer holds any more, and files of this
+// name that no asset row names (placed, and the transaction that was to
+// record them never committed). Runs inside the export's write transaction,
+// so no other program stands between placing its file and committing its row.
+void remove_export_leftovers(db::Connection& db, const OpenSubfolder& folder,
+                             const std::string& name) {
+  // An export's part has no tag (an invoice's carries its order).
+  settle_part_files(
+      folder, [](std::string_view tag) { return tag.empty(); },
+      [](const LeftPart&) { return PartFate::Remove; });
+  for (const std::string& file : folder.entry_names()) {
+    if (is_same_export_file(file, name) && !is_registered(db, folder, file)) {
+      ::unlinkat(folder.fd(), file.c_str(), 0);
+    }
+  }
+}
+
+// Puts the written part into the folder under the first free form of the
+// name, never over another file. The stored facts but the asset id.
+StoredPdf place_export_file(PartFile& part, const OpenSubfolder& folder, const std::string& name,
                             const std::string& bytes) {
-  PartFile part(folder, name);
-  part.write(bytes);
   StoredPdf stored;
   for (int n = 1;; ++n) {
     stored.file_name = numbered_name(name, n);
@@ -135,11 +177,15 @@ StoredPdf store_tech_pack_pdf(db::Connection& db, const RenderedTechPackPdf& ren
   const lab::TechPackVersion& version = rendered.version;
   const std::string name = export_file_name(style_file_part(db, rendered.pack.style_id),
                                             version.version_label, mode, fingerprint);
-  StoredPdf stored = write_export_file(exports, name, rendered.pdf);
+  PartFile part(exports, name);
+  part.write(rendered.pdf);
+  // The file is placed and its rows written under the write lock, so that a
+  // file without its row is only ever left by a program that died meanwhile.
+  db::Transaction tx(db);
+  remove_export_leftovers(db, exports, name);
+  StoredPdf stored = place_export_file(part, exports, name, rendered.pdf);
   FileGuard guard(exports, stored.file_name);
   stored.supersedes_asset_id = version.pdf_asset_id;
-
-  db::Transaction tx(db);
   stored.asset_id = insert_export_asset(db, "pack_pdf", "tech_pack_version", version.id, stored);
   db.execute("UPDATE tech_pack_versions SET pdf_asset_id = ?1 WHERE id = ?2", stored.asset_id,
              version.id);
@@ -163,11 +209,13 @@ StoredPdf store_rfq_packet_pdf(db::Connection& db, const rfq::RfqPacket& packet,
                                std::string_view fingerprint, std::optional<int64_t> actor_id) {
   const std::string name = export_file_name(style_file_part(db, packet.style_id), packet.packet_no,
                                             ExportMode::Commercial, fingerprint);
-  StoredPdf stored = write_export_file(exports, name, pdf);
+  PartFile part(exports, name);
+  part.write(pdf);
+  db::Transaction tx(db);
+  remove_export_leftovers(db, exports, name);
+  StoredPdf stored = place_export_file(part, exports, name, pdf);
   FileGuard guard(exports, stored.file_name);
   stored.supersedes_asset_id = packet.pdf_asset_id;
-
-  db::Transaction tx(db);
   stored.asset_id = insert_export_asset(db, "rfq_pdf", "rfq_packet", packet.id, stored);
   rfq::record_packet_pdf_export(
       db, packet.id, stored.asset_id,

@@ -4,9 +4,12 @@
 // "exported" revision, a quotation packet with its status rolled up and its
 // "pdf_exported" event, each recording the export's summary.
 //
-// The file and its rows stand or fall together: the rows are written in one
-// transaction after the file, and a failure removes the file again. A file
-// never replaces another: a name already taken in the folder gets a suffix.
+// The file and its rows stand or fall together: the file is written under a
+// part name, then placed and its rows written in one write transaction, and
+// a failure removes the file again. A program killed part way leaves a part
+// file, or a placed file no row names; the next export of the same name
+// removes both. A file never replaces another: a name already taken in the
+// folder gets a suffix.
 #pragma once
 
 #include <cstdint>
@@ -59,13 +62,13 @@ std::string file_name_part(std::string_view text);
 std::string export_file_name(std::string_view style_part, std::string_view second_part,
                              ExportMode mode, std::string_view fingerprint);
 
-// Writes the file beneath the open exports folder under a part name, renames
-// it to its name (with "-2", "-3" ... before ".pdf" when the name is taken),
-// then in one transaction the 'pack_pdf' asset row owned by
-// the version, the version's pdf_asset_id and the "exported" revision whose
-// summary records the export. Io errors for the folder and the file; the
-// database error of a failed write, after which neither the file nor any row
-// remains.
+// Writes the file beneath the open exports folder under a part name; then in
+// one transaction removes what killed exports of this name left, renames the
+// part to its name (with "-2", "-3" ... before ".pdf" when the name is taken)
+// and writes the 'pack_pdf' asset row owned by the version, the version's
+// pdf_asset_id and the "exported" revision whose summary records the export.
+// Io errors for the folder and the file; the database error of a failed
+// write, after which neither the file nor any row remains.
 StoredPdf store_tech_pack_pdf(db::Connection& db, const RenderedTechPackPdf& rendered,
                               ExportMode mode, const OpenSubfolder& exports,
                               std::string_view fingerprint, std::optional<int64_t> actor_id);

@@ -109,6 +109,15 @@ int open_programs_folder(int top, bool create) {
   return ::openat(top, kProgramsFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+// Whether the open file `fd` is the one named `file_name` in the folder.
+bool is_named(int fd, int programs_fd, const char* file_name) {
+  struct stat held {
+  }, named{};
+  return ::fstat(fd, &held) == 0 &&
+         ::fstatat(programs_fd, file_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 // Whether the program file `file_name` in the open programs/ folder is held.
 bool own_file_is_held(int programs_fd, const char* file_name) {
   const int fd = ::openat(programs_fd, file_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -116,6 +125,41 @@ bool own_file_is_held(int programs_fd, const char* file_name) {
   const bool held = lock_file(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
   return held;
+}
+
+// Removes the program file `file_name` unless its program holds it, holding
+// the lock while it does: a program that made the file and has not locked it
+// yet then fails to, and makes another.
+void remove_if_not_held(int programs_fd, const char* file_name) {
+  const int fd = ::openat(programs_fd, file_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  if (lock_file(fd, LOCK_EX | LOCK_NB) == 0 && is_named(fd, programs_fd, file_name)) {
+    ::unlinkat(programs_fd, file_name, 0);
+  }
+  ::close(fd);
+}
+
+// Makes and locks this program's own file; `name` may change on the way. A
+// program removing stale files locks each before it removes it, so a file
+// made here and removed before this program could lock it is told by its
+// name no longer leading to it, and made again under a new name.
+int make_own_file(int programs_fd, const std::filesystem::path& folder, std::string& name) {
+  for (int attempt = 0;; ++attempt) {
+    const std::string file_name = name + std::string(kOwnSuffix);
+    const std::filesystem::path shown = folder / kProgramsFolderName / file_name;
+    const int fd = ::openat(programs_fd, file_name.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) throw CoreError::io("cannot make " + shown.string() + ": " + errno_text());
+    const bool locked = lock_file(fd, LOCK_EX | LOCK_NB) == 0;
+    const int failure = errno;
+    if (locked && is_named(fd, programs_fd, file_name.c_str())) return fd;
+    ::close(fd);
+    if (attempt >= 8 || (!locked && failure != EWOULDBLOCK)) {
+      throw CoreError::io("cannot lock " + shown.string() + ": " +
+                          std::strerror(locked ? ENOENT : failure));
+    }
+    name = new_program_name();
+  }
 }
 
 }  // namespace
@@ -139,15 +183,13 @@ std::shared_ptr<ProgramHold> ProgramHold::take(const std::filesystem::path& fold
     throw CoreError::io("cannot open " + (folder / kProgramsFolderName).string() + ": " +
                         errno_text());
   }
-  const std::string own_name = hold->name_ + std::string(kOwnSuffix);
-  hold->own_fd_ = ::openat(programs_fd, own_name.c_str(),
-                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  const std::string open_failure = hold->own_fd_ < 0 ? errno_text() : std::string();
+  try {
+    hold->own_fd_ = make_own_file(programs_fd, folder, hold->name_);
+  } catch (...) {
+    ::close(programs_fd);
+    throw;
+  }
   ::close(programs_fd);
-  const std::filesystem::path own_path = folder / kProgramsFolderName / own_name;
-  if (hold->own_fd_ < 0)
-    throw CoreError::io("cannot make " + own_path.string() + ": " + open_failure);
-  lock_or_throw(hold->own_fd_, LOCK_EX | LOCK_NB, own_path);
 
   StartGate gate(top.get(), folder);
   hold->hold_fd_ = open_lock_file(top.get(), kHoldFileName, folder / kHoldFileName);
@@ -207,6 +249,10 @@ bool ProgramHold::run_alone(const std::function<void()>& fn) {
   return alone;
 }
 
+bool ProgramHold::holds_alone() {
+  return run_alone([] {});
+}
+
 bool program_is_running(const std::filesystem::path& folder, std::string_view name) {
   if (!is_program_name(name)) return false;
   FolderFd top(folder);
@@ -227,21 +273,19 @@ void remove_stale_program_files(const std::filesystem::path& folder) {
   const int listed = ::dup(programs_fd);
   DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
   if (!dir && listed >= 0) ::close(listed);
-  std::vector<std::string> stale;
+  std::vector<std::string> program_files;
   while (dir) {
     const dirent* entry = ::readdir(dir);
     if (!entry) break;
     const std::string_view file_name = entry->d_name;
     if (file_name.size() <= kOwnSuffix.size() || !file_name.ends_with(kOwnSuffix)) continue;
     const std::string_view name = file_name.substr(0, file_name.size() - kOwnSuffix.size());
-    if (is_program_name(name) && !own_file_is_held(programs_fd, entry->d_name)) {
-      stale.emplace_back(file_name);
-    }
+    if (is_program_name(name)) program_files.emplace_back(file_name);
   }
   if (dir) ::closedir(dir);
-  // A file can be taken between the look and the removal only by a program
-  // that made it under this very name, which its random part rules out.
-  for (const std::string& file_name : stale) ::unlinkat(programs_fd, file_name.c_str(), 0);
+  for (const std::string& file_name : program_files) {
+    remove_if_not_held(programs_fd, file_name.c_str());
+  }
   ::close(programs_fd);
 }
 

@@ -55,6 +55,11 @@ class ProgramHold {
   // `fn` runs with the start gate held, so no program starts meanwhile.
   bool run_alone(const std::function<void()>& fn);
 
+  // Whether this program holds the workspace alone now: no other program has
+  // it open. What it answers may change as soon as it is answered; it only
+  // tells, it decides nothing (run_alone decides).
+  bool holds_alone();
+
  private:
   ProgramHold() = default;
   std::filesystem::path folder_;

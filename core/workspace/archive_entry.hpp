@@ -6,7 +6,8 @@
 namespace loomaris::workspace {
 
 struct ArchiveEntry {
-  std::string name;  // UTF-8, "/" between folders
+  std::string
+      name;  // its bytes as stored (UTF-8 but for a file name that is not), "/" between folders
   std::string data;  // the member's uncompressed bytes
 };
 

@@ -1,6 +1,13 @@
 #include "workspace/backup.hpp"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <system_error>
 #include <vector>
 
@@ -36,14 +43,25 @@ struct RemovedAtEnd {
   }
 };
 
-// "Loomaris-Backup-{stamp}.zip", or with "-2", "-3", ... while the name is taken.
-std::string free_backup_name(const fs::path& dir, const std::string& stamp) {
-  std::string name = "Loomaris-Backup-" + stamp + ".zip";
-  for (int64_t n = 2;; ++n) {
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(dir / name, ec)) || ec) return name;
-    name = "Loomaris-Backup-" + stamp + "-" + text::int_to_text(n) + ".zip";
+// "Loomaris-Backup-{stamp}.zip", or with "-{n}" for n = 2, 3, ...
+std::string backup_name(const std::string& stamp, int64_t n) {
+  if (n < 2) return "Loomaris-Backup-" + stamp + ".zip";
+  return "Loomaris-Backup-" + stamp + "-" + text::int_to_text(n) + ".zip";
+}
+
+// Renames `from` to `to` unless something holds that name: false then.
+// Another program's backup of the same second may take the name between a
+// look and a rename, so the rename itself refuses to replace.
+bool rename_unless_taken(const fs::path& from, const fs::path& to) {
+  int rc = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && errno == EINVAL) {
+    // A file system without the flag: a hard link never replaces a name either.
+    rc = ::link(from.c_str(), to.c_str());
+    if (rc == 0) ::unlink(from.c_str());
   }
+  if (rc == 0) return true;
+  if (errno == EEXIST) return false;
+  throw CoreError::io("cannot write " + to.string() + ": " + std::strerror(errno));
 }
 
 // The archive as it is written: a temporary file in the backups folder,
@@ -71,16 +89,22 @@ class ArchiveFile {
     size_ += bytes.size();
   }
 
-  // Puts the whole file under its name; answers its SHA-256.
-  std::string commit(const fs::path& path) {
+  // Puts the whole file under the first free name that `name_of(n)` gives
+  // for n = 1, 2, ...; answers that name.
+  std::string commit(const fs::path& dir, const std::function<std::string(int64_t)>& name_of) {
     out_.close();
     if (!out_) throw CoreError::io("cannot write " + temp_.string());
-    std::error_code ec;
-    fs::rename(temp_, path, ec);
-    if (ec) throw CoreError::io("cannot write " + path.string() + ": " + ec.message());
-    committed_ = true;
-    return digest_.hex();
+    for (int64_t n = 1;; ++n) {
+      std::string name = name_of(n);
+      if (rename_unless_taken(temp_, dir / name)) {
+        committed_ = true;
+        return name;
+      }
+    }
   }
+
+  // Once the file is whole.
+  std::string sha256() { return digest_.hex(); }
 
   uint64_t size() const { return size_; }
 
@@ -152,11 +176,13 @@ class UnsyncedCopy {
 
 }  // namespace
 
-Json create_backup(db::Connection& db, const fs::path& workspace, const std::string& app_version) {
+Json create_backup(db::Connection& db, const fs::path& workspace, const std::string& app_version,
+                   std::string_view program) {
   const fs::path dir = workspace_subfolder(workspace, kBackupsDir);
-  // A backup killed part way left its copies here; nothing else runs one now.
-  remove_dead_temporaries(workspace);
-  const fs::path snapshot = temporary_path(dir, TemporaryKind::DatabaseCopy);
+  // A backup killed part way left its copies here; another program's backup
+  // may be under way beside this one, and its temporaries stay.
+  remove_dead_temporaries(workspace, program);
+  const fs::path snapshot = temporary_path(dir, TemporaryKind::DatabaseCopy, program);
   RemovedAtEnd copy{snapshot};
   {
     UnsyncedCopy unsynced(db);
@@ -169,9 +195,13 @@ Json create_backup(db::Connection& db, const fs::path& workspace, const std::str
 
   const std::string created_at = format_unix_time_iso(unix_now_secs());
   const std::vector<std::string> files = list_workspace_files(workspace);
+  // The manifest is text: a name that is not UTF-8 is listed readably there,
+  // and its member keeps the name's bytes.
+  Json listed = Json::array();
+  for (const std::string& rel : files) listed.push_back(name_to_text(rel));
   Json manifest = {
       {"app_version", app_version}, {"core_version", kCoreVersion},
-      {"created_at", created_at},   {"files", files},
+      {"created_at", created_at},   {"files", std::move(listed)},
       {"format", kBackupFormat},    {"format_version", 1},
       {"includes_models", false},   {"schema_version", read_schema_version(db)},
   };
@@ -185,14 +215,16 @@ Json create_backup(db::Connection& db, const fs::path& workspace, const std::str
   members.push_back({kDatabaseMember, {}, snapshot});
   for (const std::string& rel : files) members.push_back({kFilesPrefix + rel, {}, workspace / rel});
   const int64_t now = unix_now_secs();
-  ArchiveFile archive(temporary_path(dir, TemporaryKind::PartialArchive));
+  ArchiveFile archive(temporary_path(dir, TemporaryKind::PartialArchive, program));
   write_zip_archive_parallel(
       std::move(members), now, [&archive](std::string_view bytes) { archive.write(bytes); },
-      zip_thread_count(), dir);
+      zip_thread_count(), dir, program);
 
-  const std::string name = free_backup_name(dir, compact_utc_stamp(now));
+  const std::string stamp = compact_utc_stamp(now);
+  const std::string name =
+      archive.commit(dir, [&stamp](int64_t n) { return backup_name(stamp, n); });
   const fs::path path = dir / name;
-  const std::string sha256 = archive.commit(path);
+  const std::string sha256 = archive.sha256();
   return Json{
       {"app_version", app_version},
       {"bytes", archive.size()},

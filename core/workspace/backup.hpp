@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "base/json_value.hpp"
 #include "db/sqlite.hpp"
@@ -24,9 +25,12 @@ inline constexpr size_t kMaxManifestBytes = size_t{64} << 20;
 std::string app_version_of(const Json& body);
 
 // Takes the backup into workspace/backups and answers the BackupResult object.
-// Throws CoreError (io, sql, json); no archive is left behind on failure.
+// Its temporaries carry the name of `program`, the program taking it
+// (temporary_files.hpp), so that another program's backup at the same moment
+// leaves them alone; an archive never replaces another's. Throws CoreError
+// (io, sql, json); no archive is left behind on failure.
 Json create_backup(db::Connection& db, const std::filesystem::path& workspace,
-                   const std::string& app_version);
+                   const std::string& app_version, std::string_view program);
 
 // Removes this PC's sessions and machine id from a database copy (never the
 // live one), overwriting what they held with zeros; the file is not rebuilt.

@@ -97,7 +97,7 @@ void walk_workspace_files(const fs::path& folder, const std::string& relative,
     fs::file_status st = fs::symlink_status(e.path, ec);
     if (ec) throw_io("cannot read", e.path, ec);
     if (fs::is_symlink(st)) continue;
-    std::string name = name_to_text(e.name);
+    const std::string& name = e.name;
     std::string rel = relative.empty() ? name : relative + "/" + name;
     if (fs::is_directory(st)) {
       if (relative.empty() && is_skipped_top_folder(name)) continue;

@@ -30,6 +30,8 @@ bool is_left_out_of_workspace_walk(std::string_view relative_path);
 // backup: regular files only, found through real folders (symbolic links are
 // neither followed nor listed; FIFOs, sockets and device nodes are skipped). A folder that does not
 // exist gives an empty list; a folder or entry that cannot be read throws CoreError::io.
+// Each name is kept as its bytes, so that a name that is not UTF-8 still
+// opens its file; name_to_text makes it readable where it is shown.
 std::vector<std::string> list_workspace_files(const std::filesystem::path& workspace);
 
 // The recursive step: appends the files below `folder`, whose relative path is

@@ -77,7 +77,6 @@ CoreState open_workspace(const std::filesystem::path& folder,
   // without modes keeps its own rule).
   std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
   close_to_owner(folder);
-  remove_dead_temporaries(folder);
   // A restore staged for this start goes in before the database is opened,
   // and only while no other program has the workspace open: moving the
   // database under a running program would send its writes into the old one.
@@ -85,6 +84,9 @@ CoreState open_workspace(const std::filesystem::path& folder,
   bool alone = false;
   std::shared_ptr<frame::ProgramHold> program = frame::ProgramHold::take(
       folder, [&] { restore_line = apply_staged_restore(folder); }, &alone);
+  // What programs killed part way left behind; another program's backup or
+  // restore under way now keeps its own.
+  remove_dead_temporaries(folder, program->name());
   if (alone) frame::remove_stale_program_files(folder);
   if (restore_line) std::fprintf(stderr, "%s\n", restore_line->c_str());
   if (!alone && read_pending_restore_marker(folder)) {

@@ -127,7 +127,8 @@ void put_in_place(MoveLog& log, const fs::path& staged, const fs::path& live,
   log.move(staged, live);
 }
 
-std::string apply(const fs::path& workspace, const Json& marker, MoveLog& log) {
+// `safety` is set once the safety copy's folder is made.
+std::string apply(const fs::path& workspace, const Json& marker, MoveLog& log, fs::path& safety) {
   const fs::path staging = workspace / kPendingRestoreDir;
   const fs::path staged_db = staging / kDatabaseMember;
   if (!fs::is_regular_file(staged_db)) {
@@ -138,7 +139,7 @@ std::string apply(const fs::path& workspace, const Json& marker, MoveLog& log) {
       marker.is_object() && marker.contains("source_file") ? marker["source_file"] : Json(nullptr);
 
   // The safety copy of the workspace as it is.
-  const fs::path safety = free_safety_dir(workspace_subfolder(workspace, kBackupsDir));
+  safety = free_safety_dir(workspace_subfolder(workspace, kBackupsDir));
   make_folders(safety / "files");
   const fs::path live_db = workspace / kDatabaseMember;
   if (exists_no_follow(live_db)) copy_into(live_db, safety / kDatabaseMember);
@@ -190,15 +191,21 @@ std::optional<std::string> apply_staged_restore(const fs::path& workspace) {
   std::optional<Json> marker = read_pending_restore_marker(workspace);
   if (!marker) return std::nullopt;
   MoveLog log;
+  fs::path safety;
   try {
-    return apply(workspace, *marker, log);
+    return apply(workspace, *marker, log, safety);
   } catch (const std::exception& e) {
     std::string why = e.what();
     if (std::optional<std::string> undo_error = log.undo()) {
+      // The safety copy is now the workspace as it was: it stays.
       why += "; putting the moved files back also failed: " + *undo_error;
     } else {
+      // The workspace is as it was, so the safety copy of this try is of no
+      // use; kept, every start that tries again would add a copy of the
+      // whole workspace.
       std::error_code ignored;
       fs::remove_all(workspace / kPendingRestoreDir / kReplacedDir, ignored);
+      if (!safety.empty()) fs::remove_all(safety, ignored);
     }
     return "Loomaris: staged restore NOT applied (" + why +
            "); the current workspace is untouched and the restore stays staged";

@@ -1,7 +1,9 @@
 // The start-up side of a staged restore: before the database is opened, a
 // restore waiting in pending-restore/ is moved into place after a safety copy
 // of the workspace is taken. A failure on the way puts back everything already
-// moved, so the workspace stays as it was and the restore stays staged.
+// moved, so the workspace stays as it was and the restore stays staged, and
+// removes that try's safety copy: a restore that cannot go in never leaves a
+// copy of the workspace behind at every start.
 #pragma once
 
 #include <filesystem>

@@ -41,7 +41,7 @@ void list_files_recursive(const fs::path& folder, const std::string& prefix,
     if (ec) throw_io("cannot list", folder, ec);
     fs::file_status st = it->symlink_status(ec);
     if (ec) throw_io("cannot read", it->path(), ec);
-    std::string name = name_to_text(it->path().filename().string());
+    std::string name = it->path().filename().string();
     std::string rel = prefix.empty() ? name : prefix + "/" + name;
     if (fs::is_directory(st)) {
       list_files_recursive(it->path(), rel, names);

@@ -19,9 +19,10 @@ inline constexpr const char* kRestoreMarkerFileName = "marker.json";
 std::optional<Json> read_pending_restore_marker(const std::filesystem::path& workspace);
 
 // Appends every file below `folder` ("prefix/relative" with a prefix, else the
-// relative path, "/" between parts) in listing order, depth first. A link to a
-// folder counts as a file. A folder or entry that cannot be read throws
-// CoreError::io; what was appended before stays.
+// relative path, "/" between parts) in listing order, depth first, each name
+// as its bytes (a name that is not UTF-8 is kept as it is, so it still names
+// its file). A link to a folder counts as a file. A folder or entry that
+// cannot be read throws CoreError::io; what was appended before stays.
 void list_files_recursive(const std::filesystem::path& folder, const std::string& prefix,
                           std::vector<std::string>& names);
 

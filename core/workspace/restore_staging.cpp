@@ -122,10 +122,11 @@ void stage_member(const fs::path& unpacked, const fs::path& target) {
 // refusal or a failure removes it and leaves the waiting one as it was.
 class IncomingRestore {
  public:
-  explicit IncomingRestore(const fs::path& workspace)
+  IncomingRestore(const fs::path& workspace, std::string_view program)
       : workspace_(workspace),
+        program_(program),
         dir_(temporary_path(workspace_subfolder(workspace, kBackupsDir),
-                            TemporaryKind::IncomingRestore)) {
+                            TemporaryKind::IncomingRestore, program)) {
     std::error_code ec;
     fs::create_directories(dir_ / "files", ec);
     if (ec) throw CoreError::io("cannot create " + (dir_ / "files").string() + ": " + ec.message());
@@ -143,7 +144,8 @@ class IncomingRestore {
   // the one set aside. The staging folder is checked to be a real folder.
   void put_in_place() {
     const fs::path staging = workspace_ / kPendingRestoreDir;
-    const fs::path aside = temporary_path(dir_.parent_path(), TemporaryKind::ReplacedRestore);
+    const fs::path aside =
+        temporary_path(dir_.parent_path(), TemporaryKind::ReplacedRestore, program_);
     std::error_code ec;
     const bool waiting = fs::exists(fs::symlink_status(staging, ec));
     if (waiting) {
@@ -162,6 +164,7 @@ class IncomingRestore {
 
  private:
   fs::path workspace_;
+  std::string program_;
   fs::path dir_;
   bool placed_ = false;
 };
@@ -224,11 +227,11 @@ UnpackedArchive unpack_archive(const ZipInput& input, const std::function<fs::pa
 }
 
 Json stage_restore_from(const fs::path& workspace, const std::string& source_file,
-                        const ZipInput& input) {
+                        const ZipInput& input, std::string_view program) {
   // Made at the first member that goes to disk.
   std::optional<IncomingRestore> incoming;
   auto incoming_dir = [&]() -> fs::path {
-    if (!incoming) incoming.emplace(workspace);
+    if (!incoming) incoming.emplace(workspace, program);
     return incoming->dir();
   };
   const UnpackedArchive archive = unpack_archive(input, incoming_dir);
@@ -264,7 +267,8 @@ Json stage_restore_from(const fs::path& workspace, const std::string& source_fil
     const std::string& name = m.name;
     const bool is_file = is_files_member(name);
     if (name.size() < 6 || (!is_file && name != kManifestMember && name != kDatabaseMember)) {
-      refuse("the backup holds an unexpected entry (" + name + ") — restore refused");
+      refuse("the backup holds an unexpected entry (" + printable_entry_name(name) +
+             ") — restore refused");
     }
     if (!is_file) continue;
     if (!m.unpacked) refuse("the backup holds an unsafe file path — restore refused");
@@ -293,13 +297,13 @@ Json stage_restore_from(const fs::path& workspace, const std::string& source_fil
 }  // namespace
 
 Json stage_restore(const fs::path& workspace, const std::string& source_file,
-                   std::string_view archive) {
-  return stage_restore_from(workspace, source_file, ZipInput(archive));
+                   std::string_view archive, std::string_view program) {
+  return stage_restore_from(workspace, source_file, ZipInput(archive), program);
 }
 
 Json stage_restore_file(const fs::path& workspace, const std::string& source_file,
-                        const ReadOnlyFile& archive) {
-  return stage_restore_from(workspace, source_file, ZipInput(archive));
+                        const ReadOnlyFile& archive, std::string_view program) {
+  return stage_restore_from(workspace, source_file, ZipInput(archive), program);
 }
 
 }  // namespace loomaris::workspace

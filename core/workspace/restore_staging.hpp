@@ -18,10 +18,12 @@ inline constexpr int64_t kAppSchemaVersion = 2;
 
 // Checks and stages the archive; answers the staging result object. Refusals
 // are CoreError::validation; failures io, sql or json. The archive is read
-// and unpacked a piece at a time, so memory stays bounded whatever its size.
+// and unpacked a piece at a time, so memory stays bounded whatever its size;
+// it is unpacked into a temporary folder carrying the name of `program`, the
+// program staging it (temporary_files.hpp).
 Json stage_restore(const std::filesystem::path& workspace, const std::string& source_file,
-                   std::string_view archive);
+                   std::string_view archive, std::string_view program);
 Json stage_restore_file(const std::filesystem::path& workspace, const std::string& source_file,
-                        const ReadOnlyFile& archive);
+                        const ReadOnlyFile& archive, std::string_view program);
 
 }  // namespace loomaris::workspace

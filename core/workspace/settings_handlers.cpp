@@ -5,6 +5,7 @@
 
 #include "ai/model_pack_status.hpp"
 #include "base/core_error.hpp"
+#include "frame/program_hold.hpp"
 #include "people/audit.hpp"
 #include "people/guards.hpp"
 #include "text/unicode.hpp"
@@ -46,12 +47,30 @@ std::string required_text(const Json& body, const char* key, const char* refusal
   return it->get<std::string>();
 }
 
+// This program's name in the workspace, which its temporaries carry.
+std::string program_name(const CoreState& core) {
+  return core.program ? core.program->name() : std::string();
+}
+
+// Whether a waiting restore waits for another program on the workspace to
+// close: only a program that holds the workspace alone applies it, at its
+// start, so restarting this one alone would not.
+bool restore_waits_for_other_program(CoreState& core) {
+  return core.program && !core.program->holds_alone();
+}
+
+// The staging result, saying whether the restore waits for another program.
+ApiReply staged_reply(CoreState& core, Json result) {
+  result["waits_for_other_program"] = restore_waits_for_other_program(core);
+  return ok_reply(std::move(result));
+}
+
 }  // namespace
 
 ApiReply handle_post_settings_backups(CoreState& core, const std::optional<Json>& body) {
   const Json& b = ceo_body(core, body);
   const fs::path& workspace = require_workspace(core);
-  Json result = create_backup(core.db, workspace, app_version_of(b));
+  Json result = create_backup(core.db, workspace, app_version_of(b), program_name(core));
   people::insert_audit_log_from_body(
       core, b, "workspace.backup_created",
       Json{{"bytes", result["bytes"]}, {"file_name", result["file_name"]}});
@@ -86,10 +105,10 @@ ApiReply handle_post_settings_restore(CoreState& core, const std::optional<Json>
   } catch (const CoreError&) {
     throw CoreError::validation("backup file not found: " + name);
   }
-  Json result = stage_restore_file(workspace, name, *archive);
+  Json result = stage_restore_file(workspace, name, *archive, program_name(core));
   people::insert_audit_log_from_body(core, b, "workspace.restore_staged",
                                      Json{{"file_name", name}});
-  return ok_reply(result);
+  return staged_reply(core, std::move(result));
 }
 
 ApiReply handle_post_settings_restore_import(CoreState& core, const std::optional<Json>& body) {
@@ -125,10 +144,10 @@ ApiReply handle_post_settings_restore_import(CoreState& core, const std::optiona
   } catch (const CoreError&) {
     throw CoreError::validation("that backup file could not be read");
   }
-  Json result = stage_restore_file(workspace, name, *archive);
+  Json result = stage_restore_file(workspace, name, *archive, program_name(core));
   people::insert_audit_log_from_body(core, b, "workspace.restore_import_staged",
                                      Json{{"source_file", result["source_file"]}});
-  return ok_reply(result);
+  return staged_reply(core, std::move(result));
 }
 
 ApiReply handle_post_settings_restore_cancel(CoreState& core, const std::optional<Json>& body) {
@@ -146,7 +165,9 @@ ApiReply handle_post_settings_restore_cancel(CoreState& core, const std::optiona
 
 ApiReply handle_get_settings_restore(CoreState& core) {
   std::optional<Json> marker = read_pending_restore_marker(require_workspace(core));
-  return ok_reply(Json{{"pending", marker ? *marker : Json(nullptr)}});
+  return ok_reply(
+      Json{{"pending", marker ? *marker : Json(nullptr)},
+           {"waits_for_other_program", marker && restore_waits_for_other_program(core)}});
 }
 
 }  // namespace loomaris::workspace

@@ -1,10 +1,11 @@
 #include "workspace/temporary_files.hpp"
 
 #include <chrono>
-#include <string_view>
+#include <string>
 #include <system_error>
 #include <vector>
 
+#include "frame/program_hold.hpp"
 #include "text/number_text.hpp"
 #include "workspace/backup.hpp"
 
@@ -20,7 +21,8 @@ struct TemporaryName {
   std::string_view suffix;
 };
 
-// The database copy may leave its own journal beside it: it shares the prefix.
+// "{prefix}{program}-{nanoseconds}{suffix}". The database copy may leave its
+// own journal beside it: it shares the prefix.
 constexpr TemporaryName kNames[] = {
     {TemporaryKind::DatabaseCopy, ".snapshot-", ".db"},
     {TemporaryKind::PartialArchive, ".archive-", ".zip.part"},
@@ -35,22 +37,32 @@ int64_t unix_now_nanos() {
   return ns < 0 ? 0 : ns;
 }
 
+// The program part of a temporary's name after its prefix: up to its second
+// "-" (a program's name holds the first); empty for a name without two, as
+// older versions wrote them.
+std::string_view program_of(std::string_view rest) {
+  const size_t first = rest.find('-');
+  if (first == std::string_view::npos) return {};
+  const size_t second = rest.find('-', first + 1);
+  return second == std::string_view::npos ? std::string_view() : rest.substr(0, second);
+}
+
 }  // namespace
 
-fs::path temporary_path(const fs::path& folder, TemporaryKind kind) {
+fs::path temporary_path(const fs::path& folder, TemporaryKind kind, std::string_view program) {
   const TemporaryName* name = &kNames[0];
   for (const TemporaryName& n : kNames) {
     if (n.kind == kind) name = &n;
   }
   for (;;) {
-    fs::path path = folder / (std::string(name->prefix) + text::int_to_text(unix_now_nanos()) +
-                              std::string(name->suffix));
+    fs::path path = folder / (std::string(name->prefix) + std::string(program) + "-" +
+                              text::int_to_text(unix_now_nanos()) + std::string(name->suffix));
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec))) return path;
   }
 }
 
-void remove_dead_temporaries(const fs::path& workspace) {
+void remove_dead_temporaries(const fs::path& workspace, std::string_view program) {
   const fs::path dir = workspace / kBackupsDir;
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(dir, ec))) return;
@@ -59,7 +71,11 @@ void remove_dead_temporaries(const fs::path& workspace) {
   for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     for (const TemporaryName& n : kNames) {
-      if (name.rfind(n.prefix, 0) == 0) dead.push_back(it->path());
+      if (name.rfind(n.prefix, 0) != 0) continue;
+      const std::string_view owner = program_of(std::string_view(name).substr(n.prefix.size()));
+      const bool own = !program.empty() && owner == program;
+      if (own || !frame::program_is_running(workspace, owner)) dead.push_back(it->path());
+      break;
     }
   }
   for (const fs::path& p : dead) fs::remove_all(p, ec);

@@ -5,9 +5,15 @@
 // name of its own, so what a killed run left behind (a database copy holds
 // every user's password hash) is known and removed at the next start or the
 // next backup.
+//
+// Several programs may have the workspace open and back up or stage a
+// restore at the same moment, so each temporary carries its program's name
+// (frame::ProgramHold::name), and a program removes only its own and those of
+// programs that no longer run.
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 namespace loomaris::workspace {
 
@@ -19,13 +25,16 @@ enum class TemporaryKind {
   ReplacedRestore
 };
 
-// A fresh name of that kind in `folder` (the clock in nanoseconds makes it
-// unique within the one process that writes a workspace).
-std::filesystem::path temporary_path(const std::filesystem::path& folder, TemporaryKind kind);
+// A fresh name of that kind in `folder` for the program `program`: the
+// program's name and the clock in nanoseconds make it unique.
+std::filesystem::path temporary_path(const std::filesystem::path& folder, TemporaryKind kind,
+                                     std::string_view program);
 
-// Removes every temporary file or folder of any kind from the workspace's
-// backups folder; links are removed as links. Failures are ignored: a
-// leftover that cannot be removed now is tried again next time.
-void remove_dead_temporaries(const std::filesystem::path& workspace);
+// Removes from the workspace's backups folder every temporary of any kind
+// that belongs to `program` or to a program that no longer runs (a name
+// without a running program's name counts as such); links are removed as
+// links. Failures are ignored: a leftover that cannot be removed now is tried
+// again next time.
+void remove_dead_temporaries(const std::filesystem::path& workspace, std::string_view program);
 
 }  // namespace loomaris::workspace

@@ -134,7 +134,8 @@ Done run(const Job& job, const ZipSource& source, BlockDeflater& deflater, std::
 // unlinked as soon as it is open so that nothing of it outlives the writer.
 class Spool {
  public:
-  explicit Spool(fs::path folder) : folder_(std::move(folder)) {}
+  Spool(fs::path folder, std::string_view program)
+      : folder_(std::move(folder)), program_(program) {}
   ~Spool() { clear(); }
   Spool(const Spool&) = delete;
   Spool& operator=(const Spool&) = delete;
@@ -178,7 +179,7 @@ class Spool {
 
  private:
   void open_file() {
-    const fs::path path = temporary_path(folder_, TemporaryKind::SpilledMember);
+    const fs::path path = temporary_path(folder_, TemporaryKind::SpilledMember, program_);
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0) {
       throw CoreError::io("cannot write " + path.string() + ": " +
@@ -190,6 +191,7 @@ class Spool {
   }
 
   fs::path folder_;
+  std::string program_;
   std::string memory_;
   uint64_t size_ = 0;
   int fd_ = -1;
@@ -199,8 +201,9 @@ class Spool {
 // a file member when its last block is in.
 class MemberWriter {
  public:
-  MemberWriter(ZipStreamWriter& zip, const std::vector<ZipSource>& sources, fs::path spill)
-      : zip_(zip), sources_(sources), spool_(std::move(spill)) {}
+  MemberWriter(ZipStreamWriter& zip, const std::vector<ZipSource>& sources, fs::path spill,
+               std::string_view spill_program)
+      : zip_(zip), sources_(sources), spool_(std::move(spill), spill_program) {}
 
   void put(const Job& job, Done& done) {
     if (done.error) std::rethrow_exception(done.error);
@@ -293,20 +296,24 @@ class JobQueue {
         ready_(slots_.size(), false),
         member_window_(size_t{2} * threads) {}
 
-  // A worker's loop: takes the next job while the window allows.
+  // A worker's loop: takes the next job while the window allows. Each change
+  // wakes one thread only, which wakes the next while there is more to take:
+  // with many small members, waking every worker at every step costs more
+  // than the members themselves.
   void work() {
     BlockDeflater deflater;
     std::string buffer;
+    auto can_take = [&] {
+      return stop_ || planned_ ||
+             (next_ < taken_ + slots_.size() && planner_.member() < writing_ + 1 + member_window_);
+    };
     for (;;) {
       Job job;
       size_t seq;
+      bool more = false;
       {
         std::unique_lock lock(mutex_);
-        can_take_.wait(lock, [&] {
-          return stop_ || planned_ ||
-                 (next_ < taken_ + slots_.size() &&
-                  planner_.member() < writing_ + 1 + member_window_);
-        });
+        can_take_.wait(lock, can_take);
         if (stop_ || planned_) return;
         std::optional<Job> planned = planner_.next();
         if (!planned) {
@@ -318,14 +325,18 @@ class JobQueue {
         }
         job = std::move(*planned);
         seq = next_++;
+        more = can_take();
       }
+      if (more) can_take_.notify_one();
       Done done = run(job, sources_[job.member], deflater, buffer);
+      bool awaited = false;
       {
         std::lock_guard lock(mutex_);
         slots_[seq % slots_.size()] = Slot{std::move(job), std::move(done)};
         ready_[seq % slots_.size()] = true;
+        awaited = seq == taken_;  // the job the writer waits for
       }
-      can_write_.notify_all();
+      if (awaited) can_write_.notify_one();
     }
   }
 
@@ -343,7 +354,7 @@ class JobQueue {
       taken_ = seq + 1;
       writing_ = out->job.member;
     }
-    can_take_.notify_all();
+    can_take_.notify_one();
     return out;
   }
 
@@ -400,13 +411,10 @@ unsigned zip_thread_count() {
 }
 
 void write_zip_archive_parallel(std::vector<ZipSource> sources, int64_t unix_secs,
-                                const ZipSink& sink, unsigned threads,
-                                const fs::path& spill_folder) {
-  if (sources.size() > 0xFFFF) {
-    throw CoreError::io("an archive cannot hold more than 65,535 files");
-  }
+                                const ZipSink& sink, unsigned threads, const fs::path& spill_folder,
+                                std::string_view spill_program) {
   ZipStreamWriter zip(unix_secs, sink);
-  MemberWriter writer(zip, sources, spill_folder);
+  MemberWriter writer(zip, sources, spill_folder, spill_program);
   Planner planner(sources);
   if (threads > 1 && !sources.empty()) {
     JobQueue queue(planner, sources, threads);

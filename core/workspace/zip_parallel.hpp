@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "workspace/zip_writer.hpp"
@@ -37,9 +38,10 @@ unsigned zip_thread_count();
 // `spill_folder` instead, when one is given. The bytes equal write_zip_archive's over the same
 // members. A file that shrinks while it is read fails the archive. Throws the error of the first
 // failing member in archive order, or the sink's; every worker has stopped when it returns or
-// throws.
+// throws. A spilled member's file carries the name of `spill_program` (temporary_files.hpp).
 void write_zip_archive_parallel(std::vector<ZipSource> sources, int64_t unix_secs,
                                 const ZipSink& sink, unsigned threads,
-                                const std::filesystem::path& spill_folder = {});
+                                const std::filesystem::path& spill_folder = {},
+                                std::string_view spill_program = {});
 
 }  // namespace loomaris::workspace

@@ -30,13 +30,59 @@ uint32_t get32(std::string_view b, size_t at) {
   return v;
 }
 
+uint64_t get64(std::string_view b, size_t at) {
+  return get32(b, at) | (uint64_t{get32(b, at + 4)} << 32);
+}
+
+constexpr const char* kDamaged =
+    "central directory does not match the entries — archive is damaged";
+
+// Where the central directory lies and how many entries it holds, as the
+// end records say.
+struct CentralDirectory {
+  uint64_t entries = 0;
+  uint64_t size = 0;
+  uint64_t offset = 0;
+  uint64_t end = 0;  // where the records after it begin
+};
+
+// The ZIP64 end record and locator just before the end record at `eocd`,
+// when the archive has them: their count, size and offset replace the end
+// record's, which must hold either the same values or their 0xFF... marks.
+void read_zip64_end(const ZipInput& input, uint64_t eocd, CentralDirectory& cd) {
+  constexpr uint64_t kLocatorBytes = 20, kRecordBytes = 56;
+  if (eocd < kLocatorBytes) return;
+  char locator_bytes[kLocatorBytes];
+  input.read(eocd - kLocatorBytes, kLocatorBytes, locator_bytes);
+  const std::string_view locator(locator_bytes, kLocatorBytes);
+  if (get32(locator, 0) != 0x07064b50) return;
+  const uint64_t at = get64(locator, 8);
+  if (at > eocd - kLocatorBytes || eocd - kLocatorBytes - at < kRecordBytes) refuse(kDamaged);
+  char record_bytes[kRecordBytes];
+  input.read(at, kRecordBytes, record_bytes);
+  const std::string_view record(record_bytes, kRecordBytes);
+  // Nothing may lie between the record (with any extensible data of its
+  // own) and the locator.
+  if (get32(record, 0) != 0x06064b50 || get64(record, 4) != eocd - kLocatorBytes - at - 12) {
+    refuse(kDamaged);
+  }
+  const uint64_t entries = get64(record, 32), size = get64(record, 40), offset = get64(record, 48);
+  if ((cd.entries != 0xFFFF && cd.entries != entries) ||
+      (cd.size != 0xFFFFFFFF && cd.size != size) ||
+      (cd.offset != 0xFFFFFFFF && cd.offset != offset)) {
+    refuse(kDamaged);
+  }
+  cd = CentralDirectory{entries, size, offset, at};
+}
+
 bool is_control(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-// The name for a message: control characters written as \u{hex}, so that a
-// NUL or a line break cannot cut or forge the text.
-std::string printable_name(std::string_view name) {
+}  // namespace
+
+std::string printable_entry_name(std::string_view raw) {
+  const std::string name = name_to_text(raw);
   std::string out;
   size_t pos = 0;
   while (pos < name.size()) {
@@ -56,14 +102,29 @@ std::string printable_name(std::string_view name) {
   return out;
 }
 
+namespace {
+
+// Control characters: C0 and DEL as bytes, and C1 where the name is UTF-8
+// (in a name that is not, a byte from 0x80 to 0x9F is only a byte).
+bool holds_control(std::string_view name) {
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) return true;
+  }
+  if (!text::is_valid_utf8(name)) return false;
+  size_t pos = 0;
+  while (pos < name.size()) {
+    if (is_control(text::next_code_point(name, pos))) return true;
+  }
+  return false;
+}
+
+// Checked on the name's bytes, whether or not they are UTF-8.
 bool is_safe_name(std::string_view name) {
   if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos)
     return false;
   if (name.size() > 1 && name[1] == ':') return false;
-  size_t pos = 0;
-  while (pos < name.size()) {
-    if (is_control(text::next_code_point(name, pos))) return false;
-  }
+  if (holds_control(name)) return false;
   size_t start = 0;
   while (true) {
     size_t slash = name.find('/', start);
@@ -116,10 +177,18 @@ std::optional<ZipMemberHeader> ZipWalker::next() {
     const size_t name_len = get16(h, 26);
     const size_t extra_len = get16(h, 28);
     if (n - (p + 30) < name_len) refuse("truncated entry name");
-    std::string raw(name_len, '\0');
-    input_.read(p + 30, name_len, raw.data());
-    member.name = name_to_text(raw);
-    if (!is_safe_name(member.name)) refuse("unsafe entry name: " + printable_name(member.name));
+    // The name's bytes: UTF-8 with flag bit 11, otherwise the bytes of a
+    // file name that is not text (as the writer stores one).
+    member.name.assign(name_len, '\0');
+    input_.read(p + 30, name_len, member.name.data());
+    if (!is_safe_name(member.name)) {
+      refuse("unsafe entry name: " + printable_entry_name(member.name));
+    }
+    // ZIP tools unpack the last of two entries of one name and a reader of
+    // the first would take the other: such an archive is not what it shows.
+    if (!names_.insert(member.name).second) {
+      refuse("duplicate entry name: " + printable_entry_name(member.name));
+    }
     member.data_offset = p + 30 + name_len + extra_len;
     if (member.data_offset > n || n - member.data_offset < member.packed_size) {
       refuse("truncated entry data");
@@ -127,7 +196,7 @@ std::optional<ZipMemberHeader> ZipWalker::next() {
 
     // Bounds before any work: the declared size is what we will accept.
     if (member.size > limits_.max_entry_bytes) {
-      refuse("entry too large to unpack: " + printable_name(member.name));
+      refuse("entry too large to unpack: " + printable_entry_name(member.name));
     }
     if (member.size > limits_.max_total_bytes - unpacked_total_) {
       refuse("the archive unpacks to more than " + text::uint_to_text(limits_.max_total_bytes) +
@@ -137,7 +206,7 @@ std::optional<ZipMemberHeader> ZipWalker::next() {
       refuse("unsupported compression method " + text::uint_to_text(member.method));
     }
     if (member.method == 0 && member.packed_size != member.size) {
-      refuse("size mismatch in entry " + printable_name(member.name));
+      refuse("size mismatch in entry " + printable_entry_name(member.name));
     }
     at_ = member.data_offset + member.packed_size;
     unpacked_total_ += member.size;
@@ -155,11 +224,12 @@ std::optional<ZipMemberHeader> ZipWalker::next() {
       for (size_t at = tail.size() - 22 + 1; at-- > 0;) {
         if (get32(tail, at) == 0x06054b50) {
           eocd = lowest + at;
-          const uint64_t total = get16(tail, at + 10);
-          const uint64_t cd_size = get32(tail, at + 12);
-          const uint64_t cd_offset = get32(tail, at + 16);
-          if (*eocd != cd_offset + cd_size || cd_offset != p || total != count_) {
-            refuse("central directory does not match the entries — archive is damaged");
+          CentralDirectory cd{get16(tail, at + 10), get32(tail, at + 12), get32(tail, at + 16),
+                              *eocd};
+          read_zip64_end(input_, *eocd, cd);
+          if (cd.offset > cd.end || cd.end - cd.offset != cd.size || cd.offset != p ||
+              cd.entries != count_) {
+            refuse(kDamaged);
           }
           break;
         }
@@ -232,12 +302,14 @@ void ZipWalker::unpack(const ZipMemberHeader& member, const ZipPieceSink& sink) 
       }
     }
     inflateEnd(&zs);
-    if (produced > member.size) refuse("size mismatch in entry " + printable_name(member.name));
+    if (produced > member.size)
+      refuse("size mismatch in entry " + printable_entry_name(member.name));
     if (rc != Z_STREAM_END) refuse("deflate stream is corrupt");
-    if (produced != member.size) refuse("size mismatch in entry " + printable_name(member.name));
+    if (produced != member.size)
+      refuse("size mismatch in entry " + printable_entry_name(member.name));
   }
   if (crc != member.crc) {
-    refuse("CRC mismatch in entry " + printable_name(member.name));
+    refuse("CRC mismatch in entry " + printable_entry_name(member.name));
   }
 }
 

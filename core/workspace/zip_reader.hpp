@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "workspace/archive_entry.hpp"
@@ -43,9 +44,14 @@ class ZipInput {
   uint64_t size_ = bytes_.size();
 };
 
+// An entry's name, its bytes as stored, for a message: what is not UTF-8 as
+// U+FFFD and control characters as \u{hex}, so that a NUL or a line break
+// cannot cut or forge the text.
+std::string printable_entry_name(std::string_view raw);
+
 // One member as its local header gives it.
 struct ZipMemberHeader {
-  std::string name;  // decoded, checked to be safe
+  std::string name;  // its bytes as stored, checked to be safe
   uint16_t method = 0;
   uint32_t crc = 0;
   uint64_t data_offset = 0;
@@ -57,7 +63,9 @@ struct ZipMemberHeader {
 using ZipPieceSink = std::function<void(std::string_view)>;
 
 // Walks an archive member by member. Every refusal is CoreError::validation
-// "invalid archive: {}" with the reason, in the order the members come.
+// "invalid archive: {}" with the reason, in the order the members come; a
+// name that comes twice is refused. The end record may come with the ZIP64
+// end record and locator (an archive of 65,535 entries or more).
 class ZipWalker {
  public:
   explicit ZipWalker(const ZipInput& input, const ZipLimits& limits = {});
@@ -81,6 +89,7 @@ class ZipWalker {
   uint64_t at_ = 0;
   uint64_t unpacked_total_ = 0;
   size_t count_ = 0;
+  std::unordered_set<std::string> names_;
   std::string buffer_;
 };
 

@@ -4,6 +4,8 @@
 
 #include "base/core_error.hpp"
 #include "base/dates.hpp"
+#include "text/lossy_utf8.hpp"
+#include "text/unicode.hpp"
 #include "workspace/zip_deflate.hpp"
 #include "workspace/zip_reader.hpp"
 
@@ -13,6 +15,24 @@ namespace {
 
 constexpr uint16_t kVersion = 20;
 constexpr uint16_t kUtf8Flag = 0x0800;
+constexpr uint16_t kMadeOnUnix = 3 << 8;
+constexpr uint32_t kOwnersFileMode = 0100600;  // a regular file, read and written by its owner
+
+// How a member's name is stored. A UTF-8 name says so (flag bit 11). Any
+// other is stored as its bytes, without the flag, in a member marked as made
+// on Unix: ZIP tools then take the name as the bytes of a file name rather
+// than as DOS code page text, and the Unix mode beside it keeps the file
+// they unpack readable by its owner.
+struct NameForm {
+  uint16_t flags = kUtf8Flag;
+  uint16_t made_by = kVersion;
+  uint32_t external_attributes = 0;
+};
+
+NameForm name_form(std::string_view name) {
+  if (text::is_valid_utf8(name)) return NameForm{};
+  return NameForm{0, static_cast<uint16_t>(kMadeOnUnix | kVersion), kOwnersFileMode << 16};
+}
 
 void put16(std::string& out, uint16_t v) {
   out.push_back(static_cast<char>(v & 0xFF));
@@ -21,6 +41,33 @@ void put16(std::string& out, uint16_t v) {
 
 void put32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+void put64(std::string& out, uint64_t v) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+constexpr uint16_t kZip64Version = 45;  // 4.5: ZIP64 format extensions
+constexpr uint64_t kZip64EndRecordBytes = 56;
+
+// The ZIP64 end of central directory record and its locator, which carry an
+// entry count the end record's 16-bit fields cannot hold.
+void put_zip64_end(std::string& out, uint64_t count, uint64_t cd_size, uint64_t cd_offset,
+                   uint64_t record_offset) {
+  put32(out, 0x06064b50);
+  put64(out, kZip64EndRecordBytes - 12);  // the record's size after this field
+  put16(out, kZip64Version);              // made by
+  put16(out, kZip64Version);              // needed to extract
+  put32(out, 0);                          // this disk
+  put32(out, 0);                          // the disk the central directory starts on
+  put64(out, count);                      // entries on this disk
+  put64(out, count);                      // entries in all
+  put64(out, cd_size);
+  put64(out, cd_offset);
+  put32(out, 0x07064b50);
+  put32(out, 0);  // the disk of the ZIP64 end record
+  put64(out, record_offset);
+  put32(out, 1);  // disks in all
 }
 
 }  // namespace
@@ -43,7 +90,8 @@ DosDateTime dos_date_time(int64_t unix_secs) {
 
 void check_zip_member(std::string_view name, uint64_t size) {
   if (size > ZipLimits{}.max_entry_bytes || name.size() > 0xFFFF) {
-    throw CoreError::io("the file " + std::string(name) + " is too large to be put in an archive");
+    throw CoreError::io("the file " + text::to_utf8_lossy(name) +
+                        " is too large to be put in an archive");
   }
 }
 
@@ -70,17 +118,17 @@ void ZipStreamWriter::begin(std::string_view name, const ZipMemberForm& form,
                             uint64_t stored_size) {
   constexpr uint64_t kMax32 = std::numeric_limits<uint32_t>::max();
   if (pending_ != 0) throw CoreError::io("an archive member was cut short");
-  if (count_ >= 0xFFFF) throw CoreError::io("an archive cannot hold more than 65,535 files");
   check_zip_member(name, form.size);
   const uint64_t offset = written_;
   if (offset + 30 + name.size() + stored_size > kMax32) {
     throw CoreError::io("the archive would be larger than 4 GiB");
   }
 
+  const NameForm name_as = name_form(name);
   // The fields from "version needed" to "extra length" are the same in both headers.
   auto put_shared = [&](std::string& buf) {
     put16(buf, kVersion);
-    put16(buf, kUtf8Flag);
+    put16(buf, name_as.flags);
     put16(buf, form.method);
     put16(buf, stamp_.time);
     put16(buf, stamp_.date);
@@ -100,12 +148,12 @@ void ZipStreamWriter::begin(std::string_view name, const ZipMemberForm& form,
   ++count_;
 
   put32(central_, 0x02014b50);
-  put16(central_, kVersion);  // made by: version 2.0, upper byte 0
+  put16(central_, name_as.made_by);  // version 2.0, on DOS (upper byte 0) or Unix
   put_shared(central_);
   put16(central_, 0);  // comment
   put16(central_, 0);  // disk
   put16(central_, 0);  // internal attributes
-  put32(central_, 0);  // external attributes
+  put32(central_, name_as.external_attributes);
   put32(central_, static_cast<uint32_t>(offset));
   central_ += name;
 }
@@ -126,11 +174,17 @@ void ZipStreamWriter::finish() {
   if (cd_offset + cd_size + 22 > kMax32) {
     throw CoreError::io("the archive would be larger than 4 GiB");
   }
+  // More entries than the end record's count holds (0xFFFF itself is the
+  // mark that says to look further): the count goes into the ZIP64 end
+  // records before it, and the end record says 0xFFFF.
+  const bool zip64 = count_ >= 0xFFFF;
+  if (zip64) put_zip64_end(central_, count_, cd_size, cd_offset, cd_offset + cd_size);
+  const auto short_count = static_cast<uint16_t>(zip64 ? 0xFFFF : count_);
   put32(central_, 0x06054b50);
   put16(central_, 0);
   put16(central_, 0);
-  put16(central_, static_cast<uint16_t>(count_));
-  put16(central_, static_cast<uint16_t>(count_));
+  put16(central_, short_count);
+  put16(central_, short_count);
   put32(central_, static_cast<uint32_t>(cd_size));
   put32(central_, static_cast<uint32_t>(cd_offset));
   put16(central_, 0);
@@ -141,9 +195,6 @@ void ZipStreamWriter::finish() {
 
 std::string write_zip_archive(const std::vector<ArchiveEntry>& entries, int64_t unix_secs) {
   // Everything is checked before any member is compressed.
-  if (entries.size() > 0xFFFF) {
-    throw CoreError::io("an archive cannot hold more than 65,535 files");
-  }
   for (const ArchiveEntry& e : entries) check_zip_member(e.name, e.data.size());
 
   std::string out;

@@ -1,6 +1,10 @@
 // Writing ZIP archives in the narrow form our backups and support bundles use:
-// stored or deflated members, sizes in the local headers, UTF-8 names, no ZIP64,
-// no comment, the central directory right after the last member.
+// stored or deflated members, sizes in the local headers, no comment, the
+// central directory right after the last member, and from 65,535 members on the
+// ZIP64 end of central directory record and locator before the end record
+// (sizes and offsets stay below 4 GiB, so no member needs ZIP64 fields). A name is stored as its
+// bytes: flagged as UTF-8 when it is, and in a member marked as made on Unix
+// when it is not (a file name that cannot be read as text).
 #pragma once
 
 #include <cstdint>
@@ -25,8 +29,8 @@ DosDateTime dos_date_time(int64_t unix_secs);
 
 // The bytes of a complete archive holding the entries in order, every entry
 // stamped with the same instant. Throws CoreError::io when the entries do not
-// fit the format (65,535 entries, 4 GiB) or a member is larger than the reader
-// would unpack, rather than writing an archive that cannot be read back.
+// fit the format (4 GiB) or a member is larger than the reader would unpack,
+// rather than writing an archive that cannot be read back.
 std::string write_zip_archive(const std::vector<ArchiveEntry>& entries, int64_t unix_secs);
 
 inline constexpr uint16_t kZipStored = 0;

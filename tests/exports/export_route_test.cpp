@@ -2,7 +2,12 @@
 // written; the store's writes standing or falling together; two exports of
 // one version in one second both kept under names of their own; the lists of
 // exported files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "base/digest.hpp"
 #include "base/workspace_folder.hpp"
@@ -181,6 +186,50 @@ TEST_F(ExportRoute, TwoExportsInOneSecondBothStay) {
   EXPECT_EQ(newer["commercial"], false);
   EXPECT_EQ(newer["sha256"], second["sha256"]);
   EXPECT_EQ(newer["version_label"], "v1");
+}
+
+// What a program killed part way through an export leaves: its part file,
+// and after a kill between the rename and the commit, a file no row names.
+// The next export of the same name removes both, and nothing else.
+TEST_F(ExportRoute, TheNextExportRemovesWhatAKilledExportLeft) {
+  const int64_t frozen = testing::freeze_pack(ws, 1);
+  const Json first = testing::export_pdf(ws, 1, {{"version_id", frozen}}).body["export"];
+  const std::string name = first["file_name"];
+  const std::string head = name.substr(0, name.size() - 12);  // up to the fingerprint
+  const std::filesystem::path exports = ws.dir() / "exports";
+  auto plant = [&](const std::string& file) {
+    std::ofstream(exports / file, std::ios::binary) << "left behind";
+    return file;
+  };
+  const std::vector<std::string> left = {
+      plant("." + name + ".0123456789abcdef.part"),
+      plant(".TS-24-01-v9-watermarked-aaaaaaaa.pdf.fedcba9876543210.part"),
+      plant(head + "deadbeef.pdf"),
+      plant(head + "deadbeef-2.pdf"),
+  };
+  // Not the leftovers of this export: the file of another mode, a file of
+  // the user's, an invoice's part (its own store settles it), and a part
+  // another program is writing now.
+  const std::vector<std::string> kept = {
+      plant(head.substr(0, head.size() - std::string("watermarked-").size()) +
+            "commercial-deadbeef.pdf"),
+      plant(head + "notes.pdf"),
+      plant(".Invoice-SO-7.pdf.7-0123456789abcdef.part"),
+      plant(".other.pdf.00112233445566ff.part"),
+  };
+  const int held = ::open((exports / kept.back()).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  const ApiReply second = testing::export_pdf(ws, 1, {{"version_id", frozen}});
+  ASSERT_EQ(second.status, 201) << second.body;
+  ::close(held);
+  for (const std::string& file : left)
+    EXPECT_FALSE(std::filesystem::exists(exports / file)) << file;
+  for (const std::string& file : kept) EXPECT_TRUE(std::filesystem::exists(exports / file)) << file;
+  for (const Json* e : {&first, &second.body["export"]}) {
+    EXPECT_TRUE(std::filesystem::exists((*e)["path"].get<std::string>())) << *e;
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM assets WHERE kind = 'pack_pdf'"), 2);
 }
 
 TEST_F(ExportRoute, TheExportListsAndTheOneFile) {

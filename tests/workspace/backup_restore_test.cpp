@@ -61,7 +61,7 @@ struct FilledWorkspace {
 
 std::string stage_error(const fs::path& workspace, std::string_view archive) {
   try {
-    stage_restore(workspace, "x.zip", archive);
+    stage_restore(workspace, "x.zip", archive, test::kTestProgram);
     return "";
   } catch (const CoreError& e) {
     return e.display();
@@ -70,7 +70,7 @@ std::string stage_error(const fs::path& workspace, std::string_view archive) {
 
 TEST(Backup, ArchiveHoldsManifestScrubbedDatabaseAndFiles) {
   FilledWorkspace f;
-  Json result = create_backup(f.ws.core().db, f.ws.dir(), "1.1.8");
+  Json result = create_backup(f.ws.core().db, f.ws.dir(), "1.1.8", test::kTestProgram);
   const fs::path path = result["path"].get<std::string>();
   const std::string bytes = slurp(path);
   EXPECT_EQ(path.parent_path(), f.ws.dir() / "backups");
@@ -128,7 +128,7 @@ TEST(Backup, NoScrubbedSecretIsLeftInTheArchive) {
       "UPDATE workspace_session SET token = 'SESSION-SECRET-7f3a9c';"
       "INSERT INTO test_notes (code, note) VALUES ('SS27-099', 'DELETED-SECRET-51e2');"
       "DELETE FROM test_notes WHERE code = 'SS27-099';");
-  Json result = create_backup(db, f.ws.dir(), "1.1.8");
+  Json result = create_backup(db, f.ws.dir(), "1.1.8", test::kTestProgram);
   const std::string archive = slurp(result["path"].get<std::string>());
   std::string database;
   for (const ArchiveEntry& m : open_zip_archive(archive)) {
@@ -162,7 +162,7 @@ TEST(Backup, ArchiveBytesAreThoseOfTheOneThreadWriter) {
          std::string(i * 500, 'a' + i % 26));
   }
   const int64_t before = unix_now_secs();
-  Json result = create_backup(f.ws.core().db, f.ws.dir(), "1.1.8");
+  Json result = create_backup(f.ws.core().db, f.ws.dir(), "1.1.8", test::kTestProgram);
   const int64_t after = unix_now_secs();
   const std::string bytes = slurp(result["path"].get<std::string>());
   const std::vector<ArchiveEntry> members = open_zip_archive(bytes);
@@ -176,12 +176,16 @@ TEST(Backup, ArchiveBytesAreThoseOfTheOneThreadWriter) {
 // no archive, no snapshot, no half-written file.
 TEST(Backup, FailureLeavesNothingInTheBackupsFolder) {
   FilledWorkspace f;
-  spit(f.ws.dir() / "exports" / std::string("bad\xff.pdf"), "unreadable under its text name");
+  // Larger than a member may be (a hole, so nothing is written or read).
+  spit(f.ws.dir() / "exports" / "huge.bin", "");
+  fs::resize_file(f.ws.dir() / "exports" / "huge.bin", uint64_t{3} << 30);
   try {
-    create_backup(f.ws.core().db, f.ws.dir(), "1.1.8");
+    create_backup(f.ws.core().db, f.ws.dir(), "1.1.8", test::kTestProgram);
     ADD_FAILURE() << "the backup went through";
   } catch (const CoreError& e) {
-    EXPECT_EQ(e.display().rfind("io error: cannot read ", 0), 0u) << e.display();
+    EXPECT_EQ(e.display(),
+              "io error: the file files/exports/huge.bin is too large to be put in an "
+              "archive");
   }
   EXPECT_TRUE(fs::is_empty(f.ws.dir() / "backups"));
 }
@@ -191,8 +195,9 @@ TEST(Backup, FinishesPastAFifoAndLeavesItOut) {
   FilledWorkspace f;
   const fs::path fifo = f.ws.dir() / "exports" / "pipe";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  auto backup = std::async(std::launch::async,
-                           [&] { return create_backup(f.ws.core().db, f.ws.dir(), "1.1.8"); });
+  auto backup = std::async(std::launch::async, [&] {
+    return create_backup(f.ws.core().db, f.ws.dir(), "1.1.8", test::kTestProgram);
+  });
   if (backup.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
     ADD_FAILURE() << "the backup is stuck on the FIFO";
     // Give the blocked reader an end of file so the test can end.
@@ -215,9 +220,10 @@ TEST(Backup, TakenNamesGetACounterAndBlankVersionsAreUnknown) {
     fs::create_directories(f.ws.dir() / "backups" /
                            ("Loomaris-Backup-" + compact_utc_stamp(s) + ".zip"));
   }
-  Json first =
-      create_backup(f.ws.core().db, f.ws.dir(), app_version_of(Json{{"app_version", "  "}}));
-  Json second = create_backup(f.ws.core().db, f.ws.dir(), app_version_of(Json{{"app_version", 7}}));
+  Json first = create_backup(f.ws.core().db, f.ws.dir(),
+                             app_version_of(Json{{"app_version", "  "}}), test::kTestProgram);
+  Json second = create_backup(f.ws.core().db, f.ws.dir(), app_version_of(Json{{"app_version", 7}}),
+                              test::kTestProgram);
   const std::string name1 = first["file_name"], name2 = second["file_name"];
   EXPECT_EQ(name1.substr(name1.size() - 6), "-2.zip");
   EXPECT_TRUE(name2.substr(name2.size() - 6) == "-3.zip" ||
@@ -405,9 +411,9 @@ TEST(StageRestore, RefusesPathsTheWorkspaceWalkLeavesOut) {
 
 TEST(StageRestore, StagesABackupWithItsMarker) {
   FilledWorkspace f;
-  Json result = create_backup(f.ws.core().db, f.ws.dir(), "1.1.8");
+  Json result = create_backup(f.ws.core().db, f.ws.dir(), "1.1.8", test::kTestProgram);
   const std::string archive = slurp(result["path"].get<std::string>());
-  Json staged = stage_restore(f.ws.dir(), "Mine.zip", archive);
+  Json staged = stage_restore(f.ws.dir(), "Mine.zip", archive, test::kTestProgram);
   EXPECT_EQ(staged, (Json{{"backup_app_version", "1.1.8"},
                           {"backup_created_at", result["created_at"]},
                           {"backup_schema_version", "2"},
@@ -437,7 +443,8 @@ TEST(StartupRestore, RestoresIntoAnEqualWorkspace) {
   std::map<std::string, std::string> source_files;
   {
     FilledWorkspace f;
-    archive = slurp(create_backup(f.ws.core().db, f.ws.dir(), "1.1.8")["path"].get<std::string>());
+    archive = slurp(create_backup(f.ws.core().db, f.ws.dir(), "1.1.8", test::kTestProgram)["path"]
+                        .get<std::string>());
     f.ws.core().db.exec(
         "DELETE FROM workspace_session; DELETE FROM app_settings WHERE key = 'machine_id';");
     source_dump = test::sqlite_dump(f.ws.dir() / "loomaris.db");
@@ -448,7 +455,7 @@ TEST(StartupRestore, RestoresIntoAnEqualWorkspace) {
                       kGoodDbSql + "CREATE TABLE other (x); INSERT INTO other VALUES (1);");
   spit(target.path() / "notes.txt", "the target's own notes");
   spit(target.path() / "only-here.txt", "kept");
-  stage_restore(target.path(), "from-a.zip", archive);
+  stage_restore(target.path(), "from-a.zip", archive, test::kTestProgram);
 
   std::optional<std::string> line = apply_staged_restore(target.path());
   ASSERT_TRUE(line);
@@ -525,7 +532,7 @@ TEST(StartupRestore, NeverWritesThroughALink) {
       const std::string archive =
           backup_archive(kManifest, kGoodDbSql + "CREATE TABLE restored (x);",
                          {{"files/" + c.member, "restored"}});
-      stage_restore(ws.path(), "b.zip", archive);
+      stage_restore(ws.path(), "b.zip", archive, test::kTestProgram);
       if (fail_late) spit(ws.path() / "pending-restore/.replaced/loomaris.db/x", "in the way");
       const auto outside_before = tree(outside.path());
 
@@ -575,7 +582,7 @@ TEST(StartupRestore, FailureHalfWayLeavesTheWorkspaceAsItWas) {
                                                 {"files/new/n.txt", "staged n"},
                                                 {"files/z.txt", "staged z"},
                                                 {"files/blocker", "file"}});
-    stage_restore(ws.path(), "b.zip", archive);
+    stage_restore(ws.path(), "b.zip", archive, test::kTestProgram);
     spit(ws.path() / obstacle, "in the way");
     const auto live_before = without_prefix(tree(ws.path()), "backups/");
     const auto staged_before = without_prefix(tree(ws.path() / "pending-restore"), ".replaced/");

@@ -1,7 +1,8 @@
 // A damaged backup through the restore route: a database SQLite cannot read,
-// one cut short, or a file name this file system refuses is answered 400 with
-// a sentence that says so; nothing of it stays staged, and a restore that was
-// already waiting is kept as it was.
+// one cut short, a file name this file system refuses, or two entries of one
+// name (ZIP tools show the last, a reader of the first restores the other) is
+// answered 400 with a sentence that says so; nothing of it stays staged, and
+// a restore that was already waiting is kept as it was.
 #include <gtest/gtest.h>
 
 #include "json/canonical_writer.hpp"
@@ -23,7 +24,8 @@ using test::tree;
 // The members of a real backup of the workspace, the database replaced or
 // more members added as a case needs.
 std::vector<ArchiveEntry> backup_members(TestWorkspace& ws) {
-  const fs::path path = create_backup(ws.core().db, ws.dir(), "1.0")["path"].get<std::string>();
+  const fs::path path =
+      create_backup(ws.core().db, ws.dir(), "1.0", test::kTestProgram)["path"].get<std::string>();
   std::vector<ArchiveEntry> members = open_zip_archive(slurp(path));
   fs::remove(path);
   return members;
@@ -71,6 +73,13 @@ TEST(DamagedBackup, IsARefusalThatKeepsTheWaitingRestore) {
       {"a file where a folder goes",
        with_files(members, {{"files/exports/a", "x"}, {"files/exports/a/b.pdf", "y"}}),
        damaged_file},
+      {"a second database", with_files(members, {{"loomaris.db", std::string(8192, 'o')}}),
+       "invalid archive: duplicate entry name: loomaris.db"},
+      {"a second manifest", with_files(members, {{"manifest.json", "{}"}}),
+       "invalid archive: duplicate entry name: manifest.json"},
+      {"a file twice",
+       with_files(members, {{"files/exports/a.pdf", "x"}, {"files/exports/a.pdf", "y"}}),
+       "invalid archive: duplicate entry name: files/exports/a.pdf"},
   };
   // The restore already waiting, staged from a sound backup.
   spit(ws.dir() / "backups" / "sound.zip", write_zip_archive(members, unix_now_secs()));
@@ -100,6 +109,10 @@ TEST(DamagedBackup, IsARefusalThatKeepsTheWaitingRestore) {
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"damaged.zip", "sound.zip"}));
+  }
+  // The list does not offer the last of them as a backup.
+  for (const Json& item : ws.call("GET", "/api/v1/settings/backups").body["backups"]) {
+    EXPECT_EQ(item["valid"], item["file_name"] == "sound.zip") << item.dump();
   }
 }
 

@@ -106,7 +106,8 @@ TEST(DatabaseFile, BackupAndBundleHoldTheLastCommitAndNoLogFiles) {
   spit(dir.path() / "exports" / "other.db-shm", "shared");
   ASSERT_GT(fs::file_size(dir.path() / "loomaris.db-wal"), 0u);
 
-  const fs::path backup = create_backup(core.db, dir.path(), "1.0")["path"].get<std::string>();
+  const fs::path backup =
+      create_backup(core.db, dir.path(), "1.0", test::kTestProgram)["path"].get<std::string>();
   const fs::path bundle =
       create_support_bundle(core.db, dir.path(), "1.0", Json::object())["path"].get<std::string>();
   struct Case {
@@ -139,14 +140,15 @@ TEST(DatabaseFile, RestoreAfterAKillKeepsTheLogWithTheSafetyCopy) {
   {
     CoreState core = api::open_workspace(live.path());
     core.db.exec("CREATE TABLE notes (x); INSERT INTO notes VALUES ('backed up');");
-    archive = slurp(create_backup(core.db, live.path(), "1.0")["path"].get<std::string>());
+    archive = slurp(
+        create_backup(core.db, live.path(), "1.0", test::kTestProgram)["path"].get<std::string>());
     core.db.exec("INSERT INTO notes VALUES ('after the backup');");
     // The files as a kill -9 leaves them: the database and its log.
     for (const char* name : {"loomaris.db", "loomaris.db-wal"}) {
       fs::copy_file(live.path() / name, killed.path() / name);
     }
   }
-  stage_restore(killed.path(), "before.zip", archive);
+  stage_restore(killed.path(), "before.zip", archive, test::kTestProgram);
   ASSERT_TRUE(apply_staged_restore(killed.path()));
   EXPECT_FALSE(fs::exists(killed.path() / "loomaris.db-wal"));
   EXPECT_EQ(shell(killed.path() / "loomaris.db", "SELECT x FROM notes"), "backed up\n");

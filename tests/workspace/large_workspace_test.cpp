@@ -104,5 +104,48 @@ TEST(LargeWorkspace, BackupAndRestoreStayWithinBoundedMemory) {
   EXPECT_EQ(status, 0);
 }
 
+// More files than the end record's 16-bit count holds: the archive carries
+// the ZIP64 end records, the ZIP tools list every member, and a restore of it
+// reads it back whole.
+TEST(LargeWorkspace, SeventyThousandFilesAreBackedUpAndRestored) {
+  constexpr int kFiles = 70000;
+  testing::TestWorkspace ws;
+  for (int folder = 0; folder < kFiles / 1000; ++folder) {
+    const fs::path dir = ws.dir() / "generations" / ("batch-" + std::to_string(folder));
+    fs::create_directories(dir);
+    for (int i = 0; i < 1000; ++i) {
+      std::ofstream(dir / ("f" + std::to_string(i) + ".txt"), std::ios::binary)
+          << folder << '/' << i;
+    }
+  }
+  const ApiReply made = ws.call("POST", "/api/v1/settings/backups", Json::object());
+  ASSERT_EQ(made.status, 201) << made.body;
+  EXPECT_EQ(made.body["backup"]["file_count"], kFiles);
+  const std::string zip = made.body["backup"]["path"].get<std::string>();
+  const std::string members = std::to_string(kFiles + 2);
+  int status = -1;
+  const std::string listed = run_command("unzip -l " + shell_quote(zip) + " | tail -1", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(listed.find(members + " files"), std::string::npos) << listed;
+  EXPECT_EQ(
+      run_command("python3 -c 'import sys, zipfile\n"
+                  "z = zipfile.ZipFile(sys.argv[1])\n"
+                  "print(len(z.namelist()), z.read(\"files/generations/batch-69/f999.txt\"))' " +
+                  shell_quote(zip) + " 2>&1"),
+      members + " b'69/999'\n");
+
+  const ApiReply staged = ws.call("POST", "/api/v1/settings/restore",
+                                  Json{{"file_name", made.body["backup"]["file_name"]}});
+  ASSERT_EQ(staged.status, 200) << staged.body;
+  size_t restored = 0;
+  for (const auto& entry :
+       fs::recursive_directory_iterator(ws.dir() / "pending-restore" / "files")) {
+    if (entry.is_regular_file()) ++restored;
+  }
+  EXPECT_EQ(restored, size_t{kFiles});
+  EXPECT_EQ(test::slurp(ws.dir() / "pending-restore/files/generations/batch-12/f345.txt"),
+            "12/345");
+}
+
 }  // namespace
 }  // namespace loomaris::workspace

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "api/open_workspace.hpp"
+#include "frame/program_hold.hpp"
 #include "workspace/backup.hpp"
 #include "workspace/restore_staging.hpp"
 #include "workspace/support_bundle.hpp"
@@ -32,9 +36,10 @@ TEST(OwnerOnlyFiles, EverythingWrittenIsTheOwnersAlone) {
   {
     CoreState core = api::open_workspace(dir);
     core.db.exec("CREATE TABLE notes (x); INSERT INTO notes VALUES ('hashes live here');");
-    const fs::path backup = create_backup(core.db, dir, "1.0")["path"].get<std::string>();
+    const fs::path backup =
+        create_backup(core.db, dir, "1.0", test::kTestProgram)["path"].get<std::string>();
     create_support_bundle(core.db, dir, "1.0", Json::object());
-    stage_restore(dir, "b.zip", slurp(backup));
+    stage_restore(dir, "b.zip", slurp(backup), test::kTestProgram);
   }
   umask(before);
   // The folders and files of each kind the system writes.
@@ -123,11 +128,41 @@ TEST(OwnerOnlyFiles, AKilledBackupLeavesNothingPastTheNextStartOrBackup) {
   EXPECT_EQ(names_in(backups), kept);
 
   plant_leftovers(backups);
-  const std::string name = create_backup(core.db, dir.path(), "1.0")["file_name"];
+  const std::string name =
+      create_backup(core.db, dir.path(), "1.0", test::kTestProgram)["file_name"];
   std::vector<std::string> after = kept;
   after.push_back(name);
   std::sort(after.begin(), after.end());
   EXPECT_EQ(names_in(backups), after);
+}
+
+// Two programs on one workspace: a backup removes its own program's
+// temporaries and those of programs that no longer run, never those of a
+// program whose backup or restore is under way beside it.
+TEST(OwnerOnlyFiles, ABackupLeavesARunningProgramsTemporariesAlone) {
+  TempDir dir;
+  const fs::path backups = dir.path() / "backups";
+  CoreState core = api::open_workspace(dir.path());
+  std::optional<CoreState> other(api::open_workspace(dir.path()));
+  const std::string own = core.program->name();
+  const std::string running = other->program->name();
+  const std::vector<std::string> others = {".restore-incoming-" + running + "-2",
+                                           ".snapshot-" + running + "-1.db"};
+  spit(backups / others[1], "the other program's copy");
+  spit(backups / others[0] / "files" / "a.txt", "half unpacked");
+  spit(backups / (".snapshot-4242-00112233445566aa-3.db"), "left by a killed program");
+  spit(backups / (".archive-" + own + "-4.zip.part"), "this program's own");
+
+  const std::string name = create_backup(core.db, dir.path(), "1.0", own)["file_name"];
+  std::vector<std::string> expected = others;
+  expected.push_back(name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_in(backups), expected);
+
+  // Once the other program has ended, the next start removes them.
+  other.reset();
+  api::open_workspace(dir.path());
+  EXPECT_EQ(names_in(backups), std::vector<std::string>{name});
 }
 
 }  // namespace

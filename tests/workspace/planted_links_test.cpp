@@ -40,7 +40,7 @@ TEST(PlantedLinks, NoWriteGoesThroughALinkedFolder) {
   const std::vector<Case> cases = {
       {"backups",
        [&](TestWorkspace& ws) {
-         return error_of([&] { create_backup(ws.core().db, ws.dir(), "1.0"); });
+         return error_of([&] { create_backup(ws.core().db, ws.dir(), "1.0", test::kTestProgram); });
        }},
       {"support",
        [&](TestWorkspace& ws) {
@@ -66,7 +66,9 @@ TEST(PlantedLinks, NoWriteGoesThroughALinkedFolder) {
        }},
       {"backups",  // where a restore is unpacked before it waits
        [&](TestWorkspace& ws) {
-         return error_of([&] { stage_restore(ws.dir(), "b.zip", slurp(ws.dir() / "b.zip")); });
+         return error_of([&] {
+           stage_restore(ws.dir(), "b.zip", slurp(ws.dir() / "b.zip"), test::kTestProgram);
+         });
        }},
   };
   for (const Case& c : cases) {
@@ -74,7 +76,8 @@ TEST(PlantedLinks, NoWriteGoesThroughALinkedFolder) {
     TestWorkspace ws;
     {
       const fs::path backup =
-          create_backup(ws.core().db, ws.dir(), "1.0")["path"].get<std::string>();
+          create_backup(ws.core().db, ws.dir(), "1.0", test::kTestProgram)["path"]
+              .get<std::string>();
       fs::rename(backup, ws.dir() / "b.zip");
       fs::remove_all(ws.dir() / "backups");
     }

@@ -95,12 +95,16 @@ TEST(WorkspaceWalk, ListsOnlyRegularFilesAndFollowsNoLinks) {
   if (socket_fd >= 0) close(socket_fd);
 }
 
-TEST(WorkspaceWalk, InvalidNamesBecomeReplacementCharacters) {
+// A name that is not UTF-8 is listed as its bytes, so it still opens its file.
+TEST(WorkspaceWalk, NamesThatAreNotUtf8KeepTheirBytes) {
   TempDir dir;
   write(dir.path() / std::string("bad\xff.txt"), "x");
+  write(dir.path() / "sub\xfe" / "in.txt", "y");
   auto list = workspace::list_workspace_files(dir.path());
-  ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0], "bad\xEF\xBF\xBD.txt");
+  EXPECT_EQ(list, (std::vector<std::string>{"bad\xff.txt", "sub\xfe/in.txt"}));
+  std::vector<std::string> names;
+  workspace::list_files_recursive(dir.path() / "sub\xfe", "p\xff", names);
+  EXPECT_EQ(names, std::vector<std::string>{"p\xff/in.txt"});
 }
 
 TEST(WorkspaceWalk, UnreadableFolderIsAnIoError) {

@@ -109,7 +109,8 @@ TEST(SettingsRoutes, BackupListStageCancel) {
               error_of("validation", message))
         << file_name;
   }
-  EXPECT_EQ(s.call("GET", "/settings/restore").body, (Json{{"pending", nullptr}}));
+  EXPECT_EQ(s.call("GET", "/settings/restore").body,
+            (Json{{"pending", nullptr}, {"waits_for_other_program", false}}));
 
   ApiReply staged = s.call("POST", "/settings/restore", Json{{"actor_id", 1}, {"file_name", name}});
   ASSERT_EQ(staged.status, 200) << staged.body;
@@ -119,6 +120,13 @@ TEST(SettingsRoutes, BackupListStageCancel) {
   Json pending = s.call("GET", "/settings/restore").body["pending"];
   EXPECT_EQ(pending["source_file"], name);
   EXPECT_EQ(pending["backup_app_version"], "1.1.8");
+  EXPECT_EQ(staged.body["waits_for_other_program"], false);
+  {
+    // A program opened beside this one holds the restore back until it closes.
+    CoreState beside = api::open_workspace(s.ws.dir());
+    EXPECT_EQ(s.call("GET", "/settings/restore").body["waits_for_other_program"], true);
+  }
+  EXPECT_EQ(s.call("GET", "/settings/restore").body["waits_for_other_program"], false);
 
   EXPECT_EQ(s.call("POST", "/settings/restore/cancel", Json::object()).body,
             (Json{{"pending", nullptr}}));

@@ -8,11 +8,16 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/sqlite.hpp"
 #include "support/workspace_fixture.hpp"
 
 namespace loomaris::workspace::test {
+
+// The program a suite's backups and stagings run in: no running program's
+// name, so what they leave behind counts as dead to the next clean-up.
+inline constexpr std::string_view kTestProgram = "";
 
 inline std::string slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -34,6 +39,16 @@ inline std::map<std::string, std::string> tree(const std::filesystem::path& root
     if (it->is_regular_file()) {
       out[std::filesystem::relative(it->path(), root).string()] = slurp(it->path());
     }
+  }
+  return out;
+}
+
+// The safety copies that starts applying a restore took, in backups/.
+inline std::vector<std::filesystem::path> safety_copies(const std::filesystem::path& workspace) {
+  std::vector<std::filesystem::path> out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(workspace / "backups", ec)) {
+    if (entry.path().filename().string().rfind("safety-", 0) == 0) out.push_back(entry.path());
   }
   return out;
 }

@@ -238,7 +238,12 @@ TEST(ZipReader, NameSafety) {
       {"line\nbreak", false, "line\\u{a}break"},
       {"del\x7f", false, "del\\u{7f}"},
       {"c1\xc2\x85", false, "c1\\u{85}"},
-      {"bad\xff", true, ""},  // read with U+FFFD, which is no control character
+      // A name that is not UTF-8 is checked on its bytes: no control byte,
+      // no part "..", whatever the bytes around them.
+      {"bad\xff", true, ""},
+      {"c1 byte \x85 alone", true, ""},
+      {"files/\xff/../loomaris.db", false, "files/\xEF\xBF\xBD/../loomaris.db"},
+      {"files/\xff\n", false, "files/\xEF\xBF\xBD\\u{a}"},
   };
   for (const Case& c : cases) {
     std::string zip = write_zip_archive({{c.name, "data"}}, kInstant);
@@ -249,7 +254,7 @@ TEST(ZipReader, NameSafety) {
       EXPECT_EQ(reason, "invalid archive: unsafe entry name: " + c.shown) << c.name;
     }
   }
-  EXPECT_EQ(open_zip_archive(write_zip_archive({{"bad\xff", "x"}}, 0))[0].name, "bad\xEF\xBF\xBD");
+  EXPECT_EQ(open_zip_archive(write_zip_archive({{"bad\xff", "x"}}, 0))[0].name, "bad\xff");
 }
 
 TEST(ZipReader, StructuralRefusals) {
@@ -301,6 +306,64 @@ TEST(ZipReader, StructuralRefusals) {
   for (size_t cut = 0; cut < good.size(); cut += 7) {
     EXPECT_NE(refusal_of(good.substr(0, cut)), "") << cut;
   }
+}
+
+// From 65,535 entries on, the count goes into the ZIP64 end record and
+// locator, which unzip, zipinfo and Python read; and so does our reader,
+// which checks them against the entries as it does the end record.
+TEST(ZipWriter, ManyEntriesGetTheZip64EndRecords) {
+  for (const size_t count : {size_t{65534}, size_t{70000}}) {
+    SCOPED_TRACE(count);
+    std::vector<ArchiveEntry> entries;
+    entries.reserve(count);
+    for (size_t i = 0; i < count; ++i) entries.push_back({"f/" + std::to_string(i), ""});
+    const std::string zip = write_zip_archive(entries, kInstant);
+    const bool zip64 = count > 65534;
+    EXPECT_EQ(zip.find("PK\x06\x06") != std::string::npos, zip64);
+    const std::vector<ArchiveEntry> back = open_zip_archive(zip);
+    ASSERT_EQ(back.size(), count);
+    EXPECT_EQ(back.back().name, "f/" + std::to_string(count - 1));
+    if (!zip64) continue;
+
+    TempDir dir;
+    const std::string path = (dir.path() / "many.zip").string();
+    write_file(path, zip);
+    int status = -1;
+    const std::string listed = run_command("unzip -l " + shell_quote(path) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << listed.substr(0, 400);
+    EXPECT_NE(listed.find(std::to_string(count) + " files"), std::string::npos)
+        << listed.substr(listed.size() > 400 ? listed.size() - 400 : 0);
+    EXPECT_EQ(run_command("python3 -c 'import sys, zipfile\n"
+                          "z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None\n"
+                          "print(len(z.namelist()))' " +
+                          shell_quote(path) + " 2>&1"),
+              std::to_string(count) + "\n");
+  }
+}
+
+TEST(ZipReader, RefusesZip64EndRecordsThatDisagree) {
+  std::vector<ArchiveEntry> entries;
+  for (size_t i = 0; i < 65535; ++i) entries.push_back({"f/" + std::to_string(i), ""});
+  const std::string good = write_zip_archive(entries, kInstant);
+  const size_t record = good.rfind("PK\x06\x06");
+  const size_t locator = good.rfind("PK\x06\x07");
+  ASSERT_NE(record, std::string::npos);
+  ASSERT_EQ(locator, record + 56);
+  auto with = [&](size_t at, uint32_t v) {
+    std::string b = good;
+    put32(b, at, v);
+    return b;
+  };
+  const std::string damaged =
+      "invalid archive: central directory does not match the entries — archive is damaged";
+  EXPECT_EQ(refusal_of(good), "");
+  EXPECT_EQ(refusal_of(with(record + 32, 65536)), damaged);       // the count
+  EXPECT_EQ(refusal_of(with(record + 48, 0)), damaged);           // the offset
+  EXPECT_EQ(refusal_of(with(record, 0x06064b51)), damaged);       // its signature
+  EXPECT_EQ(refusal_of(with(locator + 8, record - 1)), damaged);  // where it lies
+  std::string short_count = good;
+  short_count[good.size() - 12] = '\xFE';  // the end record's count: 65,534
+  EXPECT_EQ(refusal_of(short_count), damaged);
 }
 
 // A header may lie about the size: the reader stops one byte past what it

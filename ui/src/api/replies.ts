@@ -227,12 +227,16 @@ export interface RestoreMarker {
 export interface RestoreStaged extends RestoreMarker {
   staged?: boolean;
   restart_required?: boolean;
+  // Another program has the workspace open: the restore waits until it closes.
+  waits_for_other_program?: boolean;
   // A cancel answers with what is pending now (nothing).
   pending?: RestoreMarker | null;
 }
 
 export interface PendingRestoreReply {
   pending: RestoreMarker | null;
+  // A waiting restore is applied only by a program alone on the workspace.
+  waits_for_other_program: boolean;
 }
 
 export interface UpdateState {

@@ -156,6 +156,7 @@ export function SettingsScreen() {
 export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null; isCeo: boolean }) {
   const [backups, setBackups] = useState<BackupItem[]>([]);
   const [pending, setPending] = useState<RestoreMarker | null>(null);
+  const [waitsForOther, setWaitsForOther] = useState(false);
   const [lastBackup, setLastBackup] = useState<SavedFile | null>(null);
   const [confirming, setConfirming] = useState("");
   const [update, setUpdate] = useState<UpdateState | null>(null);
@@ -174,6 +175,7 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
     const [list, restore, state] = read.value;
     setBackups(listOf(list, "backups"));
     setPending(restore?.pending ?? null);
+    setWaitsForOther(restore?.waits_for_other_program === true);
     setUpdate(state ?? null);
   };
 
@@ -253,6 +255,12 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
               anything is replaced, the app keeps a safety copy of the workspace as it is now, in
               the same backups folder.
             </p>
+            {waitsForOther && (
+              <p className="hint">
+                Another Orvanta window or program has this workspace open: the restore waits until
+                it closes.
+              </p>
+            )}
             <button
               className="btn ghost"
               disabled={anyRunning}
