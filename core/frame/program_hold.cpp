@@ -253,6 +253,16 @@ bool ProgramHold::holds_alone() {
   return run_alone([] {});
 }
 
+void run_at_start_gate(const std::filesystem::path& folder, const std::function<void()>& fn) {
+  FolderFd top(folder);
+  if (top.get() < 0) {
+    throw CoreError::io("cannot open the workspace folder " + folder.string() + ": " +
+                        errno_text());
+  }
+  StartGate gate(top.get(), folder);
+  fn();
+}
+
 bool program_is_running(const std::filesystem::path& folder, std::string_view name) {
   if (!is_program_name(name)) return false;
   FolderFd top(folder);

@@ -68,6 +68,13 @@ class ProgramHold {
   int own_fd_ = -1;
 };
 
+// Runs `fn` with the start gate of the workspace in `folder` held: no program
+// takes its hold, nor holds the workspace alone, meanwhile. For the steps two
+// programs must not run at once (bringing the schema up to date, putting a
+// staged restore in place). Throws CoreError (io) when the gate cannot be
+// taken; whatever `fn` throws passes through.
+void run_at_start_gate(const std::filesystem::path& folder, const std::function<void()>& fn);
+
 // Whether a program of `name` (a ProgramHold::name) holds the workspace in
 // `folder` now. A name that is not of that form, or whose file is gone or no
 // longer locked, runs no more. This program's own name answers true.

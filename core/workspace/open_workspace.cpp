@@ -95,10 +95,15 @@ CoreState open_workspace(const std::filesystem::path& folder,
                  "closes\n");
   }
   const std::filesystem::path db_path = folder / kDatabaseFileName;
-  db::Connection db = db::Connection::open(db_path);
-  db::take_pre_v2_copy(db, db_path);
-  db::use_write_ahead_log(db);
-  db::run_schema(db, schema);
+  // Two programs starting at once would both add the same columns: the
+  // schema is brought up to date by one at a time.
+  db::Connection db;
+  frame::run_at_start_gate(folder, [&] {
+    db = db::Connection::open(db_path);
+    db::take_pre_v2_copy(db, db_path);
+    db::use_write_ahead_log(db);
+    db::run_schema(db, schema);
+  });
   // Said once at the start, naming the file and the reason, never a value.
   if (std::optional<std::string> problem = service::read_service_credentials().problem) {
     std::fprintf(stderr, "Loomaris: %s\n", problem->c_str());

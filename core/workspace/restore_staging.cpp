@@ -8,6 +8,7 @@
 #include "base/core_error.hpp"
 #include "base/workspace_folder.hpp"
 #include "db/sqlite.hpp"
+#include "frame/program_hold.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
 #include "text/number_text.hpp"
@@ -141,8 +142,15 @@ class IncomingRestore {
   const fs::path& dir() const { return dir_; }
 
   // Sets the waiting restore aside, moves this one in its place, then removes
-  // the one set aside. The staging folder is checked to be a real folder.
+  // the one set aside. The staging folder is checked to be a real folder. The
+  // renames run at the start gate, so that two programs staging at once
+  // never set each other's restore aside half way.
   void put_in_place() {
+    frame::run_at_start_gate(workspace_, [&] { move_into_staging(); });
+  }
+
+ private:
+  void move_into_staging() {
     const fs::path staging = workspace_ / kPendingRestoreDir;
     const fs::path aside =
         temporary_path(dir_.parent_path(), TemporaryKind::ReplacedRestore, program_);
@@ -162,7 +170,6 @@ class IncomingRestore {
     fs::remove_all(aside, ec);
   }
 
- private:
   fs::path workspace_;
   std::string program_;
   fs::path dir_;

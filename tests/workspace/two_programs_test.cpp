@@ -32,6 +32,21 @@ Json add_season(DriverProcess& program, const std::string& name) {
 const std::string kWaitLine =
     "Loomaris: a staged restore waits until the other program on this workspace closes";
 
+// Both programs bring a new workspace's schema up to date as they start; one
+// at a time, so neither meets the other's half-added columns.
+TEST(TwoPrograms, BothStartOnANewWorkspaceAtOnce) {
+  for (int round = 0; round < 5; ++round) {
+    TempDir dir;
+    const fs::path ws = dir.path() / "workspace";
+    DriverProcess first(ws);
+    DriverProcess second(ws);
+    for (DriverProcess* program : {&first, &second}) {
+      const Json modules = program->ask(driver_request("GET", "modules"));
+      EXPECT_EQ(status_of(modules), 200) << "round " << round << ": " << modules;
+    }
+  }
+}
+
 TEST(TwoPrograms, AStagedRestoreWaitsUntilNoOtherProgramHasTheWorkspace) {
   TempDir dir;
   TempDir logs;
