@@ -38,11 +38,11 @@ TEST_F(Channels, FreshWorkspaceListsTheFiveBuiltInChannels) {
   EXPECT_EQ(
       reply.body_text,
       R"({"channels":[)"
-      R"({"char_limit":null,"id":1,"key":"fb","name":"Facebook Ad / Post","seeded":true,"sort_order":1},)"
-      R"({"char_limit":null,"id":2,"key":"ig","name":"Instagram Caption","seeded":true,"sort_order":2},)"
-      R"({"char_limit":160,"id":3,"key":"sms","name":"SMS — 160 characters","seeded":true,"sort_order":3},)"
-      R"({"char_limit":null,"id":4,"key":"daraz","name":"Daraz Description","seeded":true,"sort_order":4},)"
-      R"({"char_limit":null,"id":5,"key":"poster","name":"Showroom Poster Headline","seeded":true,"sort_order":5}]})");
+      R"({"char_limit":null,"copy_count":0,"id":1,"key":"fb","name":"Facebook Ad / Post","posted_count":0,"seeded":true,"sort_order":1},)"
+      R"({"char_limit":null,"copy_count":0,"id":2,"key":"ig","name":"Instagram Caption","posted_count":0,"seeded":true,"sort_order":2},)"
+      R"({"char_limit":160,"copy_count":0,"id":3,"key":"sms","name":"SMS — 160 characters","posted_count":0,"seeded":true,"sort_order":3},)"
+      R"({"char_limit":null,"copy_count":0,"id":4,"key":"daraz","name":"Daraz Description","posted_count":0,"seeded":true,"sort_order":4},)"
+      R"({"char_limit":null,"copy_count":0,"id":5,"key":"poster","name":"Showroom Poster Headline","posted_count":0,"seeded":true,"sort_order":5}]})");
 }
 
 TEST_F(Channels, ACustomChannelIsKeyedByItsIdAndTrimmed) {
@@ -93,6 +93,31 @@ TEST_F(Channels, AFailedAddLeavesNoPlaceholder) {
   ASSERT_EQ(add("Email").status, 200);
   EXPECT_EQ(ws.sqlite("SELECT key, name FROM marketing_channels WHERE seeded = 0"),
             "custom-6|Email\n");
+}
+
+// What a removal would delete is on the list: each channel's copies in every
+// campaign, and how many of them are marked posted.
+TEST_F(Channels, TheListCountsEachChannelsCopiesAndThePostedOnes) {
+  ASSERT_EQ(add("Email").status, 200);
+  int64_t style = ws.style("PJ-01", 1250.0);
+  int64_t first = ws.campaign(style);
+  int64_t second = ws.campaign(style);
+  ws.db().execute(
+      "INSERT INTO marketing_copies (campaign_id, channel_id, text, posted_at) VALUES "
+      "(?1, 6, 'Eid offer', '2027-02-01 10:00:00'), (?2, 6, 'Eid offer, again', NULL), "
+      "(?1, 1, 'On Facebook', NULL)",
+      first, second);
+  ApiReply reply = ws.call("GET", "/api/v1/marketing/channels");
+  ASSERT_EQ(reply.status, 200);
+  std::string counts;
+  for (const Json& channel : reply.body["channels"]) {
+    counts += channel["key"].get<std::string>() + " " +
+              std::to_string(channel["copy_count"].get<int64_t>()) + "/" +
+              std::to_string(channel["posted_count"].get<int64_t>()) + "; ";
+  }
+  EXPECT_EQ(counts, "fb 1/0; ig 0/0; sms 0/0; daraz 0/0; poster 0/0; custom-6 2/1; ");
+  // The list a change answers with counts the same way.
+  EXPECT_EQ(add("SMS blast").body["channels"][5]["copy_count"], 2);
 }
 
 TEST_F(Channels, DeletingACustomChannelTakesItsCopiesInOneGo) {
