@@ -191,6 +191,8 @@ try {
     await made("POST", `/tech-packs/${packId}/versions`, { change_summary: "First issue", actor_id: ceoId });
     const frozen = (await made("GET", `/tech-packs/${packId}/versions`)).versions.filter((v) => v.is_frozen);
     vendorId = (await made("POST", "/vendors", { name: "Rupa Knit", kind: "Factory" })).id;
+    // A label's list of vendors: the record card is drawn far below the screen's head.
+    for (let n = 1; n <= 14; n++) await made("POST", "/vendors", { name: `Workshop ${n}`, kind: "Freelancer" });
     order = await made("POST", "/production/orders", {
       vendor_id: vendorId,
       version_id: frozen[frozen.length - 1].id,
@@ -237,17 +239,19 @@ try {
         await page.locator(`tr[data-order="${order.id}"]`).click();
         await page.getByTestId("production-record").getByRole("button", { name: "Move to In production" }).click();
       },
-      line: () => page.locator("[data-answer]", { hasText: "Order moved to In production ✓" }),
+      line: () => page.getByText("Order moved to In production ✓", { exact: true }),
     },
     {
       // A refusal: the core's words, where the user is looking.
       screen: "Team & Hiring",
+      // A band's name is the roster's own: a second of one name is refused.
+      prepare: () => made("POST", "/team/role-bands", { name: "Pattern master", salary_minor: 6000000, currency: "BDT", actor_id: ceoId }),
       press: async () => {
-        await page.getByLabel("Band name").fill("Senior designer");
-        await page.getByLabel("Monthly figure").fill("90000");
+        await page.getByLabel("Band name").fill("Pattern master");
+        await page.getByLabel("Monthly figure").fill("60000");
         await button("Add band").click();
       },
-      line: () => page.locator("[data-answer]", { hasText: "⚠ " }),
+      line: () => page.locator(".status-line", { hasText: "⚠ " }),
     },
     {
       screen: "Vendors",
@@ -256,12 +260,14 @@ try {
         await page.getByLabel("Note", { exact: true }).fill("even seams");
         await button("Record QC check").click();
       },
-      line: () => page.locator("[data-answer]", { hasText: "QC pass recorded ✓" }),
+      line: () => page.getByText(/^QC pass recorded ✓/),
     },
   ];
-  for (const { screen, press, line } of FAR) {
+  for (const { screen, prepare, press, line } of FAR) {
     await step(`${screen} at 1366×800: the answer to an action drawn off screen is brought into view`, async () => {
       await page.setViewportSize({ width: 1366, height: 800 });
+      await prepare?.();
+      await sidebar("Dashboard").click();
       await sidebar(screen).click();
       await press();
       await line().waitFor({ state: "attached" });
