@@ -230,6 +230,16 @@ try {
     });
   }
 
+  await step("Season Planner: a second style of one code is refused in the screen's words", async () => {
+    await sidebar("Season Planner").click();
+    await page.locator("#planner-season").selectOption(sqlite("SELECT season_id FROM styles WHERE code = 'EP-02'"));
+    await page.getByLabel("Style code").fill("EP-02");
+    await page.getByLabel("Style name").fill("Cotton Shirt again");
+    await button("Create style").click();
+    await visible(text("This season already has a style with the code “EP-02” — give the new style a code of its own."));
+    assert((await page.getByText("UNIQUE constraint", { exact: false }).count()) === 0, "the database's words are shown");
+  });
+
   // Actions far down a long screen whose answer is drawn at its top, or far
   // below: the answer is scrolled into view.
   const FAR = [
