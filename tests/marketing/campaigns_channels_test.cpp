@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "marketing_fixture.hpp"
@@ -29,6 +31,21 @@ class Channels : public ::testing::Test {
   ApiReply remove(int64_t id) {
     return ws.call("DELETE", "/api/v1/marketing/channels/" + std::to_string(id),
                    Json{{"actor_id", MarketingWorkspace::kMarketer}});
+  }
+  // The custom channel Email (id 6) with a copy in each of two campaigns, and
+  // a Facebook copy beside them; `posted_at` marks Email's first copy posted.
+  // Answers the first campaign.
+  int64_t add_email_copies(std::optional<std::string> posted_at = std::nullopt) {
+    EXPECT_EQ(add("Email").status, 200);
+    int64_t style = ws.style("PJ-01", 1250.0);
+    int64_t first = ws.campaign(style);
+    int64_t second = ws.campaign(style);
+    ws.db().execute(
+        "INSERT INTO marketing_copies (campaign_id, channel_id, text, posted_at) VALUES "
+        "(?1, 6, 'Eid offer', ?3), (?2, 6, 'Eid offer, again', NULL), "
+        "(?1, 1, 'On Facebook', NULL)",
+        first, second, posted_at);
+    return first;
   }
 };
 
@@ -98,15 +115,7 @@ TEST_F(Channels, AFailedAddLeavesNoPlaceholder) {
 // What a removal would delete is on the list: each channel's copies in every
 // campaign, and how many of them are marked posted.
 TEST_F(Channels, TheListCountsEachChannelsCopiesAndThePostedOnes) {
-  ASSERT_EQ(add("Email").status, 200);
-  int64_t style = ws.style("PJ-01", 1250.0);
-  int64_t first = ws.campaign(style);
-  int64_t second = ws.campaign(style);
-  ws.db().execute(
-      "INSERT INTO marketing_copies (campaign_id, channel_id, text, posted_at) VALUES "
-      "(?1, 6, 'Eid offer', '2027-02-01 10:00:00'), (?2, 6, 'Eid offer, again', NULL), "
-      "(?1, 1, 'On Facebook', NULL)",
-      first, second);
+  add_email_copies("2027-02-01 10:00:00");
   ApiReply reply = ws.call("GET", "/api/v1/marketing/channels");
   ASSERT_EQ(reply.status, 200);
   std::string counts;
@@ -121,14 +130,7 @@ TEST_F(Channels, TheListCountsEachChannelsCopiesAndThePostedOnes) {
 }
 
 TEST_F(Channels, DeletingACustomChannelTakesItsCopiesInOneGo) {
-  ASSERT_EQ(add("Email").status, 200);
-  int64_t style = ws.style("PJ-01", 1250.0);
-  int64_t first = ws.campaign(style);
-  int64_t second = ws.campaign(style);
-  ws.db().execute(
-      "INSERT INTO marketing_copies (campaign_id, channel_id, text) VALUES (?1, 6, 'Eid offer'), "
-      "(?2, 6, 'Eid offer, again'), (?1, 1, 'On Facebook')",
-      first, second);
+  const int64_t first = add_email_copies();
 
   // A failure after the copies' delete must leave the copies in place.
   ws.db().exec(
