@@ -1,5 +1,8 @@
 #include "marketing/channels.hpp"
 
+#include <map>
+#include <utility>
+
 #include "base/request_readers.hpp"
 #include "db/record_table.hpp"
 #include "json/stream_writer.hpp"
@@ -12,11 +15,23 @@
 namespace loomaris::marketing {
 
 ApiReply handle_get_marketing_channels(CoreState& core) {
+  // Each channel's copies in every campaign and the posted ones among them.
+  static const std::string counts =
+      "SELECT channel_id, COUNT(*), COUNT(posted_at) FROM marketing_copies GROUP BY channel_id";
+  std::map<int64_t, std::pair<int64_t, int64_t>> copies;
+  auto st = core.db.cached(counts);
+  while (st.step()) copies[st.get_int64(0)] = {st.get_int64(1), st.get_int64(2)};
+
   json::StreamWriter out;
   out.begin_object();
   out.key("channels").begin_array();
   for (const MarketingChannel& channel : list_marketing_channels(core.db)) {
-    db::write_json<MarketingChannelTable>(out, channel);
+    ListedChannel listed{channel};
+    if (auto it = copies.find(channel.id); it != copies.end()) {
+      listed.copy_count = it->second.first;
+      listed.posted_count = it->second.second;
+    }
+    db::write_json<ListedChannelTable>(out, listed);
   }
   out.end_array();
   out.end_object();

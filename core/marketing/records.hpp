@@ -71,6 +71,21 @@ struct MarketingChannelTable {
   };
 };
 
+// A channel as the channel list shows it: with what removing it deletes, its
+// copies in every campaign, and how many of them are marked posted.
+struct ListedChannel : MarketingChannel {
+  int64_t copy_count = 0;
+  int64_t posted_count = 0;
+};
+
+struct ListedChannelTable {
+  using Record = ListedChannel;
+  static constexpr auto fields = std::tuple_cat(
+      MarketingChannelTable::fields,
+      std::tuple{db::field("copy_count", &ListedChannel::copy_count).json_only(),
+                 db::field("posted_count", &ListedChannel::posted_count).json_only()});
+};
+
 struct MarketingCopy {
   int64_t id = 0;
   int64_t campaign_id = 0;

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <string>
-#include <utility>
 
 #include "base/request_readers.hpp"
 #include "json/stored_json.hpp"
@@ -12,20 +11,27 @@ namespace loomaris::people {
 
 namespace {
 
-// (area name, module key), in the order the module list shows them.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kModules = {{
-    {"marketing", "marketing"},
-    {"social", "social-media"},
-    {"orders", "orders-sales"},
-    {"production", "production"},
-    {"vendors", "vendor-programme"},
-    {"team-hiring", "team-hiring"},
-    {"rnd", "rnd-lab"},
+struct Module {
+  std::string_view area;
+  std::string_view key;
+  // What the screens call it; a refusal names the module so.
+  std::string_view name;
+};
+
+// In the order the module list shows them.
+constexpr std::array<Module, 7> kModules = {{
+    {"marketing", "marketing", "Marketing"},
+    {"social", "social-media", "Social Media"},
+    {"orders", "orders-sales", "Orders & Sales"},
+    {"production", "production", "Production"},
+    {"vendors", "vendor-programme", "Vendor Programme"},
+    {"team-hiring", "team-hiring", "Team & Hiring"},
+    {"rnd", "rnd-lab", "R&D Lab"},
 }};
 
 bool is_module_key(std::string_view key) {
-  for (const auto& entry : kModules) {
-    if (entry.second == key) return true;
+  for (const Module& module : kModules) {
+    if (module.key == key) return true;
   }
   return false;
 }
@@ -40,12 +46,12 @@ bool read_module_switched_off(db::Connection& db, std::string_view module_key) {
 }
 
 void require_module_on(CoreState& core, std::string_view area) {
-  for (const auto& [name, key] : kModules) {
-    if (name != area) continue;
-    if (read_module_switched_off(core.db, key)) {
+  for (const Module& module : kModules) {
+    if (module.area != area) continue;
+    if (read_module_switched_off(core.db, module.key)) {
       throw CoreError::refusal(
           CoreErrorKind::Forbidden,
-          std::string(key) +
+          std::string(module.name) +
               " is switched off for this workspace. Switch it back on from the "
               "Modules screen — your data is kept, and switching off is not a "
               "cancellation.",
@@ -57,10 +63,10 @@ void require_module_on(CoreState& core, std::string_view area) {
 
 ApiReply handle_get_modules(CoreState& core) {
   Json list = Json::array();
-  for (const auto& entry : kModules) {
-    bool off = read_module_switched_off(core.db, entry.second);
+  for (const Module& module : kModules) {
+    bool off = read_module_switched_off(core.db, module.key);
     Json item = Json::object();
-    item["key"] = std::string(entry.second);
+    item["key"] = std::string(module.key);
     item["switched_off"] = off;
     item["state"] = off ? "module_switched_off" : "active";
     list.push_back(std::move(item));

@@ -15,7 +15,8 @@ bool read_module_switched_off(db::Connection& db, std::string_view module_key);
 
 // The module gate for a changing handler, by its area name (`marketing`,
 // `social`, `orders`, `production`, `vendors`, `team-hiring`, `rnd`). An area
-// outside the table passes. Throws a 403 "module_switched_off" Refusal.
+// outside the table passes. Throws a 403 "module_switched_off" Refusal that
+// names the module as the screens do ("Social Media is switched off …").
 void require_module_on(CoreState& core, std::string_view area);
 
 // GET /modules — no guard — no refusals.

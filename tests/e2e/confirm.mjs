@@ -3,8 +3,9 @@
 // a word — leaving for another screen, another pack or a reload asks first,
 // "Stay" holds the focus and keeps them, "Leave without saving" goes — and a
 // second invoice, a shipped order's cancellation, a production order moved
-// to Cancelled, a season's close and sign-in turned on each happen only after
-// their question is answered yes,
+// to Cancelled, a final QC fail, a custom marketing channel's removal, a
+// season's close and sign-in turned on each happen only after their question
+// is answered yes,
 // read back from the database through the sqlite3 shell.
 //
 //   node confirm.mjs --devserver PATH --ui UI_DIR --screenshots DIR
@@ -39,6 +40,9 @@ let styleId = null;
 // The second style's pack.
 let packId = 0;
 let openedName = "";
+// The vendor and frozen version of the production steps.
+let vendorId = 0;
+let frozenId = 0;
 
 // Opens the Lab with the first pack open and its advanced sections shown.
 async function openLabWithSections(name) {
@@ -180,10 +184,11 @@ try {
     await made("PUT", `/tech-packs/${packId}/callouts`, { callouts, actor_id: ceoId });
     await made("POST", `/tech-packs/${packId}/versions`, { change_summary: "First issue", actor_id: ceoId });
     const frozen = (await made("GET", `/tech-packs/${packId}/versions`)).versions.filter((v) => v.is_frozen);
-    const vendor = await made("POST", "/vendors", { name: "Rupa Knit", kind: "Factory" });
+    frozenId = frozen[frozen.length - 1].id;
+    vendorId = (await made("POST", "/vendors", { name: "Rupa Knit", kind: "Factory" })).id;
     const order = await made("POST", "/production/orders", {
-      vendor_id: vendor.id,
-      version_id: frozen[frozen.length - 1].id,
+      vendor_id: vendorId,
+      version_id: frozenId,
       order_kind: "sample",
       quantity_total: 12,
       actor_id: ceoId,
@@ -203,6 +208,77 @@ try {
     await question().getByRole("button", { name: "Move to Cancelled", exact: true }).click();
     await visible(text("Order moved to Cancelled ✓"));
     assert(status() === "cancelled", `after a yes the order is ${status()}`);
+  });
+
+  await step("a final QC fail asks first, naming the vendor's blacklist; Cancel records nothing", async () => {
+    const order = await made("POST", "/production/orders", {
+      vendor_id: vendorId,
+      version_id: frozenId,
+      order_kind: "bulk",
+      quantity_total: 24,
+      actor_id: ceoId,
+    });
+    const checks = () => sqlite(`SELECT count(*) FROM production_qc_checks WHERE production_order_id = ${order.id}`);
+    const fails = () => sqlite(`SELECT count(*) FROM vendor_qc_events WHERE vendor_id = ${vendorId}`);
+    await page.reload();
+    await sidebar("Production").click();
+    await page.locator(`tr[data-order="${order.id}"]`).click();
+    const record = page.getByTestId("production-record");
+    await visible(record.getByRole("heading", { name: `${order.order_no} — Placed`, exact: false }));
+    await page.getByLabel("Result", { exact: true }).selectOption("fail");
+    await record.getByRole("button", { name: "Record QC check", exact: true }).click();
+    await visible(
+      question().getByText(
+        `Recording a final QC fail on ${order.order_no} writes a fail onto Rupa Knit's record that counts toward its blacklist — two fails blacklist a vendor.`,
+      ),
+    );
+    const focused = await page.evaluate(() => document.activeElement?.textContent);
+    assert(focused === "Cancel", `the focus is on ${JSON.stringify(focused)}`);
+    await question().getByRole("button", { name: "Cancel", exact: true }).click();
+    await question().waitFor({ state: "detached" });
+    assert(checks() === "0" && fails() === "0", `after a no: ${checks()} checks, ${fails()} vendor fails`);
+    // A pass is no loss: it is recorded without a question.
+    await page.getByLabel("Result", { exact: true }).selectOption("pass");
+    await record.getByRole("button", { name: "Record QC check", exact: true }).click();
+    await visible(text("Final QC pass recorded ✓ — the order stays Placed; only an order at QC pending moves to Ready."));
+    assert(checks() === "1", `a pass was not recorded: ${checks()} checks`);
+    await page.getByLabel("Result", { exact: true }).selectOption("fail");
+    await record.getByRole("button", { name: "Record QC check", exact: true }).click();
+    await question().getByRole("button", { name: "Record the fail", exact: true }).click();
+    await visible(text("Final QC fail recorded — fail #1 for Rupa Knit; the order stays Placed."));
+    assert(checks() === "2" && fails() === "1", `after a yes: ${checks()} checks, ${fails()} vendor fails`);
+  });
+
+  await step("removing a custom channel asks first, counting its copies and the posted ones; Keep writes nothing", async () => {
+    const channel = (await made("POST", "/marketing/channels", { name: "TikTok", actor_id: ceoId })).channels.find((c) => c.name === "TikTok");
+    const campaign = async (name) =>
+      (await made("POST", "/marketing/campaigns", { season_id: seasonId, style_id: styleId, name, actor_id: ceoId })).campaign.id;
+    const posted = await campaign("Eid drop");
+    const drafted = await campaign("Eid encore");
+    const copy = (id) => `/marketing/campaigns/${id}/copies/${channel.key}`;
+    await made("PUT", copy(posted), { text: "Eid is here.", actor_id: ceoId });
+    await made("POST", `${copy(posted)}/approve`, { actor_id: ceoId });
+    await made("POST", `${copy(posted)}/mark-posted`, { actor_id: ceoId });
+    await made("PUT", copy(drafted), { text: "Eid, once more.", actor_id: ceoId });
+    const copies = () => sqlite(`SELECT count(*) FROM marketing_copies WHERE channel_id = ${channel.id}`);
+    await sidebar("Marketing").click();
+    await page.getByLabel("Season", { exact: true }).selectOption(String(seasonId));
+    await page.locator("#marketing-campaign").selectOption(String(posted));
+    const pill = page.locator(`.channel-pill[data-channel="${channel.key}"]`);
+    await pill.getByRole("button", { name: "Remove", exact: true }).click();
+    await visible(
+      question().getByText(
+        "Removing TikTok deletes the channel and its 2 copies in your campaigns for good — 1 of them is marked posted, the record of what went out.",
+      ),
+    );
+    await question().getByRole("button", { name: "Keep the channel", exact: true }).click();
+    await question().waitFor({ state: "detached" });
+    assert(copies() === "2", `after a no the channel has ${copies()} copies`);
+    assert(sqlite(`SELECT count(*) FROM marketing_channels WHERE id = ${channel.id}`) === "1", "the channel went on a no");
+    await pill.getByRole("button", { name: "Remove", exact: true }).click();
+    await question().getByRole("button", { name: "Remove channel", exact: true }).click();
+    await visible(text("TikTok removed — its copies went with it."));
+    assert(copies() === "0", `after a yes the channel kept ${copies()} copies`);
   });
 
   await step("closing a season asks first; Keep it open writes nothing, Close season archives it", async () => {

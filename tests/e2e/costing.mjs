@@ -64,8 +64,8 @@ try {
     const styleOption = await page.getByLabel("Style", { exact: true }).locator("option:checked").textContent();
     assert(styleOption === `EP-01 — ${STYLE_NAME}`, `style option reads ${styleOption}`);
     await visible(text("No cost sheet yet — generate one from a pack version's BOM"));
-    const version = await panel().getByLabel("Generate from pack version", { exact: true }).locator("option:checked").textContent();
-    assert(version === "v1 — frozen", `the generator starts from ${version}`);
+    // The style's versions arrive after its panel.
+    await page.waitForFunction(() => document.querySelector("#costing-version option:checked")?.textContent === "v1 — frozen");
     await fullShot(page, path.join(shots, "costing-empty.png"));
   });
 
@@ -134,6 +134,10 @@ try {
     await visible(text("Can edit cost sheets · Can approve"));
     await panel().getByLabel("On approval, set the Style target price to the suggested price", { exact: true }).check();
     await button("Approve sheet").click();
+    // The style's first approved sheet supersedes none.
+    await visible(
+      page.getByRole("alertdialog").getByText(/^Approving sheet #1 freezes it — no more saves or recalculation; the Style target price becomes /),
+    );
     await page.getByRole("alertdialog").getByRole("button", { name: "Approve sheet", exact: true }).click();
     await visible(text("Sheet approved ✓ — the Style target price now holds the suggested price."));
     const [sheet] = await sheets();
@@ -176,6 +180,14 @@ try {
     await lab.getByRole("button", { name: `Sheet #1 · approved · ${shown} BDT/pc`, exact: true }).click();
     await visible(lab.getByText("Sheet #1 · BDT · Approved · from pack version #", { exact: false }));
     await visible(lab.getByRole("button", { name: "Sheet #2 · draft · 0.00 BDT/pc", exact: true }));
+    // The second sheet's approval would supersede the first: the question says so.
+    await lab.getByRole("button", { name: "Sheet #2 · draft · 0.00 BDT/pc", exact: true }).click();
+    await lab.getByRole("button", { name: "Approve sheet", exact: true }).click();
+    const question = page.getByRole("alertdialog");
+    await visible(question.getByText("Approving sheet #2 freezes it — no more saves or recalculation — and supersedes the style's earlier approved sheet."));
+    await question.getByRole("button", { name: "Cancel", exact: true }).click();
+    await question.waitFor({ state: "detached" });
+    await lab.getByRole("button", { name: `Sheet #1 · approved · ${shown} BDT/pc`, exact: true }).click();
   });
 
   await step("RFQ packets: a Draft version is refused for a sample packet by the core", async () => {

@@ -238,6 +238,35 @@ export function workspaceJobs(database) {
   return { sql, recordOutcome };
 }
 
+// Another program holding the workspace's write lock: the sqlite3 shell in a
+// `BEGIN IMMEDIATE` transaction on the database, as long as the flow wants.
+// While it holds, the core waits its 5 s and answers a write 503 "busy";
+// reads go on. `hold` and `release` resolve once the shell has done so.
+export function workspaceWriteLock(database) {
+  const shell = spawn("sqlite3", [database], { stdio: ["pipe", "pipe", "inherit"] });
+  let said = "";
+  shell.stdout.on("data", (chunk) => (said += chunk));
+  const until = (word) =>
+    new Promise((resolve, reject) => {
+      const started = Date.now();
+      const timer = setInterval(() => {
+        if (said.includes(word)) {
+          clearInterval(timer);
+          said = "";
+          resolve();
+        } else if (Date.now() - started > 30000) {
+          clearInterval(timer);
+          reject(new Error(`the sqlite3 shell did not say ${word}`));
+        }
+      }, 20);
+    });
+  return {
+    hold: () => (shell.stdin.write("BEGIN IMMEDIATE;\nSELECT 'held';\n"), until("held")),
+    release: () => (shell.stdin.write("ROLLBACK;\nSELECT 'free';\n"), until("free")),
+    close: () => shell.stdin.end(),
+  };
+}
+
 // The small helpers a screen's flow uses on its page: requests from the page,
 // text and buttons found on it, the sidebar, the workspace's database through
 // the sqlite3 shell, and a reply's body once its status says it succeeded.

@@ -355,7 +355,8 @@ try {
     await page.locator("#marketing-campaign").selectOption(String(campaignId));
     await editor("daraz").fill("Words kept through a refusal");
     await cardButton("daraz", "Save copy").click();
-    await visible(page.locator(".error-card", { hasText: "marketing is switched off for this workspace." }));
+    // The refusal names the module as the screens do, not by its key.
+    await visible(page.locator(".error-card .error").getByText(/^Marketing is switched off for this workspace\. /));
     assert((await editor("daraz").inputValue()) === "Words kept through a refusal", "the refused words were lost");
     assert(!(await cardButton("daraz", "Save copy").isDisabled()), "a refused save is not offered again");
     await made("POST", "/modules/marketing/toggle", { off: false, actor_id: ceoId });

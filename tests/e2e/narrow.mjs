@@ -22,6 +22,8 @@ const STYLES = [
   ["EP-07", "Suiting Blazer"],
 ];
 
+let firstStyle = 0;
+
 // The findings on the page as it stands, and a screenshot of the whole column.
 async function check(screen, faults) {
   const found = await page.evaluate(`(() => {${OVERFLOW_SCRIPT}})()`);
@@ -42,6 +44,7 @@ try {
     for (const [code, name] of STYLES) {
       const style = await api("POST", "/styles", { season_id: season.body.id, code, name });
       assert(style.status < 300, `style ${code}: ${JSON.stringify(style.body)}`);
+      firstStyle ||= style.body.id;
       const made = await api("POST", `/styles/${style.body.id}/tech-pack`, { source: "human" });
       assert(made.status < 300, `pack ${code}: ${JSON.stringify(made.body)}`);
     }
@@ -76,8 +79,49 @@ try {
     assert(faults.length === 0, `at 1024 px:\n${faults.join("\n")}`);
   });
 
+  await step("signed in at 1024 px: Production's panel and the Costing lines fit", async () => {
+    // Signed in, the panels hold the signed-in sentence; a cost sheet gives
+    // the Costing screen its lines table.
+    const ceo = await api("POST", "/users", { username: "nadia.rahman", role: "CEO", password: "ceo-password-1", must_change: false });
+    assert(ceo.status < 300, `ceo: ${JSON.stringify(ceo.body)}`);
+    const sheet = await api("POST", `/styles/${firstStyle}/cost-sheets`, { currency: "BDT", actor_id: ceo.body.id });
+    assert(sheet.status < 300, `cost sheet: ${JSON.stringify(sheet.body)}`);
+    assert((await api("POST", "/session/enable", { actor_id: ceo.body.id })).status === 200, "sign-in was not turned on");
+    assert((await api("POST", "/session/login", { username: "nadia.rahman", password: "ceo-password-1" })).status === 200, "the CEO did not sign in");
+    await page.reload();
+    const faults = [];
+    for (const screen of ["production", "costing"]) {
+      await page.locator(`.sidebar .nav-item[data-screen="${screen}"]`).click();
+      await page.locator(".acting-panel", { hasText: "Signed in as" }).waitFor({ state: "visible" });
+      await page.waitForLoadState("networkidle");
+      await check(`${screen}-signed-in`, faults);
+      // The content column scrolls, so the overflow check leaves the head to
+      // this: the panel stays inside the column's right edge.
+      const head = await page.evaluate(() => {
+        const content = document.querySelector(".content");
+        const edge = content.getBoundingClientRect().right - parseFloat(getComputedStyle(content).paddingRight);
+        return { edge, right: document.querySelector(".page-head .acting-panel").getBoundingClientRect().right };
+      });
+      if (head.right > head.edge + 1)
+        faults.push(`${screen}: the "Signed in as" box ends at ${Math.round(head.right)} px, past the column's edge at ${Math.round(head.edge)} px`);
+    }
+    // The lines table shows every column in place, with no sideways scroll to find them.
+    await page.locator(".cost-lines").waitFor({ state: "visible" });
+    const lines = await page.evaluate(() => {
+      const wrap = document.querySelector(".cost-lines-wrap");
+      const box = wrap.getBoundingClientRect();
+      const outside = [...wrap.querySelectorAll("th")]
+        .filter((th) => th.getBoundingClientRect().right > box.right + 1 || th.getBoundingClientRect().left < box.left - 1)
+        .map((th) => th.textContent);
+      return { scroll: wrap.scrollWidth - wrap.clientWidth, outside };
+    });
+    if (lines.scroll > 1 || lines.outside.length > 0)
+      faults.push(`costing: the lines table scrolls ${lines.scroll} px sideways; out of view: ${lines.outside.join(", ")}`);
+    assert(faults.length === 0, `at 1024 px:\n${faults.join("\n")}`);
+  });
+
   assert(pageErrors.length === 0, `the page raised: ${pageErrors.join("; ")}`);
 } finally {
   await close();
 }
-finish();
+process.exit(finish());

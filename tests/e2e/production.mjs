@@ -196,6 +196,10 @@ try {
     await page.getByLabel("Result", { exact: true }).selectOption("fail");
     await page.getByLabel("Note", { exact: true }).fill("<b>open seams</b>");
     await button("Record QC check").click();
+    // A final fail lands on the vendor's record: asked first.
+    const question = page.getByRole("alertdialog");
+    await visible(question.getByText("counts toward its blacklist", { exact: false }));
+    await question.getByRole("button", { name: "Record the fail", exact: true }).click();
     await visible(text("Final QC fail recorded — fail #1 for Rupa Knit; the order loops back for rework."));
     await visible(record().getByRole("heading", { name: `${order.order_no} — QC failed — rework · Direct order (no RFQ)` }));
     const checks = await page.locator(".production-qc tbody tr").evaluateAll((trs) =>

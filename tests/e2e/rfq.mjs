@@ -5,8 +5,9 @@
 // packet PDF (read back with pdftotext), adds two local vendors, hands the
 // packet off to both, records a quote from each in major units and sees them
 // compared, with a quote in another currency flagged. From the pack row it
-// sends a bulk order to a factory that the core refuses once (blacklisted),
-// and the retry finishes on the same packet. An accepted quote becomes a
+// sends a bulk order to a factory that the core refuses once (blacklisted)
+// after approving the pack, which the row then shows, and the retry finishes
+// on the same packet. An accepted quote becomes a
 // production order. Names, notes and chat messages with
 // markup stay text. Each step is read back from the core.
 //
@@ -241,6 +242,12 @@ try {
     await row.getByRole("button", { name: "Send to Factory — bulk order", exact: true }).click();
     await question.getByRole("button", { name: "Send the order", exact: true }).click();
     await visible(row.getByText(`⚠ ${FACTORY} is blacklisted and cannot receive an RFQ`, { exact: true }));
+    // The send stopped after it approved and locked the pack: the row and the
+    // approved panel read it again and show it, without another load.
+    await visible(row.getByText(" 🔒", { exact: false }));
+    await visible(row.getByRole("button", { name: "Unlock to edit", exact: true }));
+    assert((await row.getByRole("button", { name: "✓ Approve", exact: true }).count()) === 0, "the locked row still offers Approve");
+    await visible(page.getByTestId("approved-packs").getByText("✓ CEO Approved Techpack (1)", { exact: true }));
     let bulk = (await packets()).filter((p) => p.packet_type === "bulk");
     assert(bulk.length === 1 && bulk[0].quantity_total === 1200 && bulk[0].recipients.length === 0, `after the refusal: ${JSON.stringify(bulk)}`);
     const version = ok(await api("GET", `/tech-packs/${packId}/versions`), "versions").versions.find((v) => v.id === bulk[0].version_id);

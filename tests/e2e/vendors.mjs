@@ -141,7 +141,7 @@ try {
     assert(toggled.status === 200, `the module toggle answered ${toggled.status}`);
     await page.getByLabel("New local vendor").fill("Padma Trims");
     await button("Add local vendor").click();
-    await visible(text("⚠ vendor-programme is switched off for this workspace."));
+    await visible(text("⚠ Vendor Programme is switched off for this workspace."));
     assert((await page.getByLabel("New local vendor").inputValue()) === "Padma Trims", "the form lost its input");
     assert(sqlite("SELECT count(*) FROM vendors") === "4\n", "a vendor was written while switched off");
     await page.screenshot({ path: path.join(shots, "vendors-refused.png") });

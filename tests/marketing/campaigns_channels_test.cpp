@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "marketing_fixture.hpp"
@@ -30,6 +32,21 @@ class Channels : public ::testing::Test {
     return ws.call("DELETE", "/api/v1/marketing/channels/" + std::to_string(id),
                    Json{{"actor_id", MarketingWorkspace::kMarketer}});
   }
+  // The custom channel Email (id 6) with a copy in each of two campaigns, and
+  // a Facebook copy beside them; `posted_at` marks Email's first copy posted.
+  // Answers the first campaign.
+  int64_t add_email_copies(std::optional<std::string> posted_at = std::nullopt) {
+    EXPECT_EQ(add("Email").status, 200);
+    int64_t style = ws.style("PJ-01", 1250.0);
+    int64_t first = ws.campaign(style);
+    int64_t second = ws.campaign(style);
+    ws.db().execute(
+        "INSERT INTO marketing_copies (campaign_id, channel_id, text, posted_at) VALUES "
+        "(?1, 6, 'Eid offer', ?3), (?2, 6, 'Eid offer, again', NULL), "
+        "(?1, 1, 'On Facebook', NULL)",
+        first, second, posted_at);
+    return first;
+  }
 };
 
 TEST_F(Channels, FreshWorkspaceListsTheFiveBuiltInChannels) {
@@ -38,11 +55,11 @@ TEST_F(Channels, FreshWorkspaceListsTheFiveBuiltInChannels) {
   EXPECT_EQ(
       reply.body_text,
       R"({"channels":[)"
-      R"({"char_limit":null,"id":1,"key":"fb","name":"Facebook Ad / Post","seeded":true,"sort_order":1},)"
-      R"({"char_limit":null,"id":2,"key":"ig","name":"Instagram Caption","seeded":true,"sort_order":2},)"
-      R"({"char_limit":160,"id":3,"key":"sms","name":"SMS — 160 characters","seeded":true,"sort_order":3},)"
-      R"({"char_limit":null,"id":4,"key":"daraz","name":"Daraz Description","seeded":true,"sort_order":4},)"
-      R"({"char_limit":null,"id":5,"key":"poster","name":"Showroom Poster Headline","seeded":true,"sort_order":5}]})");
+      R"({"char_limit":null,"copy_count":0,"id":1,"key":"fb","name":"Facebook Ad / Post","posted_count":0,"seeded":true,"sort_order":1},)"
+      R"({"char_limit":null,"copy_count":0,"id":2,"key":"ig","name":"Instagram Caption","posted_count":0,"seeded":true,"sort_order":2},)"
+      R"({"char_limit":160,"copy_count":0,"id":3,"key":"sms","name":"SMS — 160 characters","posted_count":0,"seeded":true,"sort_order":3},)"
+      R"({"char_limit":null,"copy_count":0,"id":4,"key":"daraz","name":"Daraz Description","posted_count":0,"seeded":true,"sort_order":4},)"
+      R"({"char_limit":null,"copy_count":0,"id":5,"key":"poster","name":"Showroom Poster Headline","posted_count":0,"seeded":true,"sort_order":5}]})");
 }
 
 TEST_F(Channels, ACustomChannelIsKeyedByItsIdAndTrimmed) {
@@ -95,15 +112,25 @@ TEST_F(Channels, AFailedAddLeavesNoPlaceholder) {
             "custom-6|Email\n");
 }
 
+// What a removal would delete is on the list: each channel's copies in every
+// campaign, and how many of them are marked posted.
+TEST_F(Channels, TheListCountsEachChannelsCopiesAndThePostedOnes) {
+  add_email_copies("2027-02-01 10:00:00");
+  ApiReply reply = ws.call("GET", "/api/v1/marketing/channels");
+  ASSERT_EQ(reply.status, 200);
+  std::string counts;
+  for (const Json& channel : reply.body["channels"]) {
+    counts += channel["key"].get<std::string>() + " " +
+              std::to_string(channel["copy_count"].get<int64_t>()) + "/" +
+              std::to_string(channel["posted_count"].get<int64_t>()) + "; ";
+  }
+  EXPECT_EQ(counts, "fb 1/0; ig 0/0; sms 0/0; daraz 0/0; poster 0/0; custom-6 2/1; ");
+  // The list a change answers with counts the same way.
+  EXPECT_EQ(add("SMS blast").body["channels"][5]["copy_count"], 2);
+}
+
 TEST_F(Channels, DeletingACustomChannelTakesItsCopiesInOneGo) {
-  ASSERT_EQ(add("Email").status, 200);
-  int64_t style = ws.style("PJ-01", 1250.0);
-  int64_t first = ws.campaign(style);
-  int64_t second = ws.campaign(style);
-  ws.db().execute(
-      "INSERT INTO marketing_copies (campaign_id, channel_id, text) VALUES (?1, 6, 'Eid offer'), "
-      "(?2, 6, 'Eid offer, again'), (?1, 1, 'On Facebook')",
-      first, second);
+  const int64_t first = add_email_copies();
 
   // A failure after the copies' delete must leave the copies in place.
   ws.db().exec(

@@ -109,7 +109,7 @@ TEST(Modules, SwitchesAndTheGate) {
     EXPECT_EQ(reply.status, 403);
     EXPECT_EQ(error_code(reply), "module_switched_off");
     EXPECT_EQ(error_message(reply),
-              "social-media is switched off for this workspace. Switch it back on from the "
+              "Social Media is switched off for this workspace. Switch it back on from the "
               "Modules screen — your data is kept, and switching off is not a cancellation.");
   }
   EXPECT_NO_THROW(people::require_module_on(ws.core(), "marketing"));
@@ -126,4 +126,33 @@ TEST(Modules, SwitchesAndTheGate) {
   ASSERT_EQ(r.status, 200);
   EXPECT_EQ(r.body["modules"][1]["switched_off"], false);
   EXPECT_NO_THROW(people::require_module_on(ws.core(), "social"));
+}
+
+// A switched-off module's refusal names it as the screens and the module list
+// do, never by its key.
+TEST(Modules, ARefusalNamesTheModuleAsTheScreensDo) {
+  TestWorkspace ws;
+  const std::pair<const char*, const char*> modules[] = {
+      {"marketing", "Marketing"},
+      {"social", "Social Media"},
+      {"orders", "Orders & Sales"},
+      {"production", "Production"},
+      {"vendors", "Vendor Programme"},
+      {"team-hiring", "Team & Hiring"},
+      {"rnd", "R&D Lab"},
+  };
+  ws.core().db.exec(
+      "INSERT OR REPLACE INTO module_settings (key, switched_off) VALUES ('marketing', 1), "
+      "('social-media', 1), ('orders-sales', 1), ('production', 1), ('vendor-programme', 1), "
+      "('team-hiring', 1), ('rnd-lab', 1)");
+  for (const auto& [area, name] : modules) {
+    SCOPED_TRACE(area);
+    auto reply = failure_reply([&] { people::require_module_on(ws.core(), area); });
+    EXPECT_EQ(reply.status, 403);
+    EXPECT_EQ(error_code(reply), "module_switched_off");
+    EXPECT_EQ(error_message(reply),
+              std::string(name) +
+                  " is switched off for this workspace. Switch it back on from the Modules "
+                  "screen — your data is kept, and switching off is not a cancellation.");
+  }
 }

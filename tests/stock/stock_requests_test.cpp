@@ -147,7 +147,7 @@ TEST_F(StockRequests, ModuleSwitchedOffRefusesBothChanges) {
     EXPECT_EQ(reply.status, 403);
     EXPECT_EQ(error_code(reply), "module_switched_off");
     EXPECT_EQ(error_message(reply),
-              "orders-sales is switched off for this workspace. Switch it back on from the "
+              "Orders & Sales is switched off for this workspace. Switch it back on from the "
               "Modules screen — your data is kept, and switching off is not a cancellation.");
   }
   EXPECT_EQ(written(), before);

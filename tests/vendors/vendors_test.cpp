@@ -302,7 +302,7 @@ TEST(VendorRefusals, ASwitchedOffModuleRefusesBothChangesButNotTheReads) {
             200);
   std::string qc = "/api/v1/vendors/" + std::to_string(id) + "/qc";
   const std::string off =
-      "vendor-programme is switched off for this workspace. Switch it back on from the Modules "
+      "Vendor Programme is switched off for this workspace. Switch it back on from the Modules "
       "screen — your data is kept, and switching off is not a cancellation.";
   for (const auto& [path, body] : {std::pair{std::string("/api/v1/vendors"), Json{{"name", "B"}}},
                                    std::pair{qc, Json{{"result", "fail"}}}}) {

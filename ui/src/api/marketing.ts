@@ -16,6 +16,10 @@ export interface MarketingChannel {
   seeded: boolean;
   char_limit: number | null;
   sort_order: number;
+  // Its copies in every campaign, and how many of them are marked posted:
+  // what removing it deletes.
+  copy_count: number;
+  posted_count: number;
 }
 
 export interface ChannelsReply {

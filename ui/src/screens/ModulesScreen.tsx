@@ -2,7 +2,8 @@
 import * as peopleApi from "../api/people";
 import { useEffect, useState } from "react";
 import type { ModuleEntry } from "../api/replies";
-import { attempt } from "../shell/request";
+import { attempt, isRetryable } from "../shell/request";
+import { AnswerLine } from "../shell/screenAction";
 import { listOf } from "../shell/seasons";
 import { useSession } from "../shell/session";
 import { readStoredActorId } from "../shell/storage";
@@ -12,6 +13,9 @@ export function ModulesScreen() {
   const { state } = useSession();
   const [modules, setModules] = useState<ModuleEntry[]>([]);
   const [status, setStatus] = useState("");
+  // The switch to send again when the workspace was busy; cleared with the status.
+  const [retry, setRetry] = useState<(() => void) | null>(null);
+  const [answered, setAnswered] = useState(0);
   const [running, setRunning] = useState<Record<string, boolean>>({});
 
   useEffect(() => {
@@ -21,13 +25,19 @@ export function ModulesScreen() {
     });
   }, []);
 
+  // While one card's switch runs, the other cards' buttons stay usable.
   const toggle = async (module: ModuleEntry, off: boolean) => {
     setStatus("");
+    setRetry(null);
     setRunning((current) => ({ ...current, [module.key]: true }));
     const actor = state?.user?.id ?? readStoredActorId();
     const toggled = await attempt(() => peopleApi.toggleModule(module.key, { off }, actor));
     if (toggled.ok) setModules(listOf(toggled.value, "modules"));
-    else setStatus(toggled.message || "That change did not go through.");
+    else {
+      setStatus(toggled.message || "That change did not go through.");
+      setAnswered((count) => count + 1);
+      if (isRetryable(toggled.failure)) setRetry(() => () => void toggle(module, off));
+    }
     setRunning((current) => ({ ...current, [module.key]: false }));
   };
 
@@ -37,11 +47,14 @@ export function ModulesScreen() {
         <h2>Modules</h2>
         <p>Loomaris is built from modules. The design and tech-pack tools are built in.</p>
       </div>
-      {status && (
-        <div className="status-line" role="status">
-          {status}
-        </div>
-      )}
+      <AnswerLine
+        text={status}
+        className="status-line"
+        role="status"
+        answered={answered}
+        retry={retry}
+        busy={Object.values(running).some(Boolean)}
+      />
       <h3 className="section-title">Add-on modules</h3>
       <div className="grid">
         {modules.map((module) => {

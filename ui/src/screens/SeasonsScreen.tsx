@@ -5,15 +5,21 @@ import { addDemoSeason, DEMO_KEY, listOf, readDemoSeasons, showroomOf } from "..
 import { type SeasonRecord } from "../api/replies";
 import { useAsk } from "../shell/ConfirmDialog";
 import { afterYes, closeSeasonQuestion } from "../shell/confirmations";
-import { attempt, orElse } from "../shell/request";
+import { attempt, isRetryable, orElse, useAction, worded } from "../shell/request";
+import { ActionLines } from "../shell/screenAction";
 import { writeStored } from "../shell/storage";
 
 const kinds = ["Eid", "Winter", "SS", "Custom"];
 
+// A refusal is said in the screen's one sentence; a busy workspace is not a
+// refusal and keeps the core's words, with "Try again" beside them.
+const refusal = (sentence: string) => (message: string, failure: unknown) =>
+  isRetryable(failure) ? message : sentence;
+
 export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[]) => void }) {
   const [seasons, setSeasons] = useState<SeasonRecord[]>([]);
   const [demo, setDemo] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const action = useAction();
   const [name, setName] = useState("");
   const [kind, setKind] = useState("Eid");
   const [date, setDate] = useState("");
@@ -51,7 +57,7 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
   const create = async (event: FormEvent) => {
     event.preventDefault();
     if (name.trim() === "") return;
-    setError(null);
+    action.setError(null);
     const body = {
       name: name.trim(),
       kind,
@@ -69,20 +75,22 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
       setDate("");
       return;
     }
-    const created = await attempt(async () => {
-      await seasonsApi.createSeason(body);
+    await action.run(async () => {
+      await worded(
+        () => seasonsApi.createSeason(body),
+        refusal("The core rejected the new season. Try again."),
+      );
       setName("");
       setDate("");
       await load();
     });
-    if (!created.ok) setError("The core rejected the new season. Try again.");
   };
 
   const close = async (season: SeasonRecord) => {
-    setError(null);
+    action.setError(null);
     // Closing cannot be undone: nothing is written before a yes.
-    const closed = await attempt(() =>
-      afterYes(ask, closeSeasonQuestion(season.name), async () => {
+    await afterYes(ask, closeSeasonQuestion(season.name), () =>
+      action.run(async () => {
         if (demo) {
           const next = seasons.map((old) =>
             old.id === season.id ? { ...old, status: "archived" } : old,
@@ -92,11 +100,13 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
           onSeasons(next);
           return;
         }
-        await seasonsApi.closeSeason(season.id);
+        await worded(
+          () => seasonsApi.closeSeason(season.id),
+          refusal("Could not close the season. Try again."),
+        );
         await load();
       }),
     );
-    if (!closed.ok) setError("Could not close the season. Try again.");
   };
 
   return (
@@ -115,7 +125,7 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
           the versioned API.
         </div>
       )}
-      {error && <div className="error">{error}</div>}
+      <ActionLines action={action} status="banner" />
       {dialog}
       <div className="season-list">
         {seasons.length === 0 && (

@@ -9,6 +9,7 @@ import { formatBytes } from "../shell/format";
 import { openExternalLink } from "../shell/files";
 import { attempt, useAction, useRead } from "../shell/request";
 import { SaveCopyButtons } from "../shell/SaveCopyButtons";
+import { ActionLines } from "../shell/screenAction";
 import { APP_VERSION } from "../shell/version";
 import type { BackupItem, RestoreMarker, SavedFile, UpdateState, UserRecord } from "../api/replies";
 import { listOf } from "../shell/seasons";
@@ -46,7 +47,8 @@ export function backupHint(item: BackupItem): string {
 export function SettingsScreen() {
   const { state: session, refresh, signOut } = useSession();
   const users: UserRecord[] = listOf(useRead(() => peopleApi.users(), []).data, "users");
-  const { busy, error, run } = useAction();
+  const action = useAction();
+  const { busy, run } = action;
   const [dialog, ask] = useAsk();
 
   const head = (
@@ -142,7 +144,7 @@ export function SettingsScreen() {
             )}
           </>
         )}
-        {error && <p className="error">{error}</p>}
+        <ActionLines action={action} status="hint" />
       </div>
       <BackupRestorePanel actorId={actorId} isCeo={isCeo} />
     </div>
@@ -182,14 +184,18 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
   const readFirst = useEffectEvent(() => void reload());
   useEffect(() => readFirst(), []);
 
-  // One action at a time; `running` names it for its button's label.
+  // One action at a time; `running` names it for its button's label, also
+  // while "Try again" sends it again.
   const action = useAction();
-  const error = action.error;
-  const run = async (name: Action, work: () => Promise<void>) => {
-    setRunning(name);
-    await action.run(work);
-    setRunning("");
-  };
+  const run = (name: Action, work: () => Promise<void>) =>
+    action.run(async () => {
+      setRunning(name);
+      try {
+        await work();
+      } finally {
+        setRunning("");
+      }
+    });
 
   const anyRunning = running !== "";
   const backUp = () =>
@@ -375,11 +381,7 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
         )}
       </div>
 
-      {error !== null && (
-        <div className="card">
-          <p className="error">{error}</p>
-        </div>
-      )}
+      <ActionLines action={action} error="card error" status="hint" />
     </>
   );
 }

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import * as costingApi from "../api/costing";
 import * as labApi from "../api/lab";
+import * as marketingApi from "../api/marketing";
 import * as peopleApi from "../api/people";
 import * as productionApi from "../api/production";
 import * as salesApi from "../api/sales";
@@ -12,6 +13,8 @@ import {
   cancelProductionOrderQuestion,
   cancelSalesOrderQuestion,
   closeSeasonQuestion,
+  finalQcFailQuestion,
+  removeChannelQuestion,
   replaceInvoiceQuestion,
   signInOnQuestion,
   unsavedEditsQuestion,
@@ -45,15 +48,34 @@ describe("the questions asked before a step that cannot be taken back", () => {
       "Cancel",
     ],
     [
-      approveCostSheetQuestion(2, null),
+      approveCostSheetQuestion(2, null, true),
       "Approving sheet #2 freezes it — no more saves or recalculation — and supersedes the style's earlier approved sheet.",
       "Approve sheet",
       "Cancel",
     ],
     [
-      approveCostSheetQuestion(3, "1,450.00 BDT"),
+      approveCostSheetQuestion(3, "1,450.00 BDT", true),
       "Approving sheet #3 freezes it — no more saves or recalculation — and supersedes the style's earlier approved sheet; the Style target price becomes 1,450.00 BDT.",
       "Approve sheet",
+      "Cancel",
+    ],
+    // The style's first approved sheet supersedes nothing.
+    [
+      approveCostSheetQuestion(1, null, false),
+      "Approving sheet #1 freezes it — no more saves or recalculation.",
+      "Approve sheet",
+      "Cancel",
+    ],
+    [
+      approveCostSheetQuestion(1, "1,450.00 BDT", false),
+      "Approving sheet #1 freezes it — no more saves or recalculation; the Style target price becomes 1,450.00 BDT.",
+      "Approve sheet",
+      "Cancel",
+    ],
+    [
+      finalQcFailQuestion("PO-0004", "Dhaka Knit"),
+      "Recording a final QC fail on PO-0004 writes a fail onto Dhaka Knit's record that counts toward its blacklist — two fails blacklist a vendor.",
+      "Record the fail",
       "Cancel",
     ],
     [
@@ -97,6 +119,41 @@ describe("the questions asked before a step that cannot be taken back", () => {
         : []),
       { size_unspecified: true, sizes: [] },
     ],
+  });
+
+  it.each([
+    [0, 0, "Removing TikTok deletes the channel for good; no campaign has a copy on it yet."],
+    [
+      1,
+      0,
+      "Removing TikTok deletes the channel and its 1 copy in your campaigns for good — it is not marked posted.",
+    ],
+    [
+      1,
+      1,
+      "Removing TikTok deletes the channel and its 1 copy in your campaigns for good — it is marked posted, the record of what went out.",
+    ],
+    [
+      3,
+      0,
+      "Removing TikTok deletes the channel and its 3 copies in your campaigns for good — none of them is marked posted.",
+    ],
+    [
+      3,
+      1,
+      "Removing TikTok deletes the channel and its 3 copies in your campaigns for good — 1 of them is marked posted, the record of what went out.",
+    ],
+    [
+      1200,
+      2,
+      "Removing TikTok deletes the channel and its 1,200 copies in your campaigns for good — 2 of them are marked posted, the record of what went out.",
+    ],
+  ])("a channel's removal says what it deletes: %i copies, %i posted", (n, posted, text) => {
+    expect(removeChannelQuestion("TikTok", n, posted)).toEqual({
+      text,
+      yes: "Remove channel",
+      no: "Keep the channel",
+    });
   });
 
   it.each([
@@ -153,9 +210,21 @@ describe("a no sends nothing, a yes sends the step", () => {
     ],
     [
       "approve a cost sheet",
-      approveCostSheetQuestion(1, null),
+      approveCostSheetQuestion(1, null, false),
       () => costingApi.approveCostSheet(2, { update_style_target_price: false }, 1),
       "POST /api/v1/cost-sheets/2/approve",
+    ],
+    [
+      "remove a custom channel",
+      removeChannelQuestion("TikTok", 3, 1),
+      () => marketingApi.deleteMarketingChannel(7, 1),
+      "DELETE /api/v1/marketing/channels/7",
+    ],
+    [
+      "record a final QC fail",
+      finalQcFailQuestion("PO-1", "Dhaka Knit"),
+      () => productionApi.recordProductionQc(5, { stage: "final", result: "fail" }, 1),
+      "POST /api/v1/production/orders/5/qc",
     ],
     [
       "turn sign-in on",

@@ -88,14 +88,17 @@ export function approvePackQuestion(style: string): Question {
 }
 
 // `target` is the suggested price as money text when the approval also
-// writes it to the Style, else null.
+// writes it to the Style, else null; `supersedes` whether the style has an
+// approved sheet that this one replaces.
 export function approveCostSheetQuestion(
   sheetNo: number | string,
   target: string | null,
+  supersedes: boolean,
 ): Question {
+  const earlier = supersedes ? " — and supersedes the style's earlier approved sheet" : "";
   const style = target === null ? "" : `; the Style target price becomes ${target}`;
   return {
-    text: `Approving sheet #${sheetNo} freezes it — no more saves or recalculation — and supersedes the style's earlier approved sheet${style}.`,
+    text: `Approving sheet #${sheetNo} freezes it — no more saves or recalculation${earlier}${style}.`,
     yes: "Approve sheet",
     no: "Cancel",
   };
@@ -161,4 +164,38 @@ export async function mayDropUnsaved(
   step: DroppingStep,
 ): Promise<boolean> {
   return held.length === 0 || ask(unsavedBeforeStepQuestion(held, step));
+}
+
+// Removing a custom marketing channel and recording a final QC fail: one
+// click that takes away what cannot be brought back.
+
+const copies = (n: number) => (n === 1 ? "1 copy" : `${n.toLocaleString("en-US")} copies`);
+
+// `copyCount` and `postedCount` are the core's counts of the channel's copies
+// in every campaign and of those marked posted.
+export function removeChannelQuestion(
+  name: string,
+  copyCount: number,
+  postedCount: number,
+): Question {
+  let text = `Removing ${name} deletes the channel for good; no campaign has a copy on it yet.`;
+  if (copyCount > 0) {
+    const one = copyCount === 1;
+    let posted: string;
+    if (postedCount === 0)
+      posted = one ? "it is not marked posted" : "none of them is marked posted";
+    else if (one) posted = "it is marked posted, the record of what went out";
+    else
+      posted = `${postedCount} of them ${postedCount === 1 ? "is" : "are"} marked posted, the record of what went out`;
+    text = `Removing ${name} deletes the channel and its ${copies(copyCount)} in your campaigns for good — ${posted}.`;
+  }
+  return { text, yes: "Remove channel", no: "Keep the channel" };
+}
+
+export function finalQcFailQuestion(orderNo: string, vendor: string): Question {
+  return {
+    text: `Recording a final QC fail on ${orderNo} writes a fail onto ${vendor || "the vendor"}'s record that counts toward its blacklist — two fails blacklist a vendor.`,
+    yes: "Record the fail",
+    no: "Cancel",
+  };
 }

@@ -108,6 +108,50 @@ describe("the one action shape", () => {
   });
 
   it.each([
+    ["the error card", {}, { error: "the workspace is busy", status: null }],
+    [
+      "the status line",
+      { failureAsStatus: true },
+      { error: null, status: "⚠ the workspace is busy" },
+    ],
+  ])("a busy change with failures in %s offers Try again", async (_where, options, shown) => {
+    const action = recordedAction(options);
+    const work = vi
+      .fn<() => Promise<number>>()
+      .mockRejectedValueOnce(new ApiError("busy", "the workspace is busy"))
+      .mockResolvedValueOnce(3);
+    expect(await action.act(work, "Saved ✓")).toBe(false);
+    expect(action.shown).toMatchObject(shown);
+    action.shown.retry!();
+    await vi.waitFor(() => expect(action.shown.status).toBe("Saved ✓"));
+    expect(action.shown).toMatchObject({ error: null, retry: null });
+  });
+
+  it("run sends its work again on Try again, the whole of it", async () => {
+    const action = recordedAction();
+    const sent: string[] = [];
+    const work = async () => {
+      sent.push("create");
+      if (sent.length === 1) throw new ApiError("busy", "the workspace is busy");
+      sent.push("reload");
+    };
+    expect(await action.run(work)).toMatchObject({ ok: false, message: "the workspace is busy" });
+    action.shown.retry!();
+    await vi.waitFor(() => expect(action.shown.busy).toBe(false));
+    expect(sent).toEqual(["create", "create", "reload"]);
+    expect(action.shown).toMatchObject({ error: null, retry: null });
+  });
+
+  it("a change the core took is not offered again when the reload after it is busy", async () => {
+    const action = recordedAction({
+      failureAsStatus: true,
+      reload: () => Promise.reject(new ApiError("busy", "the workspace is busy")),
+    });
+    expect(await action.act(async () => 1, "Saved ✓")).toBe(false);
+    expect(action.shown).toMatchObject({ status: "⚠ the workspace is busy", retry: null });
+  });
+
+  it.each([
     ["the error card", {}, false],
     ["the status line", { failureAsStatus: true }, true],
   ])(

@@ -25,6 +25,21 @@ export function isRetryable(failure: unknown): boolean {
   return failure instanceof ApiError && failure.code === "busy";
 }
 
+// The work, its failure in the screen's own words: `words` gets the failure's
+// message and the failure. The code stays, so a busy workspace is still
+// offered again, and words that name a refusal are kept for refusals.
+export async function worded<T>(
+  work: () => Promise<T>,
+  words: (message: string, failure: unknown) => string,
+): Promise<T> {
+  try {
+    return await work();
+  } catch (failure) {
+    const code = failure instanceof ApiError ? failure.code : undefined;
+    throw new ApiError(code, words(messageOf(failure), failure));
+  }
+}
+
 // The work's value, or `fallback` when it fails (a read whose failure the
 // screen answers with something of its own).
 export async function orElse<T, F>(work: () => Promise<T>, fallback: F): Promise<T | F> {
@@ -102,6 +117,9 @@ export interface Action {
   setStatus: (status: string | null) => void;
   // Runs the failed change again, when its failure says that may mend it.
   retry: (() => void) | null;
+  // Moves on every failure or status shown, so a line that answers with the
+  // same words as before is still brought into view.
+  answered: number;
   act: Act;
   // Runs `work` busy, its failure shown as `act` shows it; resolves with its
   // outcome, for a change whose answer the screen words itself.
@@ -118,12 +136,20 @@ export interface ActionState {
   setRetry: (retry: (() => void) | null) => void;
 }
 
-// The steps of `run` and `act` over the action's state.
+// The steps of `run` and `act` over the action's state. A failure that
+// sending again may mend (the workspace was busy) is offered as the retry:
+// `run` sends its work again, `act` the whole change with its text and reloads.
 export function actionSteps(state: ActionState, options: ActionOptions = {}) {
   const { failureAsStatus = false, reload } = options;
   const { live, setBusy, setStatus } = state;
 
-  const run = async <T>(work: () => Promise<T>): Promise<Outcome<T>> => {
+  // Runs `work` busy with the last failure cleared; a failure is shown, and
+  // `again` offered when the failure is worth trying again and `mayRetry` holds.
+  const perform = async <T>(
+    work: () => Promise<T>,
+    again: () => void,
+    mayRetry: () => boolean = () => true,
+  ): Promise<Outcome<T>> => {
     state.setError(null);
     state.setRetry(null);
     if (failureAsStatus) setStatus(null);
@@ -133,36 +159,45 @@ export function actionSteps(state: ActionState, options: ActionOptions = {}) {
       if (!outcome.ok) {
         if (failureAsStatus) setStatus(`⚠ ${outcome.message}`);
         else state.setError(outcome.message);
+        if (isRetryable(outcome.failure) && mayRetry()) state.setRetry(again);
       }
       setBusy(false);
     }
     return outcome;
   };
 
+  const run = <T>(work: () => Promise<T>): Promise<Outcome<T>> =>
+    perform(work, () => void run(work));
+
   const act: Act = async <T>(
     work: () => Promise<T>,
     success?: string | ((reply: T) => string),
     after?: (reply: T) => Promise<unknown> | void,
   ) => {
+    const again = () => void act(work, success, after);
     const said = (reply: T) => (typeof success === "function" ? success(reply) : success);
     const settle = async (reply: T) => {
       await after?.(reply);
       await reload?.();
     };
     if (failureAsStatus) {
-      const outcome = await run(async () => {
-        const reply = await work();
-        setStatus(said(reply) ?? null);
-        await settle(reply);
-      });
+      // Only a change the core did not take is sent again: a reload that
+      // failed after it went through must not send it twice.
+      let taken = false;
+      const outcome = await perform(
+        async () => {
+          const reply = await work();
+          taken = true;
+          setStatus(said(reply) ?? null);
+          await settle(reply);
+        },
+        again,
+        () => !taken,
+      );
       return outcome.ok;
     }
-    const outcome = await run(work);
-    if (!outcome.ok) {
-      if (live() && isRetryable(outcome.failure))
-        state.setRetry(() => void act(work, success, after));
-      return false;
-    }
+    const outcome = await perform(work, again);
+    if (!outcome.ok) return false;
     if (success !== undefined) setStatus(said(outcome.value) ?? null);
     await settle(outcome.value);
     return true;
@@ -178,20 +213,38 @@ export function useAction(options: ActionOptions = {}): Action {
   const live = useLive();
   const [busy, setBusy] = useState(false);
   const [error, setErrorText] = useState<string | null>(null);
-  const [status, setStatus] = useState<string | null>(null);
+  const [status, setStatusText] = useState<string | null>(null);
   const [retry, setRetryState] = useState<(() => void) | null>(null);
+  const [answered, setAnswered] = useState(0);
   const setRetry = useCallback((next: (() => void) | null) => setRetryState(() => next), []);
-  // Dismissing or replacing the failure drops the retry that went with it.
+  const showError = useCallback((next: string | null) => {
+    setErrorText(next);
+    if (next !== null) setAnswered((count) => count + 1);
+  }, []);
+  const showStatus = useCallback((next: string | null) => {
+    setStatusText(next);
+    if (next !== null) setAnswered((count) => count + 1);
+  }, []);
+  // Dismissing or replacing the failure drops the retry that went with it;
+  // with failures on the status line, so does replacing the status.
+  const failureAsStatus = options.failureAsStatus === true;
   const setError = useCallback(
     (next: string | null) => {
-      setErrorText(next);
+      showError(next);
       setRetry(null);
     },
-    [setRetry],
+    [showError, setRetry],
+  );
+  const setStatus = useCallback(
+    (next: string | null) => {
+      showStatus(next);
+      if (failureAsStatus) setRetry(null);
+    },
+    [showStatus, setRetry, failureAsStatus],
   );
   const { run, act } = actionSteps(
-    { live, setBusy, setError: setErrorText, setStatus, setRetry },
+    { live, setBusy, setError: showError, setStatus: showStatus, setRetry },
     options,
   );
-  return { busy, error, setError, status, setStatus, retry, act, run };
+  return { busy, error, setError, status, setStatus, retry, answered, act, run };
 }

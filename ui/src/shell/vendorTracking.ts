@@ -1,9 +1,25 @@
 // What the Tech Pack Lab tracks of its packs' sends to vendors: the two kinds
-// of send, and one row per recipient a pack's packets went to. Kept below the
-// screens because the Lab's rows and the RFQ panels both read it.
+// of send, one row per recipient a pack's packets went to, and the reads
+// after a send. Kept below the screens because the Lab's rows and the RFQ
+// panels both use it.
 import { formatMoney } from "../api/money";
 
 export type SendKind = "sample" | "bulk";
+
+// Runs a send from a pack's row, then reads the rows and the open pack again
+// whatever its outcome: a send that stopped part way may already have
+// approved and locked the pack and composed a packet. Its answer, or its
+// failure, passes on.
+export async function sendThenReadAgain<T>(
+  send: () => Promise<T>,
+  readAgain: () => Promise<unknown>,
+): Promise<T> {
+  try {
+    return await send();
+  } finally {
+    await readAgain();
+  }
+}
 
 export interface TrackedRecipient {
   status?: string;

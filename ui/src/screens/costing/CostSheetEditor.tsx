@@ -6,7 +6,8 @@ import { useAsk } from "../../shell/ConfirmDialog";
 import { afterYes, approveCostSheetQuestion } from "../../shell/confirmations";
 import type { CostSheet } from "../../api/replies";
 import { useAction } from "../../shell/request";
-import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
+import { useSyncedCopy } from "../../shell/editedCopy";
+import { ActionLines, AnswerLine } from "../../shell/screenAction";
 import {
   LINE_TYPES,
   approvedSheetMessage,
@@ -30,6 +31,8 @@ interface Props {
   actor: number | null;
   canEdit: boolean;
   canApprove: boolean;
+  // The style has another approved sheet, which an approval of this one supersedes.
+  supersedes: boolean;
   onChanged: (sheet: CostSheet) => void;
 }
 
@@ -46,18 +49,17 @@ const FIELDS: [SheetField, string, string?][] = [
   ["sell_through", "Planned sell-through %"],
 ];
 
-export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, onChanged }: Props) {
+export function CostSheetEditor(props: Props) {
+  const { sheet, revision, actor, canEdit, canApprove, supersedes, onChanged } = props;
   const [copy, setCopy] = useSyncedCopy(
     `${sheet.id}:${sheet.updated_at}:${sheet.status}:${revision}`,
     () => sheetCopy(sheet),
   );
-  const save = useSaveStatus();
-  const action = useAction({ failureAsStatus: true });
-  // A save runs through the section's own status line, yet switches the
+  // A save answers on its own line beside the button, yet switches the
   // sheet's buttons off like any other change.
-  const [saving, setSaving] = useState(false);
-  const busy = action.busy || saving;
-  const message = action.status;
+  const save = useAction({ failureAsStatus: true });
+  const action = useAction({ failureAsStatus: true });
+  const busy = action.busy || save.busy;
   const [setTarget, setSetTarget] = useState(false);
   const [dialog, ask] = useAsk();
   const draft = sheet.status === "draft";
@@ -77,7 +79,7 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
   const act = (work: () => Promise<CostSheet>, success: (reply: CostSheet) => string) =>
     action.act(work, success, (reply) => {
       onChanged(reply);
-      save.setStatus("");
+      save.setStatus(null);
     });
   const saveSheet = () => {
     const built = saveBody(copy);
@@ -85,12 +87,10 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
       save.setStatus(`⚠ ${built.problem}`);
       return;
     }
-    setSaving(true);
-    quietly(
-      save
-        .run(() => costingApi.updateCostSheet(sheet.id, built.body, actor))
-        .then(onChanged)
-        .finally(() => setSaving(false)),
+    void save.act(
+      () => costingApi.updateCostSheet(sheet.id, built.body, actor),
+      "Saved ✓",
+      onChanged,
     );
   };
   const recalculate = () =>
@@ -105,6 +105,7 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
       approveCostSheetQuestion(
         sheet.sheet_no,
         setTarget ? `${totalText(sheet.suggested_price_minor)} ${sheet.currency}` : null,
+        supersedes,
       ),
       () =>
         act(
@@ -124,7 +125,13 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
             ? ` · from pack version #${sheet.version_id}`
             : ""}
         </h4>
-        <span className={save.status.startsWith("⚠") ? "error" : "hint"}>{save.status}</span>
+        <AnswerLine
+          text={save.busy ? "Saving…" : save.status}
+          className={save.status?.startsWith("⚠") ? "error" : "hint"}
+          answered={save.answered}
+          retry={save.retry}
+          busy={busy}
+        />
         {editable && (
           <button type="button" className="btn" disabled={busy} onClick={saveSheet}>
             Save sheet
@@ -254,7 +261,7 @@ export function CostSheetEditor({ sheet, revision, actor, canEdit, canApprove, o
           )}
         </div>
       )}
-      {message && <p className={message.startsWith("⚠") ? "error" : "message"}>{message}</p>}
+      <ActionLines action={action} status="message" />
     </div>
   );
 }

@@ -6,7 +6,8 @@ import { useEffect, useEffectEvent, useState } from "react";
 import { formatMoney } from "../../api/money";
 import type { CostSheet, CostSummary } from "../../api/replies";
 import type { CostingPanelProps } from "../../shell/hostedPanels";
-import { attempt } from "../../shell/request";
+import { attempt, useAction } from "../../shell/request";
+import { ActionLines } from "../../shell/screenAction";
 import { CostSheetEditor } from "./CostSheetEditor";
 import { defaultVersionId, settleSheet, versionOption } from "./costingModel";
 
@@ -17,7 +18,6 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
   // Null until the user picks one ("" is "No version — manual lines only").
   const [version, setVersion] = useState<string | null>(null);
   const [currency, setCurrency] = useState("BDT");
-  const [creating, setCreating] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [revision, setRevision] = useState(0);
 
@@ -39,18 +39,19 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
   useEffect(() => readSheets(), [styleId]);
 
   const versionId = version ?? defaultVersionId(versions);
-  const create = async () => {
-    setCreating(true);
-    const made = await attempt(async () => {
-      const body: { currency: string; version_id?: number } = {
-        currency: currency.trim() || "BDT",
-      };
-      if (versionId !== "") body.version_id = Number(versionId);
-      const sheet = await costingApi.createCostSheet(styleId, body, actor);
-      await load(sheet.id);
-    });
-    if (!made.ok) setError(made.message);
-    setCreating(false);
+  // A new sheet's failure shows under the panel's title, "⚠ " first.
+  const creation = useAction({ failureAsStatus: true });
+  const creating = creation.busy;
+  const create = () => {
+    const body: { currency: string; version_id?: number } = {
+      currency: currency.trim() || "BDT",
+    };
+    if (versionId !== "") body.version_id = Number(versionId);
+    return creation.act(
+      () => costingApi.createCostSheet(styleId, body, actor),
+      undefined,
+      (sheet) => load(sheet.id),
+    );
   };
   const changed = (sheet: CostSheet) => {
     setSheets((now) => now.map((old) => (old.id === sheet.id ? sheet : old)));
@@ -73,6 +74,7 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
     <section className="card lab-section" id="lab-costing" data-testid="costing-panel">
       <h3>Costing</h3>
       {error && <p className="error">⚠ {error}</p>}
+      <ActionLines action={creation} status="message" />
       {summary && (
         <p data-testid="cost-summary">
           Style target price: <b>{formatMoney(summary.target_price_minor, summary.currency)}</b>
@@ -138,6 +140,7 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
           actor={actor}
           canEdit={canEdit}
           canApprove={canApprove}
+          supersedes={sheets.some((one) => one.status === "approved" && one.id !== sheet.id)}
           onChanged={changed}
         />
       ) : (

@@ -4,8 +4,14 @@
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { PackRow, Vendor } from "../../api/replies";
 import { attempt } from "../../shell/request";
+import { AnswerLine } from "../../shell/screenAction";
 import { PackRowSends, VendorTrackingPanels } from "./hostedPanels";
-import { PATTERN_HOUSE_TYPES, trackedRows, type SendKind } from "../../shell/vendorTracking";
+import {
+  PATTERN_HOUSE_TYPES,
+  sendThenReadAgain,
+  trackedRows,
+  type SendKind,
+} from "../../shell/vendorTracking";
 import type { RowExport } from "./packDownload";
 import { RowExportButtons } from "./RowExportButtons";
 import { AssetImage } from "./AssetImage";
@@ -125,11 +131,7 @@ export function PackList({
     setRunning({ id, action });
     setMessages((all) => ({ ...all, [id]: "" }));
     const done = await attempt(async () => {
-      if (work) {
-        const said = await work();
-        await now.refresh();
-        return said;
-      }
+      if (work) return sendThenReadAgain(work, now.refresh);
       return action === "download"
         ? now.onDownload(pack, (entry) => setExported((all) => ({ ...all, [id]: entry })))
         : now.onAction(id, action as "approve" | "unlock");
@@ -267,7 +269,7 @@ const PackListRow = memo(function PackListRow({
           )}
         </div>
         <RowSummary read={read} onRetry={() => rows.retry(pack.id)} />
-        {message && <div className={message.startsWith("⚠") ? "error" : "hint"}>{message}</div>}
+        <AnswerLine text={message} className={message?.startsWith("⚠") ? "error" : "hint"} />
         {exported && (
           <RowExportButtons
             exported={exported}

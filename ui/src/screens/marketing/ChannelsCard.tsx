@@ -2,6 +2,9 @@
 import * as marketingApi from "../../api/marketing";
 import type { MarketingChannel } from "../../api/marketing";
 import { useState } from "react";
+import { useAsk } from "../../shell/ConfirmDialog";
+import { afterYes, removeChannelQuestion } from "../../shell/confirmations";
+import { orElse } from "../../shell/request";
 import type { MarketingTabState } from "./tabState";
 
 interface Props {
@@ -14,6 +17,7 @@ interface Props {
 export function ChannelsCard({ tabState, channels, reloadChannels }: Props) {
   const { act, actor, busy, reloadView } = tabState;
   const [name, setName] = useState("");
+  const [dialog, ask] = useAsk();
   const afterChange = async () => {
     await reloadChannels();
     await reloadView();
@@ -28,15 +32,24 @@ export function ChannelsCard({ tabState, channels, reloadChannels }: Props) {
         await afterChange();
       },
     );
-  const remove = (channel: MarketingChannel) =>
-    act(
-      () => marketingApi.deleteMarketingChannel(channel.id, actor),
-      `${channel.name} removed — its copies went with it.`,
-      afterChange,
+  // Its copies in every campaign go with it, posted ones too: asked first,
+  // with the counts read afresh (a copy may have been posted since the list).
+  const remove = async (channel: MarketingChannel) => {
+    const fresh = await orElse(() => marketingApi.marketingChannels(), null);
+    const counted = fresh?.channels.find((one) => one.id === channel.id) ?? channel;
+    const question = removeChannelQuestion(channel.name, counted.copy_count, counted.posted_count);
+    return afterYes(ask, question, () =>
+      act(
+        () => marketingApi.deleteMarketingChannel(channel.id, actor),
+        `${channel.name} removed — its copies went with it.`,
+        afterChange,
+      ),
     );
+  };
 
   return (
     <div className="card channels-card">
+      {dialog}
       <b>Your channels</b>
       <div className="campaign-fields">
         <input
@@ -56,7 +69,11 @@ export function ChannelsCard({ tabState, channels, reloadChannels }: Props) {
             {channel.seeded ? (
               <span className="hint">seeded</span>
             ) : (
-              <button className="btn small ghost" disabled={busy} onClick={() => remove(channel)}>
+              <button
+                className="btn small ghost"
+                disabled={busy}
+                onClick={() => void remove(channel)}
+              >
                 Remove
               </button>
             )}

@@ -2,6 +2,7 @@
 // allocation, the season's styles and the back-tracked launch timeline.
 import { useStyles } from "../../shell/lists";
 import { useAction } from "../../shell/request";
+import { ActionLines } from "../../shell/screenAction";
 import type { SeasonRecord } from "../../api/replies";
 import { PlannerFactsCard } from "./PlannerFactsCard";
 import { PlannerMixCard } from "./PlannerMixCard";
@@ -16,7 +17,8 @@ interface Props {
 }
 
 export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
-  const { busy, error, setError, status: notice, setStatus: setNotice, run } = useAction();
+  const action = useAction();
+  const { busy, setError, setStatus: setNotice, run } = action;
   const season = usePlannerSeason(activeSeasonId, onSeasons, setError);
   const { seasons, chosen, setChosen, plan } = season;
   const stylesRead = useStyles(chosen);
@@ -32,8 +34,7 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
           category mix it is allocated across — exactly, with no rounding drift.
         </p>
       </div>
-      {error && <div className="error">{error}</div>}
-      {notice && <div className="banner">{notice}</div>}
+      <ActionLines action={action} status="banner" />
 
       <div className="card">
         {seasons.length === 0 ? (

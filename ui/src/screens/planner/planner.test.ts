@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { parseShare, parseUnitTarget, settlePlannerChoice } from "./seasonPlannerModel";
+import { ApiError } from "../../api/transport";
+import {
+  parseShare,
+  parseUnitTarget,
+  settlePlannerChoice,
+  styleRefusal,
+} from "./seasonPlannerModel";
 
 describe("season planner", () => {
   it("reads shares and unit targets", () => {
@@ -38,4 +44,31 @@ describe("season planner", () => {
     expect(settlePlannerChoice([list[0]], null)).toBe(1);
     expect(settlePlannerChoice([], 3)).toBeNull();
   });
+});
+
+describe("a new style's refusal", () => {
+  const unique =
+    "conflicts with existing data: UNIQUE constraint failed: styles.season_id, styles.code";
+  it.each([
+    [
+      new ApiError("conflict", unique),
+      unique,
+      "This season already has a style with the code “EP-01” — give the new style a code of its own.",
+    ],
+    [
+      new ApiError("validation", "missing or empty field: name"),
+      "missing or empty field: name",
+      "missing or empty field: name",
+    ],
+    [
+      new ApiError("busy", "the workspace is busy"),
+      "the workspace is busy",
+      "the workspace is busy",
+    ],
+  ])(
+    "%#: a duplicate code in the planner's words, anything else as the core said",
+    (failure, message, said) => {
+      expect(styleRefusal("EP-01")(message, failure)).toBe(said);
+    },
+  );
 });

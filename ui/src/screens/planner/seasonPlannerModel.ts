@@ -1,5 +1,6 @@
 // The Season Planner's rules that need no page: which season stays chosen and
-// how the share and unit target fields read.
+// how the share and unit target fields read, and a new style's refusal.
+import { ApiError } from "../../api/transport";
 import { readDecimal } from "../../shell/format";
 import type { SeasonRecord } from "../../api/replies";
 
@@ -34,4 +35,14 @@ export function parseUnitTarget(text: string, badInput = false): number | null |
 
 export function isBadInput(input: HTMLInputElement | null | undefined): boolean {
   return input?.validity?.badInput === true;
+}
+
+// A new style's refusal in the planner's words: the core refuses a second
+// style of one code in a season as a conflict of its unique key, which reads
+// as the database's words; any other refusal stays as the core said it.
+export function styleRefusal(code: string) {
+  return (message: string, failure: unknown): string =>
+    failure instanceof ApiError && failure.code === "conflict"
+      ? `This season already has a style with the code “${code}” — give the new style a code of its own.`
+      : message;
 }

@@ -3,7 +3,8 @@
 import * as seasonsApi from "../../api/seasons";
 import { useState } from "react";
 import type { Category } from "../../api/replies";
-import { isBadInput, parseShare, parseUnitTarget } from "./seasonPlannerModel";
+import { worded } from "../../shell/request";
+import { isBadInput, parseShare, parseUnitTarget, styleRefusal } from "./seasonPlannerModel";
 import type { PlannerSeason } from "./usePlannerSeason";
 
 interface Inputs {
@@ -87,11 +88,11 @@ export function usePlannerActions({ season, run, setError, setNotice, stylesRead
 
   const createStyle = () =>
     run(async () => {
-      await seasonsApi.createStyle({
-        season_id: chosen,
-        code: styleCode.trim(),
-        name: styleName.trim(),
-      });
+      const code = styleCode.trim();
+      await worded(
+        () => seasonsApi.createStyle({ season_id: chosen, code, name: styleName.trim() }),
+        styleRefusal(code),
+      );
       setStyleCode("");
       setStyleName("");
       setNotice(

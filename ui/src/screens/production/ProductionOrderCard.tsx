@@ -7,7 +7,11 @@ import * as productionApi from "../../api/production";
 import type { ProductionOrder, QcRecorded } from "../../api/production";
 import { useState } from "react";
 import { useAsk } from "../../shell/ConfirmDialog";
-import { afterYes, cancelProductionOrderQuestion } from "../../shell/confirmations";
+import {
+  afterYes,
+  cancelProductionOrderQuestion,
+  finalQcFailQuestion,
+} from "../../shell/confirmations";
 import { InputField, SelectField, TableHead } from "../../shell/fields";
 import type { Act } from "../../shell/request";
 import { STYLE_FILTER_KEY, writeText } from "../../shell/storage";
@@ -21,8 +25,10 @@ import {
   isClosed,
   milestoneEditBody,
   milestoneShown,
+  movedMessage,
   nextStates,
   packFactsLine,
+  pinMovedMessage,
   qcBody,
   qcMessage,
   quantityEditsBody,
@@ -69,12 +75,22 @@ export function ProductionOrderCard({
   // A cancelled order moves no more: that move is asked first.
   const transition = (next: string) => {
     const send = () =>
-      act(
-        () => productionApi.transitionProductionOrder(id, { status: next }, actor),
-        `Order moved to ${statusLabel(next)} ✓`,
-      );
+      act(() => productionApi.transitionProductionOrder(id, { status: next }, actor), movedMessage);
     if (next !== "cancelled") return send();
     return afterYes(ask, cancelProductionOrderQuestion(order.order_no), send);
+  };
+
+  // A final fail lands on the vendor's record, where two fails blacklist:
+  // asked first; a "no" sends nothing.
+  const recordQc = () => {
+    const sent = qc;
+    const send = () =>
+      act(
+        () => productionApi.recordProductionQc(id, qcBody(sent), actor),
+        (reply: QcRecorded) => qcMessage(reply, sent),
+      );
+    if (sent.stage !== "final" || sent.result !== "fail") return send();
+    return afterYes(ask, finalQcFailQuestion(order.order_no, order.vendor_name ?? ""), send);
   };
 
   const editQuantity = (rowId: number, field: "quantity" | "produced_qty", value: string) =>
@@ -127,7 +143,7 @@ export function ProductionOrderCard({
                         { version_id: Number(versionPick) },
                         actor,
                       ),
-                    "Order moved to the picked pack version ✓ — the move is audit-logged.",
+                    pinMovedMessage,
                   )
                 }
               >
@@ -315,17 +331,7 @@ export function ProductionOrderCard({
         />
       </div>
       <div className="actions">
-        <button
-          className="btn"
-          disabled={busy || !canRecordQc}
-          onClick={() => {
-            const sent = qc;
-            void act(
-              () => productionApi.recordProductionQc(id, qcBody(sent), actor),
-              (reply: QcRecorded) => qcMessage(reply, sent),
-            );
-          }}
-        >
+        <button className="btn" disabled={busy || !canRecordQc} onClick={() => void recordQc()}>
           Record QC check
         </button>
       </div>

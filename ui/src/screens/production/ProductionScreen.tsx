@@ -10,6 +10,7 @@ import { SelectField, TableHead } from "../../shell/fields";
 import { useSeasons, useStyles, useVendors } from "../../shell/lists";
 import type { PackVersion } from "../../api/replies";
 import { orElse, useRead, useAction } from "../../shell/request";
+import { ActionLines } from "../../shell/screenAction";
 import { listOf } from "../../shell/seasons";
 import { DirectOrderForm } from "./DirectOrderForm";
 import { ProductionOrderCard } from "./ProductionOrderCard";
@@ -91,7 +92,8 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
   const reloadAll = async () => {
     await Promise.all([listRead.reload(), detailRead.reload()]);
   };
-  const { busy, status, act } = useAction({ failureAsStatus: true, reload: reloadAll });
+  const action = useAction({ failureAsStatus: true, reload: reloadAll });
+  const { busy, act } = action;
 
   const place = () =>
     act(
@@ -125,11 +127,7 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
       </div>
 
       {loadError && <p className="error">⚠ {loadError}</p>}
-      {status && (
-        <div className={status.startsWith("⚠") ? "error status-line" : "banner status-line"}>
-          {status}
-        </div>
-      )}
+      <ActionLines action={action} error="error status-line" status="banner status-line" />
 
       <DirectOrderForm
         form={form}

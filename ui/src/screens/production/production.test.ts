@@ -8,7 +8,9 @@ import {
   mayRecordQc,
   milestoneEditBody,
   nextStates,
+  movedMessage,
   packFactsLine,
+  pinMovedMessage,
   qcBody,
   qcMessage,
   quantityEditsBody,
@@ -102,39 +104,68 @@ describe("QC", () => {
       note: "loose threads",
     });
   });
-  const fail = (fail_count: number, blacklisted_now: boolean) =>
+  // A reply as the core answers a QC record: the order as it now stands and
+  // the outcome, with the vendor's fail when a final fail was written.
+  const reply = (order_status: string, vendor_qc: [number, boolean] | null = null) =>
     ({
       vendor_name: "Rupa Knit",
+      status: order_status,
       qc_outcome: {
         check_id: 1,
-        order_status: "qc_failed",
-        vendor_qc: { event_id: 2, fail_count, blacklisted_now },
+        order_status,
+        vendor_qc: vendor_qc && {
+          event_id: 2,
+          fail_count: vendor_qc[0],
+          blacklisted_now: vendor_qc[1],
+        },
       },
     }) as never;
-  const none = {
-    vendor_name: "Rupa Knit",
-    qc_outcome: { check_id: 1, order_status: "ready", vendor_qc: null },
-  } as never;
+  const failed = { ...emptyQcForm, result: "fail" as const };
+  const inline = { ...emptyQcForm, stage: "inline" as const };
   it.each([
+    // The order was at QC pending: the check moved it.
     [
-      fail(2, true),
-      emptyQcForm,
+      reply("qc_failed", [2, true]),
+      failed,
       "Final QC fail recorded — that is fail #2 for Rupa Knit. They are now BLACKLISTED, and the order is back in rework.",
     ],
     [
-      fail(1, false),
-      emptyQcForm,
+      reply("qc_failed", [1, false]),
+      failed,
       "Final QC fail recorded — fail #1 for Rupa Knit; the order loops back for rework.",
     ],
-    [none, emptyQcForm, "Final QC passed ✓ — the order is Ready."],
-    [none, { ...emptyQcForm, stage: "inline" as const }, "QC check recorded ✓"],
+    [reply("ready"), emptyQcForm, "Final QC passed ✓ — the order is Ready."],
+    // The order was elsewhere: the core recorded the check and left it there.
     [
-      none,
-      { ...emptyQcForm, result: "fail" as const, stage: "inline" as const },
-      "QC check recorded ✓",
+      reply("in_production", [1, false]),
+      failed,
+      "Final QC fail recorded — fail #1 for Rupa Knit; the order stays In production.",
     ],
-  ])("%#: the sentence after the record", (reply, form, text) => {
-    expect(qcMessage(reply, form)).toBe(text);
+    [
+      reply("placed", [2, true]),
+      failed,
+      "Final QC fail recorded — that is fail #2 for Rupa Knit. They are now BLACKLISTED, and the order stays Placed.",
+    ],
+    [
+      reply("placed"),
+      emptyQcForm,
+      "Final QC pass recorded ✓ — the order stays Placed; only an order at QC pending moves to Ready.",
+    ],
+    [
+      reply("qc_failed"),
+      emptyQcForm,
+      "Final QC pass recorded ✓ — the order stays QC failed — rework; only an order at QC pending moves to Ready.",
+    ],
+    [reply("in_production"), inline, "QC check recorded ✓"],
+    [reply("qc_pending"), { ...inline, result: "fail" as const }, "QC check recorded ✓"],
+  ])("%#: the sentence after the record says what the core answered", (answer, form, text) => {
+    expect(qcMessage(answer, form)).toBe(text);
+  });
+  it("a move and a pin move name what the core answered", () => {
+    expect(movedMessage(order({ status: "in_production" }))).toBe("Order moved to In production ✓");
+    expect(
+      pinMovedMessage(order({ version: { id: 4, version_no: 2, version_label: "v2.0" } })),
+    ).toBe("Order moved to pack version v2.0 ✓ — the move is audit-logged.");
   });
 });
 

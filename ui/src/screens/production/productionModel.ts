@@ -220,18 +220,40 @@ export function mayRecordQc(actingUser: UserRecord | null): boolean {
   return actingUser !== null && !actingUser.disabled;
 }
 
-// The sentence after a QC record, from the core's outcome and the form sent.
+// The sentence after a QC record, from the core's answer: the vendor's fail
+// count and blacklist when a final fail was written, and the order's status as
+// the core left it — a check moves the order only from QC pending, so the
+// sentence never says it moved when the reply says it did not.
 export function qcMessage(reply: QcRecorded | null, form: QcForm): string {
   const vendorQc = reply?.qc_outcome?.vendor_qc;
   const vendor = reply?.vendor_name ?? "the vendor";
+  const status = reply?.qc_outcome?.order_status ?? reply?.status ?? "";
+  const stays = `the order stays ${statusLabel(status)}`;
   if (vendorQc) {
+    const rework = status === "qc_failed";
     return vendorQc.blacklisted_now
-      ? `Final QC fail recorded — that is fail #${vendorQc.fail_count} for ${vendor}. They are now BLACKLISTED, and the order is back in rework.`
-      : `Final QC fail recorded — fail #${vendorQc.fail_count} for ${vendor}; the order loops back for rework.`;
+      ? `Final QC fail recorded — that is fail #${vendorQc.fail_count} for ${vendor}. They are now BLACKLISTED, ${rework ? "and the order is back in rework." : `and ${stays}.`}`
+      : `Final QC fail recorded — fail #${vendorQc.fail_count} for ${vendor}; ${rework ? "the order loops back for rework." : `${stays}.`}`;
   }
-  if (form.stage === "final" && form.result === "pass")
-    return "Final QC passed ✓ — the order is Ready.";
+  if (form.stage === "final" && form.result === "pass") {
+    return status === "ready"
+      ? "Final QC passed ✓ — the order is Ready."
+      : `Final QC pass recorded ✓ — ${stays}; only an order at QC pending moves to Ready.`;
+  }
   return "QC check recorded ✓";
+}
+
+// The sentence after a lifecycle move, from the status the core answered.
+export function movedMessage(reply: ProductionOrder): string {
+  return `Order moved to ${statusLabel(reply.status)} ✓`;
+}
+
+// The sentence after the pin moved, naming the version the core answered.
+export function pinMovedMessage(reply: ProductionOrder): string {
+  const label = reply.version?.version_label;
+  return label
+    ? `Order moved to pack version ${label} ✓ — the move is audit-logged.`
+    : "Order moved to the picked pack version ✓ — the move is audit-logged.";
 }
 
 // After a list read: the selected order while listed, else the first, else none.

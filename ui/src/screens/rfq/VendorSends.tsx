@@ -10,11 +10,13 @@ import { chosenVendor, patternHouseOption, sendPackToVendor, vendorsOfKind } fro
 import {
   FACTORY_TYPES,
   PATTERN_HOUSE_TYPES,
+  sendThenReadAgain,
   trackedRows,
   type SendKind,
 } from "../../shell/vendorTracking";
 import { useConfirm } from "../../shell/ConfirmDialog";
 import { attempt } from "../../shell/request";
+import { AnswerLine } from "../../shell/screenAction";
 
 // A pack row's vendor option: its place, where it comes from, its sample fee.
 const rowOption = (vendor: Vendor, withCost: boolean) =>
@@ -168,20 +170,23 @@ export function VendorTrackingPanels({
     if (!vendor) return;
     setSending(pack.id);
     setMessages((now) => ({ ...now, [pack.id]: "" }));
-    const sent = await attempt(async () => {
-      const done = await sendPackToVendor({
-        packId: pack.id,
-        vendorId: vendor.id,
-        kind: "sample",
-        quantity: null,
-        actor,
-        vendorName: vendor.name,
-        confirm: (question) => confirm(question, "Approve and send"),
-      });
-      setMessages((now) => ({ ...now, [pack.id]: done }));
-      await onRefresh();
-    });
-    if (!sent.ok) setMessages((now) => ({ ...now, [pack.id]: `⚠ ${sent.message}` }));
+    const sent = await attempt(() =>
+      sendThenReadAgain(
+        () =>
+          sendPackToVendor({
+            packId: pack.id,
+            vendorId: vendor.id,
+            kind: "sample",
+            quantity: null,
+            actor,
+            vendorName: vendor.name,
+            confirm: (question) => confirm(question, "Approve and send"),
+          }),
+        onRefresh,
+      ),
+    );
+    const said = sent.ok ? sent.value : `⚠ ${sent.message}`;
+    setMessages((now) => ({ ...now, [pack.id]: said }));
     setSending(null);
   };
 
@@ -216,9 +221,10 @@ export function VendorTrackingPanels({
                 <div className="hint">
                   {ratio ? `Ratio ${ratio} · ` : ""}Approved — ready to send for sampling.
                 </div>
-                {message && (
-                  <div className={message.startsWith("⚠") ? "error" : "hint"}>{message}</div>
-                )}
+                <AnswerLine
+                  text={message}
+                  className={message?.startsWith("⚠") ? "error" : "hint"}
+                />
               </div>
               {houses.length > 0 ? (
                 <>

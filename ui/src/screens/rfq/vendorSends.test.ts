@@ -10,7 +10,7 @@ import {
   sendSequenceText,
   type SendOps,
 } from "./vendorSends";
-import { trackedRows, type TrackedPacket } from "../../shell/vendorTracking";
+import { sendThenReadAgain, trackedRows, type TrackedPacket } from "../../shell/vendorTracking";
 
 const frozen = (id: number, lifecycle: string): PackVersion => ({
   id,
@@ -216,6 +216,33 @@ describe("the send sequence", () => {
       [800, "sent"],
       [800, "sent"],
     ]);
+  });
+});
+
+describe("the reads after a row's send", () => {
+  // A bulk send that stops at its export: the pack is approved for bulk and
+  // a draft packet is made; the row must read them, as after a success.
+  it.each([
+    ["stopped at its export", { call: "exportRfqPdf" as const, message: "disk full" }],
+    ["went through", null],
+  ])("a send that %s reads the rows and the open pack again", async (_how, refuse) => {
+    const core = fakeCore(frozen(3, "Issued for Proto"), refuse);
+    const read: string[] = [];
+    const readAgain = async () => {
+      read.push(`after ${core.calls.at(-1)}`);
+    };
+    const sent = sendThenReadAgain(
+      () =>
+        sendPackToVendor(
+          { packId: 1, vendorId: 5, kind: "bulk", quantity: 10, actor: 2 },
+          core.ops,
+        ),
+      readAgain,
+    );
+    if (refuse) await expect(sent).rejects.toMatchObject({ message: "disk full" });
+    else expect(await sent).toBe("Approved, then sent. Send recorded.");
+    expect(read).toEqual([`after ${refuse ? "exportRfqPdf" : "sendRfq"}`]);
+    expect(core.calls).toContain("approveTechPack");
   });
 });
 

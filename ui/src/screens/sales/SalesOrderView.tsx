@@ -15,7 +15,7 @@ import {
 import { saveCopy } from "../../shell/files";
 import { formatMoney } from "../../api/money";
 import { SaveCopyButtons } from "../../shell/SaveCopyButtons";
-import { attempt, orElse, useRead } from "../../shell/request";
+import { orElse, useRead } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 import { BRAND_NAME_KEY, readText, writeText } from "../../shell/storage";
 import type { SalesTabState } from "./tabState";
@@ -69,17 +69,20 @@ export function SalesOrderView({ order, tabState, reload }: Props) {
     // Making the invoice again replaces the order's invoice file: asked first.
     const existing = invoice?.file_name ?? order.invoice_file_name;
     if (existing && !(await ask(replaceInvoiceQuestion(existing)))) return;
-    const made = await attempt(async () => {
-      const reply = (await salesApi.salesInvoice(order.id, brand)).invoice;
-      setInvoice(reply);
-      return { reply, saved: await saveCopy(reply.path, invoiceFileName(reply.path)) };
-    });
-    if (!made.ok) return tabState.setError(made.message);
-    const { reply, saved } = made.value;
-    if ("savedPath" in saved) tabState.setStatus(`Invoice saved to ${saved.savedPath}`);
-    else if ("cancelled" in saved)
-      tabState.setStatus("Invoice created — save cancelled; use Save a copy… below when ready.");
-    else tabState.setStatus(`Invoice saved: ${reply.path}`);
+    // Through the screen's action, so a busy workspace offers "Try again".
+    await act(
+      async () => {
+        const reply = (await salesApi.salesInvoice(order.id, brand)).invoice;
+        setInvoice(reply);
+        return { reply, saved: await saveCopy(reply.path, invoiceFileName(reply.path)) };
+      },
+      ({ reply, saved }) => {
+        if ("savedPath" in saved) return `Invoice saved to ${saved.savedPath}`;
+        if ("cancelled" in saved)
+          return "Invoice created — save cancelled; use Save a copy… below when ready.";
+        return `Invoice saved: ${reply.path}`;
+      },
+    );
   };
 
   // A cancellation cannot be undone and may put pieces back into stock: asked first.

@@ -3,6 +3,7 @@ import { useAsk } from "../../shell/ConfirmDialog";
 import { unsavedEditsQuestion } from "../../shell/confirmations";
 import { useLeaveGuard } from "../../shell/leaveGuard";
 import { useAction } from "../../shell/request";
+import { ActionLines } from "../../shell/screenAction";
 import { useActingUser, usePermissions, useUsers, WorkspaceActingPanel } from "../../shell/acting";
 import { ChartEditorCard } from "./ChartEditorCard";
 import { ChartListCard } from "./ChartListCard";
@@ -14,7 +15,8 @@ import { useSizeCharts } from "./useSizeCharts";
 export function SizeChartsScreen() {
   const [users] = useUsers();
   const [actor, setActor] = useActingUser();
-  const { busy, error, setError, status: notice, setStatus: setNotice, run } = useAction();
+  const action = useAction();
+  const { busy, setError, setStatus: setNotice, run } = action;
   const charts = useSizeCharts(setError);
   const { chart, draft, setDraft } = charts;
   const actions = useChartActions({ charts, actor, busy, run, setError, setNotice });
@@ -55,8 +57,7 @@ export function SizeChartsScreen() {
           refuses chart writes from this role on every route.
         </div>
       )}
-      {error && <div className="error">{error}</div>}
-      {notice && <div className="banner">{notice}</div>}
+      <ActionLines action={action} status="banner" />
 
       <ChartListCard charts={charts} onChoose={(id) => void choose(id)} />
 

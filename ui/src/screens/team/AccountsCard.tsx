@@ -3,6 +3,7 @@
 import * as peopleApi from "../../api/people";
 import { useState } from "react";
 import { useAction } from "../../shell/request";
+import { ActionLines } from "../../shell/screenAction";
 import type { UserRecord } from "../../api/replies";
 import { roles } from "./accounts";
 
@@ -31,7 +32,8 @@ export function AccountsCard({
   const [resetFor, setResetFor] = useState<number | null>(null);
   const [resetText, setResetText] = useState("");
   const [resetCurrent, setResetCurrent] = useState("");
-  const { busy, status, act } = useAction({ failureAsStatus: true, reload });
+  const action = useAction({ failureAsStatus: true, reload });
+  const { busy, act } = action;
   const hasCeo = users.some((user) => user.is_ceo);
   const noUsers = users.length === 0;
   const newRole = noUsers ? "CEO" : role;
@@ -274,7 +276,7 @@ export function AccountsCard({
           Create account
         </button>
       </div>
-      {status && <div className="status-line">{status}</div>}
+      <ActionLines action={action} status="status-line" failed="status-line" />
     </div>
   );
 }

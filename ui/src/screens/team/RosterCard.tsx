@@ -1,6 +1,7 @@
 // "Roster": salary bands, the people on the roster with their probation, and
 // the CEO's pay-visibility grants for Project Managers.
 import type { UserRecord } from "../../api/replies";
+import { ActionLines } from "../../shell/screenAction";
 import { MemberFormCard } from "./MemberFormCard";
 import { PayGrants } from "./PayGrants";
 import { RosterPeople } from "./RosterPeople";
@@ -16,7 +17,7 @@ interface RosterProps {
 
 export function RosterCard({ users, actor, actingUser, canRoster }: RosterProps) {
   const roster = useRoster(actor);
-  const { grants, status } = roster;
+  const { grants, action } = roster;
 
   const pmGrants = grants.filter((grant) => grant.role === "Project Manager");
   const showGrants = Boolean(actingUser?.is_ceo) && pmGrants.length > 0;
@@ -36,7 +37,7 @@ export function RosterCard({ users, actor, actingUser, canRoster }: RosterProps)
       {canRoster && <MemberFormCard roster={roster} users={users} />}
 
       {showGrants && <PayGrants roster={roster} pmGrants={pmGrants} actor={actor} />}
-      {status && <div className="status-line">{status}</div>}
+      <ActionLines action={action} status="status-line" failed="status-line" />
     </div>
   );
 }

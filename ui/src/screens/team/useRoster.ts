@@ -19,12 +19,8 @@ export function useRoster(actor: number | null) {
   const [bandCurrency, setBandCurrency] = useState("BDT");
   const [form, setForm] = useState<MemberForm>(emptyMember);
   const [editing, setEditing] = useState<number | null>(null);
-  const {
-    busy,
-    status,
-    setStatus,
-    act: run,
-  } = useAction({ failureAsStatus: true, reload: () => load() });
+  const action = useAction({ failureAsStatus: true, reload: () => load() });
+  const { busy, setStatus, act: run } = action;
 
   // What the core shows depends on the acting user: an answer for an earlier
   // choice that arrives after a newer read began is dropped.
@@ -98,7 +94,7 @@ export function useRoster(actor: number | null) {
     editing,
     setEditing,
     busy,
-    status,
+    action,
     run,
     addBand,
     saveMember,

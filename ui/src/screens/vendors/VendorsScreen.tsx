@@ -4,7 +4,8 @@
 import * as vendorsApi from "../../api/vendors";
 import { useEffect, useState } from "react";
 import { useVendors } from "../../shell/lists";
-import { useAction } from "../../shell/request";
+import { useAction, worded } from "../../shell/request";
+import { ActionLines } from "../../shell/screenAction";
 import { AddVendorCard } from "./AddVendorCard";
 import { useVendorRecord } from "./useVendorRecord";
 import { VendorList } from "./VendorList";
@@ -29,24 +30,33 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
   const [qc, setQc] = useState<QcForm>(emptyQcForm);
   // A failed read keeps the list shown.
   const error = vendorsRead.error === null ? "" : `⚠ ${vendorsRead.error}`;
-  // Adding and QC share the status line with the sync, which words its own failure.
-  const { busy, status, setStatus, act } = useAction({ failureAsStatus: true });
-  const { busy: syncing, run: runSync } = useAction();
+  // Adding and QC answer on one status line, the sync (which words its own
+  // failure and has its own busy flag) on another; each clears the other's.
+  const action = useAction({ failureAsStatus: true });
+  const syncAction = useAction({ failureAsStatus: true });
+  const { busy } = action;
+  const syncing = syncAction.busy;
+  const act: typeof action.act = (work, success, after) => {
+    syncAction.setStatus(null);
+    return action.act(work, success, after);
+  };
 
   // Each list read keeps the selection while it is listed.
   useEffect(() => setSelected((now) => settleSelection(vendors, now)), [vendors]);
 
   const { historyRead, history, orders } = useVendorRecord(selected);
 
-  const sync = async () => {
-    setStatus(null);
-    const synced = await runSync(() => vendorsApi.syncVendors());
-    if (!synced.ok) {
-      setStatus(`⚠ Sync failed — ${synced.message}. The local directory is unchanged.`);
-      return;
-    }
-    await vendorsRead.reload();
-    setStatus(syncMessage(synced.value ?? {}));
+  const sync = () => {
+    action.setStatus(null);
+    return syncAction.act(
+      () =>
+        worded(
+          () => vendorsApi.syncVendors(),
+          (message) => `Sync failed — ${message}. The local directory is unchanged.`,
+        ),
+      (reply) => syncMessage(reply ?? {}),
+      () => vendorsRead.reload(),
+    );
   };
 
   const addVendor = () =>
@@ -106,7 +116,8 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
       </div>
 
       {error !== "" && <div className="error">{error}</div>}
-      {status && <div className={status.startsWith("⚠") ? "error" : "banner"}>{status}</div>}
+      <ActionLines action={syncAction} status="banner" />
+      <ActionLines action={action} status="banner" />
 
       <AddVendorCard
         name={name}
