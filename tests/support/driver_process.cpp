@@ -34,8 +34,7 @@ DriverProcess::DriverProcess(const std::filesystem::path& workspace,
   for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
   const std::string program = std::string(LOOMARIS_BIN_DIR) + "/loomaris-api";
   const std::string folder = workspace.string();
-  std::vector<char*> argv = {const_cast<char*>(program.c_str()),
-                             const_cast<char*>(folder.c_str())};
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(folder.c_str())};
   for (const std::string& option : options) argv.push_back(const_cast<char*>(option.c_str()));
   argv.push_back(nullptr);
   const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
