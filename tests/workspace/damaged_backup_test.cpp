@@ -111,7 +111,8 @@ TEST(DamagedBackup, IsARefusalThatKeepsTheWaitingRestore) {
     EXPECT_EQ(names, (std::vector<std::string>{"damaged.zip", "sound.zip"}));
   }
   // The list does not offer the last of them as a backup.
-  for (const Json& item : ws.call("GET", "/api/v1/settings/backups").body["backups"]) {
+  const ApiReply listed = ws.call("GET", "/api/v1/settings/backups");
+  for (const Json& item : listed.body["backups"]) {
     EXPECT_EQ(item["valid"], item["file_name"] == "sound.zip") << item.dump();
   }
 }
