@@ -93,6 +93,14 @@ std::optional<int64_t> optional_int_field(const Json& object, std::string_view n
   throw validation_refusal("non-integer field: " + std::string(name));
 }
 
+std::optional<double> optional_number_field(const Json& object, std::string_view name) {
+  if (!object.is_object()) return std::nullopt;
+  auto it = object.find(name);
+  if (it == object.end() || it->is_null()) return std::nullopt;
+  if (it->is_number()) return it->get<double>();
+  throw validation_refusal("non-number field: " + std::string(name));
+}
+
 const Json& require_body_object(const std::optional<Json>& body) {
   if (!body || !body->is_object()) throw validation_refusal("request body must be a JSON object");
   return *body;

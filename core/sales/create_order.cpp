@@ -144,6 +144,15 @@ SizeRows read_size_rows(const Json& line) {
   return rows;
 }
 
+// A line's own price: none when absent, null or a fraction of a minor unit
+// (the style's price then serves); a price of another kind is refused, never
+// taken for no price.
+std::optional<int64_t> read_unit_price(const Json& line) {
+  auto it = line.find("unit_price_minor");
+  if (it != line.end() && it->is_number_float()) return std::nullopt;
+  return optional_int_field(line, "unit_price_minor");
+}
+
 SalesOrderLineInput read_line(const Json& line) {
   if (!line.is_object()) {
     throw CoreError::refusal(CoreErrorKind::Validation, "each line is an object");
@@ -152,7 +161,7 @@ SalesOrderLineInput read_line(const Json& line) {
   in.style_id = require_int_field(line, "style_id");
   in.colourway = require_text_field(line, "colourway");
   in.sizes = read_size_rows(line);
-  in.unit_price_minor = json::get_i64(line, "unit_price_minor");
+  in.unit_price_minor = read_unit_price(line);
   auto flag = line.find("size_unspecified");
   in.size_unspecified = flag != line.end() && flag->is_boolean() && flag->get<bool>();
   in.qty = json::get_i64(line, "qty");

@@ -95,8 +95,9 @@ ApiReply handle_post_styles(CoreState& core, const std::optional<Json>& body) {
   s.category_id = json::get_i64(obj, "category_id");
   s.moq_per_colour = json::get_i64(obj, "moq_per_colour");
   s.lead_days = json::get_i64(obj, "lead_days");
-  if (auto it = obj.find("target_price"); it != obj.end() && it->is_number()) {
-    s.target_price = it->get<double>();
+  // A price that does not read is refused, never taken for no price.
+  s.target_price = optional_number_field(obj, "target_price");
+  if (s.target_price) {
     // In major units: its cost sheets and sales take it ×100 as minor units.
     check_major_money_bound("target_price", *s.target_price);
   }

@@ -265,6 +265,12 @@ TEST(Placing, DirectOrdersPriceAndSpreadTheirOwn) {
       {Json{{"unit_cost_minor", -1}},
        "400 validation: validation error: unit_cost_minor cannot be negative"},
       {Json{{"cost_sheet_id", 99}}, "404 not_found: cost sheet not found: id 99"},
+      // A sheet that does not read is refused, never taken for no sheet.
+      {Json{{"cost_sheet_id", "1"}}, "400 validation: non-integer field: cost_sheet_id"},
+      {Json{{"cost_sheet_id", true}}, "400 validation: non-integer field: cost_sheet_id"},
+      {Json{{"cost_sheet_id", Json{{"id", 1}}}},
+       "400 validation: non-integer field: cost_sheet_id"},
+      {Json{{"cost_sheet_id", 1.0}}, "400 validation: non-integer field: cost_sheet_id"},
       {Json{{"cost_sheet_id", 3}},
        "400 validation: validation error: that cost sheet belongs to a different style"},
       {Json{{"cost_sheet_id", 2}},

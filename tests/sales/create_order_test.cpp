@@ -3,6 +3,8 @@
 // its text and nothing written.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "sales_fixture.hpp"
 
 namespace loomaris {
@@ -135,6 +137,13 @@ TEST_F(CreateOrder, RefusalsWriteNothing) {
   Json unspecified_no_qty = {{"style_id", pj}, {"colourway", "Navy"}, {"size_unspecified", true}};
   Json negative_price = line(pj, "Navy", m2);
   negative_price["unit_price_minor"] = -1;
+  // A price of another kind is refused, never taken for the style's.
+  auto priced = [&](Json price) {
+    Json l = line(pj, "Navy", m2);
+    l["unit_price_minor"] = std::move(price);
+    return lines(Json::array({l}));
+  };
+  const std::string no_price = "non-integer field: unit_price_minor";
   const std::string v = "validation error: ";
 
   struct Case {
@@ -187,6 +196,11 @@ TEST_F(CreateOrder, RefusalsWriteNothing) {
       {"same colourway twice", lines(Json::array({line(pj, "Navy", m2), line(pj, " Navy", m2)})),
        400, "validation",
        v + "style PJ-01 / Navy appears twice on this order — merge its sizes into one line"},
+      {"price as text", priced("1250"), 400, "validation", no_price},
+      {"price as a flag", priced(true), 400, "validation", no_price},
+      {"price as an object", priced(Json{{"minor", 1250}}), 400, "validation", no_price},
+      {"price beyond 64 bits", priced(std::numeric_limits<uint64_t>::max()), 400, "validation",
+       no_price},
       {"negative price", lines(Json::array({negative_price})), 400, "validation",
        v + "a line's unit price cannot be negative"},
       {"no price on the style",

@@ -149,6 +149,41 @@ TEST(Styles, CreateReadListAndConflicts) {
             "style not found: id 404");
 }
 
+TEST(Styles, ATargetPriceThatIsNoNumberIsRefused) {
+  TestWorkspace ws;
+  int64_t season = make_season(ws);
+  const struct {
+    const char* name;
+    Json price;
+  } refused[] = {
+      {"a text", "1250"},
+      {"a flag", true},
+      {"an object", Json{{"amount", 1250}}},
+      {"a list", Json::array({1250})},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    auto reply = ws.call("POST", "/api/v1/styles",
+                         Json{{"season_id", season}, {"code", "TP-1"}, {"name", "Kurta"},
+                              {"target_price", c.price}});
+    EXPECT_EQ(reply.status, 400);
+    EXPECT_EQ(testing::error_message(reply), "non-number field: target_price");
+  }
+  EXPECT_EQ(testing::workspace_sqlite(ws.dir(), "SELECT count(*) FROM styles"), "0\n");
+  const struct {
+    Json price;
+    const char* stored;
+  } read[] = {{nullptr, "null"}, {1250, "1250.0"}, {1250.5, "1250.5"}};
+  int n = 0;
+  for (const auto& c : read) {
+    auto made = ws.call("POST", "/api/v1/styles",
+                        Json{{"season_id", season}, {"code", "TP-" + std::to_string(++n)},
+                             {"name", "Kurta"}, {"target_price", c.price}});
+    ASSERT_EQ(made.status, 201) << json::to_compact(made.body);
+    EXPECT_EQ(json::to_compact(made.body["target_price"]), c.stored);
+  }
+}
+
 TEST(Styles, TargetPriceWriterChecksTheStyle) {
   TestWorkspace ws;
   int64_t season = make_season(ws);

@@ -8,6 +8,7 @@ import {
   unscaledText,
   amountText,
   readNumber,
+  notANumber,
   type Reading,
 } from "./money";
 
@@ -100,7 +101,7 @@ class NotANumber extends Error {}
 // The body of "Save sheet", or the first entry that is no number.
 export function saveBody(copy: SheetCopy): SaveBody {
   const take = (reading: Reading, label: string, typed: string): number | null => {
-    if (!reading.ok) throw new NotANumber(`${label} is not a number: ${typed.trim()}`);
+    if (!reading.ok) throw new NotANumber(notANumber(label, typed));
     return reading.value;
   };
   const whole = (typed: string, label: string) => {

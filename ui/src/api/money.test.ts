@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
-  amountOrNull,
+  moneyField,
   amountText,
   formatMoney,
   readAmount,
@@ -58,9 +58,9 @@ describe("money entry", () => {
   });
 });
 
-// Typed amounts where the earlier readers of the team forms and the BOM
-// (Number() times 100, rounded through a binary fraction) read otherwise.
-describe("amounts that clear when no number is typed", () => {
+// The one reader of every money field: what it reads, and what stops a save
+// (where the earlier readers sent none, or a number through a binary fraction).
+describe("a money field", () => {
   it.each([
     ["45000", 4500000],
     ["12.5", 1250],
@@ -71,11 +71,20 @@ describe("amounts that clear when no number is typed", () => {
     ["2.675", 268],
     ["1,234.56", 123456],
     ["5.", 500],
-    ["1e3", null],
-    ["0x10", null],
+    [" 12 ", 1200],
     ["", null],
-    ["abc", null],
-  ] as const)("%j gives %j", (typed, expected) => expect(amountOrNull(typed)).toBe(expected));
+    ["   ", null],
+  ] as const)("%j reads as %j", (typed, expected) =>
+    expect(moneyField(typed, "Price")).toBe(expected),
+  );
+
+  it.each(["1e3", "2.5e2", "12,5", "৳1800", "1800 BDT", "0x10", "Infinity", "abc", "1.2.3", "."])(
+    "%j stops the save, naming the field",
+    (typed) =>
+      expect(() => moneyField(typed, "Agreed cost /pc")).toThrow(
+        `Agreed cost /pc is not a number: ${typed.trim()}`,
+      ),
+  );
 
   it.each([
     [1250, "12.5"],

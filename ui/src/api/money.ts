@@ -43,10 +43,18 @@ export function readAmount(text: string): Reading {
   return readScaled(text, 2);
 }
 
-// The same for a form that clears the amount when the text is no number.
-export function amountOrNull(text: string): number | null {
+// What stops a save when a field's text is no number, naming the field.
+export function notANumber(label: string, typed: string): string {
+  return `${label} is not a number: ${typed.trim()}`;
+}
+
+// A money field as a save reads it: minor units, null when blank. A text that
+// is no amount ("1e3", "12,5", "৳1800") is never sent as none: it throws the
+// sentence naming the field, so the save stops before anything is sent.
+export function moneyField(text: string, label: string): number | null {
   const reading = readAmount(text);
-  return reading.ok ? reading.value : null;
+  if (!reading.ok) throw new Error(notANumber(label, text));
+  return reading.value;
 }
 
 // A stored integer divided by 10^places as plain text ("12.5", "0.05", "-3");

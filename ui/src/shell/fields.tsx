@@ -47,7 +47,9 @@ export function InputField({
   placeholder,
   ...field
 }: FieldProps & {
-  type?: "text" | "number" | "date";
+  // "money": text with a decimal keyboard, so what the field shows is what the
+  // money reader reads (a number input hands over "" for text it cannot read).
+  type?: "text" | "number" | "date" | "money";
   min?: number;
   step?: number;
   list?: string;
@@ -58,7 +60,8 @@ export function InputField({
       <label htmlFor={field.id}>{field.label}</label>
       <input
         id={field.id}
-        type={type}
+        type={type === "money" ? "text" : type}
+        inputMode={type === "money" ? "decimal" : undefined}
         min={min}
         step={step}
         list={list}

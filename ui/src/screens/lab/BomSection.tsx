@@ -2,7 +2,7 @@
 import { useVendors } from "../../shell/lists";
 import type { BomSaveBody } from "../../api/labSectionBodies";
 import type { BomLine } from "../../api/replies";
-import { amountOrNull, amountText, formatMoney } from "../../api/money";
+import { amountText, formatMoney, moneyField } from "../../api/money";
 import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
 import { closedOptions, EditableRowsTable, LabSectionCard, RemoveCell, rowInputs } from "./shared";
 import { quietly, useSaveStatus } from "../../shell/editedCopy";
@@ -57,7 +57,7 @@ export function bomSaveBody(rows: BomRowCopy[]): BomSaveBody {
       dimension_spec: blankToNull(row.dimension_spec),
       swatch_ref: blankToNull(row.swatch_ref),
       wastage_pct: numberOrNull(row.wastage_pct) ?? 0,
-      unit_cost_minor: amountOrNull(row.unit_cost),
+      unit_cost_minor: moneyField(row.unit_cost, `Unit cost on line ${index + 1}`),
       currency: blankToNull(row.currency),
       approval_status: text(row.approval_status) || "pending",
       sort_order: index,
@@ -197,8 +197,7 @@ export function BomSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
             <td>{input(index, "wastage_pct", { type: "number", step: 0.1 })}</td>
             <td>
               {input(index, "unit_cost", {
-                type: "number",
-                step: 0.01,
+                inputMode: "decimal",
                 "aria-label": "Unit cost",
               })}
               {input(index, "currency", { className: "narrow" })}

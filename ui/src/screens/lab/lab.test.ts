@@ -236,6 +236,13 @@ describe("section bodies", () => {
     });
   });
 
+  it("stops at a unit cost that is no amount rather than clearing it", () => {
+    const line = { line_code: "F1", unit_cost: "120", wastage_pct: "" };
+    expect(() => bomSaveBody([line, { ...line, line_code: "F2", unit_cost: "1e3" }])).toThrow(
+      "Unit cost on line 2 is not a number: 1e3",
+    );
+  });
+
   it("sends only the size set's numeric cells, a display text beside its number", () => {
     const doc = pack({});
     const body = pomSaveBody(

@@ -100,9 +100,7 @@ export function DirectOrderForm(props: Props) {
         <InputField
           id="direct-cost"
           label="Agreed cost /pc (BDT)"
-          type="number"
-          min={0}
-          step={0.01}
+          type="money"
           value={form.unit_cost}
           onChange={(value) => set("unit_cost", value)}
         />

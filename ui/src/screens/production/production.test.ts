@@ -50,11 +50,6 @@ describe("the direct order's body", () => {
     ["19.99 taka", { unit_cost: "19.99" }, { unit_cost_minor: 1999, currency: "BDT" }],
     ["halves round up", { unit_cost: "12.345" }, { unit_cost_minor: 1235, currency: "BDT" }],
     [
-      "a cost that is no number goes as null",
-      { unit_cost: "1e3" },
-      { unit_cost_minor: null, currency: "BDT" },
-    ],
-    [
       "pieces and dates when set",
       { quantity_total: "120", due_date: "2027-03-01", showroom_date: "2027-02-20" },
       { quantity_total: 120, due_date: "2027-03-01", showroom_date: "2027-02-20" },
@@ -67,6 +62,12 @@ describe("the direct order's body", () => {
       ...sent,
     });
   });
+  // Never sent as no price: the order would be placed without one.
+  it.each(["1e3", "2.5e2", "12,5", "৳1800"])("a cost of %j stops the order", (unit_cost) =>
+    expect(() => directOrderBody({ ...form, unit_cost })).toThrow(
+      `Agreed cost /pc is not a number: ${unit_cost}`,
+    ),
+  );
 });
 
 describe("quantity and milestone edits", () => {

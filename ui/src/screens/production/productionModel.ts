@@ -14,7 +14,7 @@ import type {
   QcRecorded,
   QuantityEdit,
 } from "../../api/production";
-import { formatMoney, readAmount } from "../../api/money";
+import { formatMoney, moneyField } from "../../api/money";
 import type { UserRecord } from "../../api/replies";
 
 export const ORDER_STATUSES = [
@@ -132,8 +132,8 @@ export const emptyDirectForm: DirectForm = {
 };
 
 // The direct order as sent: the figures only when typed; a cost typed in
-// taka goes as minor units in BDT. A cost that is no number is sent as
-// null, which the core refuses, rather than dropped as if never typed.
+// taka goes as minor units in BDT. A cost that is no amount stops the order
+// unsent (it throws), never placed as an order without a price.
 export function directOrderBody(form: DirectForm): DirectOrder {
   const body: DirectOrder = {
     vendor_id: Number(form.vendor_id),
@@ -142,8 +142,7 @@ export function directOrderBody(form: DirectForm): DirectOrder {
   };
   if (form.quantity_total.trim() !== "") body.quantity_total = Number(form.quantity_total);
   if (form.unit_cost.trim() !== "") {
-    const cost = readAmount(form.unit_cost);
-    body.unit_cost_minor = cost.ok ? cost.value : null;
+    body.unit_cost_minor = moneyField(form.unit_cost, "Agreed cost /pc");
     body.currency = "BDT";
   }
   if (form.due_date !== "") body.due_date = form.due_date;

@@ -117,9 +117,7 @@ export function RecipientBlock(props: BlockProps) {
             <span>Quote /pc</span>
             <input
               aria-label={`Quote /pc for ${name}`}
-              type="number"
-              min={0}
-              step={0.01}
+              inputMode="decimal"
               value={quote.unit_cost}
               onChange={(e) => onQuote({ unit_cost: e.target.value })}
             />

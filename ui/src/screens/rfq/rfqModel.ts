@@ -30,7 +30,7 @@ export type {
   ThreadMessage,
 } from "../../api/replies";
 import type { ComposeBody, QuantitiesBody, QuoteBody, TermsBody } from "../../api/rfq";
-import { formatMoney, readAmount, readNumber } from "../../api/money";
+import { formatMoney, notANumber, readAmount, readNumber } from "../../api/money";
 
 export const PACKET_TYPES = [
   ["sample", "Sample"],
@@ -141,7 +141,7 @@ export function bodyOf<T>(built: Built<T>): T {
 // refuses a number it cannot take (a fraction of a piece) in its own words.
 function numberField(text: string, label: string): number | null | string {
   const reading = readNumber(text);
-  return reading.ok ? reading.value : `${label} is not a number: ${text.trim()}`;
+  return reading.ok ? reading.value : notANumber(label, text);
 }
 
 export function composeBody(form: ComposeForm): Built<ComposeBody> {
@@ -190,7 +190,7 @@ export function quoteBody(form: QuoteForm): Built<QuoteBody> {
   const body: QuoteBody = {};
   if (form.unit_cost.trim() !== "") {
     const cost = readAmount(form.unit_cost);
-    if (!cost.ok) return { problem: `Quote /pc is not a number: ${form.unit_cost.trim()}` };
+    if (!cost.ok) return { problem: notANumber("Quote /pc", form.unit_cost) };
     body.unit_cost_minor = cost.value;
   }
   for (const [key, text, label] of [

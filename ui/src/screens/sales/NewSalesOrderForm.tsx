@@ -122,6 +122,7 @@ export function NewSalesOrderForm({ tabState, onRecorded }: Props) {
               <InputField
                 id={`sales-line-price-${index}`}
                 label={`Unit price (taka, blank = Style record${price})`}
+                type="money"
                 value={line.unit_price}
                 onChange={(v) => setLine(index, { ...line, unit_price: v })}
               />

@@ -12,7 +12,7 @@ import {
   cancelSalesOrderQuestion,
   replaceInvoiceQuestion,
 } from "../../shell/confirmations";
-import { saveCopy } from "../../shell/files";
+import { messageOf, saveCopy } from "../../shell/files";
 import { formatMoney } from "../../api/money";
 import { SaveCopyButtons } from "../../shell/SaveCopyButtons";
 import { orElse, useRead } from "../../shell/request";
@@ -94,7 +94,14 @@ export function SalesOrderView({ order, tabState, reload }: Props) {
 
   const recordReturn = () => {
     const prices = Object.fromEntries(order.lines.map((line) => [line.id, line.unit_price_minor]));
-    const body = returnBody(returnDraft, quantities, prices);
+    let body: ReturnType<typeof returnBody>;
+    try {
+      body = returnBody(returnDraft, quantities, prices);
+    } catch (unread) {
+      // A refund that is no amount: the return is not sent.
+      tabState.setError(messageOf(unread));
+      return;
+    }
     if (body === null) {
       tabState.setError("Enter at least one returned quantity below.");
       return;
@@ -258,6 +265,7 @@ export function SalesOrderView({ order, tabState, reload }: Props) {
             <InputField
               id="sales-return-refund"
               label="Refund (taka, blank = full value of the pieces)"
+              type="money"
               value={returnDraft.refund}
               onChange={(value) => setReturnDraft({ ...returnDraft, refund: value })}
             />

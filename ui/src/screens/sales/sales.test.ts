@@ -9,7 +9,6 @@ import {
   returnBody,
   returnsPossible,
   sizeRowsFor,
-  takaToMinor,
 } from "./salesModel";
 import { adjustmentBody, grnBody, emptyGrnDraft, ledgerRows } from "./stockModel";
 import { lowEntries, sellThroughText } from "../../shell/stockText";
@@ -32,16 +31,22 @@ const stockRow = (fields: Partial<StockRow>): StockRow => ({
   ...fields,
 });
 
-describe("taka typed as minor units", () => {
+describe("a unit price typed in taka", () => {
+  const sent = (unit_price: string) =>
+    newOrderBody({ ...emptyOrderDraft, customer_name: "Rina" }, [
+      { ...newLine(5), colourway: "Sand", sizes: { M: "1" } },
+      { ...newLine(6), colourway: "Ink", sizes: { M: "1" }, unit_price },
+    ]).lines[1].unit_price_minor;
   it.each([
     ["", undefined],
     ["1250.5", 125050],
     ["12.345", 1235],
-    ["abc", undefined],
     ["0", 0],
-  ])("%j", (text, minor) => {
-    expect(takaToMinor(text)).toBe(minor);
-  });
+  ])("%j is sent as %j", (text, minor) => expect(sent(text)).toBe(minor));
+  // Never sent as none, which the core would price from the Style record.
+  it.each(["12,5", "৳1800", "1e3", "abc"])("%j stops the order, naming the line", (text) =>
+    expect(() => sent(text)).toThrow(`Unit price on line 2 is not a number: ${text}`),
+  );
 });
 
 describe("a new order's body", () => {
@@ -134,13 +139,18 @@ describe("a return's body", () => {
   it.each([
     ["a blank refund is the pieces' full value", "", 250000 + 2 * 120050],
     ["a refund of 0 stays 0", "0", 0],
-    ["a refund that is no number is left out", "ten", undefined],
   ])("%s", (_name, refund, sent) => {
     const body = returnBody({ ...emptyReturnDraft, refund }, { "4|M": "1", "7|L": "2" }, prices);
     expect(body?.refund_minor).toBe(sent);
     expect(body?.reason).toBeUndefined();
   });
 });
+
+it.each(["ten", "12,5", "৳500"])("a refund of %j stops the return, naming the field", (refund) =>
+  expect(() =>
+    returnBody({ ...emptyReturnDraft, refund }, { "4|M": "1" }, { 4: 250000 }),
+  ).toThrow(`Refund is not a number: ${refund}`),
+);
 
 describe("stock", () => {
   it("shows nothing received as a dash, never a bare percent sign", () => {

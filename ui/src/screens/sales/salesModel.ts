@@ -10,7 +10,7 @@ import type {
   SalesReturn,
 } from "../../api/sales";
 import type { StockRow } from "../../api/stock";
-import { readAmount } from "../../api/money";
+import { moneyField } from "../../api/money";
 
 export const CHANNELS = [
   ["facebook", "Facebook"],
@@ -49,11 +49,6 @@ export function salesStatusLabel(status: string): string {
   return SALES_STATUSES.find(([key]) => key === status)?.[1] ?? status;
 }
 
-// Taka typed as minor units: none when blank or no number.
-export function takaToMinor(text: string): number | undefined {
-  const reading = readAmount(text);
-  return reading.ok && reading.value !== null ? reading.value : undefined;
-}
 
 export interface LineDraft {
   style_id: number;
@@ -100,13 +95,15 @@ function countOf(text: string): number {
   return text.trim() !== "" && Number.isFinite(value) ? value : 0;
 }
 
-export function lineBody(line: LineDraft): NewSalesLine {
+// A line as sent; a unit price that is no amount stops the order (it
+// throws), never sent as none for the core to price from the Style record.
+export function lineBody(line: LineDraft, index: number): NewSalesLine {
   const head: { style_id: number; colourway: string; unit_price_minor?: number } = {
     style_id: line.style_id,
     colourway: line.colourway,
   };
-  const price = takaToMinor(line.unit_price);
-  if (price !== undefined) head.unit_price_minor = price;
+  const price = moneyField(line.unit_price, `Unit price on line ${index + 1}`);
+  if (price !== null) head.unit_price_minor = price;
   if (line.size_unspecified) return { ...head, size_unspecified: true, qty: countOf(line.pieces) };
   const sizes = Object.entries(line.sizes)
     .map(([size_label, text]) => ({ size_label, qty: countOf(text) }))
@@ -188,7 +185,8 @@ export const emptyReturnDraft: ReturnDraft = { condition: "resellable", refund: 
 
 // The return as sent, or null when no quantity above 0 was typed. A blank
 // refund is the full value of the pieces at the order's own unit prices
-// (`prices` by line id): the core records no refund when none is named.
+// (`prices` by line id): the core records no refund when none is named. A
+// refund that is no amount stops the return (it throws).
 export function returnBody(
   draft: ReturnDraft,
   quantities: Record<string, string>,
@@ -207,11 +205,9 @@ export function returnBody(
     .filter((line) => line.qty > 0);
   if (lines.length === 0) return null;
   const body: NewReturn = { condition: draft.condition, lines };
-  const refund =
-    draft.refund.trim() === ""
-      ? lines.reduce((sum, line) => sum + line.qty * (prices[line.line_id] ?? 0), 0)
-      : takaToMinor(draft.refund);
-  if (refund !== undefined) body.refund_minor = refund;
+  body.refund_minor =
+    moneyField(draft.refund, "Refund") ??
+    lines.reduce((sum, line) => sum + line.qty * (prices[line.line_id] ?? 0), 0);
   if (draft.reason !== "") body.reason = draft.reason;
   return body;
 }

@@ -49,7 +49,7 @@ export function MemberFormCard({ roster, users }: { roster: Roster; users: UserR
           </label>
           <input
             id="member-salary"
-            type="number"
+            inputMode="decimal"
             disabled={!payVisible}
             value={form.salary}
             onChange={(event) => setForm({ ...form, salary: event.target.value })}

@@ -45,7 +45,7 @@ export function SalaryBands({ roster, canRoster }: { roster: Roster; canRoster: 
             <label htmlFor="band-figure">Monthly figure</label>
             <input
               id="band-figure"
-              type="number"
+              inputMode="decimal"
               value={bandFigure}
               onChange={(event) => setBandFigure(event.target.value)}
             />

@@ -2,7 +2,7 @@
 // the body a save sends.
 import { joinActor, type Acting } from "../../api/client";
 import type { MemberBody } from "../../api/people";
-import { amountOrNull, amountText } from "../../api/money";
+import { amountText, moneyField } from "../../api/money";
 import type { Member } from "../../api/replies";
 
 export interface MemberForm {
@@ -48,7 +48,7 @@ export function memberBody(
     status: form.status,
   };
   if (payVisible) {
-    const salary = amountOrNull(form.salary);
+    const salary = moneyField(form.salary, "Salary");
     body.salary_minor = salary;
     body.currency = salary === null ? null : form.currency || null;
   }

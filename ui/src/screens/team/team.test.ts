@@ -46,4 +46,9 @@ describe("team roster", () => {
       currency: "BDT",
     });
   });
+  it("stops at a salary that is no amount rather than clearing it", () => {
+    expect(() => memberBody({ ...form, salary: "25,00" }, true, 1)).toThrow(
+      "Salary is not a number: 25,00",
+    );
+  });
 });

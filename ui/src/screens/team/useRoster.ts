@@ -4,7 +4,7 @@
 import * as peopleApi from "../../api/people";
 import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { attempt, useAction } from "../../shell/request";
-import { amountOrNull } from "../../api/money";
+import { moneyField } from "../../api/money";
 import type { Band, Grant, Member } from "../../api/replies";
 import { listOf } from "../../shell/seasons";
 import { emptyMember, memberBody, type MemberForm } from "./members";
@@ -54,7 +54,7 @@ export function useRoster(actor: number | null) {
         peopleApi.createTeamRoleBand(
           {
             name: bandName.trim(),
-            salary_minor: amountOrNull(bandFigure),
+            salary_minor: moneyField(bandFigure, "Monthly figure"),
             currency: bandCurrency || null,
           },
           actor,
@@ -68,14 +68,15 @@ export function useRoster(actor: number | null) {
     );
 
   const saveMember = () => {
-    const body = memberBody(form, payVisible, actor);
+    // Read inside the action: a figure that is no amount stops it unsent.
+    const body = () => memberBody(form, payVisible, actor);
     const reset = () => {
       setForm(emptyMember);
       setEditing(null);
     };
     if (editing !== null)
-      return run(() => peopleApi.updateTeamMember(editing, body), "Roster entry saved ✓", reset);
-    return run(() => peopleApi.createTeamMember(body), "Added to the roster ✓", reset);
+      return run(() => peopleApi.updateTeamMember(editing, body()), "Roster entry saved ✓", reset);
+    return run(() => peopleApi.createTeamMember(body()), "Added to the roster ✓", reset);
   };
 
   return {
