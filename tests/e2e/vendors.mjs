@@ -1,6 +1,7 @@
 // The Vendors screen in a real browser: Debian's Chromium driven by Playwright
 // against loomaris-devserver on a temporary workspace. Adds local vendors,
-// records two QC fails and sees the vendor blacklisted, keeps markup in names
+// records two QC fails, each asked first ("Cancel" writes nothing), and sees
+// the vendor blacklisted; a QC line leaves once another vendor is chosen; keeps markup in names
 // and notes as text, and keeps the form's input when the core refuses; each
 // step is read back from the core and from the database.
 //
@@ -74,7 +75,19 @@ try {
     await page.getByLabel("Result").selectOption("fail");
     await page.getByLabel("AQL level").fill("2.5");
     await page.getByLabel("Note").fill(markupNote);
+    // A fail lands on the vendor's record: asked first, as Production asks.
+    const question = page.getByRole("alertdialog");
+    const asking =
+      "Recording a final QC fail writes a fail onto Rupa Knit's record that counts toward its blacklist — two fails blacklist a vendor.";
     await button("Record QC check").click();
+    await visible(question.getByText(asking));
+    await question.getByRole("button", { name: "Cancel", exact: true }).click();
+    await question.waitFor({ state: "detached" });
+    assert(sqlite("SELECT count(*) FROM vendor_qc_events") === "0\n", "a fail was written after Cancel");
+    assert((await page.getByLabel("Note").inputValue()) === markupNote, "Cancel emptied the form");
+    await button("Record QC check").click();
+    await visible(question.getByText(asking));
+    await question.getByRole("button", { name: "Record the fail", exact: true }).click();
     await visible(text("QC fail recorded ✓ — 1 fail(s) on record for Rupa Knit."));
     await visible(text("QC history (1 fail(s) on record)"));
     const cells = page.locator(".qc-history tbody tr").first().locator("td");
@@ -92,6 +105,7 @@ try {
   await step("the second fail blacklists the vendor, in the core too", async () => {
     await page.getByLabel("Result").selectOption("fail");
     await button("Record QC check").click();
+    await page.getByRole("alertdialog").getByRole("button", { name: "Record the fail", exact: true }).click();
     await visible(
       text("QC fail recorded — that is fail #2. Rupa Knit is now BLACKLISTED (the core flags a vendor at two QC fails)."),
     );
@@ -106,6 +120,20 @@ try {
     assert(sqlite("SELECT name, blacklisted FROM vendors ORDER BY id") === `Rupa Knit|1\n${markupName}|0\n`,
       "the database does not hold the blacklist");
     await fullShot(page, path.join(shots, "vendors-blacklisted.png"));
+  });
+
+  await step("a pass is recorded without a question; its line leaves once another vendor is chosen", async () => {
+    await row(markupName).click();
+    await visible(page.locator(".vendor-record h3", { hasText: "Meghna" }));
+    await visible(text("QC history (0 fail(s) on record)"));
+    assert((await text("is now BLACKLISTED").count()) === 0, "Rupa Knit's QC line stays under another vendor");
+    await button("Record QC check").click();
+    await visible(text(`QC pass recorded ✓ — 0 fail(s) on record for ${markupName}.`));
+    assert((await page.getByRole("alertdialog").count()) === 0, "a pass was asked about");
+    await row("Rupa Knit").click();
+    await visible(page.locator(".vendor-record h3", { hasText: "Rupa Knit — ⛔ blacklisted" }));
+    assert((await text("QC pass recorded").count()) === 0, "the other vendor's QC line stays");
+    assert(sqlite("SELECT count(*) FROM vendor_qc_events") === "3\n", "the database does not hold three events");
   });
 
   await step("a directory vendor shows its published fees; an unlisted one is gone", async () => {

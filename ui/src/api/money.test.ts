@@ -1,12 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  moneyField,
-  amountText,
-  formatMoney,
-  readAmount,
-  readScaled,
-  unscaledText,
-} from "./money";
+import { moneyField, amountText, formatMoney, readAmount, readScaled, unscaledText } from "./money";
 
 describe("money entry", () => {
   it.each([

@@ -78,6 +78,13 @@ describe("the questions asked before a step that cannot be taken back", () => {
       "Record the fail",
       "Cancel",
     ],
+    // Recorded on the vendor's own record: no order to name.
+    [
+      finalQcFailQuestion(null, "Dhaka Knit"),
+      "Recording a final QC fail writes a fail onto Dhaka Knit's record that counts toward its blacklist — two fails blacklist a vendor.",
+      "Record the fail",
+      "Cancel",
+    ],
     [
       signInOnQuestion("nadia"),
       "Turning sign-in on signs you out at once — you then sign in as the CEO (nadia) with its password, and from then on everyone signs in with their own.",

@@ -132,14 +132,25 @@ export function unsavedEditsQuestion(sections: string[]): Question {
 // not saved yet are left out, and the copies start again without them.
 // Freezing or approving seals the working draft, and the fresh draft after it
 // starts from the sealed one; applying a size chart fills the POM table from
-// the stored points of measure merged or replaced by the chart's.
+// the stored points of measure merged or replaced by the chart's. A row's
+// download makes its PDF from the stored pack, and a send sends a sealed
+// version: the edits are left out, and dropped only where the step seals the
+// draft (a "Download copy", an approval on the way), so the sentence says
+// only that they are left out.
 const STEPS = {
-  freeze: { now: "freezing now seals the version", yes: "Freeze without them" },
-  approve: { now: "approving now seals the approved version", yes: "Approve without them" },
+  freeze: { now: "freezing now seals the version", yes: "Freeze without them", drops: true },
+  approve: {
+    now: "approving now seals the approved version",
+    yes: "Approve without them",
+    drops: true,
+  },
   applyChart: {
     now: "applying the chart now fills the table from the saved points of measure",
     yes: "Apply without them",
+    drops: true,
   },
+  download: { now: "downloading now makes the PDF", yes: "Download without them", drops: false },
+  send: { now: "sending now sends the pack", yes: "Send without them", drops: false },
 };
 
 export type DroppingStep = keyof typeof STEPS;
@@ -150,7 +161,7 @@ export function unsavedBeforeStepQuestion(
 ): Question {
   const taken = STEPS[step];
   return {
-    text: `Your edits in ${listed(sections)} are not saved — ${taken.now} without them, and they are dropped.`,
+    text: `Your edits in ${listed(sections)} are not saved — ${taken.now} without them${taken.drops ? ", and they are dropped" : ""}.`,
     yes: taken.yes,
     no: "Stay",
   };
@@ -192,9 +203,11 @@ export function removeChannelQuestion(
   return { text, yes: "Remove channel", no: "Keep the channel" };
 }
 
-export function finalQcFailQuestion(orderNo: string, vendor: string): Question {
+// `orderNo` names the order checked; a check recorded on the vendor's own
+// record (the Vendors screen) names none.
+export function finalQcFailQuestion(orderNo: string | null, vendor: string): Question {
   return {
-    text: `Recording a final QC fail on ${orderNo} writes a fail onto ${vendor || "the vendor"}'s record that counts toward its blacklist — two fails blacklist a vendor.`,
+    text: `Recording a final QC fail${orderNo ? ` on ${orderNo}` : ""} writes a fail onto ${vendor || "the vendor"}'s record that counts toward its blacklist — two fails blacklist a vendor.`,
     yes: "Record the fail",
     no: "Cancel",
   };

@@ -85,6 +85,8 @@ interface ListProps {
   onDownload: (pack: PackRow, onExported: (exported: RowExport) => void) => Promise<string>;
   // Asked before a row approves its pack; a no runs nothing.
   confirmApprove: (pack: PackRow) => Promise<boolean>;
+  // Asked before a row downloads or sends its pack; a no runs nothing.
+  confirmStep: (pack: PackRow, step: "download" | "send") => Promise<boolean>;
   sends: { vendors: Vendor[]; actor: number | null; refresh: () => Promise<void> };
 }
 
@@ -103,6 +105,7 @@ export function PackList({
   onAction,
   onDownload,
   confirmApprove,
+  confirmStep,
   sends,
 }: ListProps) {
   const [running, setRunning] = useState<{ id: number; action: string } | null>(null);
@@ -117,7 +120,15 @@ export function PackList({
 
   // The row callbacks stay the same from draw to draw, so a row is drawn
   // again only when what it shows changes; they read the latest props here.
-  const props = { packs, onOpen, onAction, onDownload, confirmApprove, refresh: sends.refresh };
+  const props = {
+    packs,
+    onOpen,
+    onAction,
+    onDownload,
+    confirmApprove,
+    confirmStep,
+    refresh: sends.refresh,
+  };
   const latest = useRef(props);
   useLayoutEffect(() => {
     latest.current = props;
@@ -128,6 +139,8 @@ export function PackList({
     const pack = now.packs.find((p) => p.id === id);
     if (!pack) return;
     if (action === "approve" && !(await now.confirmApprove(pack))) return;
+    const step = action === "download" ? "download" : work ? "send" : null;
+    if (step && !(await now.confirmStep(pack, step))) return;
     setRunning({ id, action });
     setMessages((all) => ({ ...all, [id]: "" }));
     const done = await attempt(async () => {

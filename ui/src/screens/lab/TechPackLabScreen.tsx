@@ -68,7 +68,7 @@ export function TechPackLabScreen({
     setError,
     setMessage,
   });
-  const { rowAction, confirmRowApprove } = lifecycle;
+  const { rowAction, confirmRowApprove, confirmRowStep } = lifecycle;
 
   const importDone = async (reply?: ImportReply) => {
     setDesigns(readLabDesigns());
@@ -135,6 +135,7 @@ export function TechPackLabScreen({
             return done;
           }}
           confirmApprove={confirmRowApprove}
+          confirmStep={confirmRowStep}
           sends={{ vendors, actor, refresh }}
         />
       )}

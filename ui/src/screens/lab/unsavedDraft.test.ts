@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { mayDropUnsaved, type Question } from "../../shell/confirmations";
 import { draftSections } from "./OpenPackEditor";
 
-describe("freezing, approving or applying a chart with unsaved edits in the working draft", () => {
+describe("freezing, approving, applying a chart, downloading or sending with unsaved edits in the working draft", () => {
   const two = ["1 · Cover & Colourways", "8 · Quality & Compliance"];
   it.each([
     [
@@ -22,6 +22,19 @@ describe("freezing, approving or applying a chart with unsaved edits in the work
       ["4 · Points of Measure"],
       "Your edits in 4 · Points of Measure are not saved — applying the chart now fills the table from the saved points of measure without them, and they are dropped.",
       "Apply without them",
+    ],
+    // A row's download and send leave the edits out of what they make.
+    [
+      "download",
+      two,
+      "Your edits in 1 · Cover & Colourways and 8 · Quality & Compliance are not saved — downloading now makes the PDF without them.",
+      "Download without them",
+    ],
+    [
+      "send",
+      ["4 · Points of Measure"],
+      "Your edits in 4 · Points of Measure are not saved — sending now sends the pack without them.",
+      "Send without them",
     ],
   ] as const)(
     "%s asks first, naming the sections; Stay stops it",

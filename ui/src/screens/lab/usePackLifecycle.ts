@@ -66,6 +66,10 @@ export function usePackLifecycle(inputs: Inputs) {
     if (pack.id === open?.doc.id && !(await sealAsked("approve"))) return false;
     return ask(approvePackQuestion(text(pack.style_name) || "Untitled style"));
   };
+  // A row's download or send takes the stored pack: on the open pack, its
+  // unsaved edits are asked about first (before the send's own question).
+  const confirmRowStep = (pack: PackRow, step: Extract<DroppingStep, "download" | "send">) =>
+    pack.id !== open?.doc.id ? Promise.resolve(true) : mayDropUnsaved(ask, unsavedDraft(), step);
 
   // A row action: its own busy label and message line, then everything refreshed.
   const rowAction = async (id: number, work: "approve" | "unlock") => {
@@ -89,6 +93,7 @@ export function usePackLifecycle(inputs: Inputs) {
     freeze,
     rowAction,
     confirmRowApprove,
+    confirmRowStep,
   };
 }
 

@@ -5,6 +5,7 @@ import type { CopyView } from "../../api/marketing";
 import { useState } from "react";
 import type { MarketingTabState } from "./tabState";
 import { CopyImageSection } from "./CopyImageSection";
+import { useReportEdits } from "../../shell/unsavedEdits";
 import {
   cardButtons,
   charPill,
@@ -27,6 +28,8 @@ export function CopyCard({ copy, tabState }: { copy: CopyView; tabState: Marketi
     setSeen(copy.text);
     if (!dirty) setText(copy.text);
   }
+  // Text typed and not saved is asked about before the campaign is left.
+  useReportEdits(dirty && text !== copy.text);
 
   const posted = isPosted(copy);
   const buttons = cardButtons(copy, { text, dirty }, busy);

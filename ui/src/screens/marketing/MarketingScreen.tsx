@@ -5,6 +5,9 @@
 import * as aiApi from "../../api/ai";
 import * as marketingApi from "../../api/marketing";
 import { useState } from "react";
+import { useAsk } from "../../shell/ConfirmDialog";
+import { unsavedEditsQuestion } from "../../shell/confirmations";
+import { useLeaveGuard } from "../../shell/leaveGuard";
 import { useRereadAfterAnswers } from "../../shell/polling";
 import { useActingUser, useUsers, WorkspaceActingPanel } from "../../shell/acting";
 import { SeasonField } from "../../shell/fields";
@@ -24,6 +27,7 @@ import type { MarketingTabState } from "./tabState";
 import { chosenOrFirst, generationUnderWay } from "./marketingModel";
 import { PostingPlan } from "./PostingPlan";
 import { TemplatesCard } from "./TemplatesCard";
+import { UnsavedScope, useUnsavedEdits } from "../../shell/unsavedEdits";
 
 interface Props {
   activeSeason: number | string | null;
@@ -43,6 +47,23 @@ export function MarketingScreen({ activeSeason, go }: Props) {
   const { act, busy, setError } = screen;
 
   const [campaignId, setCampaignId] = useState<number | null>(null);
+  // Leaving the campaign (another one, another season, a new one, another
+  // screen, a reload) drops the copy typed and not saved: asked first.
+  const [dialog, ask] = useAsk();
+  const edits = useUnsavedEdits();
+  const mayLeave = async () => {
+    const held = edits.sections();
+    return held.length === 0 || ask(unsavedEditsQuestion(held));
+  };
+  useLeaveGuard(mayLeave);
+  const openCampaign = async (id: number | null) => {
+    if (id !== campaignId && (await mayLeave())) setCampaignId(id);
+  };
+  const chooseSeason = async (id: number | string | null) => {
+    if (!(await mayLeave())) return;
+    setSeasonId(id);
+    setCampaignId(null);
+  };
   const campaignsRead = useRead(
     async () =>
       seasonId === null ? [] : listOf(await marketingApi.marketingCampaigns(seasonId), "campaigns"),
@@ -78,11 +99,13 @@ export function MarketingScreen({ activeSeason, go }: Props) {
   const [newName, setNewName] = useState("");
   const [newChecklistItem, setNewChecklistItem] = useState("");
   const [newExtra, setNewExtra] = useState("");
-  const createCampaign = () => {
+  const createCampaign = async () => {
     if (newStyle === null || seasonId === null) {
       setError("Pick a style for the campaign first.");
       return;
     }
+    // The new campaign opens in place of this one.
+    if (!(await mayLeave())) return;
     const name = newName.trim();
     const extra = newExtra.trim();
     return act(
@@ -121,6 +144,7 @@ export function MarketingScreen({ activeSeason, go }: Props) {
 
   return (
     <div className="screen marketing-screen">
+      {dialog}
       <div className="page-head">
         <h2>Marketing</h2>
         <p>
@@ -134,10 +158,7 @@ export function MarketingScreen({ activeSeason, go }: Props) {
           id="marketing-season"
           seasons={seasons}
           seasonId={seasonId}
-          onChoose={(id) => {
-            setSeasonId(id);
-            setCampaignId(null);
-          }}
+          onChoose={(id) => void chooseSeason(id)}
         />
       </WorkspaceActingPanel>
 
@@ -151,7 +172,7 @@ export function MarketingScreen({ activeSeason, go }: Props) {
             id="marketing-campaign"
             value={campaignId === null ? "" : String(campaignId)}
             onChange={(event) =>
-              setCampaignId(event.target.value === "" ? null : Number(event.target.value))
+              void openCampaign(event.target.value === "" ? null : Number(event.target.value))
             }
           >
             <option value="">Choose a campaign…</option>
@@ -186,7 +207,7 @@ export function MarketingScreen({ activeSeason, go }: Props) {
             value={newExtra}
             onChange={(event) => setNewExtra(event.target.value)}
           />
-          <button className="btn olive" disabled={busy} onClick={createCampaign}>
+          <button className="btn olive" disabled={busy} onClick={() => void createCampaign()}>
             New campaign
           </button>
         </div>
@@ -229,11 +250,13 @@ export function MarketingScreen({ activeSeason, go }: Props) {
           />
           <div className="copy-grid">
             {tabState.view.copies.map((copy) => (
-              <CopyCard
+              <UnsavedScope
                 key={`${campaign.id}:${copy.channel_key}`}
-                copy={copy}
-                tabState={tabState}
-              />
+                name={`the ${copy.channel_name} copy`}
+                edits={edits}
+              >
+                <CopyCard copy={copy} tabState={tabState} />
+              </UnsavedScope>
             ))}
           </div>
           <PostingPlan plan={tabState.view.posting_plan} />

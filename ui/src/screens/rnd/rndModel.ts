@@ -4,15 +4,15 @@
 import type { CompItem, Trend, TrendPack } from "../../api/rnd";
 import type { Choice } from "../../shell/fields";
 import type { Style } from "../../api/replies";
-import { amountOrNull } from "../../api/money";
+import { readAmount } from "../../api/money";
 
 // Typed taka as the minor units the screen sends: 100 to the taka, halves
 // rounded up (12.345 gives 1235), read digit by digit so no binary fraction
 // moves a half. None for an empty field, text that is no number, or a
 // figure below zero.
 export function takaAtLeastZero(text: string): number | null {
-  const minor = amountOrNull(text);
-  return minor !== null && minor >= 0 ? minor : null;
+  const reading = readAmount(text);
+  return reading.ok && reading.value !== null && reading.value >= 0 ? reading.value : null;
 }
 
 // The four anonymous competitors; no competitor's name is ever kept.

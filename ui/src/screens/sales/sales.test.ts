@@ -147,9 +147,9 @@ describe("a return's body", () => {
 });
 
 it.each(["ten", "12,5", "৳500"])("a refund of %j stops the return, naming the field", (refund) =>
-  expect(() =>
-    returnBody({ ...emptyReturnDraft, refund }, { "4|M": "1" }, { 4: 250000 }),
-  ).toThrow(`Refund is not a number: ${refund}`),
+  expect(() => returnBody({ ...emptyReturnDraft, refund }, { "4|M": "1" }, { 4: 250000 })).toThrow(
+    `Refund is not a number: ${refund}`,
+  ),
 );
 
 describe("stock", () => {

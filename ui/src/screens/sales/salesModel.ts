@@ -49,7 +49,6 @@ export function salesStatusLabel(status: string): string {
   return SALES_STATUSES.find(([key]) => key === status)?.[1] ?? status;
 }
 
-
 export interface LineDraft {
   style_id: number;
   colourway: string;

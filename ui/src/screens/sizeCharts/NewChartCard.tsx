@@ -5,7 +5,7 @@ export function NewChartCard({ actions, busy }: { actions: ChartActions; busy: b
   const { newName, setNewName, newUnit, setNewUnit, newSizes, setNewSizes } = actions;
   const { newGuide, setNewGuide, create } = actions;
   return (
-    <form className="card narrow" onSubmit={create}>
+    <form className="card narrow" onSubmit={(event) => void create(event)}>
       <h3>New chart</h3>
       <div className="field">
         <label htmlFor="new-chart-name">Name</label>

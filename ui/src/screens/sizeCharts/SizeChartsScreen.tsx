@@ -19,13 +19,21 @@ export function SizeChartsScreen() {
   const { busy, setError, setStatus: setNotice, run } = action;
   const charts = useSizeCharts(setError);
   const { chart, draft, setDraft } = charts;
-  const actions = useChartActions({ charts, actor, busy, run, setError, setNotice });
   const [dialog, ask] = useAsk();
-  // Leaving the screen, or opening another chart, drops the draft's unsaved
-  // cells: asked first.
+  // Leaving the screen, opening another chart or a new one drops the draft's
+  // unsaved cells: asked first.
   const mayDropDraft = async () =>
     !draftEdited(chart, draft) || ask(unsavedEditsQuestion([`the chart “${chart?.name ?? ""}”`]));
   useLeaveGuard(mayDropDraft);
+  const actions = useChartActions({
+    charts,
+    actor,
+    busy,
+    run,
+    setError,
+    setNotice,
+    mayDropDraft,
+  });
   const choose = async (id: number) => {
     if (id !== charts.selected && (await mayDropDraft())) charts.setSelected(id);
   };

@@ -19,9 +19,12 @@ interface Inputs {
   run: (work: () => Promise<void>) => Promise<unknown>;
   setError: (message: string | null) => void;
   setNotice: (notice: string | null) => void;
+  // Asked before a step that drops the open chart's unsaved cells; true to go on.
+  mayDropDraft: () => Promise<boolean>;
 }
 
-export function useChartActions({ charts, actor, busy, run, setError, setNotice }: Inputs) {
+export function useChartActions(inputs: Inputs) {
+  const { charts, actor, busy, run, setError, setNotice, mayDropDraft } = inputs;
   const { chart, draft, loadCharts, setSelected, saved: keepSaved } = charts;
   const [newName, setNewName] = useState("");
   const [newUnit, setNewUnit] = useState("in");
@@ -72,13 +75,15 @@ export function useChartActions({ charts, actor, busy, run, setError, setNotice 
       await loadCharts();
     });
 
-  const create = (event: FormEvent) => {
+  const create = async (event: FormEvent) => {
     event.preventDefault();
     const body = newChartBody(
       { name: newName, unit: newUnit, sizes: newSizes, guide: newGuide },
       busy,
     );
     if (body === null) return;
+    // The new chart opens in place of the open one: its unsaved cells are asked about first.
+    if (!(await mayDropDraft())) return;
     void run(async () => {
       const created = await seasonsApi.createSizeChart(body, actor);
       setNotice(`Chart “${created.name}” created at version 1.`);

@@ -2,7 +2,9 @@
 // record card with its published fees and QC history, and the QC form. The
 // blacklist is the core's call; this screen only shows it.
 import * as vendorsApi from "../../api/vendors";
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
+import { useAsk } from "../../shell/ConfirmDialog";
+import { afterYes, finalQcFailQuestion } from "../../shell/confirmations";
 import { useVendors } from "../../shell/lists";
 import { useAction, worded } from "../../shell/request";
 import { ActionLines } from "../../shell/screenAction";
@@ -34,7 +36,8 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
   // failure and has its own busy flag) on another; each clears the other's.
   const action = useAction({ failureAsStatus: true });
   const syncAction = useAction({ failureAsStatus: true });
-  const { busy } = action;
+  const { busy, setStatus } = action;
+  const [dialog, ask] = useAsk();
   const syncing = syncAction.busy;
   const act: typeof action.act = (work, success, after) => {
     syncAction.setStatus(null);
@@ -45,6 +48,13 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
   useEffect(() => setSelected((now) => settleSelection(vendors, now)), [vendors]);
 
   const { historyRead, history, orders } = useVendorRecord(selected);
+
+  // The vendor the status line speaks of: once another is chosen, its line
+  // (an added vendor, a QC check) is no longer about the record shown.
+  const lineVendor = useRef<number | null>(null);
+  useEffect(() => {
+    if (selected !== lineVendor.current) setStatus(null);
+  }, [selected, setStatus]);
 
   const sync = () => {
     action.setStatus(null);
@@ -66,6 +76,7 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
         setName("");
         setKind(VENDOR_KINDS[0]);
         await vendorsRead.reload();
+        lineVendor.current = created.id;
         setSelected(created.id);
         return created;
       },
@@ -74,20 +85,27 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
 
   const current = vendors.find((vendor) => vendor.id === selected) ?? null;
 
+  // A fail lands on the vendor's record, where two fails blacklist: asked
+  // first, as on Production; a "no" sends nothing.
   const recordQc = async () => {
     if (current === null) return;
     const vendorName = current.name;
     const id = current.id;
     const result = qc.result;
-    await act(
-      async () => {
-        const reply = await vendorsApi.recordVendorQc(id, qcBody(qc));
-        setQc(emptyQcForm);
-        await Promise.all([vendorsRead.reload(), historyRead.reload()]);
-        return reply;
-      },
-      (reply) => qcMessage(result, reply, vendorName),
-    );
+    const send = () => {
+      lineVendor.current = id;
+      return act(
+        async () => {
+          const reply = await vendorsApi.recordVendorQc(id, qcBody(qc));
+          setQc(emptyQcForm);
+          await Promise.all([vendorsRead.reload(), historyRead.reload()]);
+          return reply;
+        },
+        (reply) => qcMessage(result, reply, vendorName),
+      );
+    };
+    if (result !== "fail") return send();
+    return afterYes(ask, finalQcFailQuestion(null, vendorName), send);
   };
 
   const lastSync = lastSyncedAt(vendors);
@@ -142,6 +160,7 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
           go={go}
         />
       )}
+      {dialog}
     </div>
   );
 }
