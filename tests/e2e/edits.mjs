@@ -1,13 +1,13 @@
 // Nothing typed is lost without a question, in Debian's Chromium against
 // loomaris-devserver: edits typed into two Lab sections outlive every quick
-// edit of the open pack card; freezing, approving (card and row), signing
-// out and making a new pack ask first, naming the sections, and "Stay"
-// sends nothing; a key typed while a section save runs stays unsaved; the
+// edit of the open pack card; freezing, approving (card and row), the row's
+// download and sends, signing out and making a new pack ask first, naming
+// the sections, and "Stay" sends nothing; a key typed while a section save runs stays unsaved; the
 // origin country shown by two sections keeps the one value saved, and two
 // details saves on the way at once keep each other's fields; applying
 // a size chart over unsaved POM rows asks first; Size Charts asks before
-// leaving with an unsaved cell, and a key typed while a chart save runs stays
-// in the draft, unsaved. What is stored is read back through the sqlite3 shell.
+// leaving with an unsaved cell or creating a chart, and a key typed while a
+// chart save runs stays in the draft, unsaved. What is stored is read back through the sqlite3 shell.
 //
 //   node edits.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import path from "node:path";
@@ -35,11 +35,13 @@ const NAVY = "Midnight Navy";
 // Both typed edits, as asked about.
 const BOTH = "1 · Cover & Colourways and 8 · Quality & Compliance";
 
-// The lifecycle requests the page sends, and the charts it applies.
+// The lifecycle requests the page sends, the charts it applies, and every write.
 const sent = [];
 const applied = [];
+const writes = [];
 page.on("request", (request) => {
   const url = new URL(request.url()).pathname;
+  if (request.method() !== "GET") writes.push(`${request.method()} ${url}`);
   if (request.method() === "POST" && /\/tech-packs\/\d+\/(versions|approve)$/.test(url)) sent.push(url);
   if (request.method() === "POST" && /\/tech-packs\/\d+\/apply-chart$/.test(url)) applied.push(url);
 });
@@ -80,6 +82,9 @@ try {
     const style = await made("POST", "/styles", { season_id: seasonId, code: "EP-01", name: "Eid Panjabi" });
     packId = (await made("POST", `/styles/${style.id}/tech-pack`, { source: "human", size_set: ["S", "M", "L"] })).id;
     await made("POST", "/styles", { season_id: seasonId, code: "KP-02", name: "Kids Polo" });
+    // The row's sends go to these.
+    await made("POST", "/vendors", { name: "Rupa Patterns", kind: "Pattern House" });
+    await made("POST", "/vendors", { name: "Meghna Knit", kind: "Factory" });
     await made("POST", "/size-charts", {
       name: "Men's shirt",
       unit: "in",
@@ -150,6 +155,26 @@ try {
     await stay();
     assert(sent.length === 0, `sent: ${sent.join(", ")}`);
     assert(sqlite(`SELECT locked FROM tech_packs WHERE id = ${packId}`) === "0", "the pack was locked");
+    await expectTyped({ colourway: NAVY, aql: "III" });
+  });
+
+  await step("the open pack's row asks before a download or a send; Stay sends nothing", async () => {
+    const row = packRow("Eid Panjabi");
+    const cases = [
+      ["⬇ Download", `Your edits in ${BOTH} are not saved — downloading now makes the PDF without them.`],
+      ["Send to Pattern House", `Your edits in ${BOTH} are not saved — sending now sends the pack without them.`],
+      ["Send to Factory — bulk order", `Your edits in ${BOTH} are not saved — sending now sends the pack without them.`],
+    ];
+    const before = writes.length;
+    for (const [name, asking] of cases) {
+      await row.getByRole("button", { name, exact: true }).click();
+      await visible(question().getByText(asking));
+      await stay();
+    }
+    assert(writes.length === before, `sent: ${writes.slice(before).join(", ")}`);
+    assert(sqlite("SELECT count(*) FROM tech_pack_versions v JOIN tech_packs p ON p.id = v.tech_pack_id WHERE p.id = " + packId) === "1",
+      "a version was sealed after Stay");
+    assert(sqlite("SELECT count(*) FROM rfq_packets") === "0", "a packet was made after Stay");
     await expectTyped({ colourway: NAVY, aql: "III" });
   });
 
@@ -315,6 +340,19 @@ try {
     await visible(question().getByText("Your edits in the chart “Men's shirt” are not saved — leaving now drops them."));
     await stay();
     assert((await page.getByLabel("M 1").inputValue()) === "19 1/2", "the typed key is gone after Stay");
+  });
+
+  await step("creating a chart with an unsaved cell asks first; Stay creates nothing", async () => {
+    await page.getByLabel("Name", { exact: true }).fill("Kids kurta");
+    await button("Create chart").click();
+    await visible(question().getByText("Your edits in the chart “Men's shirt” are not saved — leaving now drops them."));
+    await stay();
+    assert(sqlite("SELECT count(*) FROM size_charts") === "1", "a chart was made after Stay");
+    assert((await page.getByLabel("M 1").inputValue()) === "19 1/2", "the typed key is gone after Stay");
+    await button("Create chart").click();
+    await question().getByRole("button", { name: "Leave without saving", exact: true }).click();
+    await visible(text("Chart “Kids kurta” created at version 1."));
+    assert(sqlite("SELECT count(*) FROM size_charts") === "2", "the chart was not made");
   });
 
   await step("the page raised no error", async () => {

@@ -3,7 +3,8 @@
 // priced style. A campaign is created and its checklist edited; a copy is
 // typed, saved (Approve waits while the editor holds unsaved words),
 // approved by the CEO and marked posted; a copy over its channel's limit
-// shows so; pictures are asked for on canvases the job route accepts and
+// shows so; a copy typed and not saved is asked about before the campaign or
+// the screen is left, and "Stay" keeps it; pictures are asked for on canvases the job route accepts and
 // followed until done, then attached; a drafted copy and a failed draft are
 // followed by the screen's own re-reads; a template is rendered; markup in
 // copy texts and engine errors stays text; with the module switched off the
@@ -329,6 +330,50 @@ try {
     assert((await row.locator(".rendered-message").innerText()) === core, "the page shows another message");
     assert((await page.evaluate(() => localStorage.getItem("lmr.sales.brandName"))) === "Meghna Wear", "the brand name is not remembered");
     await fullShot(page, path.join(shots, "marketing-templates.png"));
+  });
+
+  await step("leaving the campaign or the screen with unsaved copy asks first; Stay keeps the words", async () => {
+    // A second season to move to, read by the screen once it opens again.
+    const spare = await season("Spring 2028", "2028-03-01");
+    await page.reload();
+    await sidebar("Marketing").click();
+    await page.getByLabel("Season", { exact: true }).selectOption(String(seasonId));
+    await page.locator("#marketing-campaign").selectOption(String(campaignId));
+    await visible(card("daraz"));
+    const words = "Unsaved words for Daraz";
+    const name = await card("daraz").locator("h3").innerText();
+    const other = await card("sms").locator("h3").innerText();
+    await editor("daraz").fill(words);
+    await editor("sms").fill("Unsaved SMS");
+    const asking = `Your edits in the ${name} copy and the ${other} copy are not saved — leaving now drops them.`;
+    const campaigns = sqlite("SELECT count(*) FROM marketing_campaigns");
+    const leaves = [
+      ["no campaign chosen", () => page.locator("#marketing-campaign").selectOption("")],
+      ["another season", () => page.getByLabel("Season", { exact: true }).selectOption(String(spare))],
+      ["a new campaign", () => button("New campaign").click()],
+      ["another screen", () => sidebar("Dashboard").click()],
+    ];
+    for (const [what, leave] of leaves) {
+      await leave();
+      await visible(page.getByRole("alertdialog").getByText(asking));
+      await page.getByRole("alertdialog").getByRole("button", { name: "Stay", exact: true }).click();
+      await page.getByRole("alertdialog").waitFor({ state: "detached" });
+      assert((await editor("daraz").inputValue()) === words, `the typed copy is gone after Stay on ${what}`);
+      assert(Number(await page.locator("#marketing-campaign").inputValue()) === campaignId, `the campaign was left on ${what}`);
+    }
+    assert(sqlite("SELECT count(*) FROM marketing_campaigns") === campaigns, "a campaign was created after Stay");
+    await visible(page.getByRole("heading", { name: "Marketing", exact: true }));
+    // The SMS copy saved, only Daraz's is asked about; a yes leaves.
+    await cardButton("sms", "Save copy").click();
+    await visible(text(`${other} copy saved.`));
+    await sidebar("Dashboard").click();
+    await visible(page.getByRole("alertdialog").getByText(`Your edits in the ${name} copy are not saved — leaving now drops them.`));
+    await page.getByRole("alertdialog").getByRole("button", { name: "Leave without saving", exact: true }).click();
+    await visible(page.getByRole("heading", { name: "Dashboard", exact: true }));
+    assert(
+      sqlite(`SELECT count(*) FROM marketing_copies WHERE campaign_id = ${campaignId} AND text = '${words}'`) === "0",
+      "the unsaved copy was stored",
+    );
   });
 
   await step("a season without styles offers no campaign, and changing season clears the open one", async () => {

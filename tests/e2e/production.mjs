@@ -15,6 +15,11 @@ const { workspace, base, shots, page, pageErrors, close } = await openFlow("prod
 const { api, ok, ceo, season, text, visible, button, sidebar, sqlite } = flowTools(page, workspace);
 const { step, finish } = stepRunner(() => fullShot(page, path.join(shots, "production-failed.png")));
 const record = () => page.getByTestId("production-record");
+// Every write the page sends, by path.
+const writes = [];
+page.on("request", (request) => {
+  if (request.method() !== "GET") writes.push(new URL(request.url()).pathname);
+});
 const strip = (record, keys) => Object.fromEntries(Object.entries(record).filter(([key]) => !keys.includes(key)));
 
 // Markup in outside text must show as the characters typed.
@@ -73,6 +78,18 @@ try {
     assert((await page.getByLabel("Agreed cost /pc (BDT)").inputValue()) === "-5", "the form lost its cost");
     assert((await page.getByLabel("Total pieces").inputValue()) === "12", "the form lost its pieces");
     assert(sqlite("SELECT count(*) FROM production_orders") === "0", "a refused order was written");
+  });
+
+  await step("a cost the money reader cannot read stops the order unsent, naming the field", async () => {
+    for (const typed of ["1e3", "2.5e2", "12,5", "৳1800"]) {
+      const before = writes.length;
+      await page.getByLabel("Agreed cost /pc (BDT)").fill(typed);
+      await button("Place direct order").click();
+      await visible(page.locator(".status-line.error", { hasText: `Agreed cost /pc is not a number: ${typed}` }));
+      assert(writes.length === before, `sent for ${typed}: ${writes.slice(before).join(", ")}`);
+      assert((await page.getByLabel("Agreed cost /pc (BDT)").inputValue()) === typed, `the form lost the cost ${typed}`);
+    }
+    assert(sqlite("SELECT count(*) FROM production_orders") === "0", "an order was placed without a price");
   });
 
   await step("a direct order is placed, labelled direct, with the core's grid and plan", async () => {

@@ -18,6 +18,23 @@ const { workspace, base, shots, page, pageErrors, close } = await openFlow("sale
 const { api, ok, ceo, season, text, visible, button, sidebar, sqlite } = flowTools(page, workspace);
 const { step, finish } = stepRunner(() => fullShot(page, path.join(shots, "sales-failed.png")));
 const tab = (name) => page.getByRole("tab", { name, exact: true });
+// Every write the page sends, by path.
+const writes = [];
+page.on("request", (request) => {
+  if (request.method() !== "GET") writes.push(new URL(request.url()).pathname);
+});
+// Money the reader cannot read stops the action unsent, naming the field.
+async function unreadMoneyStops(field, label, action, table) {
+  for (const typed of ["12,5", "৳1800", "1e3"]) {
+    const before = writes.length;
+    await field.fill(typed);
+    await action();
+    await visible(text(`${label} is not a number: ${typed}`));
+    assert(writes.length === before, `sent for ${typed}: ${writes.slice(before).join(", ")}`);
+    assert((await field.inputValue()) === typed, `the form lost ${typed}`);
+  }
+  assert(sqlite(`SELECT count(*) FROM ${table}`) === "0", `${table} holds a row sent with a price it could not read`);
+}
 const balance = (size) =>
   page
     .locator(".stock-balances tbody tr", { hasText: ` ${size}` })
@@ -138,6 +155,7 @@ try {
     await second.getByLabel("Colourway").fill("Ink");
     await second.getByLabel("Size not recorded").check();
     await second.getByLabel("Pieces sold").fill("1");
+    await unreadMoneyStops(second.getByLabel(/^Unit price/), "Unit price on line 2", () => button("Record order").click(), "sales_orders");
     await second.getByLabel(/^Unit price/).fill("1750.5");
     await button("Record order").click();
     await visible(text("Order recorded — it is New, and has taken nothing out of stock. Confirm it when the sale is real."));
@@ -224,6 +242,10 @@ try {
     const view = page.getByTestId("sales-order-view");
     await view.getByLabel("Return qty Sand M").fill("1");
     await view.getByLabel("Reason").fill("too small");
+    const refund = view.getByLabel("Refund (taka, blank = full value of the pieces)");
+    await unreadMoneyStops(refund, "Refund", () => view.getByRole("button", { name: "Record return" }).click(), "sales_returns");
+    assert((await view.getByLabel("Return qty Sand M").inputValue()) === "1", "a stopped return lost its quantity");
+    await refund.fill("");
     await view.getByRole("button", { name: "Record return" }).click();
     await visible(text("Return recorded — the resellable pieces are back in stock."));
     await visible(view.getByRole("heading", { name: /— Partially returned$/ }));

@@ -163,9 +163,10 @@ TEST(Styles, ATargetPriceThatIsNoNumberIsRefused) {
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
-    auto reply = ws.call("POST", "/api/v1/styles",
-                         Json{{"season_id", season}, {"code", "TP-1"}, {"name", "Kurta"},
-                              {"target_price", c.price}});
+    auto reply = ws.call(
+        "POST", "/api/v1/styles",
+        Json{
+            {"season_id", season}, {"code", "TP-1"}, {"name", "Kurta"}, {"target_price", c.price}});
     EXPECT_EQ(reply.status, 400);
     EXPECT_EQ(testing::error_message(reply), "non-number field: target_price");
   }
@@ -177,8 +178,10 @@ TEST(Styles, ATargetPriceThatIsNoNumberIsRefused) {
   int n = 0;
   for (const auto& c : read) {
     auto made = ws.call("POST", "/api/v1/styles",
-                        Json{{"season_id", season}, {"code", "TP-" + std::to_string(++n)},
-                             {"name", "Kurta"}, {"target_price", c.price}});
+                        Json{{"season_id", season},
+                             {"code", "TP-" + std::to_string(++n)},
+                             {"name", "Kurta"},
+                             {"target_price", c.price}});
     ASSERT_EQ(made.status, 201) << json::to_compact(made.body);
     EXPECT_EQ(json::to_compact(made.body["target_price"]), c.stored);
   }

@@ -120,12 +120,18 @@ export function replaceInvoiceQuestion(fileName: string): Question {
   };
 }
 
-export function unsavedEditsQuestion(sections: string[]): Question {
+export function unsavedEditsQuestion(sections: readonly string[]): Question {
   return {
     text: `Your edits in ${listed(sections)} are not saved — leaving now drops them.`,
     yes: "Leave without saving",
     no: "Stay",
   };
+}
+
+// Leaving drops the edits of `held`, the sections holding unsaved ones:
+// asked first. True to go on; nothing held asks nothing.
+export async function mayLeaveUnsaved(ask: Ask, held: readonly string[]): Promise<boolean> {
+  return held.length === 0 || ask(unsavedEditsQuestion(held));
 }
 
 // A step that takes the stored pack as it is, not the editors' copies: edits

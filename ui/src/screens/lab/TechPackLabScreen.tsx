@@ -3,7 +3,7 @@
 import { useState } from "react";
 import { useEditorActor } from "../../shell/acting";
 import { useAsk } from "../../shell/ConfirmDialog";
-import { unsavedEditsQuestion } from "../../shell/confirmations";
+import { mayLeaveUnsaved } from "../../shell/confirmations";
 import { useLeaveGuard } from "../../shell/leaveGuard";
 import { useVendors } from "../../shell/lists";
 import { useSession } from "../../shell/session";
@@ -50,10 +50,7 @@ export function TechPackLabScreen({
   // Leaving the working draft (another pack, a sealed copy, another screen,
   // a reload) drops the edits its sections have not saved: asked first.
   const edits = useUnsavedEdits();
-  const mayLeave = async () => {
-    const sections = edits.sections();
-    return sections.length === 0 || ask(unsavedEditsQuestion(sections));
-  };
+  const mayLeave = () => mayLeaveUnsaved(ask, edits.sections());
   useLeaveGuard(mayLeave);
 
   const pack = useOpenPack({ actor, mayLeave, loadList, setError, setMessage });

@@ -6,7 +6,7 @@ import * as aiApi from "../../api/ai";
 import * as marketingApi from "../../api/marketing";
 import { useState } from "react";
 import { useAsk } from "../../shell/ConfirmDialog";
-import { unsavedEditsQuestion } from "../../shell/confirmations";
+import { mayLeaveUnsaved } from "../../shell/confirmations";
 import { useLeaveGuard } from "../../shell/leaveGuard";
 import { useRereadAfterAnswers } from "../../shell/polling";
 import { useActingUser, useUsers, WorkspaceActingPanel } from "../../shell/acting";
@@ -51,10 +51,7 @@ export function MarketingScreen({ activeSeason, go }: Props) {
   // screen, a reload) drops the copy typed and not saved: asked first.
   const [dialog, ask] = useAsk();
   const edits = useUnsavedEdits();
-  const mayLeave = async () => {
-    const held = edits.sections();
-    return held.length === 0 || ask(unsavedEditsQuestion(held));
-  };
+  const mayLeave = () => mayLeaveUnsaved(ask, edits.sections());
   useLeaveGuard(mayLeave);
   const openCampaign = async (id: number | null) => {
     if (id !== campaignId && (await mayLeave())) setCampaignId(id);
