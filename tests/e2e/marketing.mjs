@@ -345,7 +345,10 @@ try {
     const other = await card("sms").locator("h3").innerText();
     await editor("daraz").fill(words);
     await editor("sms").fill("Unsaved SMS");
-    const asking = `Your edits in the ${name} copy and the ${other} copy are not saved — leaving now drops them.`;
+    // The copies are named in screen order.
+    const keys = await page.locator(".copy-card").evaluateAll((cards) => cards.map((card) => card.dataset.channel));
+    const named = keys.indexOf("sms") < keys.indexOf("daraz") ? [other, name] : [name, other];
+    const asking = `Your edits in the ${named[0]} copy and the ${named[1]} copy are not saved — leaving now drops them.`;
     const campaigns = sqlite("SELECT count(*) FROM marketing_campaigns");
     const leaves = [
       ["no campaign chosen", () => page.locator("#marketing-campaign").selectOption("")],
