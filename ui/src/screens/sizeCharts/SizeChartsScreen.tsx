@@ -2,7 +2,7 @@
 import { useAsk } from "../../shell/ConfirmDialog";
 import { unsavedEditsQuestion } from "../../shell/confirmations";
 import { useLeaveGuard } from "../../shell/leaveGuard";
-import { useAction } from "../../shell/request";
+import { useAction, useHolds } from "../../shell/request";
 import { ActionLines } from "../../shell/screenAction";
 import { useActingUser, usePermissions, useUsers, WorkspaceActingPanel } from "../../shell/acting";
 import { ChartEditorCard } from "./ChartEditorCard";
@@ -20,6 +20,8 @@ export function SizeChartsScreen() {
   const charts = useSizeCharts(setError);
   const { chart, draft, setDraft } = charts;
   const actions = useChartActions({ charts, actor, busy, run, setError, setNotice });
+  const { newName, newUnit, newSizes, newGuide } = actions;
+  useHolds(action, [charts.selected, draft, newName, newUnit, newSizes, newGuide]);
   const [dialog, ask] = useAsk();
   // Leaving the screen, or opening another chart, drops the draft's unsaved
   // cells: asked first.

@@ -4,7 +4,7 @@
 import * as vendorsApi from "../../api/vendors";
 import { useEffect, useState } from "react";
 import { useVendors } from "../../shell/lists";
-import { useAction, worded } from "../../shell/request";
+import { useAction, useHolds, worded } from "../../shell/request";
 import { ActionLines } from "../../shell/screenAction";
 import { AddVendorCard } from "./AddVendorCard";
 import { useVendorRecord } from "./useVendorRecord";
@@ -34,6 +34,7 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
   // failure and has its own busy flag) on another; each clears the other's.
   const action = useAction({ failureAsStatus: true });
   const syncAction = useAction({ failureAsStatus: true });
+  useHolds(action, [selected, name, kind, qc]);
   const { busy } = action;
   const syncing = syncAction.busy;
   const act: typeof action.act = (work, success, after) => {
