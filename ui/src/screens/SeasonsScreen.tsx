@@ -16,8 +16,7 @@ import {
   attempt,
   isRetryable,
   orElse,
-  READ_WAITS,
-  readAgainWhenBusy,
+  readFailure,
   useAction,
   useHolds,
   worded,
@@ -48,8 +47,7 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
     const read = await attempt(() => seasonsApi.seasons());
     // The demo list stands in only where no core answered at all.
     if (!read.ok && !noCoreBehind(read.failure)) {
-      const waits = readAgainWhenBusy(read.failure, live, () => void load());
-      action.setError(waits ? READ_WAITS : read.message);
+      action.setError(readFailure(read, live, () => void load()));
       return;
     }
     if (!read.ok) {

@@ -6,6 +6,8 @@ import {
   isRetryable,
   orElse,
   readAgainWhenBusy,
+  READ_WAITS,
+  readFailure,
   REREAD_MS,
   savedReadWaits,
   type ActionOptions,
@@ -321,5 +323,30 @@ describe("Try again follows what the form holds", () => {
     action.changed();
     expect(action.shown.retry).toBeNull();
     expect(sent).toEqual(["Eid 2O28"]);
+  });
+});
+
+describe("a screen's own read that failed", () => {
+  it.each([
+    ["busy, shown", new ApiError("busy", "the workspace is busy"), true, READ_WAITS, 1],
+    [
+      "busy, gone from the screen",
+      new ApiError("busy", "the workspace is busy"),
+      false,
+      READ_WAITS,
+      0,
+    ],
+    ["refused", new ApiError("not_found", "no such season"), true, "no such season", 0],
+  ])("%s", async (_what, failure, shown, words, readsAgain) => {
+    vi.useFakeTimers();
+    try {
+      const again = vi.fn();
+      expect(readFailure({ failure, message: failure.message }, () => shown, again)).toBe(words);
+      expect(again).not.toHaveBeenCalled();
+      await vi.advanceTimersByTimeAsync(REREAD_MS);
+      expect(again).toHaveBeenCalledTimes(readsAgain);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -69,6 +69,16 @@ export function readAgainWhenBusy(failure: unknown, live: () => boolean, read: (
   return true;
 }
 
+// The words a screen shows for its own read that failed; a busy one is read
+// again (readAgainWhenBusy) and says so.
+export function readFailure(
+  read: { failure: unknown; message: string },
+  live: () => boolean,
+  again: () => void,
+): string {
+  return readAgainWhenBusy(read.failure, live, again) ? READ_WAITS : read.message;
+}
+
 export interface ReadState<T> {
   // The last value read; undefined until the first read succeeds.
   data: T | undefined;

@@ -3,11 +3,12 @@
 // member forms, and the actions that save them.
 import * as peopleApi from "../../api/people";
 import { useEffect, useEffectEvent, useRef, useState } from "react";
-import { attempt, useAction, useHolds } from "../../shell/request";
+import { attempt, readFailure, useAction, useHolds } from "../../shell/request";
 import { amountOrNull } from "../../api/money";
 import type { Band, Grant, Member } from "../../api/replies";
 import { listOf } from "../../shell/seasons";
 import { messageOf } from "../../shell/files";
+import { useLive } from "../../shell/polling";
 import { emptyMember, memberBody, type MemberForm } from "./members";
 
 export function useRoster(actor: number | null) {
@@ -46,8 +47,11 @@ export function useRoster(actor: number | null) {
     setGrants(listOf(grantReply, "grants"));
   };
 
+  const live = useLive();
   const readRoster = useEffectEvent(() => {
-    void load().catch((failure: unknown) => setStatus(`⚠ ${messageOf(failure)}`));
+    void load().catch((failure: unknown) =>
+      setStatus(`⚠ ${readFailure({ failure, message: messageOf(failure) }, live, readRoster)}`),
+    );
   });
   useEffect(() => readRoster(), [actor]);
 
