@@ -12,7 +12,7 @@
 //
 //   node tryagain.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import path from "node:path";
-import { assert, flowTools, fullShot, openWorkspace, shellPage, stepRunner, workspaceWriteLock } from "./harness.mjs";
+import { assert, flowTools, fullShot, openWorkspace, shellPage, signedInCeoWithFrozenPack, stepRunner, workspaceWriteLock } from "./harness.mjs";
 
 const { workspace, base, shots, browser, close } = await openWorkspace("tryagain");
 const { page, errors: pageErrors } = await shellPage(browser);
@@ -22,7 +22,6 @@ const lock = workspaceWriteLock(path.join(workspace, "loomaris.db"));
 
 const BUSY = "the workspace is busy — another program is writing to it; try again";
 const SAVED = "The change is saved; the workspace is busy, so the screen reads it back by itself once it is free.";
-const strip = (record, keys) => Object.fromEntries(Object.entries(record).filter(([key]) => !keys.includes(key)));
 const tryAgain = () => page.getByRole("button", { name: "Try again", exact: true });
 const question = () => page.getByRole("alertdialog");
 const record = () => page.getByTestId("production-record");
@@ -215,21 +214,13 @@ const SCREENS = [
 try {
   await step("the CEO signed in on a season with a frozen pack, a vendor, three orders and a campaign", async () => {
     await page.goto(base);
-    const ceoId = (await made("POST", "/users", { username: "nadia", role: "CEO", password: "ceo-password-1", must_change: false })).id;
-    seasonId = (await made("POST", "/seasons", { name: "Eid 2027", kind: "festive", showroom_date: "2027-01-20" })).id;
-    const styleId = (await made("POST", "/styles", { season_id: seasonId, code: "EP-01", name: "Eid Panjabi", target_price: 2500 })).id;
-    const packId = (await made("POST", `/styles/${styleId}/tech-pack`, { source: "human", size_set: ["S", "M", "L"] })).id;
-    const pack = await made("GET", `/tech-packs/${packId}`);
-    // The starter callout without a reference would block the freeze.
-    const callouts = pack.callouts.filter((c) => c.construction_op_id || c.bom_line_ids.length).map((c) => strip(c, ["id"]));
-    await made("PUT", `/tech-packs/${packId}/callouts`, { callouts, actor_id: ceoId });
-    await made("POST", `/tech-packs/${packId}/versions`, { change_summary: "First issue", actor_id: ceoId });
-    const frozen = (await made("GET", `/tech-packs/${packId}/versions`)).versions.filter((v) => v.is_frozen);
-    const vendorId = (await made("POST", "/vendors", { name: "Rupa Knit", kind: "Factory" })).id;
+    const prepared = await signedInCeoWithFrozenPack(page, made);
+    const { ceoId, styleId, vendorId, versionId } = prepared;
+    seasonId = prepared.seasonId;
     const place = () =>
       made("POST", "/production/orders", {
         vendor_id: vendorId,
-        version_id: frozen[frozen.length - 1].id,
+        version_id: versionId,
         order_kind: "sample",
         quantity_total: 6,
         actor_id: ceoId,
@@ -241,10 +232,7 @@ try {
       await made("POST", `/production/orders/${orders.qc.id}/transition`, { status, actor_id: ceoId });
     campaignId = (await made("POST", "/marketing/campaigns", { season_id: seasonId, style_id: styleId, actor_id: ceoId })).campaign.id;
     await made("PUT", `/marketing/campaigns/${campaignId}/copies/fb`, { text: "Eid is here.", actor_id: ceoId });
-    await made("POST", "/session/enable", { actor_id: ceoId });
-    await made("POST", "/session/login", { username: "nadia", password: "ceo-password-1" });
-    await page.reload();
-    await visible(page.locator(".user-chip", { hasText: "nadia · CEO" }));
+    await prepared.signIn();
   });
 
   for (const { screen, what, prepare, press, change, kept, resend, done, stored, expected } of SCREENS) {
