@@ -102,6 +102,7 @@ export function useRead<T>(read: () => Promise<T>, deps: readonly unknown[]): Re
   const latest = useRef(read);
   latest.current = read;
   const generation = useRef(0);
+
   const reload = useCallback(async () => {
     const readNow = async (): Promise<void> => {
       const mine = ++generation.current;
