@@ -9,7 +9,7 @@
 //
 //   node answers.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import path from "node:path";
-import { assert, flowTools, fullShot, openFlow, stepRunner, workspaceWriteLock } from "./harness.mjs";
+import { assert, flowTools, fullShot, openFlow, signedInCeoWithFrozenPack, stepRunner, workspaceWriteLock } from "./harness.mjs";
 
 const { workspace, base, shots, page, pageErrors, close } = await openFlow("answers");
 const { api, made, text, visible, button, sidebar, sqlite } = flowTools(page, workspace);
@@ -17,7 +17,6 @@ const { step, finish } = stepRunner(() => fullShot(page, path.join(shots, "answe
 const lock = workspaceWriteLock(path.join(workspace, "loomaris.db"));
 
 const BUSY = "the workspace is busy — another program is writing to it; try again";
-const strip = (record, keys) => Object.fromEntries(Object.entries(record).filter(([key]) => !keys.includes(key)));
 let ceoId = 0;
 let seasonId = 0;
 let styleId = 0;
@@ -180,32 +179,20 @@ const IN_VIEW = (element) => {
 try {
   await step("the CEO signed in on a season with a frozen pack, a vendor, an order and a copy to approve", async () => {
     await page.goto(base);
-    ceoId = (await made("POST", "/users", { username: "nadia", role: "CEO", password: "ceo-password-1", must_change: false })).id;
-    seasonId = (await made("POST", "/seasons", { name: "Eid 2027", kind: "festive", showroom_date: "2027-01-20" })).id;
-    styleId = (await made("POST", "/styles", { season_id: seasonId, code: "EP-01", name: "Eid Panjabi", target_price: 2500 })).id;
-    const packId = (await made("POST", `/styles/${styleId}/tech-pack`, { source: "human", size_set: ["S", "M", "L"] })).id;
-    const pack = await made("GET", `/tech-packs/${packId}`);
-    // The starter callout without a reference would block the freeze.
-    const callouts = pack.callouts.filter((c) => c.construction_op_id || c.bom_line_ids.length).map((c) => strip(c, ["id"]));
-    await made("PUT", `/tech-packs/${packId}/callouts`, { callouts, actor_id: ceoId });
-    await made("POST", `/tech-packs/${packId}/versions`, { change_summary: "First issue", actor_id: ceoId });
-    const frozen = (await made("GET", `/tech-packs/${packId}/versions`)).versions.filter((v) => v.is_frozen);
-    vendorId = (await made("POST", "/vendors", { name: "Rupa Knit", kind: "Factory" })).id;
+    const prepared = await signedInCeoWithFrozenPack(page, made);
+    ({ ceoId, seasonId, styleId, vendorId } = prepared);
     // A label's list of vendors: the record card is drawn far below the screen's head.
     for (let n = 1; n <= 14; n++) await made("POST", "/vendors", { name: `Workshop ${n}`, kind: "Freelancer" });
     order = await made("POST", "/production/orders", {
       vendor_id: vendorId,
-      version_id: frozen[frozen.length - 1].id,
+      version_id: prepared.versionId,
       order_kind: "sample",
       quantity_total: 6,
       actor_id: ceoId,
     });
     campaignId = (await made("POST", "/marketing/campaigns", { season_id: seasonId, style_id: styleId, actor_id: ceoId })).campaign.id;
     await made("PUT", `/marketing/campaigns/${campaignId}/copies/fb`, { text: "Eid is here.", actor_id: ceoId });
-    await made("POST", "/session/enable", { actor_id: ceoId });
-    await made("POST", "/session/login", { username: "nadia", password: "ceo-password-1" });
-    await page.reload();
-    await visible(page.locator(".user-chip", { hasText: "nadia · CEO" }));
+    await prepared.signIn();
   });
 
   for (const { screen, what, prepare, press, written, done } of SCREENS) {

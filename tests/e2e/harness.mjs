@@ -294,6 +294,32 @@ export function flowTools(page, workspace) {
   };
 }
 
+// The workspace most screens act on, made through the core: the CEO, a
+// season with a style whose pack is frozen, and a factory; then sign-in on
+// with the CEO signed in and the page read again.
+export async function signedInCeoWithFrozenPack(page, made) {
+  const ceoId = (await made("POST", "/users", { username: "nadia", role: "CEO", password: "ceo-password-1", must_change: false })).id;
+  const seasonId = (await made("POST", "/seasons", { name: "Eid 2027", kind: "festive", showroom_date: "2027-01-20" })).id;
+  const styleId = (await made("POST", "/styles", { season_id: seasonId, code: "EP-01", name: "Eid Panjabi", target_price: 2500 })).id;
+  const packId = (await made("POST", `/styles/${styleId}/tech-pack`, { source: "human", size_set: ["S", "M", "L"] })).id;
+  const pack = await made("GET", `/tech-packs/${packId}`);
+  // The starter callout without a reference would block the freeze.
+  const callouts = pack.callouts
+    .filter((c) => c.construction_op_id || c.bom_line_ids.length)
+    .map(({ id: _id, ...callout }) => callout);
+  await made("PUT", `/tech-packs/${packId}/callouts`, { callouts, actor_id: ceoId });
+  await made("POST", `/tech-packs/${packId}/versions`, { change_summary: "First issue", actor_id: ceoId });
+  const frozen = (await made("GET", `/tech-packs/${packId}/versions`)).versions.filter((v) => v.is_frozen);
+  const vendorId = (await made("POST", "/vendors", { name: "Rupa Knit", kind: "Factory" })).id;
+  const signIn = async () => {
+    await made("POST", "/session/enable", { actor_id: ceoId });
+    await made("POST", "/session/login", { username: "nadia", password: "ceo-password-1" });
+    await page.reload();
+    await page.locator(".user-chip", { hasText: "nadia · CEO" }).waitFor({ state: "visible" });
+  };
+  return { ceoId, seasonId, styleId, versionId: frozen[frozen.length - 1].id, vendorId, signIn };
+}
+
 // A script body that draws an icon character in the page's own font on a
 // canvas and counts its pixels: `ink` with any colour, `coloured` clearly not
 // grey. A missing glyph draws an empty box in the fill colour (black here), so

@@ -6,6 +6,7 @@ import type { ModelStatus } from "../api/replies";
 import { headerTitle, screenContent } from "./screens";
 import {
   listOf,
+  noCoreBehind,
   readDemoSeasons,
   settleActiveSeason,
   setupStatus,
@@ -23,7 +24,7 @@ import type { Mode } from "../shell/mode";
 import { OnboardingWizard } from "../screens/OnboardingWizard";
 import { PasswordChangeScreen, SignInScreen } from "../screens/SignIn";
 import { ModelManager } from "../screens/ModelManagerScreen";
-import { attempt, orElse } from "../shell/request";
+import { attempt, orElse, readAgainWhenBusy } from "../shell/request";
 
 function packComplete(status: ModelStatus): boolean {
   return status.complete === true;
@@ -73,12 +74,17 @@ function LayoutBody() {
   useEffect(() => {
     if (!onboarding) return;
     let live = true;
-    // Without the core the layout shows the local demo seasons.
-    void attempt(() => seasonsApi.seasons()).then((read) => {
-      if (!live) return;
-      setSeasons(read.ok ? listOf(read.value, "seasons") : readDemoSeasons());
-      setSeasonsRead(true);
-    });
+    // Only without a core does the layout show the local demo seasons; a
+    // busy workspace is read again until it answers.
+    const readSeasons = () =>
+      void attempt(() => seasonsApi.seasons()).then((read) => {
+        if (!live) return;
+        if (!read.ok && readAgainWhenBusy(read.failure, () => live, readSeasons)) return;
+        if (read.ok) setSeasons(listOf(read.value, "seasons"));
+        else setSeasons(noCoreBehind(read.failure) ? readDemoSeasons() : []);
+        setSeasonsRead(true);
+      });
+    readSeasons();
     return () => {
       live = false;
     };

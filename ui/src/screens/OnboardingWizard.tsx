@@ -2,9 +2,17 @@
 // category mix, then the season and categories are made in the core.
 import * as seasonsApi from "../api/seasons";
 import { useState } from "react";
-import { addDemoSeason, listOf, readDemoSeasons, type OnboardingRecord } from "../shell/seasons";
+import {
+  addDemoSeason,
+  listOf,
+  noCoreBehind,
+  readDemoSeasons,
+  type OnboardingRecord,
+} from "../shell/seasons";
 import { writeStored } from "../shell/storage";
-import { attempt, orElse } from "../shell/request";
+import { attempt, isRetryable, orElse, useAction, useHolds } from "../shell/request";
+import { ActionLines } from "../shell/screenAction";
+import { messageOf } from "../shell/files";
 
 export const countryList: string[] = [
   "Afghanistan",
@@ -258,6 +266,13 @@ async function seedCategories(mix: Mix): Promise<void> {
 
 const steps = ["mode", "market", "season", "mix", "done"];
 
+// The core's answer when it did not make the season: a busy workspace in its
+// own words (with "Try again"), a refusal said as such.
+function seasonNotMade(failure: unknown): unknown {
+  if (isRetryable(failure)) return failure;
+  return new Error(`The season was not made — ${messageOf(failure)}. Go back to change it.`);
+}
+
 export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord) => void }) {
   const [step, setStep] = useState(0);
   const [mode, setMode] = useState<"ai" | "human">("ai");
@@ -265,39 +280,44 @@ export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord
   const [seasonName, setSeasonName] = useState("");
   const [showroomDate, setShowroomDate] = useState("");
   const [mix, setMix] = useState<Mix>({ men: 0, women: 0, kids: 0 });
-  const [finishing, setFinishing] = useState(false);
+  // A season the core did not make keeps the wizard open with what was typed.
+  const action = useAction();
+  useHolds(action, [mode, country, seasonName, showroomDate, mix]);
+  const finishing = action.busy;
   const sum = mixSum(mix);
 
   const canContinue = [true, country !== "", seasonName.trim() !== "", sum === 100][step] ?? true;
 
-  const finish = async () => {
-    setFinishing(true);
-    const record: OnboardingRecord = {
-      mode,
-      targetCountry: country,
-      seasonName,
-      showroomDate,
-      mix,
-      completedAt: new Date().toISOString(),
-    };
-    const season = {
-      name: seasonName,
-      kind: seasonKind(seasonName),
-      showroom_date: showroomDate || null,
-      target_market: country,
-      id: `season-${Date.now()}`,
-      showroomDate,
-      targetMarket: country,
-      status: "active",
-      stylesCount: 0,
-    };
-    const created = (await attempt(() => seasonsApi.createSeason(season))).ok;
-    if (!created) addDemoSeason(readDemoSeasons(), season);
-    if (created) await seedCategories(mix);
-    writeStored("lmr.mode", mode);
-    writeStored("lmr.onboarding", record);
-    onDone(record);
-  };
+  const finish = () =>
+    action.run(async () => {
+      const record: OnboardingRecord = {
+        mode,
+        targetCountry: country,
+        seasonName,
+        showroomDate,
+        mix,
+        completedAt: new Date().toISOString(),
+      };
+      const season = {
+        name: seasonName,
+        kind: seasonKind(seasonName),
+        showroom_date: showroomDate || null,
+        target_market: country,
+        id: `season-${Date.now()}`,
+        showroomDate,
+        targetMarket: country,
+        status: "active",
+        stylesCount: 0,
+      };
+      const created = await attempt(() => seasonsApi.createSeason(season));
+      if (created.ok) await seedCategories(mix);
+      // The demo season stands in only where no core answered at all.
+      else if (noCoreBehind(created.failure)) addDemoSeason(readDemoSeasons(), season);
+      else throw seasonNotMade(created.failure);
+      writeStored("lmr.mode", mode);
+      writeStored("lmr.onboarding", record);
+      onDone(record);
+    });
 
   const modeCard = (value: "ai" | "human", title: string, text: string) => (
     <button
@@ -457,6 +477,7 @@ export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord
           </section>
         )}
 
+        <ActionLines action={action} status="hint" />
         <div className="flow-actions">
           <button
             type="button"

@@ -1,13 +1,29 @@
 // The season list: create seasons, close active ones into their archive.
 import * as seasonsApi from "../api/seasons";
 import { useEffect, useEffectEvent, useState, type FormEvent } from "react";
-import { addDemoSeason, DEMO_KEY, listOf, readDemoSeasons, showroomOf } from "../shell/seasons";
+import {
+  addDemoSeason,
+  DEMO_KEY,
+  listOf,
+  noCoreBehind,
+  readDemoSeasons,
+  showroomOf,
+} from "../shell/seasons";
 import { type SeasonRecord } from "../api/replies";
 import { useAsk } from "../shell/ConfirmDialog";
 import { afterYes, closeSeasonQuestion } from "../shell/confirmations";
-import { attempt, isRetryable, orElse, useAction, worded } from "../shell/request";
+import {
+  attempt,
+  isRetryable,
+  orElse,
+  readFailure,
+  useAction,
+  useHolds,
+  worded,
+} from "../shell/request";
 import { ActionLines } from "../shell/screenAction";
 import { writeStored } from "../shell/storage";
+import { useLive } from "../shell/polling";
 
 const kinds = ["Eid", "Winter", "SS", "Custom"];
 
@@ -23,10 +39,17 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
   const [name, setName] = useState("");
   const [kind, setKind] = useState("Eid");
   const [date, setDate] = useState("");
+  useHolds(action, [name, kind, date]);
   const [dialog, ask] = useAsk();
+  const live = useLive();
 
   const load = async () => {
     const read = await attempt(() => seasonsApi.seasons());
+    // The demo list stands in only where no core answered at all.
+    if (!read.ok && !noCoreBehind(read.failure)) {
+      action.setError(readFailure(read, live, () => void load()));
+      return;
+    }
     if (!read.ok) {
       const demoList = readDemoSeasons();
       setSeasons(demoList);

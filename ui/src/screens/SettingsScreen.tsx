@@ -7,7 +7,7 @@ import { useAsk } from "../shell/ConfirmDialog";
 import { afterYes, signInOnQuestion } from "../shell/confirmations";
 import { formatBytes } from "../shell/format";
 import { openExternalLink } from "../shell/files";
-import { attempt, useAction, useRead } from "../shell/request";
+import { attempt, useAction, useHolds, useRead } from "../shell/request";
 import { SaveCopyButtons } from "../shell/SaveCopyButtons";
 import { ActionLines } from "../shell/screenAction";
 import { APP_VERSION } from "../shell/version";
@@ -49,6 +49,7 @@ export function SettingsScreen() {
   const users: UserRecord[] = listOf(useRead(() => peopleApi.users(), []).data, "users");
   const action = useAction();
   const { busy, run } = action;
+  useHolds(action, [session?.enabled, session?.user?.id]);
   const [dialog, ask] = useAsk();
 
   const head = (
@@ -187,6 +188,7 @@ export function BackupRestorePanel({ actorId, isCeo }: { actorId: number | null;
   // One action at a time; `running` names it for its button's label, also
   // while "Try again" sends it again.
   const action = useAction();
+  useHolds(action, [actorId, confirming]);
   const run = (name: Action, work: () => Promise<void>) =>
     action.run(async () => {
       setRunning(name);

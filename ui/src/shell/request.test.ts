@@ -1,6 +1,17 @@
 import { describe, expect, it, vi } from "vitest";
 import { ApiError } from "../api/transport";
-import { actionSteps, attempt, isRetryable, orElse, type ActionOptions } from "./request";
+import {
+  actionSteps,
+  attempt,
+  isRetryable,
+  orElse,
+  readAgainWhenBusy,
+  READ_WAITS,
+  readFailure,
+  REREAD_MS,
+  savedReadWaits,
+  type ActionOptions,
+} from "./request";
 
 describe("a request's outcome", () => {
   it.each([
@@ -36,7 +47,8 @@ describe("a failure worth trying again", () => {
   });
 });
 
-// What an action shows, as a plain record in place of React state.
+// What an action shows, as a plain record in place of React state; `changed`
+// is what useHolds calls when the form or the selection changes.
 function recordedAction(options: ActionOptions = {}) {
   const shown = {
     busy: false,
@@ -45,6 +57,11 @@ function recordedAction(options: ActionOptions = {}) {
     status: null as string | null,
     retry: null as (() => void) | null,
   };
+  let changes = 0;
+  const changed = () => {
+    changes += 1;
+    shown.retry = null;
+  };
   const steps = actionSteps(
     {
       live: () => true,
@@ -52,6 +69,7 @@ function recordedAction(options: ActionOptions = {}) {
       setError: (error) => (shown.error = error),
       setStatus: (status) => (shown.status = status),
       setRetry: (retry) => (shown.retry = retry),
+      changes: () => changes,
     },
     {
       ...options,
@@ -63,7 +81,7 @@ function recordedAction(options: ActionOptions = {}) {
         }),
     },
   );
-  return { shown, ...steps };
+  return { shown, changed, ...steps };
 }
 
 describe("the one action shape", () => {
@@ -142,14 +160,54 @@ describe("the one action shape", () => {
     expect(action.shown).toMatchObject({ error: null, retry: null });
   });
 
-  it("a change the core took is not offered again when the reload after it is busy", async () => {
-    const action = recordedAction({
-      failureAsStatus: true,
-      reload: () => Promise.reject(new ApiError("busy", "the workspace is busy")),
-    });
-    expect(await action.act(async () => 1, "Saved ✓")).toBe(false);
-    expect(action.shown).toMatchObject({ status: "⚠ the workspace is busy", retry: null });
+  it("a change the core took is said saved, not offered again, when the reload after it is busy", async () => {
+    vi.useFakeTimers();
+    try {
+      let reads = 0;
+      const action = recordedAction({
+        failureAsStatus: true,
+        // Busy twice, then the workspace is free.
+        reload: async () => {
+          reads += 1;
+          if (reads <= 2) throw new ApiError("busy", "the workspace is busy");
+        },
+      });
+      const work = vi.fn(async () => 1);
+      expect(await action.act(work, "Salary band added ✓")).toBe(false);
+      expect(action.shown).toMatchObject({
+        status: savedReadWaits("Salary band added ✓"),
+        retry: null,
+      });
+      await vi.advanceTimersByTimeAsync(REREAD_MS * 3);
+      expect(reads).toBe(3);
+      await vi.advanceTimersByTimeAsync(REREAD_MS * 3);
+      expect(reads).toBe(3);
+      expect(work).toHaveBeenCalledTimes(1);
+    } finally {
+      vi.useRealTimers();
+    }
   });
+
+  it.each([
+    ["the error card", {}, "Day added to the calendar."],
+    ["the status line", { failureAsStatus: true }, "Day added to the calendar."],
+    ["the error card, with no text of its own", {}, ""],
+  ])(
+    "with failures in %s, a read answered busy after the change says it is saved",
+    async (_where, options, success) => {
+      const action = recordedAction(options);
+      // A screen read, as useRead runs it, answered busy while the change is read back.
+      const after = () =>
+        void readAgainWhenBusy(
+          new ApiError("busy", "the workspace is busy"),
+          () => false,
+          () => {},
+        );
+      expect(await action.act(async () => ({ id: 9 }), success, after)).toBe(true);
+      expect(action.shown).toMatchObject({ status: savedReadWaits(success), retry: null });
+      expect(action.shown.status).toContain("saved");
+    },
+  );
 
   it.each([
     ["the error card", {}, false],
@@ -186,5 +244,109 @@ describe("the one action shape", () => {
       message: "The file is gone.",
     });
     expect(plain.shown).toMatchObject({ busy: false, error: "The file is gone.", status: null });
+  });
+});
+
+// Try again sends what the form held when the change was made: it is offered
+// only while the form and the selection hold the same, so what the user
+// changed is sent by the screen's own button and never overwritten.
+describe("Try again follows what the form holds", () => {
+  const busy = () => new ApiError("busy", "the workspace is busy");
+  // A screen with a form: its button sends what the form holds when pressed.
+  function screen(options: ActionOptions = {}) {
+    const action = recordedAction(options);
+    const stored: string[] = [];
+    let form = "fail";
+    let free = false;
+    const press = () => {
+      const sent = form;
+      return action.act(async () => {
+        if (!free) throw busy();
+        stored.push(sent);
+      }, "Recorded ✓");
+    };
+    const type = (value: string) => {
+      form = value;
+      action.changed();
+    };
+    return { action, stored, press, type, free: () => (free = true) };
+  }
+
+  it.each([{}, { failureAsStatus: true }])(
+    "nothing changed: Try again sends the change once (%o)",
+    async (options) => {
+      const { action, stored, press, free } = screen(options);
+      await press();
+      expect(action.shown.retry).not.toBeNull();
+      free();
+      action.shown.retry!();
+      await vi.waitFor(() => expect(stored).toEqual(["fail"]));
+      expect(action.shown.retry).toBeNull();
+    },
+  );
+
+  it.each([
+    ["after the busy answer", false],
+    ["while the change was under way", true],
+  ])("the form changed %s: no Try again, the button sends what it holds", async (_when, early) => {
+    const { action, stored, press, type, free } = screen();
+    const pressed = press();
+    if (early) type("pass");
+    await pressed;
+    if (!early) {
+      expect(action.shown.retry).not.toBeNull();
+      type("pass");
+    }
+    expect(action.shown.retry).toBeNull();
+    expect(action.shown.error).toBe("the workspace is busy");
+    free();
+    await press();
+    expect(stored).toEqual(["pass"]);
+  });
+
+  it("a refusal is never offered again, and a later change leaves the form alone", async () => {
+    const { action, stored, type } = screen();
+    await action.act(() => Promise.reject(new ApiError("validation", "note too long")), "");
+    expect(action.shown.retry).toBeNull();
+    type("pass");
+    expect(stored).toEqual([]);
+  });
+
+  it("run's Try again is withdrawn the same way", async () => {
+    const action = recordedAction();
+    const sent: string[] = [];
+    await action.run(async () => {
+      sent.push("Eid 2O28");
+      throw busy();
+    });
+    expect(action.shown.retry).not.toBeNull();
+    action.changed();
+    expect(action.shown.retry).toBeNull();
+    expect(sent).toEqual(["Eid 2O28"]);
+  });
+});
+
+describe("a screen's own read that failed", () => {
+  it.each([
+    ["busy, shown", new ApiError("busy", "the workspace is busy"), true, READ_WAITS, 1],
+    [
+      "busy, gone from the screen",
+      new ApiError("busy", "the workspace is busy"),
+      false,
+      READ_WAITS,
+      0,
+    ],
+    ["refused", new ApiError("not_found", "no such season"), true, "no such season", 0],
+  ])("%s", async (_what, failure, shown, words, readsAgain) => {
+    vi.useFakeTimers();
+    try {
+      const again = vi.fn();
+      expect(readFailure({ failure, message: failure.message }, () => shown, again)).toBe(words);
+      expect(again).not.toHaveBeenCalled();
+      await vi.advanceTimersByTimeAsync(REREAD_MS);
+      expect(again).toHaveBeenCalledTimes(readsAgain);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

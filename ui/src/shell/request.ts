@@ -47,6 +47,38 @@ export async function orElse<T, F>(work: () => Promise<T>, fallback: F): Promise
   return outcome.ok ? outcome.value : fallback;
 }
 
+// A read the workspace answered busy (another program writes to it) is read
+// again by itself this often until it answers; its failure says so, since
+// there is nothing for the user to send again.
+export const REREAD_MS = 1000;
+export const READ_WAITS =
+  "the workspace is busy — another program is writing to it; this is read again by itself once it is free";
+
+// How many reads have been answered busy so far: an action that sees the
+// count move while its reloads ran knows its change was taken but not yet
+// read back.
+let busyReads = 0;
+export const busyReadCount = () => busyReads;
+
+// A screen's own read (not a useRead) that was answered busy: counted as
+// useRead counts its own, and read again after REREAD_MS while `live` holds.
+export function readAgainWhenBusy(failure: unknown, live: () => boolean, read: () => void) {
+  if (!isRetryable(failure)) return false;
+  busyReads += 1;
+  setTimeout(() => live() && read(), REREAD_MS);
+  return true;
+}
+
+// The words a screen shows for its own read that failed; a busy one is read
+// again (readAgainWhenBusy) and says so.
+export function readFailure(
+  read: { failure: unknown; message: string },
+  live: () => boolean,
+  again: () => void,
+): string {
+  return readAgainWhenBusy(read.failure, live, again) ? READ_WAITS : read.message;
+}
+
 export interface ReadState<T> {
   // The last value read; undefined until the first read succeeds.
   data: T | undefined;
@@ -60,6 +92,7 @@ export interface ReadState<T> {
 
 // Reads at once and again whenever one of `deps` changes. An answer that
 // arrives after a newer read began, or after the screen went away, is dropped.
+// A read answered busy is read again by itself until it answers.
 // Lint checks `deps` against what `read` uses (exhaustive-deps knows this hook).
 export function useRead<T>(read: () => Promise<T>, deps: readonly unknown[]): ReadState<T> {
   const live = useLive();
@@ -71,16 +104,22 @@ export function useRead<T>(read: () => Promise<T>, deps: readonly unknown[]): Re
   const generation = useRef(0);
 
   const reload = useCallback(async () => {
-    const mine = ++generation.current;
-    const outcome = await attempt(() => latest.current());
-    if (!live() || mine !== generation.current) return;
-    if (outcome.ok) {
-      setData(outcome.value);
-      setError(null);
-    } else {
-      setError(outcome.message);
-    }
-    setLoading(false);
+    const readNow = async (): Promise<void> => {
+      const mine = ++generation.current;
+      const current = () => live() && mine === generation.current;
+      const outcome = await attempt(() => latest.current());
+      if (!current()) return;
+      if (outcome.ok) {
+        setData(outcome.value);
+        setError(null);
+      } else if (readAgainWhenBusy(outcome.failure, current, () => void readNow())) {
+        setError(READ_WAITS);
+      } else {
+        setError(outcome.message);
+      }
+      setLoading(false);
+    };
+    await readNow();
   }, [live]);
 
   const readOnChange = useEffectEvent(() => void reload());
@@ -115,8 +154,12 @@ export interface Action {
   // The last success's text, or with failureAsStatus the last failure's.
   status: string | null;
   setStatus: (status: string | null) => void;
-  // Runs the failed change again, when its failure says that may mend it.
+  // Runs the failed change again, when its failure says that may mend it
+  // and the form and the selection still hold what it sent.
   retry: (() => void) | null;
+  // The form or the selection changed (see useHolds): a Try again offered
+  // before would send what they held then, so it is withdrawn.
+  changed: () => void;
   // Moves on every failure or status shown, so a line that answers with the
   // same words as before is still brought into view.
   answered: number;
@@ -134,14 +177,28 @@ export interface ActionState {
   setError: (error: string | null) => void;
   setStatus: (status: string | null) => void;
   setRetry: (retry: (() => void) | null) => void;
+  // How many times the form or the selection changed so far.
+  changes?: () => number;
 }
+
+// What the status line says of a change the core took when reading it back
+// answered busy: it is not to be sent again, and the screen shows it once
+// the read answers.
+export const SAVED_READ_WAITS =
+  "The change is saved; the workspace is busy, so the screen reads it back by itself once it is free.";
+export const savedReadWaits = (said: string | null | undefined) =>
+  said ? `${said} ${SAVED_READ_WAITS}` : SAVED_READ_WAITS;
 
 // The steps of `run` and `act` over the action's state. A failure that
 // sending again may mend (the workspace was busy) is offered as the retry:
 // `run` sends its work again, `act` the whole change with its text and reloads.
+// The retry sends what the form held when the change was made, so it is
+// offered only while nothing changed since; a change the core took is never
+// offered again, also when reading it back failed.
 export function actionSteps(state: ActionState, options: ActionOptions = {}) {
   const { failureAsStatus = false, reload } = options;
   const { live, setBusy, setStatus } = state;
+  const changes = () => state.changes?.() ?? 0;
 
   // Runs `work` busy with the last failure cleared; a failure is shown, and
   // `again` offered when the failure is worth trying again and `mayRetry` holds.
@@ -154,16 +211,34 @@ export function actionSteps(state: ActionState, options: ActionOptions = {}) {
     state.setRetry(null);
     if (failureAsStatus) setStatus(null);
     setBusy(true);
+    const sentWith = changes();
     const outcome = await attempt(work);
     if (live()) {
       if (!outcome.ok) {
         if (failureAsStatus) setStatus(`⚠ ${outcome.message}`);
         else state.setError(outcome.message);
-        if (isRetryable(outcome.failure) && mayRetry()) state.setRetry(again);
+        const unchanged = changes() === sentWith;
+        if (isRetryable(outcome.failure) && mayRetry() && unchanged) state.setRetry(again);
       }
       setBusy(false);
     }
     return outcome;
+  };
+
+  // Reads the change back: `after`, then the hook's reload.
+  const readBack = async <T>(reply: T, after?: (reply: T) => Promise<unknown> | void) => {
+    await after?.(reply);
+    await reload?.();
+  };
+
+  // A reload that itself fails busy is run again until it answers.
+  const reloadOnceFree = async () => {
+    for (;;) {
+      await new Promise((resolve) => setTimeout(resolve, REREAD_MS));
+      if (!live()) return;
+      const outcome = await attempt(async () => reload?.());
+      if (outcome.ok || !isRetryable(outcome.failure)) return;
+    }
   };
 
   const run = <T>(work: () => Promise<T>): Promise<Outcome<T>> =>
@@ -176,30 +251,40 @@ export function actionSteps(state: ActionState, options: ActionOptions = {}) {
   ) => {
     const again = () => void act(work, success, after);
     const said = (reply: T) => (typeof success === "function" ? success(reply) : success);
-    const settle = async (reply: T) => {
-      await after?.(reply);
-      await reload?.();
-    };
     if (failureAsStatus) {
       // Only a change the core did not take is sent again: a reload that
       // failed after it went through must not send it twice.
       let taken = false;
+      let text: string | null = null;
+      const waitingBefore = busyReadCount();
       const outcome = await perform(
         async () => {
           const reply = await work();
           taken = true;
-          setStatus(said(reply) ?? null);
-          await settle(reply);
+          text = said(reply) ?? null;
+          setStatus(text);
+          await readBack(reply, after);
         },
         again,
         () => !taken,
       );
+      if (!live()) return outcome.ok;
+      if (outcome.ok && busyReadCount() !== waitingBefore) setStatus(savedReadWaits(text));
+      if (!outcome.ok && taken && isRetryable(outcome.failure)) {
+        setStatus(savedReadWaits(text));
+        void reloadOnceFree();
+      }
       return outcome.ok;
     }
+    // A read answered busy while the change ran or was read back: the
+    // change was taken and its screen is read again by itself.
+    const waitingBefore = busyReadCount();
     const outcome = await perform(work, again);
     if (!outcome.ok) return false;
-    if (success !== undefined) setStatus(said(outcome.value) ?? null);
-    await settle(outcome.value);
+    const text = said(outcome.value);
+    if (success !== undefined) setStatus(text ?? null);
+    await readBack(outcome.value, after);
+    if (live() && busyReadCount() !== waitingBefore) setStatus(savedReadWaits(text));
     return true;
   };
 
@@ -217,6 +302,11 @@ export function useAction(options: ActionOptions = {}): Action {
   const [retry, setRetryState] = useState<(() => void) | null>(null);
   const [answered, setAnswered] = useState(0);
   const setRetry = useCallback((next: (() => void) | null) => setRetryState(() => next), []);
+  const changeCount = useRef(0);
+  const changed = useCallback(() => {
+    changeCount.current += 1;
+    setRetry(null);
+  }, [setRetry]);
   const showError = useCallback((next: string | null) => {
     setErrorText(next);
     if (next !== null) setAnswered((count) => count + 1);
@@ -243,8 +333,32 @@ export function useAction(options: ActionOptions = {}): Action {
     [showStatus, setRetry, failureAsStatus],
   );
   const { run, act } = actionSteps(
-    { live, setBusy, setError: showError, setStatus: showStatus, setRetry },
+    {
+      live,
+      setBusy,
+      setError: showError,
+      setStatus: showStatus,
+      setRetry,
+      changes: () => changeCount.current,
+    },
     options,
   );
-  return { busy, error, setError, status, setStatus, retry, answered, act, run };
+  return { busy, error, setError, status, setStatus, retry, changed, answered, act, run };
+}
+
+// Tells the action what the form and the selection hold now (anything JSON
+// can write: the fields, the chosen record's id). Once they change, or the
+// form goes away, a Try again offered for what they held before is withdrawn
+// and the screen's own button sends what they hold. What the action itself
+// sets as it runs (a list it sends, a field it empties) is not held here.
+export function useHolds(action: Pick<Action, "changed">, holds: unknown): void {
+  const { changed } = action;
+  const key = JSON.stringify(holds);
+  const held = useRef(key);
+  useEffect(() => {
+    if (held.current === key) return;
+    held.current = key;
+    changed();
+  }, [key, changed]);
+  useEffect(() => changed, [changed]);
 }

@@ -1,5 +1,6 @@
 // The season list of the app layout: reading it, the local demo list, the active
 // season, and the setup status built on it.
+import { ApiError } from "../api/transport";
 import type { SeasonRecord } from "../api/replies";
 import { readStored, writeStored } from "./storage";
 
@@ -23,6 +24,13 @@ export const demoSeed: SeasonRecord[] = [
     stylesCount: 24,
   },
 ];
+
+// Whether a failure says that no core answered at all (the interface runs
+// without one): only then do the season lists fall back to the demo list. A
+// core's own answer, busy or a refusal, carries its code.
+export function noCoreBehind(failure: unknown): boolean {
+  return !(failure instanceof ApiError && failure.code !== undefined);
+}
 
 export function readDemoSeasons(): SeasonRecord[] {
   const stored = readStored<SeasonRecord[] | null>(DEMO_KEY, null);

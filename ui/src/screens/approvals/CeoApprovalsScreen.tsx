@@ -4,7 +4,7 @@
 // The inbox is read when the screen opens and again after each decision.
 import * as approvalsApi from "../../api/approvals";
 import { useActingUser, useUsers, WorkspaceActingPanel } from "../../shell/acting";
-import { useAction, useRead } from "../../shell/request";
+import { useAction, useHolds, useRead } from "../../shell/request";
 import { ScreenMessages, useReportedError } from "../../shell/screenAction";
 import { DuePostsCard } from "./DuePostsCard";
 import { FamiliesCard } from "./FamiliesCard";
@@ -27,8 +27,11 @@ export function CeoApprovalsScreen({ go }: { go: (id: string) => void }) {
     actor,
     busy: screen.busy,
     decide: (work, success) => void screen.act(work, success, inbox.reload),
+    changed: screen.changed,
   };
   const shown = inbox.data;
+  // A decision is on an item of the inbox shown: read again, it may be gone.
+  useHolds(screen, [actor, shown]);
 
   return (
     <div className="screen approvals-screen">

@@ -6,6 +6,7 @@ import type { Decision, InboxPost } from "../../api/approvals";
 import { postApproved, postRejected, postRejection } from "./approvalsModel";
 import type { InboxTabState } from "./tabState";
 import { DecisionButtons, InboxItem, type Tag } from "./InboxItem";
+import { useHolds } from "../../shell/request";
 
 function postTags(post: InboxPost): Tag[] {
   const tags: Tag[] = [[post.date_display], [post.year]];
@@ -24,6 +25,7 @@ export function SocialPostsCard({
   // Each note belongs to its post and outlives the decisions: a post sent
   // back stays listed with the note that went with it. Only a rejection sends it.
   const [notes, setNotes] = useState<Record<number, string>>({});
+  useHolds(tabState, notes);
   const decide = (post: InboxPost, decision: Decision) =>
     tabState.decide(
       () =>

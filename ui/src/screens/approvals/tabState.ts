@@ -6,4 +6,6 @@ export interface InboxTabState {
   // Runs the request; on success shows `success` and reloads the inbox, on a
   // refusal shows the core's words and leaves the inbox as it was.
   decide: (work: () => Promise<unknown>, success: string) => void;
+  // A card's form changed (see useHolds).
+  changed: () => void;
 }

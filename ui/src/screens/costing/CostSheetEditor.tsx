@@ -5,7 +5,7 @@ import { useState } from "react";
 import { useAsk } from "../../shell/ConfirmDialog";
 import { afterYes, approveCostSheetQuestion } from "../../shell/confirmations";
 import type { CostSheet } from "../../api/replies";
-import { useAction } from "../../shell/request";
+import { useAction, useHolds } from "../../shell/request";
 import { useSyncedCopy } from "../../shell/editedCopy";
 import { ActionLines, AnswerLine } from "../../shell/screenAction";
 import {
@@ -61,6 +61,8 @@ export function CostSheetEditor(props: Props) {
   const action = useAction({ failureAsStatus: true });
   const busy = action.busy || save.busy;
   const [setTarget, setSetTarget] = useState(false);
+  useHolds(save, [sheet.id, copy]);
+  useHolds(action, [sheet.id, copy, setTarget]);
   const [dialog, ask] = useAsk();
   const draft = sheet.status === "draft";
   const editable = draft && canEdit;

@@ -6,7 +6,7 @@ import { useEffect, useEffectEvent, useState } from "react";
 import { formatMoney } from "../../api/money";
 import type { CostSheet, CostSummary } from "../../api/replies";
 import type { CostingPanelProps } from "../../shell/hostedPanels";
-import { attempt, useAction } from "../../shell/request";
+import { attempt, useAction, useHolds } from "../../shell/request";
 import { ActionLines } from "../../shell/screenAction";
 import { CostSheetEditor } from "./CostSheetEditor";
 import { defaultVersionId, settleSheet, versionOption } from "./costingModel";
@@ -42,6 +42,7 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
   // A new sheet's failure shows under the panel's title, "⚠ " first.
   const creation = useAction({ failureAsStatus: true });
   const creating = creation.busy;
+  useHolds(creation, [styleId, currency, versionId]);
   const create = () => {
     const body: { currency: string; version_id?: number } = {
       currency: currency.trim() || "BDT",

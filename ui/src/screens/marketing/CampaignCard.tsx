@@ -4,6 +4,7 @@ import * as marketingApi from "../../api/marketing";
 import type { ChecklistItem } from "../../api/marketing";
 import { useState } from "react";
 import type { MarketingTabState } from "./tabState";
+import { useHolds } from "../../shell/request";
 
 // The hint under the name: the style, the season and the launch dates.
 export function launchLine(campaign: marketingApi.Campaign): string {
@@ -34,6 +35,7 @@ export function CampaignCard({
   const campaign = tabState.view.campaign;
   const [name, setName] = useState(campaign.name ?? "");
   const [extra, setExtra] = useState(campaign.extra_info ?? "");
+  useHolds(tabState, [name, extra]);
   const [checklist, setChecklist] = useState<ChecklistItem[]>(() =>
     campaign.checklist.map((item) => ({ label: item.label, done: item.done === true })),
   );

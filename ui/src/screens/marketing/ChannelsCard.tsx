@@ -4,7 +4,7 @@ import type { MarketingChannel } from "../../api/marketing";
 import { useState } from "react";
 import { useAsk } from "../../shell/ConfirmDialog";
 import { afterYes, removeChannelQuestion } from "../../shell/confirmations";
-import { orElse } from "../../shell/request";
+import { orElse, useHolds } from "../../shell/request";
 import type { MarketingTabState } from "./tabState";
 
 interface Props {
@@ -17,6 +17,7 @@ interface Props {
 export function ChannelsCard({ tabState, channels, reloadChannels }: Props) {
   const { act, actor, busy, reloadView } = tabState;
   const [name, setName] = useState("");
+  useHolds(tabState, name);
   const [dialog, ask] = useAsk();
   const afterChange = async () => {
     await reloadChannels();

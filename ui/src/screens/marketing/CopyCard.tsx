@@ -14,6 +14,7 @@ import {
   factLine,
   isPosted,
 } from "./marketingModel";
+import { useHolds } from "../../shell/request";
 
 export function CopyCard({ copy, tabState }: { copy: CopyView; tabState: MarketingTabState }) {
   const { act, actor, busy, reloadView } = tabState;
@@ -24,6 +25,7 @@ export function CopyCard({ copy, tabState }: { copy: CopyView; tabState: Marketi
   const [seen, setSeen] = useState(copy.text);
   const [text, setText] = useState(copy.text);
   const [dirty, setDirty] = useState(false);
+  useHolds(tabState, text);
   if (copy.text !== seen) {
     setSeen(copy.text);
     if (!dirty) setText(copy.text);

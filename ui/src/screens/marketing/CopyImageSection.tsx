@@ -17,6 +17,7 @@ import {
 import { generationsFolder } from "../../shell/generationsFolder";
 import type { MarketingTabState } from "./tabState";
 import { designChoiceLabel, imageJobPayload, imageJobsOf, isPosted } from "./marketingModel";
+import { useHolds } from "../../shell/request";
 
 const NO_FOLDER =
   "Design images are generated in AI Studio, and Studio has no save folder yet. Open AI Studio, choose where designs are saved, then come back.";
@@ -32,6 +33,7 @@ export function CopyImageSection({
   const campaign = view.campaign;
   const key = copy.channel_key;
   const [chosen, setChosen] = useState("");
+  useHolds(tabState, chosen);
   const designs = finishedDesigns(jobs);
   const asked = imageJobsOf(jobs, campaign.id, key)[0] ?? null;
   const askedError = asked ? resultError(asked) : null;

@@ -12,7 +12,7 @@ import { useRereadAfterAnswers } from "../../shell/polling";
 import { useActingUser, useUsers, WorkspaceActingPanel } from "../../shell/acting";
 import { SeasonField } from "../../shell/fields";
 import { useScreenSeason, useStyles } from "../../shell/lists";
-import { orElse, useAction, useRead } from "../../shell/request";
+import { orElse, useAction, useHolds, useRead } from "../../shell/request";
 import {
   ModuleOffNotice,
   ScreenMessages,
@@ -96,6 +96,8 @@ export function MarketingScreen({ activeSeason, go }: Props) {
   const [newName, setNewName] = useState("");
   const [newChecklistItem, setNewChecklistItem] = useState("");
   const [newExtra, setNewExtra] = useState("");
+  // The new checklist item is emptied as it is sent, within the list it sends.
+  useHolds(screen, [seasonId, campaignId, styleChoice, newName, newExtra]);
   const createCampaign = async () => {
     if (newStyle === null || seasonId === null) {
       setError("Pick a style for the campaign first.");
@@ -135,6 +137,7 @@ export function MarketingScreen({ activeSeason, go }: Props) {
     busy,
     setError,
     act,
+    changed: screen.changed,
     go,
   };
   const campaign = view?.campaign;

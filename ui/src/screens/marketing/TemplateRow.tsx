@@ -3,7 +3,7 @@
 import * as marketingApi from "../../api/marketing";
 import type { MessageTemplate } from "../../api/marketing";
 import { useState } from "react";
-import type { Act } from "../../shell/request";
+import { useHolds, type Act } from "../../shell/request";
 
 interface Props {
   template: MessageTemplate;
@@ -13,6 +13,8 @@ interface Props {
   actor: number | null;
   busy: boolean;
   act: Act;
+  // The row's fields changed (see useHolds).
+  changed: () => void;
 }
 
 export function TemplateRow({
@@ -23,10 +25,12 @@ export function TemplateRow({
   actor,
   busy,
   act,
+  changed,
 }: Props) {
   // Filled from the template when the row is first shown.
   const [name, setName] = useState(template.name);
   const [text, setText] = useState(template.text);
+  useHolds({ changed }, [name, text]);
 
   const save = () =>
     act(

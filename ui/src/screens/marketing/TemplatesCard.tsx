@@ -4,8 +4,7 @@ import * as marketingApi from "../../api/marketing";
 import { useState } from "react";
 import { InputField, SelectField } from "../../shell/fields";
 import type { Style } from "../../api/replies";
-import { orElse, useRead } from "../../shell/request";
-import type { Action } from "../../shell/request";
+import { orElse, useHolds, useRead, type Action } from "../../shell/request";
 import { BRAND_NAME_KEY, useStoredText } from "../../shell/storage";
 import { listOf } from "../../shell/seasons";
 import { TemplateRow } from "./TemplateRow";
@@ -27,6 +26,7 @@ export function TemplatesCard({ screen, styles, actor }: Props) {
   const [rendered, setRendered] = useState<Record<number, string>>({});
   const [newName, setNewName] = useState("");
   const [newText, setNewText] = useState("");
+  useHolds(screen, [brand, styleChoice, newName, newText]);
 
   const render = (id: number) =>
     act(
@@ -83,6 +83,7 @@ export function TemplatesCard({ screen, styles, actor }: Props) {
           actor={actor}
           busy={busy}
           act={act}
+          changed={screen.changed}
         />
       ))}
       <div className="template-new">

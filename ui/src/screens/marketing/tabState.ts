@@ -14,5 +14,7 @@ export interface MarketingTabState {
   busy: boolean;
   setError: (error: string | null) => void;
   act: Act;
+  // A card's form changed (see useHolds).
+  changed: () => void;
   go: (id: string) => void;
 }

@@ -1,7 +1,7 @@
 // The planner of one season: facts, the workspace category mix with its exact
 // allocation, the season's styles and the back-tracked launch timeline.
 import { useStyles } from "../../shell/lists";
-import { useAction } from "../../shell/request";
+import { useAction, useHolds } from "../../shell/request";
 import { ActionLines } from "../../shell/screenAction";
 import type { SeasonRecord } from "../../api/replies";
 import { PlannerFactsCard } from "./PlannerFactsCard";
@@ -24,6 +24,10 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
   const stylesRead = useStyles(chosen);
   const styles = stylesRead.list;
   const actions = usePlannerActions({ season, run, setError, setNotice, stylesRead });
+  const { showroom, unitTarget, market, shares } = season;
+  const { newCategory, newParent, styleCode, styleName } = actions;
+  useHolds(action, [chosen, showroom, unitTarget, market, shares, newCategory, newParent]);
+  useHolds(action, [styleCode, styleName]);
 
   return (
     <div>

@@ -2,7 +2,8 @@
 // its facts and mix shares, all read again together.
 import * as seasonsApi from "../../api/seasons";
 import { useEffect, useEffectEvent, useRef, useState } from "react";
-import { attempt } from "../../shell/request";
+import { attempt, readFailure } from "../../shell/request";
+import { useLive } from "../../shell/polling";
 import type { Plan } from "../../api/replies";
 import { listOf } from "../../shell/seasons";
 import { type SeasonRecord } from "../../api/replies";
@@ -24,9 +25,10 @@ export function usePlannerSeason(
   const unitInput = useRef<HTMLInputElement | null>(null);
   const shareInputs = useRef<Record<number, HTMLInputElement | null>>({});
 
+  const live = useLive();
   const loadSeasons = async () => {
     const read = await attempt(() => seasonsApi.seasons());
-    if (!read.ok) return setError(read.message);
+    if (!read.ok) return setError(readFailure(read, live, () => void loadSeasons()));
     const list = listOf(read.value, "seasons");
     setSeasons(list);
     onSeasons(list);
@@ -39,7 +41,7 @@ export function usePlannerSeason(
       return;
     }
     const read = await attempt(() => seasonsApi.seasonPlan(id));
-    if (!read.ok) return setError(read.message);
+    if (!read.ok) return setError(readFailure(read, live, () => void loadPlan(id)));
     const next = read.value.plan ?? null;
     setPlan(next);
     if (next) {

@@ -13,7 +13,7 @@ import {
   finalQcFailQuestion,
 } from "../../shell/confirmations";
 import { InputField, SelectField, TableHead } from "../../shell/fields";
-import type { Act } from "../../shell/request";
+import { useHolds, type Act } from "../../shell/request";
 import { STYLE_FILTER_KEY, writeText } from "../../shell/storage";
 import {
   MILESTONE_STATES,
@@ -50,6 +50,8 @@ interface Props {
   canRecordQc: boolean;
   busy: boolean;
   act: Act;
+  // The card's fields changed (see useHolds).
+  changed: () => void;
   go?: (id: string) => void;
 }
 
@@ -61,12 +63,14 @@ export function ProductionOrderCard({
   canRecordQc,
   busy,
   act,
+  changed,
   go,
 }: Props) {
   const [quantityEdits, setQuantityEdits] = useState<QuantityEdits>({});
   const [milestoneEdits, setMilestoneEdits] = useState<MilestoneEdits>({});
   const [qc, setQc] = useState<QcForm>(emptyQcForm);
   const [versionPick, setVersionPick] = useState("");
+  useHolds({ changed }, [quantityEdits, milestoneEdits, qc, versionPick]);
   const id = order.id;
   const completion = completionSentence(order);
   const facts = packFactsLine(order);

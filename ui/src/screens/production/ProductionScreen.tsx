@@ -9,7 +9,7 @@ import { EditorActingPanel, useEditorActor } from "../../shell/acting";
 import { SelectField, TableHead } from "../../shell/fields";
 import { useSeasons, useStyles, useVendors } from "../../shell/lists";
 import type { PackVersion } from "../../api/replies";
-import { orElse, useRead, useAction } from "../../shell/request";
+import { orElse, useAction, useHolds, useRead } from "../../shell/request";
 import { ActionLines } from "../../shell/screenAction";
 import { listOf } from "../../shell/seasons";
 import { DirectOrderForm } from "./DirectOrderForm";
@@ -94,6 +94,7 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
   };
   const action = useAction({ failureAsStatus: true, reload: reloadAll });
   const { busy, act } = action;
+  useHolds(action, [selected, filter, seasonId, styleId, form]);
 
   const place = () =>
     act(
@@ -222,6 +223,7 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
           canRecordQc={mayRecordQc(actingUser)}
           busy={busy}
           act={act}
+          changed={action.changed}
           go={go}
         />
       )}

@@ -9,6 +9,7 @@ import { CompetitorSlot } from "./CompetitorSlot";
 import { StyleList } from "./StyleList";
 import { TextBox } from "./TextBox";
 import { NO_STYLE, SLOTS, linkChoices, ourPriceHint, takaAtLeastZero } from "./rndModel";
+import { useHolds } from "../../shell/request";
 
 interface Props {
   tabState: RndTabState;
@@ -21,6 +22,7 @@ export function CompItemCard({ tabState, item, reload }: Props) {
   // The style picked in the list; null while untouched (the list shows the item's own).
   const [link, setLink] = useState<string | null>(null);
   const [override, setOverride] = useState("");
+  useHolds(tabState, [link, override]);
   const savedLink = item.style_id === null ? NO_STYLE : String(item.style_id);
   const shownLink = link ?? savedLink;
 

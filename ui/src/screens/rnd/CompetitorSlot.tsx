@@ -7,6 +7,7 @@ import { amountText, formatMoney } from "../../api/money";
 import type { RndTabState } from "./tabState";
 import { slotLetter, takaAtLeastZero } from "./rndModel";
 import { TextBox } from "./TextBox";
+import { useHolds } from "../../shell/request";
 
 interface Props {
   tabState: RndTabState;
@@ -24,6 +25,7 @@ interface Typed {
 export function CompetitorSlot({ tabState, itemId, slot, price, reload }: Props) {
   const { actor, busy, act, setError } = tabState;
   const [typed, setTyped] = useState<Typed | null>(null);
+  useHolds(tabState, typed);
   const shown: Typed = typed ?? {
     amount: amountText(price?.price_minor),
     date: price?.observed_on ?? "",

@@ -4,7 +4,7 @@
 import * as rndReviewApi from "../../api/rndReview";
 import type { ExperimentEntry, NewExperiment } from "../../api/rndReview";
 import { useState } from "react";
-import { useRead } from "../../shell/request";
+import { useHolds, useRead } from "../../shell/request";
 import { useReportedError } from "../../shell/screenAction";
 import type { RndTabState } from "./tabState";
 import { InlineSelect } from "./inlineFields";
@@ -29,6 +29,7 @@ export function ExperimentsTab({ tabState }: { tabState: RndTabState }) {
   const [title, setTitle] = useState("");
   const [hypothesis, setHypothesis] = useState("");
   const [styleId, setStyleId] = useState("");
+  useHolds(tabState, [title, hypothesis, styleId]);
   const pickedSeason = tabState.seasons.find(
     (season) => String(season.id) === String(tabState.seasonId),
   );
@@ -122,6 +123,7 @@ interface CardProps {
 // a save sends both and shows the saved entry again.
 function ExperimentCard({ tabState, experiment, reload }: CardProps) {
   const [editor, setEditor] = useState<{ status: string; outcome: string } | null>(null);
+  useHolds(tabState, editor);
   const shown = editor ?? { status: experiment.status, outcome: experiment.outcome ?? "" };
 
   const save = () =>

@@ -8,6 +8,7 @@ import { CompItemCard } from "./CompItemCard";
 import { StyleList } from "./StyleList";
 import { TextBox } from "./TextBox";
 import { NO_STYLE, seasonIdOf, styleChoice, takaAtLeastZero } from "./rndModel";
+import { useHolds } from "../../shell/request";
 
 interface Props {
   tabState: RndTabState;
@@ -20,6 +21,7 @@ export function PricesTab({ tabState, items, reload }: Props) {
   const [name, setName] = useState("");
   const [styleId, setStyleId] = useState(NO_STYLE);
   const [price, setPrice] = useState("");
+  useHolds(tabState, [name, styleId, price]);
   // A style of the season picked before is no longer offered.
   const chosenStyle = styles.some((style) => String(style.id) === styleId) ? styleId : NO_STYLE;
 

@@ -7,7 +7,7 @@ import * as rndApi from "../../api/rnd";
 import { useEffect, useState } from "react";
 import { useActingUser, useUsers, WorkspaceActingPanel } from "../../shell/acting";
 import { useSeasons, useStyles } from "../../shell/lists";
-import { useAction, useRead } from "../../shell/request";
+import { useAction, useHolds, useRead } from "../../shell/request";
 import {
   ModuleOffNotice,
   ScreenMessages,
@@ -58,6 +58,7 @@ export function RndLabScreen({ activeSeasonId }: Props) {
   const itemsRead = useRead(() => rndApi.rndCompItems(), []);
   useReportedError(trendsRead.error, screen.setError);
   useReportedError(itemsRead.error, screen.setError);
+  useHolds(screen, [tab, seasonId]);
 
   const tabState: RndTabState = {
     actor,
@@ -69,6 +70,7 @@ export function RndLabScreen({ activeSeasonId }: Props) {
     setError: screen.setError,
     setStatus: screen.setStatus,
     act: screen.act,
+    changed: screen.changed,
   };
 
   const [trendList, packList] = trendsRead.data ?? [null, null];

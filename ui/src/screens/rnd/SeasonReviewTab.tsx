@@ -5,7 +5,7 @@ import * as rndReviewApi from "../../api/rndReview";
 import { useState } from "react";
 import { TableHead } from "../../shell/fields";
 import { formatMoney } from "../../api/money";
-import { useRead } from "../../shell/request";
+import { useHolds, useRead } from "../../shell/request";
 import { useReportedError } from "../../shell/screenAction";
 import type { RndTabState } from "./tabState";
 import { returnedCount, savedEditor, type DecisionEditor } from "./reviewModel";
@@ -22,6 +22,7 @@ export function SeasonReviewTab({ tabState }: { tabState: RndTabState }) {
   useReportedError(read.error, tabState.setError);
   const review = read.data ?? null;
   const [editors, setEditors] = useState<Record<number, DecisionEditor>>({});
+  useHolds(tabState, editors);
 
   const editorFor = (styleId: number): ((editor: DecisionEditor | null) => void) => {
     return (editor) =>

@@ -4,7 +4,7 @@
 import * as rndReviewApi from "../../api/rndReview";
 import type { MatchRequest, Swatch } from "../../api/rndReview";
 import { useState } from "react";
-import { useRead } from "../../shell/request";
+import { useHolds, useRead } from "../../shell/request";
 import { useReportedError } from "../../shell/screenAction";
 import type { RndTabState } from "./tabState";
 import { InlineSelect } from "./inlineFields";
@@ -40,6 +40,7 @@ export function SwatchMatchTab({ tabState }: { tabState: RndTabState }) {
   const [refreshed, setRefreshed] = useState<MatchLists | null>(null);
   const lists = refreshed ?? read.data ?? { swatches: [], requests: [] };
   const [chosen, setChosen] = useState("");
+  useHolds(tabState, chosen);
 
   return (
     <div className="swatch-match">

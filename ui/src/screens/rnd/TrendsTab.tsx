@@ -6,6 +6,7 @@ import { useRef, useState, type ChangeEvent } from "react";
 import type { RndTabState } from "./tabState";
 import { packDetails, trendSourceTag } from "./rndModel";
 import { TextBox } from "./TextBox";
+import { useHolds } from "../../shell/request";
 
 interface Props {
   tabState: RndTabState;
@@ -20,6 +21,7 @@ export function TrendsTab({ tabState, trends, packs, currentPackLabel, reload }:
   const chooser = useRef<HTMLInputElement>(null);
   const [title, setTitle] = useState("");
   const [note, setNote] = useState("");
+  useHolds(tabState, [title, note]);
 
   const importFile = async (event: ChangeEvent<HTMLInputElement>) => {
     const file = event.target.files?.[0];

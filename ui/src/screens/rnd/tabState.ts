@@ -16,4 +16,6 @@ export interface RndTabState {
   setError: (error: string | null) => void;
   setStatus: (status: string | null) => void;
   act: Act;
+  // A tab's form or selection changed (see useHolds).
+  changed: () => void;
 }

@@ -18,6 +18,7 @@ import {
   type LineDraft,
   type OrderDraft,
 } from "./salesModel";
+import { useHolds } from "../../shell/request";
 
 interface Props {
   tabState: SalesTabState;
@@ -28,6 +29,7 @@ export function NewSalesOrderForm({ tabState, onRecorded }: Props) {
   const { styles, stock, busy } = tabState;
   const [draft, setDraft] = useState<OrderDraft>(emptyOrderDraft);
   const [lines, setLines] = useState<LineDraft[]>([]);
+  useHolds(tabState, [draft, lines]);
   const set = (field: keyof OrderDraft, value: string) => setDraft({ ...draft, [field]: value });
   const setLine = (index: number, line: LineDraft) =>
     setLines(lines.map((old, at) => (at === index ? line : old)));

@@ -7,7 +7,7 @@ import { useState } from "react";
 import { SeasonField } from "../../shell/fields";
 import { useActingUser, useUsers, WorkspaceActingPanel } from "../../shell/acting";
 import { useScreenSeason, useStyles } from "../../shell/lists";
-import { useAction, useRead } from "../../shell/request";
+import { useAction, useHolds, useRead } from "../../shell/request";
 import {
   ModuleOffNotice,
   ScreenMessages,
@@ -49,6 +49,7 @@ export function OrdersSalesScreen({ activeSeason }: Props) {
   const moduleState = useModuleState("orders-sales");
   const screen = useAction();
   useReportedError(stockRead.error, screen.setError);
+  useHolds(screen, [seasonId, tab]);
 
   const tabState: SalesTabState = {
     seasonId,
@@ -65,6 +66,7 @@ export function OrdersSalesScreen({ activeSeason }: Props) {
     setError: screen.setError,
     setStatus: screen.setStatus,
     act: screen.act,
+    changed: screen.changed,
   };
 
   const low = depletedRows(stock).length;

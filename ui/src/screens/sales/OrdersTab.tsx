@@ -4,7 +4,7 @@ import * as salesApi from "../../api/sales";
 import { useState } from "react";
 import { TableHead } from "../../shell/fields";
 import { formatMoney } from "../../api/money";
-import { useRead } from "../../shell/request";
+import { useHolds, useRead } from "../../shell/request";
 import { useReportedError } from "../../shell/screenAction";
 import { listOf } from "../../shell/seasons";
 import type { SalesTabState } from "./tabState";
@@ -16,6 +16,7 @@ export function OrdersTab({ tabState }: { tabState: SalesTabState }) {
   const { seasonId, setError } = tabState;
   const [sinceShowroom, setSinceShowroom] = useState(false);
   const [selected, setSelected] = useState<number | null>(null);
+  useHolds(tabState, [selected, sinceShowroom]);
 
   const ordersRead = useRead(
     async () =>

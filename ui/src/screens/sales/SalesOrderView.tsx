@@ -15,7 +15,7 @@ import {
 import { messageOf, saveCopy } from "../../shell/files";
 import { formatMoney } from "../../api/money";
 import { SaveCopyButtons } from "../../shell/SaveCopyButtons";
-import { orElse, useRead } from "../../shell/request";
+import { orElse, useHolds, useRead } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 import { BRAND_NAME_KEY, readText, writeText } from "../../shell/storage";
 import type { SalesTabState } from "./tabState";
@@ -56,6 +56,7 @@ export function SalesOrderView({ order, tabState, reload }: Props) {
   const [brand, setBrand] = useState(() => readText(BRAND_NAME_KEY) ?? "");
   const [quantities, setQuantities] = useState<Record<string, string>>({});
   const [returnDraft, setReturnDraft] = useState<ReturnDraft>(emptyReturnDraft);
+  useHolds(tabState, [order.id, payState, brand, quantities, returnDraft]);
   const returns = listOf(
     useRead(() => orElse(() => salesApi.salesReturns(order.id), null), [order.id]).data ?? null,
     "returns",

@@ -5,7 +5,7 @@ import * as stockApi from "../../api/stock";
 import type { StockMovement, StockRow } from "../../api/stock";
 import { useState } from "react";
 import { InputField, SelectField, TableHead } from "../../shell/fields";
-import { attempt } from "../../shell/request";
+import { attempt, useHolds } from "../../shell/request";
 import type { SalesTabState } from "./tabState";
 import {
   adjustmentBody,
@@ -27,6 +27,7 @@ export function StockTab({ tabState }: { tabState: SalesTabState }) {
   const [grn, setGrn] = useState<GrnDraft>(emptyGrnDraft);
   const [adjusts, setAdjusts] = useState<Record<number, { delta: string; reason: string }>>({});
   const [ledger, setLedger] = useState<Ledger | null>(null);
+  useHolds(tabState, [grn, adjusts]);
   const shown = filteredStock(stock, tabState.styleFilter);
   const low = lowEntries(stock);
   const setGrnField = (field: keyof GrnDraft, value: string) => setGrn({ ...grn, [field]: value });

@@ -17,4 +17,6 @@ export interface SalesTabState {
   setError: (error: string | null) => void;
   setStatus: (status: string | null) => void;
   act: Act;
+  // The form or the selection of a tab changed (see useHolds).
+  changed: () => void;
 }

@@ -2,7 +2,7 @@
 import { useAsk } from "../../shell/ConfirmDialog";
 import { unsavedEditsQuestion } from "../../shell/confirmations";
 import { useLeaveGuard } from "../../shell/leaveGuard";
-import { useAction } from "../../shell/request";
+import { useAction, useHolds } from "../../shell/request";
 import { ActionLines } from "../../shell/screenAction";
 import { useActingUser, usePermissions, useUsers, WorkspaceActingPanel } from "../../shell/acting";
 import { ChartEditorCard } from "./ChartEditorCard";
@@ -34,6 +34,8 @@ export function SizeChartsScreen() {
     setNotice,
     mayDropDraft,
   });
+  const { newName, newUnit, newSizes, newGuide } = actions;
+  useHolds(action, [charts.selected, draft, newName, newUnit, newSizes, newGuide]);
   const choose = async (id: number) => {
     if (id !== charts.selected && (await mayDropDraft())) charts.setSelected(id);
   };

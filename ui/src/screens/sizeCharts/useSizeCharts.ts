@@ -3,7 +3,8 @@
 import * as seasonsApi from "../../api/seasons";
 import { useEffect, useEffectEvent, useMemo, useState } from "react";
 import { useSyncedCopy } from "../../shell/editedCopy";
-import { attempt } from "../../shell/request";
+import { attempt, readFailure } from "../../shell/request";
+import { useLive } from "../../shell/polling";
 import type { SizeChart } from "../../api/replies";
 import { listOf } from "../../shell/seasons";
 import { draftOf, guideKey, type Draft } from "./sizeChartsModel";
@@ -14,12 +15,13 @@ export function useSizeCharts(setError: (message: string | null) => void) {
   const [showArchived, setShowArchived] = useState(false);
   const [selected, setSelected] = useState<number | null>(null);
 
+  const live = useLive();
   const loadCharts = async (archived = showArchived) => {
     const read = await attempt(() =>
       seasonsApi.sizeCharts(archived ? { include_archived: "1" } : {}),
     );
     if (read.ok) setCharts(listOf(read.value, "size_charts"));
-    else setError(read.message);
+    else setError(readFailure(read, live, () => void loadCharts(archived)));
   };
 
   const readCharts = useEffectEvent(() => {

@@ -4,6 +4,7 @@ import * as socialApi from "../../api/social";
 import { useState } from "react";
 import type { SocialTabState } from "./tabState";
 import { newDayProblem, otherYear } from "./socialModel";
+import { useHolds } from "../../shell/request";
 
 interface Props {
   tabState: SocialTabState;
@@ -15,6 +16,7 @@ export function AddDayCard({ tabState, showYear }: Props) {
   const [name, setName] = useState("");
   const [date, setDate] = useState("");
   const [prompt, setPrompt] = useState("");
+  useHolds(tabState, [name, date, prompt]);
 
   const create = () => {
     const problem = newDayProblem(name, date);

@@ -8,7 +8,7 @@ import * as socialApi from "../../api/social";
 import { useState } from "react";
 import { useRereadAfterAnswers } from "../../shell/polling";
 import { useActingUser, useUsers, WorkspaceActingPanel } from "../../shell/acting";
-import { orElse, useAction, useRead } from "../../shell/request";
+import { orElse, useAction, useHolds, useRead } from "../../shell/request";
 import {
   ModuleOffNotice,
   ScreenMessages,
@@ -34,6 +34,7 @@ export function SocialMediaScreen() {
   const moduleState = useModuleState("social-media");
   const screen = useAction();
   useReportedError(calendarRead.error, screen.setError);
+  useHolds(screen, year);
 
   const calendar = calendarRead.data;
   const { reload: reloadCalendar } = calendarRead;
@@ -52,6 +53,7 @@ export function SocialMediaScreen() {
     busy: screen.busy,
     setError: screen.setError,
     act: screen.act,
+    changed: screen.changed,
     reloadCalendar,
   };
 

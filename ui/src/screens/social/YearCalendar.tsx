@@ -12,6 +12,7 @@ import {
   typed,
   type PostEditor,
 } from "./socialModel";
+import { useHolds } from "../../shell/request";
 
 interface PickerProps {
   year: number;
@@ -46,6 +47,7 @@ export function YearCalendar({
 }) {
   // Only the editors the user typed into; every other card shows its stored post.
   const [edits, setEdits] = useState<Record<string, PostEditor>>({});
+  useHolds(tabState, edits);
   const year = calendar.year;
   return (
     <div className="grid day-grid">

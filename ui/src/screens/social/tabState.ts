@@ -12,5 +12,7 @@ export interface SocialTabState {
   busy: boolean;
   setError: (error: string | null) => void;
   act: Act;
+  // A card's form changed (see useHolds).
+  changed: () => void;
   reloadCalendar: () => Promise<void>;
 }

@@ -2,7 +2,7 @@
 // disabling and enabling, and the new-account form.
 import * as peopleApi from "../../api/people";
 import { useState } from "react";
-import { useAction } from "../../shell/request";
+import { useAction, useHolds } from "../../shell/request";
 import { ActionLines } from "../../shell/screenAction";
 import type { UserRecord } from "../../api/replies";
 import { roles } from "./accounts";
@@ -33,6 +33,7 @@ export function AccountsCard({
   const [resetText, setResetText] = useState("");
   const [resetCurrent, setResetCurrent] = useState("");
   const action = useAction({ failureAsStatus: true, reload });
+  useHolds(action, [username, role, password, roleChoices, resetFor, resetText, resetCurrent]);
   const { busy, act } = action;
   const hasCeo = users.some((user) => user.is_ceo);
   const noUsers = users.length === 0;

@@ -3,10 +3,12 @@
 // member forms, and the actions that save them.
 import * as peopleApi from "../../api/people";
 import { useEffect, useEffectEvent, useRef, useState } from "react";
-import { attempt, useAction } from "../../shell/request";
+import { attempt, readFailure, useAction, useHolds } from "../../shell/request";
 import { moneyField } from "../../api/money";
 import type { Band, Grant, Member } from "../../api/replies";
 import { listOf } from "../../shell/seasons";
+import { messageOf } from "../../shell/files";
+import { useLive } from "../../shell/polling";
 import { emptyMember, memberBody, type MemberForm } from "./members";
 
 export function useRoster(actor: number | null) {
@@ -21,6 +23,7 @@ export function useRoster(actor: number | null) {
   const [editing, setEditing] = useState<number | null>(null);
   const action = useAction({ failureAsStatus: true, reload: () => load() });
   const { busy, setStatus, act: run } = action;
+  useHolds(action, [bandName, bandFigure, bandCurrency, form, editing]);
 
   // What the core shows depends on the acting user: an answer for an earlier
   // choice that arrives after a newer read began is dropped.
@@ -35,7 +38,8 @@ export function useRoster(actor: number | null) {
       ]),
     );
     if (mine !== generation.current) return;
-    if (!read.ok) return setStatus(`⚠ ${read.message}`);
+    // The action says what a failure after its change means.
+    if (!read.ok) throw read.failure;
     const [bandReply, memberReply, grantReply] = read.value;
     setBands(listOf(bandReply, "role_bands"));
     setMembers(listOf(memberReply, "members"));
@@ -43,8 +47,11 @@ export function useRoster(actor: number | null) {
     setGrants(listOf(grantReply, "grants"));
   };
 
+  const live = useLive();
   const readRoster = useEffectEvent(() => {
-    void load();
+    void load().catch((failure: unknown) =>
+      setStatus(`⚠ ${readFailure({ failure, message: messageOf(failure) }, live, readRoster)}`),
+    );
   });
   useEffect(() => readRoster(), [actor]);
 

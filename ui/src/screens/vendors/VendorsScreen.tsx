@@ -6,7 +6,7 @@ import { useEffect, useRef, useState } from "react";
 import { useAsk } from "../../shell/ConfirmDialog";
 import { afterYes, finalQcFailQuestion } from "../../shell/confirmations";
 import { useVendors } from "../../shell/lists";
-import { useAction, worded } from "../../shell/request";
+import { useAction, useHolds, worded } from "../../shell/request";
 import { ActionLines } from "../../shell/screenAction";
 import { AddVendorCard } from "./AddVendorCard";
 import { useVendorRecord } from "./useVendorRecord";
@@ -36,6 +36,7 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
   // failure and has its own busy flag) on another; each clears the other's.
   const action = useAction({ failureAsStatus: true });
   const syncAction = useAction({ failureAsStatus: true });
+  useHolds(action, [selected, name, kind, qc]);
   const { busy, setStatus } = action;
   const [dialog, ask] = useAsk();
   const syncing = syncAction.busy;
