@@ -189,6 +189,14 @@ TEST(PackCreate, StarterPomsSitOnTheChartsSizesInItsUnit) {
        "M",
        "M",
        "S=49.6 M=52.1 L=54.6 XL=57.1 XXL=59.6"},
+      // Some of S to XXL: on a base the set holds, each size at its own value.
+      {"L/XL/XXL", {"L", "XL", "XXL"}, std::nullopt, std::nullopt, "XL", "L=21.5 XL=22.5 XXL=23.5"},
+      {"L/XL/XXL from the pack's base size",
+       {"L", "XL", "XXL"},
+       "in",
+       "L",
+       "L",
+       "L=21.5 XL=22.5 XXL=23.5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,7 +12,7 @@ import {
   cancelProductionOrderQuestion,
   finalQcFailQuestion,
 } from "../../shell/confirmations";
-import { InputField, SelectField, TableHead } from "../../shell/fields";
+import { ChoiceSelect, InputField, SelectField, TableHead } from "../../shell/fields";
 import type { Act } from "../../shell/request";
 import { STYLE_FILTER_KEY, writeText } from "../../shell/storage";
 import {
@@ -253,19 +253,12 @@ export function ProductionOrderCard({
                 </td>
               ))}
               <td>
-                <select
+                <ChoiceSelect
                   aria-label={`State ${row.label}`}
                   value={milestoneShown(row, milestoneEdits, "state")}
-                  onChange={(event) =>
-                    editMilestone(row.milestone_key, "state", event.target.value)
-                  }
-                >
-                  {MILESTONE_STATES.map((state) => (
-                    <option key={state} value={state}>
-                      {state}
-                    </option>
-                  ))}
-                </select>
+                  onChange={(state) => editMilestone(row.milestone_key, "state", state)}
+                  choices={MILESTONE_STATES}
+                />
               </td>
               {canEdit && (
                 <td>

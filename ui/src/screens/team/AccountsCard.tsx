@@ -6,6 +6,7 @@ import { useAction } from "../../shell/request";
 import { ActionLines } from "../../shell/screenAction";
 import type { UserRecord } from "../../api/replies";
 import { roles } from "./accounts";
+import { ChoiceSelect } from "../../shell/fields";
 
 interface AccountsProps {
   users: UserRecord[];
@@ -95,20 +96,13 @@ export function AccountsCard({
                       </>
                     ) : (
                       <>
-                        <select
+                        <ChoiceSelect
                           aria-label={`Role of ${user.username}`}
                           value={choice}
                           disabled={!canManage || Boolean(user.disabled)}
-                          onChange={(event) =>
-                            setRoleChoices({ ...roleChoices, [user.id]: event.target.value })
-                          }
-                        >
-                          {roles
-                            .filter((name) => name !== "CEO")
-                            .map((name) => (
-                              <option key={name}>{name}</option>
-                            ))}
-                        </select>{" "}
+                          onChange={(role) => setRoleChoices({ ...roleChoices, [user.id]: role })}
+                          choices={roles.filter((name) => name !== "CEO")}
+                        />{" "}
                         <button
                           className="btn small"
                           disabled={
