@@ -35,8 +35,8 @@ struct Bench {
   }
 };
 
-constexpr const char* kStale = "'M',21.5,'about 21'\n'S',21.0,'20 1/2'\n";
-constexpr const char* kRepaired = "'M',21.5,'about 21'\n'S',20.5,'20 1/2'\n";
+constexpr const char* kStale = "'M 21.5 about 21'\n'S 21.0 20 1/2'\n";
+constexpr const char* kRepaired = "'M 21.5 about 21'\n'S 20.5 20 1/2'\n";
 
 TEST(PomValueRepair, TheNumberFollowsTheDisplayFormOfAWorkingVersion) {
   Bench b;

@@ -56,13 +56,15 @@ TEST(PackCreate, AGivenSizeSetIsKeptAndTheStarterPomsFitIt) {
   EXPECT_EQ(json::to_compact(reply.body["size_set"]), R"(["XS","S"])");
   EXPECT_TRUE(reply.body["base_size"].is_null());
   EXPECT_EQ(reply.body["source"], "ai");
-  // Only the sizes the starter knows keep a value: "XS" gets one only from a
-  // POM left with none.
+  // Every size of the set gets a value, graded from a base the set holds: the
+  // later middle size "S" at its starter value, "XS" one step below it.
   EXPECT_EQ(bench.db().query_opt_text(
                 "SELECT group_concat(size_label || '=' || value, ' ') FROM (SELECT size_label, "
                 "value FROM tech_pack_pom_values v JOIN tech_pack_poms p ON p.id = v.pom_id WHERE "
                 "p.name = 'Chest' ORDER BY size_label)"),
-            "S=19.5");
+            "S=19.5 XS=18.5");
+  EXPECT_EQ(bench.db().query_opt_text("SELECT base_size FROM tech_pack_poms WHERE name = 'Chest'"),
+            "S");
 }
 
 TEST(PackCreate, RefusalsWriteNothing) {
