@@ -32,11 +32,11 @@ const pomRow = (pack, code, columns) =>
 const details = (pack, columns) =>
   sqlite(`SELECT ${columns} FROM tech_pack_version_details WHERE version_id = ${working(pack)}`);
 
-// Opens the pack of the style coded `code` in the editor with its sections shown.
-const openPack = async (code) => {
+// Opens the pack of the style named `name` in the editor with its sections shown.
+const openPack = async (name) => {
   await page.reload();
   await sidebar("Tech Pack Lab").click();
-  await page.getByTestId("pack-row").filter({ hasText: code }).getByRole("button", { name: "Open in editor" }).click();
+  await page.getByTestId("pack-row").filter({ hasText: name }).getByRole("button", { name: "Open in editor" }).click();
   await visible(page.locator("#tpEditor"));
   await button("Show sections").click();
   await visible(s4());
@@ -71,8 +71,8 @@ try {
 
   await step("a base outside the set is shown as stored, and choosing one of the set stores it", async () => {
     sqlite(`UPDATE tech_pack_poms SET base_size = 'M' WHERE version_id = ${working(letterPack)} AND code = '${chest.code}'`);
-    await openPack("LX-01");
-    const select = s4().getByLabel(`${chest.code} base size`);
+    await openPack("Big panjabi");
+    const select = s4().getByLabel(`Base size of ${chest.code}`);
     assert((await select.inputValue()) === "M", `the base select shows ${await select.inputValue()}`);
     await select.selectOption("L");
     await s4().getByRole("button", { name: "Save section" }).click();
@@ -81,11 +81,12 @@ try {
   });
 
   await step("a regrade grades from the base the row shows, before it is saved", async () => {
-    const select = s4().getByLabel(`${chest.code} base size`);
+    const select = s4().getByLabel(`Base size of ${chest.code}`);
     await select.selectOption("XL");
     await s4().getByLabel(`${chest.code} XL`).fill("30");
     await s4().getByLabel(`${chest.code} grade`).fill("1");
-    await s4().getByRole("row").filter({ has: select }).getByRole("button", { name: "Regrade" }).click();
+    const row = s4().locator("tbody tr").filter({ has: page.getByLabel(`Base size of ${chest.code}`) });
+    await row.getByRole("button", { name: "Regrade" }).click();
     await visible(s4().getByText("Regrade preview filled — Save to keep it ✓"));
     assert((await s4().getByLabel(`${chest.code} L`).inputValue()) === "29", "L was not graded from XL");
     assert((await s4().getByLabel(`${chest.code} XXL`).inputValue()) === "31", "XXL was not graded from XL");
@@ -96,7 +97,7 @@ try {
 
   await step("the care form's kg shown for no weight unit is stored and printed beside the weights", async () => {
     sqlite(`UPDATE tech_pack_version_details SET weight_unit = NULL WHERE version_id = ${working(letterPack)}`);
-    await openPack("LX-01");
+    await openPack("Big panjabi");
     assert((await s7().getByLabel("Weight unit").inputValue()) === "kg", "the weight unit does not show kg");
     await s7().getByLabel("Net weight").fill("0.25");
     await s7().getByLabel("Gross weight").fill("0.3");
@@ -135,7 +136,7 @@ try {
     });
     const style = await made("POST", "/styles", { season_id: seasonId, code: "CM-01", name: "Crew tee" });
     cmPack = (await made("POST", `/styles/${style.id}/tech-pack`, { chart_id: chart.id, size_set: ["S", "M", "L"], base_size: "M" })).id;
-    await openPack("CM-01");
+    await openPack("Crew tee");
     await visible(s4().getByText("Points of Measure (cm)"));
     await s4().getByRole("button", { name: "+ Add POM" }).click();
     const row = s4().locator("tbody tr").last();
@@ -144,8 +145,8 @@ try {
     for (const size of ["S", "M", "L"]) await s4().getByLabel(`HB ${size}`).fill("4");
     await s4().getByLabel("HB tolerance").fill("0.5");
     await s4().getByLabel("HB grade").fill("0");
-    assert((await s4().getByLabel("HB unit").inputValue()) === "cm", "the new row's unit is not cm");
-    assert((await s4().getByLabel("HB tolerance unit").inputValue()) === "cm", "the new row's tolerance unit is not cm");
+    assert((await s4().getByLabel("Measuring unit of HB").inputValue()) === "cm", "the new row's unit is not cm");
+    assert((await s4().getByLabel("Tolerance unit of HB").inputValue()) === "cm", "the new row's tolerance unit is not cm");
     await s4().getByRole("button", { name: "Save section" }).click();
     await visible(s4().getByText("Saved ✓"));
     const stored = pomRow(cmPack, "HB", "unit || '|' || tolerance_unit || '|' || pom_kind || '|' || diagram_view");
@@ -153,9 +154,13 @@ try {
   });
 
   await step("a row in inches on the cm pack is warned about and printed with its unit", async () => {
-    await s4().getByLabel("HB unit").selectOption("in");
+    await s4().getByLabel("Measuring unit of HB").selectOption("in");
     await s4().getByRole("button", { name: "Save section" }).click();
     await visible(s4().getByText("Saved ✓"));
+    await page
+      .locator(".card", { hasText: "Advanced — checks, versions & exports" })
+      .getByRole("button", { name: "Show", exact: true })
+      .click();
     await visible(
       page.getByTestId("readiness").getByText("POM HB (Hem band) is measured in in, but the pack's measurements are in cm", {
         exact: false,

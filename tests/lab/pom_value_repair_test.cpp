@@ -30,8 +30,8 @@ struct Bench {
   }
   std::string values() {
     return bench.shell(
-        "SELECT size_label, value, display_value FROM tech_pack_pom_values ORDER "
-        "BY size_label");
+        "SELECT size_label || ' ' || value || ' ' || display_value FROM tech_pack_pom_values "
+        "ORDER BY size_label");
   }
 };
 

@@ -121,7 +121,7 @@ export function ConstructionSection({ doc, readOnly, syncKey, onSave }: EditorPr
                 "aria-label": `Op ${text(row.op_no) || index + 1} seam allowance`,
               })}
               <ChoiceSelect
-                aria-label={`Op ${text(row.op_no) || index + 1} seam allowance unit`}
+                aria-label={`Seam allowance unit of op ${text(row.op_no) || index + 1}`}
                 value={seamUnitShown(row)}
                 disabled={readOnly}
                 onChange={(seam_allowance_unit) => patch(index, { seam_allowance_unit })}

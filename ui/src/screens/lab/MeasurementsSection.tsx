@@ -208,14 +208,14 @@ export function MeasurementsSection({
                 <td>{cell(index, "method")}</td>
                 <td>
                   <ChoiceSelect
-                    aria-label={`${text(row.code)} base size`}
+                    aria-label={`Base size of ${text(row.code)}`}
                     value={text(row.base_size)}
                     disabled={readOnly}
                     onChange={(base_size) => patch(index, { base_size })}
                     choices={sizes}
                   />
                   <ChoiceSelect
-                    aria-label={`${text(row.code)} unit`}
+                    aria-label={`Measuring unit of ${text(row.code)}`}
                     value={pomShown(row, doc).unit}
                     disabled={readOnly}
                     onChange={(unit) => patch(index, { unit })}
@@ -225,7 +225,7 @@ export function MeasurementsSection({
                 <td>
                   {cell(index, "tolerance_value", { "aria-label": `${text(row.code)} tolerance` })}
                   <ChoiceSelect
-                    aria-label={`${text(row.code)} tolerance unit`}
+                    aria-label={`Tolerance unit of ${text(row.code)}`}
                     value={pomShown(row, doc).tolerance_unit}
                     disabled={readOnly}
                     onChange={(tolerance_unit) => patch(index, { tolerance_unit })}
@@ -255,7 +255,7 @@ export function MeasurementsSection({
                 </td>
                 <td>
                   <ChoiceSelect
-                    aria-label={`${text(row.code)} kind`}
+                    aria-label={`Kind of ${text(row.code)}`}
                     value={pomShown(row, doc).pom_kind}
                     disabled={readOnly}
                     onChange={(pom_kind) => patch(index, { pom_kind })}
@@ -286,7 +286,7 @@ export function MeasurementsSection({
                 <td>{dualBase(row, doc)}</td>
                 <td>
                   <ChoiceSelect
-                    aria-label={`${text(row.code)} diagram view`}
+                    aria-label={`Diagram view of ${text(row.code)}`}
                     value={pomShown(row, doc).diagram_view}
                     disabled={readOnly}
                     onChange={(diagram_view) => patch(index, { diagram_view })}
