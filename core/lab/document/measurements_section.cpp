@@ -16,7 +16,6 @@
 #include "pdf/number_format.hpp"
 #include "pdf/table.hpp"
 #include "pdf/winansi.hpp"
-#include "text/unicode.hpp"
 
 namespace loomaris::lab {
 
