@@ -124,14 +124,14 @@ export function ProductionOrderCard({
           </p>
           {canApprove && !isClosed(order.status) && (
             <div className="actions">
-              <select
+              <ChoiceSelect
                 aria-label="Move the pin to"
                 value={versionPick}
-                onChange={(event) => setVersionPick(event.target.value)}
+                onChange={setVersionPick}
+                choices={[[String(newer.id), String(newer.version_label)]]}
               >
                 <option value="">Move the pin to…</option>
-                <option value={String(newer.id)}>{newer.version_label}</option>
-              </select>
+              </ChoiceSelect>
               <button
                 className="btn small"
                 disabled={busy || versionPick === ""}

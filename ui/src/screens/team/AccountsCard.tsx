@@ -235,16 +235,13 @@ export function AccountsCard({
           </div>
           <div className="field">
             <label htmlFor="new-role">Role</label>
-            <select
+            <ChoiceSelect
               id="new-role"
               value={newRole}
               disabled={noUsers}
-              onChange={(event) => setRole(event.target.value)}
-            >
-              {(noUsers ? ["CEO"] : newRoles).map((name) => (
-                <option key={name}>{name}</option>
-              ))}
-            </select>
+              onChange={setRole}
+              choices={noUsers ? ["CEO"] : newRoles}
+            />
           </div>
           <div className="field">
             <label htmlFor="new-password">Temporary password (8+ characters)</label>
