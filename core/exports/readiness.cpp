@@ -165,6 +165,8 @@ lab::ValidationReport check_export_readiness(const Json& snapshot, bool snapshot
   for (auto& issue : lab::check_pom_callout_artwork_issues(sizes, poms, callouts, artwork)) {
     report.blockers.push_back(std::move(issue));
   }
+  const std::string unit = json::get_string(snapshot, "measurement_unit").value_or("in");
+  for (auto& issue : lab::check_pom_units(unit, poms)) report.warnings.push_back(std::move(issue));
   check_main_fabric(snapshot, report.blockers);
   check_assets(snapshot, workspace_dir, report.warnings);
   report.ready = report.blockers.empty();

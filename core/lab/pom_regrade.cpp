@@ -37,6 +37,10 @@ ApiReply handle_post_tech_packs_poms_regrade(CoreState& core, std::string_view i
   const std::string code = require_text_field(object, "code");
   const auto given_base = number_member(object, "base_value");
   const auto given_grade = number_member(object, "grade_value");
+  // The base the screen shows for the row, saved or not; else the stored one.
+  std::optional<std::string> given_base_size;
+  if (auto it = object.find("base_size"); it != object.end() && it->is_string())
+    given_base_size = it->get<std::string>();
 
   // A pack without a version gets its first one here: kept only with the answer.
   db::Transaction tx(core.db);
@@ -46,23 +50,24 @@ ApiReply handle_post_tech_packs_poms_regrade(CoreState& core, std::string_view i
   auto poms = load_version_poms(core.db, version.id);
   auto pom = std::find_if(poms.begin(), poms.end(), [&](const Pom& p) { return p.code == code; });
   if (pom == poms.end()) throw CoreError::validation("this pack has no POM with code " + code);
+  const std::string base_size = given_base_size.value_or(pom->base_size);
   double base = 0;
   if (given_base) {
     base = *given_base;
-  } else if (auto at = pom->values.find(pom->base_size); at != pom->values.end()) {
+  } else if (auto at = pom->values.find(base_size); at != pom->values.end()) {
     base = at->second;
   } else {
-    throw CoreError::validation("POM " + pom->code + " has no value at its base size " +
-                                pom->base_size + " to regrade from");
+    throw CoreError::validation("POM " + pom->code + " has no value at its base size " + base_size +
+                                " to regrade from");
   }
   auto grade = given_grade ? given_grade : pom->grade_value;
   if (!grade) {
     throw CoreError::validation("POM " + pom->code + " has no grade value to regrade with");
   }
   auto labels = pack.size_set;
-  auto base_at = std::find(labels.begin(), labels.end(), pom->base_size);
+  auto base_at = std::find(labels.begin(), labels.end(), base_size);
   if (base_at == labels.end()) {
-    throw CoreError::validation("POM " + pom->code + " base size " + pom->base_size +
+    throw CoreError::validation("POM " + pom->code + " base size " + base_size +
                                 " is not in the pack's size set");
   }
   tx.commit();
@@ -75,7 +80,7 @@ ApiReply handle_post_tech_packs_poms_regrade(CoreState& core, std::string_view i
   }
   json::StreamWriter out;
   out.begin_object();
-  out.key("base_size").value(pom->base_size);
+  out.key("base_size").value(base_size);
   out.key("base_value").value(base);
   out.key("code").value(pom->code);
   out.key("grade_value").value(*grade);

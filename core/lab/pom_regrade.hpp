@@ -1,6 +1,7 @@
 // The regrade preview of one point of measure of the working version: evenly
 // graded values for every size of the pack's size set from a base value and
-// a grade step, answered and never stored.
+// a grade step, answered and never stored. The base size is the one the body
+// names (the base the screen shows for the row, saved or not), else the POM's own.
 #pragma once
 
 #include <optional>

@@ -7,6 +7,7 @@
 #include "base/request_readers.hpp"
 #include "db/without_waiting.hpp"
 #include "lab/main_fabric.hpp"
+#include "lab/pom_units.hpp"
 #include "lab/working_version.hpp"
 #include "seasons/size_charts.hpp"
 #include "text/checked_arithmetic.hpp"
@@ -179,11 +180,31 @@ std::vector<ValidationIssue> check_pom_base_sizes(std::span<const std::string> s
   for (const auto& label : size_set) sizes += (sizes.empty() ? "" : ", ") + label;
   for (const auto& pom : poms) {
     if (!pom.graded || first_index(size_set, pom.base_size)) continue;
+    const std::string who = "POM " + pom.code + " (" + pom.name + ")";
+    // A blank base is a missing one, not a size outside the set.
+    const std::string what =
+        text::is_blank(pom.base_size)
+            ? " has no base size, so it cannot be graded on"
+            : " is graded from base size " + pom.base_size + ", which is not in";
     out.push_back(
         new_validation_issue("pom_base_size_outside_size_set", "poms",
-                             "POM " + pom.code + " (" + pom.name + ") is graded from base size " +
-                                 pom.base_size + ", which is not in the pack's size set (" + sizes +
+                             who + what + " the pack's size set (" + sizes +
                                  ") — choose one of the pack's sizes as its base and regrade."));
+  }
+  return out;
+}
+
+std::vector<ValidationIssue> check_pom_units(std::string_view pack_unit,
+                                             std::span<const Pom> poms) {
+  std::vector<ValidationIssue> out;
+  for (const auto& pom : poms) {
+    if (!pom_unit_differs(pom.unit, pack_unit)) continue;
+    out.push_back(new_validation_issue(
+        "pom_unit_differs", "poms",
+        "POM " + pom.code + " (" + pom.name + ") is measured in " + pom.unit +
+            ", but the pack's measurements are in " + std::string(pack_unit) +
+            " — the document prints its values marked in " + pom.unit +
+            "; convert them or set its unit to " + std::string(pack_unit) + "."));
   }
   return out;
 }
@@ -232,6 +253,10 @@ ValidationReport check_freeze_readiness(db::Connection& db, const TechPack& pack
            "Colourway " + colourway.name +
                " has no approved lab dip yet — bulk fabric needs written lab-dip approval first.");
     }
+  }
+
+  for (auto& issue : check_pom_units(pack.measurement_unit, poms)) {
+    report.warnings.push_back(std::move(issue));
   }
 
   const bool pom_condition = std::any_of(poms.begin(), poms.end(), [](const Pom& pom) {

@@ -51,6 +51,11 @@ std::vector<ValidationIssue> check_pom_callout_artwork_issues(
 std::vector<ValidationIssue> check_pom_base_sizes(std::span<const std::string> size_set,
                                                   std::span<const Pom> poms);
 
+// Warnings of the POMs measured in another unit than the pack's (a row's
+// blank unit is the pack's), one per row, naming it and its unit: the
+// document marks their values with their own unit.
+std::vector<ValidationIssue> check_pom_units(std::string_view pack_unit, std::span<const Pom> poms);
+
 // The report of the pack's working version, from its tables (or from its rows
 // read already). Throws the database error of a failed read; no partial report.
 ValidationReport check_freeze_readiness(db::Connection& db, const TechPack& pack,

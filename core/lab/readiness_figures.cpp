@@ -10,7 +10,7 @@ namespace {
 
 // Raised whenever the readiness check changes what it finds, so figures that
 // an older program kept in the workspace are worked out again.
-constexpr int64_t kReadinessRules = 2;
+constexpr int64_t kReadinessRules = 3;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "db/migrations.hpp"
 #include "lab/legacy_pack_migration.hpp"
+#include "lab/pom_value_repair.hpp"
 
 namespace loomaris::lab {
 
@@ -379,6 +380,7 @@ void every_start(db::Connection& db) {
   for (const ChildTableColumns& child : kChildColumns) {
     db::ensure_columns_if_table_exists(db, child.table, child.columns);
   }
+  repair_pom_display_values(db);
 }
 
 }  // namespace

@@ -95,6 +95,24 @@ const Case kCases[] = {
       {'B', "pom_base_size_outside_size_set", "poms",
        "POM P1 (Point 1) is graded from base size XXL, which is not in the pack's size set (XS, "
        "S, M) — choose one of the pack's sizes as its base and regrade."}}},
+    // A blank base is a missing base, said so.
+    {"a graded POM with a blank base size",
+     "UPDATE tech_pack_poms SET base_size = ' ' WHERE code = 'P0' AND version_id = {v}",
+     {{'B', "pom_base_size_outside_size_set", "poms",
+       "POM P0 (Point 0) has no base size, so it cannot be graded on the pack's size set (XS, S, "
+       "M) — choose one of the pack's sizes as its base and regrade."}}},
+    // A row in another unit than the pack's warns, naming it and its unit; a
+    // blank unit is the pack's, and spellings of one unit agree.
+    {"a cm pack with a row in inches and a row with no unit",
+     "UPDATE tech_packs SET measurement_unit = 'cm' WHERE id = {p}; UPDATE tech_pack_poms SET "
+     "unit = 'inches' WHERE code = 'P0'; UPDATE tech_pack_poms SET unit = '' WHERE code = 'P1'",
+     {{'W', "pom_unit_differs", "poms",
+       "POM P0 (Point 0) is measured in inches, but the pack's measurements are in cm — the "
+       "document prints its values marked in inches; convert them or set its unit to cm."}}},
+    {"an inch pack with rows in inch spellings",
+     "UPDATE tech_pack_poms SET unit = 'inch' WHERE code = 'P0'; UPDATE tech_pack_poms SET "
+     "unit = 'in' WHERE code = 'P1'",
+     {}},
     {"a POM not graded may stand on any base size",
      "UPDATE tech_pack_poms SET base_size = 'XXL', graded = 0 WHERE code = 'P0' AND version_id = "
      "{v}; UPDATE tech_pack_pom_values SET value = 20 WHERE pom_id = (SELECT id FROM "

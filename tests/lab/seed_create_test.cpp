@@ -56,13 +56,15 @@ TEST(PackCreate, AGivenSizeSetIsKeptAndTheStarterPomsFitIt) {
   EXPECT_EQ(json::to_compact(reply.body["size_set"]), R"(["XS","S"])");
   EXPECT_TRUE(reply.body["base_size"].is_null());
   EXPECT_EQ(reply.body["source"], "ai");
-  // Only the sizes the starter knows keep a value: "XS" gets one only from a
-  // POM left with none.
+  // Every size of the set gets a value, graded from a base the set holds: the
+  // later middle size "S" at its starter value, "XS" one step below it.
   EXPECT_EQ(bench.db().query_opt_text(
                 "SELECT group_concat(size_label || '=' || value, ' ') FROM (SELECT size_label, "
                 "value FROM tech_pack_pom_values v JOIN tech_pack_poms p ON p.id = v.pom_id WHERE "
                 "p.name = 'Chest' ORDER BY size_label)"),
-            "S=19.5");
+            "S=19.5 XS=18.5");
+  EXPECT_EQ(bench.db().query_opt_text("SELECT base_size FROM tech_pack_poms WHERE name = 'Chest'"),
+            "S");
 }
 
 TEST(PackCreate, RefusalsWriteNothing) {
@@ -189,6 +191,14 @@ TEST(PackCreate, StarterPomsSitOnTheChartsSizesInItsUnit) {
        "M",
        "M",
        "S=49.6 M=52.1 L=54.6 XL=57.1 XXL=59.6"},
+      // Some of S to XXL: on a base the set holds, each size at its own value.
+      {"L/XL/XXL", {"L", "XL", "XXL"}, std::nullopt, std::nullopt, "XL", "L=21.5 XL=22.5 XXL=23.5"},
+      {"L/XL/XXL from the pack's base size",
+       {"L", "XL", "XXL"},
+       "in",
+       "L",
+       "L",
+       "L=21.5 XL=22.5 XXL=23.5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -130,8 +130,12 @@ TEST(StarterPoms, FitToThePackSizeSet) {
       // ... or from the pack's base size when the set holds it.
       {{{"38", "40", "42"}, "42"}, {{"38", 18.5}, {"40", 19.5}, {"42", 20.5}}, "42"},
       {{{"38", "40", "42"}, "M"}, {{"38", 19.5}, {"40", 20.5}, {"42", 21.5}}, "40"},
-      // One starter size left: only it stays, nothing is added.
-      {{{"M", "28"}}, {{"M", 20.5}}, "M"},
+      // Some of the starter sizes: graded on the set from a base in it, so no
+      // size lacks a value and none is off its grade by its place in the set.
+      {{{"M", "28"}}, {{"M", 20.5}, {"28", 21.5}}, "M"},
+      {{{"L", "XL", "XXL"}}, {{"L", 21.5}, {"XL", 22.5}, {"XXL", 23.5}}, "XL"},
+      {{{"L", "XL", "XXL"}, "L"}, {{"L", 21.5}, {"XL", 22.5}, {"XXL", 23.5}}, "L"},
+      {{{"S", "L", "XXL"}, "M"}, {{"S", 20.5}, {"L", 21.5}, {"XXL", 22.5}}, "L"},
       // Labels compare byte for byte.
       {{{"m", "xl"}}, {{"m", 19.5}, {"xl", 20.5}}, "xl"},
   };

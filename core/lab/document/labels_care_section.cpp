@@ -58,13 +58,20 @@ std::vector<RatioEntry> ratio_entries(const SnapshotView& snapshot, const Json& 
   return entries;
 }
 
+// Every weight with its unit; a pack that stores none is in kilograms, the
+// unit its care form shows for it.
 std::string weights_text(const DetailsView& d) {
+  const std::string unit =
+      " " + (d.weight_unit && !text::is_blank(*d.weight_unit) ? *d.weight_unit : "kg");
+  auto weight = [&](const std::optional<double>& value) {
+    return pdf::format_decimal_trimmed(*value) + unit;
+  };
   if (d.net_weight_value && d.gross_weight_value) {
     return "N.W. " + pdf::format_decimal_trimmed(*d.net_weight_value) + " / G.W. " +
-           pdf::format_decimal_trimmed(*d.gross_weight_value) + " " + d.weight_unit.value_or("");
+           weight(d.gross_weight_value);
   }
-  if (d.net_weight_value) return "N.W. " + pdf::format_decimal_trimmed(*d.net_weight_value);
-  if (d.gross_weight_value) return "G.W. " + pdf::format_decimal_trimmed(*d.gross_weight_value);
+  if (d.net_weight_value) return "N.W. " + weight(d.net_weight_value);
+  if (d.gross_weight_value) return "G.W. " + weight(d.gross_weight_value);
   return std::string(kDash);
 }
 

@@ -11,11 +11,11 @@
 
 #include "lab/document/page_text.hpp"
 #include "lab/document/sections.hpp"
+#include "lab/pom_units.hpp"
 #include "pdf/blocks.hpp"
 #include "pdf/number_format.hpp"
 #include "pdf/table.hpp"
 #include "pdf/winansi.hpp"
-#include "text/unicode.hpp"
 
 namespace loomaris::lab {
 
@@ -26,13 +26,6 @@ constexpr double kNameWidth = 196;
 constexpr double kConditionWidth = 150;
 constexpr double kNameFloor = 120;
 constexpr double kConditionFloor = 90;
-
-// "in" for the inch spellings, "cm" for centimetres, none for any other unit.
-std::optional<std::string> unit_family(std::string_view unit) {
-  if (unit == "inches" || unit == "inch" || unit == "in") return "in";
-  if (unit == "cm") return "cm";
-  return std::nullopt;
-}
 
 std::optional<std::string> other_unit_of(std::string_view unit) {
   auto family = unit_family(unit);
@@ -101,8 +94,13 @@ Columns lay_out(size_t sizes, bool converted, double widest_at_one_pt) {
 void render_graded_measurements_section(pdf::PdfDocument& doc, const SnapshotView& snapshot) {
   const std::string unit = snapshot.measurement_unit.value_or("in");
   const std::string base = text_or_dash(snapshot.base_size);
+  // A row in another unit than the pack's shows its unit beside each value.
+  const bool marked =
+      std::any_of(snapshot.poms.begin(), snapshot.poms.end(),
+                  [&](const PomView& pom) { return pom_unit_differs(pom.unit, unit); });
   pdf::begin_pdf_page(doc, "5 \u00b7 Graded Measurements", "Graded Measurements",
-                      "All measurements in " + unit + "  |  base/sample size " + base +
+                      "All measurements in " + unit + (marked ? " unless marked" : "") +
+                          "  |  base/sample size " + base +
                           " highlighted  |  tolerance \u00b1 both directions",
                       false);
   if (snapshot.poms.empty()) {
@@ -127,7 +125,8 @@ void render_graded_measurements_section(pdf::PdfDocument& doc, const SnapshotVie
   std::vector<pdf::TableRow> rows;
   double widest = 0;  // the widest size or conversion cell at 1 pt
   for (const PomView& pom : snapshot.poms) {
-    const std::string row_unit = text::is_blank(pom.unit) ? unit : pom.unit;
+    const std::string row_unit = pom_row_unit(pom.unit, unit);
+    const std::string own_unit = pom_unit_differs(pom.unit, unit) ? " " + row_unit : "";
     std::string tolerance(kDash);
     if (pom.tolerance_value) {
       tolerance = pdf::format_decimal_trimmed(*pom.tolerance_value) + " " +
@@ -143,6 +142,7 @@ void render_graded_measurements_section(pdf::PdfDocument& doc, const SnapshotVie
       std::string cell = display != pom.display_values.end() ? display->second
                          : value != pom.values.end() ? pdf::format_decimal_trimmed(value->second)
                                                      : std::string(kDash);
+      if (display != pom.display_values.end() || value != pom.values.end()) cell += own_unit;
       widest = std::max(widest, pdf::measure_text_width(cell, false, 1));
       row.push_back(std::move(cell));
     }
@@ -164,8 +164,10 @@ void render_graded_measurements_section(pdf::PdfDocument& doc, const SnapshotVie
   std::vector<std::string> summaries;
   for (const PomView& pom : snapshot.poms) {
     if (!pom.grade_value) continue;
+    const std::string own_unit =
+        pom_unit_differs(pom.unit, unit) ? " " + pom_row_unit(pom.unit, unit) : "";
     summaries.push_back(pom.code + " " + (*pom.grade_value >= 0 ? "+" : "") + " " +
-                        pdf::format_decimal_trimmed(*pom.grade_value) +
+                        pdf::format_decimal_trimmed(*pom.grade_value) + own_unit +
                         (pom.graded ? "" : " (non-graded)"));
   }
   std::vector<std::string> notes = {

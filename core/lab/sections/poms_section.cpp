@@ -34,7 +34,7 @@ void check_display_value(const std::string& code, const std::string& label,
     throw CoreError::validation(where + " must be a number such as 16.5 or 16 1/2, got " +
                                 text::quote_value(shown));
   }
-  if (std::abs(read->value - value.value) > kSameNumber * std::max(1.0, std::abs(value.value))) {
+  if (display_form_other_number(value.value, shown)) {
     throw CoreError::validation(where + " is " + text::double_to_display_text(value.value) +
                                 ", but its display form " + text::quote_value(shown) + " reads " +
                                 text::double_to_display_text(read->value));
@@ -61,6 +61,13 @@ void check_pom(const PomInput& pom, const std::vector<std::string>& size_set,
 }
 
 }  // namespace
+
+std::optional<double> display_form_other_number(double value, std::string_view display) {
+  auto read = text::read_measurement_text(display);
+  if (!read || std::abs(read->value - value) <= kSameNumber * std::max(1.0, std::abs(value)))
+    return std::nullopt;
+  return read->value;
+}
 
 void delete_version_poms(db::Connection& db, int64_t version_id) {
   db.execute(

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "db/sqlite.hpp"
@@ -23,6 +24,12 @@ void delete_version_poms(db::Connection& db, int64_t version_id);
 // lets the database choose.
 void insert_pom_with_values(db::Connection& db, int64_t version_id, const PomInput& pom,
                             int64_t sort_order, std::optional<int64_t> row_id = std::nullopt);
+
+// The number a size value's display form reads as through the one
+// measurement reader, when that is another number than `value` (beyond the
+// rounding of two arithmetics); none for an empty form, one that reads as
+// `value`, or one that is no measurement.
+std::optional<double> display_form_other_number(double value, std::string_view display);
 
 // Replaces the working version's POMs. Tests, per POM in list order:
 //   1. a blank code: "every POM needs a code";

@@ -201,16 +201,22 @@ PomInput pom_from_row(const PomRow& row, int64_t position, const StarterUnit& un
   return p;
 }
 
-// The size a POM left without any starter size is graded from: the pack's
-// base size when it is one of the set, else the set's middle size (of an even
-// count the later one), as a chart's rows default to.
+std::optional<size_t> index_of(const std::vector<std::string>& sizes, std::string_view label) {
+  auto at = std::find(sizes.begin(), sizes.end(), label);
+  if (at == sizes.end()) return std::nullopt;
+  return static_cast<size_t>(at - sizes.begin());
+}
+
+// The size the starter POMs are graded from on the pack's size set: the
+// starter base "M" when the set holds it, else the pack's base size when it is
+// one of the set, else the set's middle size (of an even count the later one),
+// as a chart's rows default to.
 size_t base_index_in(const PackMeasures& pack) {
-  const auto& sizes = pack.size_set;
+  if (auto at = index_of(pack.size_set, kStarterBaseSize)) return *at;
   if (pack.base_size) {
-    auto at = std::find(sizes.begin(), sizes.end(), *pack.base_size);
-    if (at != sizes.end()) return static_cast<size_t>(at - sizes.begin());
+    if (auto at = index_of(pack.size_set, *pack.base_size)) return *at;
   }
-  return sizes.size() / 2;
+  return pack.size_set.size() / 2;
 }
 
 bool is_chest(std::string_view name) {
@@ -233,24 +239,27 @@ void fit_poms_to_size_set(std::string_view garment_class, std::vector<PomInput>&
                           const PackMeasures& pack) {
   const auto& size_set = pack.size_set;
   if (size_set.empty()) return;
-  auto in_set = [&](const std::string& label) {
-    return std::find(size_set.begin(), size_set.end(), label) != size_set.end();
-  };
   std::vector<PomInput> templates;
   const size_t base_index = base_index_in(pack);
+  const std::string& base_label = size_set[base_index];
   for (auto& pom : poms) {
-    std::erase_if(pom.values, [&](const auto& entry) { return !in_set(entry.first); });
-    if (!pom.values.empty()) continue;
     if (templates.empty()) templates = build_default_poms(garment_class, pom.unit);
     auto t = std::find_if(templates.begin(), templates.end(),
                           [&](const PomInput& c) { return c.code == pom.code; });
     if (t == templates.end() || !t->grade_value) continue;
-    auto base = t->values.find(std::string(kStarterBaseSize));
+    // The base takes the template's value at that size where the template has
+    // one (a starter size), else its "M" value. Readiness grades by place in
+    // the set, so every other size is the base plus the grade times its steps:
+    // a set holding only some of the starter sizes is never off its grade.
+    auto base = t->values.find(base_label);
+    if (base == t->values.end()) base = t->values.find(std::string(kStarterBaseSize));
     if (base == t->values.end()) continue;
-    pom.base_size = size_set[base_index];
+    const double base_value = base->second.value;
+    pom.base_size = base_label;
+    pom.values.clear();
     for (size_t i = 0; i < size_set.size(); ++i) {
       const double steps = static_cast<double>(i) - static_cast<double>(base_index);
-      pom.values[size_set[i]] = {to_three_decimals(steps * *t->grade_value + base->second.value),
+      pom.values[size_set[i]] = {to_three_decimals(steps * *t->grade_value + base_value),
                                  std::nullopt};
     }
   }

@@ -37,13 +37,14 @@ struct PackMeasures {
 std::vector<PomInput> build_default_poms(std::string_view garment_class,
                                          std::string_view unit = "in");
 
-// Keeps of each POM only the values of sizes in the size set (labels compared
-// byte for byte). A POM left without values (a size set holding none of the
-// starter sizes) is graded on the set instead: its base size becomes the
-// pack's base size when that is one of the set, else the set's middle size
-// (of an even count the later one), which takes the template's "M" value, and
-// every other size that value plus the grade times its steps from the base
-// (to three decimals). An empty size set changes nothing.
+// Grades each POM on the size set (labels compared byte for byte): its base
+// size becomes "M" when the set holds it, else the pack's base size when that
+// is one of the set, else the set's middle size (of an even count the later
+// one); the base takes the template's value at that size when it is a starter
+// size, else the template's "M" value, and every other size that value plus
+// the grade times its steps from the base in the set (to three decimals). So
+// no starter POM stands on a base outside the set or lacks a size of it. An
+// empty size set changes nothing.
 void fit_poms_to_size_set(std::string_view garment_class, std::vector<PomInput>& poms,
                           const PackMeasures& pack);
 

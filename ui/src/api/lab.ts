@@ -97,6 +97,7 @@ export const updatePackSection = <S extends Section>(
 export interface RegradeBody {
   code: string;
   base_size: string;
+  base_value?: number;
   grade_value: number | null;
   values: Record<string, number | null>;
 }

@@ -4,6 +4,7 @@ import type { BridgeJob, SeasonRecord } from "../api/replies";
 import { useSession } from "../shell/session";
 import type { Mode } from "../shell/mode";
 import { orElse } from "../shell/request";
+import { ChoiceSelect } from "../shell/fields";
 
 interface Props {
   title: string;
@@ -55,27 +56,24 @@ export function Header(props: Props) {
         </span>
       )}
       <div className="header-space" />
-      <select
+      <ChoiceSelect
         aria-label="Active season"
         className="season-select"
         disabled={seasons.length === 0}
         value={seasons.length === 0 ? "" : String(activeSeason ?? "")}
-        onChange={(event) => {
-          const picked = seasons.find((season) => String(season.id) === event.target.value);
+        onChange={(id) => {
+          const picked = seasons.find((season) => String(season.id) === id);
           if (picked) onChooseSeason(picked.id);
         }}
+        choices={seasons.map((season) => [
+          String(season.id),
+          `${season.name}${season.status !== "active" ? " (archived)" : ""}`,
+        ])}
       >
-        {seasons.length === 0 ? (
+        {seasons.length === 0 && (
           <option value="">{seasonsLoading ? "Loading seasons…" : "No season yet"}</option>
-        ) : (
-          seasons.map((season) => (
-            <option key={String(season.id)} value={String(season.id)}>
-              {season.name}
-              {season.status !== "active" ? " (archived)" : ""}
-            </option>
-          ))
         )}
-      </select>
+      </ChoiceSelect>
       <div className="mode-toggle">
         <button className={mode === "ai" ? "on" : ""} onClick={() => onMode("ai")}>
           AI

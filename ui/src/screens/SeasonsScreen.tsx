@@ -24,6 +24,7 @@ import {
 import { ActionLines } from "../shell/screenAction";
 import { writeStored } from "../shell/storage";
 import { useLive } from "../shell/polling";
+import { ChoiceSelect } from "../shell/fields";
 
 const kinds = ["Eid", "Winter", "SS", "Custom"];
 
@@ -191,11 +192,7 @@ export function SeasonsScreen({ onSeasons }: { onSeasons: (list: SeasonRecord[])
         <div className="row2">
           <div className="field">
             <label htmlFor="season-kind">Kind</label>
-            <select id="season-kind" value={kind} onChange={(event) => setKind(event.target.value)}>
-              {kinds.map((option) => (
-                <option key={option}>{option}</option>
-              ))}
-            </select>
+            <ChoiceSelect id="season-kind" value={kind} onChange={setKind} choices={kinds} />
           </div>
           <div className="field">
             <label htmlFor="season-date">Showroom date</label>

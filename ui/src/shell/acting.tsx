@@ -15,6 +15,7 @@ import { useSession } from "./session";
 import { readStoredActorId, writeStoredActorId } from "./storage";
 import { attempt, orElse } from "./request";
 import { settleActor } from "./actorChoice";
+import { ChoiceSelect } from "./fields";
 
 export function userLabel(user: UserRecord): string {
   return `${user.username} — ${user.role}`;
@@ -159,21 +160,18 @@ export function ActingUserPanel({
         {users.length === 0 ? (
           <div className="hint">{emptyHint}</div>
         ) : (
-          <select
+          <ChoiceSelect
             id="acting-user"
             value={actor === null ? "" : String(actor)}
-            onChange={(event) =>
-              onChoose(event.target.value === "" ? null : Number(event.target.value))
-            }
+            onChange={(id) => onChoose(id === "" ? null : Number(id))}
+            choices={users.map((user) => [
+              String(user.id),
+              `${userLabel(user)}${user.disabled ? " (disabled)" : ""}`,
+            ])}
+            disabledValues={users.filter((user) => user.disabled).map((user) => String(user.id))}
           >
             {(noneChoice === "always" || actor === null) && <option value="">—</option>}
-            {users.map((user) => (
-              <option key={user.id} value={String(user.id)} disabled={Boolean(user.disabled)}>
-                {userLabel(user)}
-                {user.disabled ? " (disabled)" : ""}
-              </option>
-            ))}
-          </select>
+          </ChoiceSelect>
         )}
       </div>
       {children}

@@ -22,6 +22,7 @@ import {
   type LineCopy,
   type SheetCopy,
 } from "../../api/costSheetBodies";
+import { ChoiceSelect } from "../../shell/fields";
 
 interface Props {
   sheet: CostSheet;
@@ -293,21 +294,13 @@ function LineRow({ line, index, readOnly, onChange, onRemove }: RowProps) {
   return (
     <tr>
       <td>
-        <select
+        <ChoiceSelect
           aria-label={`Type of line ${index + 1}`}
           value={line.line_type}
           disabled={readOnly}
-          onChange={(event) => onChange({ line_type: event.target.value })}
-        >
-          {!(LINE_TYPES as readonly string[]).includes(line.line_type) && (
-            <option value={line.line_type}>{line.line_type}</option>
-          )}
-          {LINE_TYPES.map((type) => (
-            <option key={type} value={type}>
-              {type}
-            </option>
-          ))}
-        </select>
+          onChange={(line_type) => onChange({ line_type })}
+          choices={LINE_TYPES}
+        />
       </td>
       <td>
         <input

@@ -10,6 +10,7 @@ import { attempt, useAction, useHolds } from "../../shell/request";
 import { ActionLines } from "../../shell/screenAction";
 import { CostSheetEditor } from "./CostSheetEditor";
 import { defaultVersionId, settleSheet, versionOption } from "./costingModel";
+import { ChoiceSelect } from "../../shell/fields";
 
 export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: CostingPanelProps) {
   const [sheets, setSheets] = useState<CostSheet[]>([]);
@@ -90,18 +91,14 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
         <div className="row cost-new">
           <div className="field">
             <label htmlFor="costing-version">Generate from pack version</label>
-            <select
+            <ChoiceSelect
               id="costing-version"
               value={versionId}
-              onChange={(event) => setVersion(event.target.value)}
+              onChange={setVersion}
+              choices={versions.map((one) => [String(one.id), versionOption(one)])}
             >
               <option value="">No version — manual lines only</option>
-              {versions.map((one) => (
-                <option key={one.id} value={String(one.id)}>
-                  {versionOption(one)}
-                </option>
-              ))}
-            </select>
+            </ChoiceSelect>
           </div>
           <label className="field">
             <span>Currency</span>

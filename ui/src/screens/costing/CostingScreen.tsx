@@ -9,6 +9,7 @@ import type { PackVersion } from "../../api/replies";
 import { orElse } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 import { CostingPanel } from "./CostingPanel";
+import { ChoiceSelect } from "../../shell/fields";
 
 const PROBES = { edit: ["costing", "edit"], approve: ["costing", "approve"] } as const;
 
@@ -76,35 +77,23 @@ export function CostingScreen() {
       <div className="card costing-pickers">
         <div className="field">
           <label htmlFor="costing-season">Season</label>
-          <select
+          <ChoiceSelect
             id="costing-season"
             value={seasonId === null ? "" : String(seasonId)}
-            onChange={(event) =>
-              setSeasonId(
-                seasons.find((season) => String(season.id) === event.target.value)?.id ?? null,
-              )
+            onChange={(id) =>
+              setSeasonId(seasons.find((season) => String(season.id) === id)?.id ?? null)
             }
-          >
-            {seasons.map((season) => (
-              <option key={season.id} value={String(season.id)}>
-                {season.name}
-              </option>
-            ))}
-          </select>
+            choices={seasons.map((season) => [String(season.id), season.name])}
+          />
         </div>
         <div className="field">
           <label htmlFor="costing-style">Style</label>
-          <select
+          <ChoiceSelect
             id="costing-style"
             value={styleId === null ? "" : String(styleId)}
-            onChange={(event) => setStyleId(Number(event.target.value))}
-          >
-            {styles.map((style) => (
-              <option key={style.id} value={String(style.id)}>
-                {style.code} — {style.name}
-              </option>
-            ))}
-          </select>
+            onChange={(id) => setStyleId(Number(id))}
+            choices={styles.map((style) => [String(style.id), `${style.code} — ${style.name}`])}
+          />
         </div>
       </div>
       {styleId === null ? (

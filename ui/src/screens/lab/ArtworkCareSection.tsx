@@ -11,10 +11,12 @@ import {
   detailsChange,
   newPlacement,
   ratioWarning,
+  storedCareForm,
   type CareForm,
 } from "./sectionBodies";
 import { FormSave, LabSectionCard, RowButton } from "./shared";
 import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
+import { ChoiceSelect } from "../../shell/fields";
 
 const TECHNIQUES = [
   "Machine embroidery",
@@ -49,7 +51,11 @@ export function ArtworkCareSection({ doc, readOnly, syncKey, onSave, onSaveDetai
   const submit = () =>
     quietly(save.run(() => onSave("artwork", artworkBody(rows))).then(() => rowsSaved(rows)));
   const submitCare = () => {
-    const details = detailsChange(careFields, form, careForm(doc.details, doc.size_set ?? []));
+    const details = detailsChange(
+      careFields,
+      form,
+      storedCareForm(doc.details, doc.size_set ?? []),
+    );
     quietly(careSave.run(() => onSaveDetails(details)).then(() => formSaved(form)));
   };
 
@@ -129,16 +135,13 @@ export function ArtworkCareSection({ doc, readOnly, syncKey, onSave, onSaveDetai
                 disabled={readOnly}
                 onChange={(e) => patch(index, { height_value: e.target.value })}
               />
-              <select
+              <ChoiceSelect
                 aria-label="Size unit"
                 value={text(row.size_unit) || "in"}
                 disabled={readOnly}
-                onChange={(e) => patch(index, { size_unit: e.target.value })}
-              >
-                {SIZE_UNITS.map((unit) => (
-                  <option key={unit}>{unit}</option>
-                ))}
-              </select>
+                onChange={(size_unit) => patch(index, { size_unit })}
+                choices={SIZE_UNITS}
+              />
             </div>
           </div>
           {field(index, "placement_text", "Placement", { placeholder: "e.g. centre chest" })}
@@ -239,16 +242,13 @@ export function ArtworkCareSection({ doc, readOnly, syncKey, onSave, onSaveDetai
                 disabled={readOnly}
                 onChange={set("gross_weight_value")}
               />
-              <select
+              <ChoiceSelect
                 aria-label="Weight unit"
                 value={form.weight_unit}
                 disabled={readOnly}
-                onChange={set("weight_unit")}
-              >
-                {WEIGHT_UNITS.map((unit) => (
-                  <option key={unit}>{unit}</option>
-                ))}
-              </select>
+                onChange={(weight_unit) => setForm((now) => ({ ...now, weight_unit }))}
+                choices={WEIGHT_UNITS}
+              />
             </div>
           </div>
           {input("carton_marks", "Carton marks", {

@@ -4,9 +4,10 @@ import type { BomSaveBody } from "../../api/labSectionBodies";
 import type { BomLine } from "../../api/replies";
 import { amountText, formatMoney, moneyField } from "../../api/money";
 import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
-import { closedOptions, EditableRowsTable, LabSectionCard, RemoveCell, rowInputs } from "./shared";
+import { closedChoices, EditableRowsTable, LabSectionCard, RemoveCell, rowInputs } from "./shared";
 import { quietly, useSaveStatus } from "../../shell/editedCopy";
 import { useRows, type EditorProps } from "./sectionEditor";
+import { ChoiceSelect } from "../../shell/fields";
 
 const GROUPS = [
   "Main Fabric",
@@ -152,42 +153,34 @@ export function BomSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
             </td>
             <td>
               {input(index, "colour", { placeholder: "Colour" })}
-              <select
+              <ChoiceSelect
                 value={text(row.colour_mode)}
                 disabled={readOnly}
-                onChange={(e) => patch(index, { colour_mode: e.target.value })}
+                onChange={(colour_mode) => patch(index, { colour_mode })}
+                choices={closedChoices(COLOUR_MODES)}
               >
                 <option value="">Colour mode…</option>
-                {closedOptions(COLOUR_MODES)}
-              </select>
-              <select
+              </ChoiceSelect>
+              <ChoiceSelect
                 value={text(row.colourway_id)}
                 disabled={readOnly}
-                onChange={(e) => patch(index, { colourway_id: e.target.value })}
+                onChange={(colourway_id) => patch(index, { colourway_id })}
+                choices={(doc.colourways ?? []).map((c) => [String(c.id), text(c.name)])}
               >
                 <option value="">All colourways</option>
-                {(doc.colourways ?? []).map((c) => (
-                  <option key={c.id} value={String(c.id)}>
-                    {text(c.name)}
-                  </option>
-                ))}
-              </select>
+              </ChoiceSelect>
             </td>
             <td>
               {input(index, "supplier_name", { placeholder: "Supplier" })}
               {input(index, "supplier_ref", { placeholder: "Supplier ref" })}
-              <select
+              <ChoiceSelect
                 value={text(row.vendor_id)}
                 disabled={readOnly}
-                onChange={(e) => patch(index, { vendor_id: e.target.value })}
+                onChange={(vendor_id) => patch(index, { vendor_id })}
+                choices={vendors.map((v) => [String(v.id), text(v.name) || `Vendor #${v.id}`])}
               >
                 <option value="">No vendor</option>
-                {vendors.map((v) => (
-                  <option key={v.id} value={String(v.id)}>
-                    {text(v.name) || `Vendor #${v.id}`}
-                  </option>
-                ))}
-              </select>
+              </ChoiceSelect>
             </td>
             <td>{input(index, "placement")}</td>
             <td>
@@ -204,13 +197,12 @@ export function BomSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
             </td>
             <td>{formatMoney(row.line_total_minor, text(row.currency))}</td>
             <td>
-              <select
+              <ChoiceSelect
                 value={text(row.approval_status) || "pending"}
                 disabled={readOnly}
-                onChange={(e) => patch(index, { approval_status: e.target.value })}
-              >
-                {closedOptions(APPROVALS)}
-              </select>
+                onChange={(approval_status) => patch(index, { approval_status })}
+                choices={closedChoices(APPROVALS)}
+              />
             </td>
             <RemoveCell readOnly={readOnly} onRemove={() => remove(index)} />
           </tr>

@@ -4,6 +4,13 @@ import type { PackView } from "../../api/replies";
 import { typedPosition, type CalloutEntry } from "./calloutRows";
 import { viewAssetId } from "./flatsModel";
 import { text } from "./labModel";
+import { ChoiceSelect } from "../../shell/fields";
+
+const CALLOUT_VIEWS = [
+  ["front", "Front"],
+  ["back", "Back"],
+  ["detail", "Detail"],
+] as const;
 
 interface Props {
   row: CalloutEntry;
@@ -43,18 +50,12 @@ export function CalloutRow({
       </label>
       <label className="field">
         <span>View</span>
-        <select
+        <ChoiceSelect
           value={row.view}
           disabled={readOnly}
-          onChange={(e) => {
-            const view = e.target.value;
-            patch(index, { view, asset_id: viewAssetId(doc, view) });
-          }}
-        >
-          <option value="front">Front</option>
-          <option value="back">Back</option>
-          <option value="detail">Detail</option>
-        </select>
+          onChange={(view) => patch(index, { view, asset_id: viewAssetId(doc, view) })}
+          choices={CALLOUT_VIEWS}
+        />
       </label>
       <label className="field">
         <span>Feature *</span>
@@ -67,18 +68,17 @@ export function CalloutRow({
       </label>
       <label className="field">
         <span>Construction op</span>
-        <select
+        <ChoiceSelect
           value={row.construction_op_id}
           disabled={readOnly}
-          onChange={(e) => patch(index, { construction_op_id: e.target.value })}
+          onChange={(construction_op_id) => patch(index, { construction_op_id })}
+          choices={(doc.construction ?? []).map((op) => [
+            String(op.id),
+            `${text(op.op_no)} · ${text(op.operation)}`,
+          ])}
         >
           <option value="">—</option>
-          {(doc.construction ?? []).map((op) => (
-            <option key={op.id} value={String(op.id)}>
-              {text(op.op_no)} · {text(op.operation)}
-            </option>
-          ))}
-        </select>
+        </ChoiceSelect>
       </label>
       <div className="field">
         <span>Position x / y (%)</span>

@@ -8,6 +8,7 @@ import { listOf } from "../../shell/seasons";
 import { type SeasonRecord } from "../../api/replies";
 import { orElse } from "../../shell/request";
 import { settleChart } from "./labAi";
+import { ChoiceSelect } from "../../shell/fields";
 
 // A select's value as an id: none for the empty choice.
 export const idOf = (value: string) => (value === "" ? null : Number(value));
@@ -47,18 +48,16 @@ export function SeasonSelect({
   return (
     <label className="field">
       <span>Season</span>
-      <select
+      <ChoiceSelect
         value={value === null ? "" : String(value)}
-        onChange={(e) => onChange(idOf(e.target.value))}
+        onChange={(id) => onChange(idOf(id))}
+        choices={seasons.map((season) => [
+          String(season.id),
+          `${season.name}${season.status === "active" ? " (active)" : ""}`,
+        ])}
       >
         <option value="">Choose a season…</option>
-        {seasons.map((season) => (
-          <option key={String(season.id)} value={String(season.id)}>
-            {season.name}
-            {season.status === "active" ? " (active)" : ""}
-          </option>
-        ))}
-      </select>
+      </ChoiceSelect>
     </label>
   );
 }
@@ -82,17 +81,13 @@ export function ChartChoice({
     <div className="row2">
       <label className="field">
         <span>Size chart (seeds the POM table)</span>
-        <select
+        <ChoiceSelect
           value={chartId === null ? "" : String(chartId)}
-          onChange={(e) => onChange(idOf(e.target.value))}
+          onChange={(id) => onChange(idOf(id))}
+          choices={charts.map((entry) => [String(entry.id), `${entry.name} (${entry.unit})`])}
         >
           <option value="">No chart — empty POM table</option>
-          {charts.map((entry) => (
-            <option key={entry.id} value={String(entry.id)}>
-              {entry.name} ({entry.unit})
-            </option>
-          ))}
-        </select>
+        </ChoiceSelect>
       </label>
       <div className="field">
         <span>Size set from chart</span>

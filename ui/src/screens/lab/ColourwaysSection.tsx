@@ -1,10 +1,11 @@
 // The pack's colourways: their names, codes and lab-dip states.
 import type { Colourway } from "../../api/replies";
 import { blankToNull, integerOrNull, text } from "./labModel";
-import { closedOptions, LabSectionCard, RowButton } from "./shared";
+import { closedChoices, LabSectionCard, RowButton } from "./shared";
 import { quietly, useSaveStatus } from "../../shell/editedCopy";
 import { useRows, type EditorProps } from "./sectionEditor";
 import { AssetImage } from "./AssetImage";
+import { ChoiceSelect } from "../../shell/fields";
 
 const LAB_DIPS = ["not_submitted", "submitted", "approved", "rejected", "not_required"] as const;
 
@@ -96,13 +97,12 @@ export function ColourwaysSection({ doc, readOnly, syncKey, onSave }: EditorProp
           {(["lab_dip_a_status", "lab_dip_b_status", "lab_dip_c_status"] as const).map((key, i) => (
             <label className="field" key={key}>
               <span>{`Lab dip ${"ABC"[i]}`}</span>
-              <select
+              <ChoiceSelect
                 value={text(row[key]) || "not_submitted"}
                 disabled={readOnly}
-                onChange={(e) => patch(index, { [key]: e.target.value })}
-              >
-                {closedOptions(LAB_DIPS)}
-              </select>
+                onChange={(status) => patch(index, { [key]: status })}
+                choices={closedChoices(LAB_DIPS)}
+              />
             </label>
           ))}
           {field(index, "lab_dip_note", "Lab-dip note")}

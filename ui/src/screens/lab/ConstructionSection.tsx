@@ -6,6 +6,7 @@ import { EditableRowsTable, LabSectionCard, RemoveCell, rowInputs } from "./shar
 import { quietly, useSaveStatus } from "../../shell/editedCopy";
 import { MeasureFields } from "../../shell/measurementText";
 import { useRows, type EditorProps } from "./sectionEditor";
+import { ChoiceSelect } from "../../shell/fields";
 
 // What a refusal calls an operation: its description, else its number.
 function operationLabel(row: ConstructionOp, index: number): string {
@@ -15,6 +16,13 @@ function operationLabel(row: ConstructionOp, index: number): string {
 // The section "construction" as typed. The seam allowance reads through the
 // one measurement reader ("3/8" goes as 0.375; the column keeps no display
 // form); a text that is no measurement throws the refusal, naming its row.
+const SEAM_UNITS = ["in", "cm", "mm"];
+
+// The seam allowance unit the row's select shows, and so what its save sends.
+function seamUnitShown(row: ConstructionOp): string {
+  return text(row.seam_allowance_unit) || "in";
+}
+
 export function constructionSaveBody(rows: ConstructionOp[]): ConstructionSaveBody {
   const fields = new MeasureFields();
   const body = {
@@ -31,7 +39,7 @@ export function constructionSaveBody(rows: ConstructionOp[]): ConstructionSaveBo
         operationLabel(row, index),
         "seam allowance",
       ),
-      seam_allowance_unit: blankToNull(row.seam_allowance_unit),
+      seam_allowance_unit: seamUnitShown(row),
       thread_bom_line_id: integerOrNull(row.thread_bom_line_id),
       machine: blankToNull(row.machine),
       specification: blankToNull(row.specification),
@@ -112,29 +120,26 @@ export function ConstructionSection({ doc, readOnly, syncKey, onSave }: EditorPr
               {input(index, "seam_allowance_value", {
                 "aria-label": `Op ${text(row.op_no) || index + 1} seam allowance`,
               })}
-              <select
-                value={text(row.seam_allowance_unit) || "in"}
+              <ChoiceSelect
+                aria-label={`Seam allowance unit of op ${text(row.op_no) || index + 1}`}
+                value={seamUnitShown(row)}
                 disabled={readOnly}
-                onChange={(e) => patch(index, { seam_allowance_unit: e.target.value })}
-              >
-                <option>in</option>
-                <option>cm</option>
-                <option>mm</option>
-              </select>
+                onChange={(seam_allowance_unit) => patch(index, { seam_allowance_unit })}
+                choices={SEAM_UNITS}
+              />
             </td>
             <td>
-              <select
+              <ChoiceSelect
                 value={text(row.thread_bom_line_id)}
                 disabled={readOnly}
-                onChange={(e) => patch(index, { thread_bom_line_id: e.target.value })}
+                onChange={(thread_bom_line_id) => patch(index, { thread_bom_line_id })}
+                choices={threads.map((line) => [
+                  String(line.id),
+                  `${text(line.line_code)} · ${text(line.component)}`,
+                ])}
               >
                 <option value="">—</option>
-                {threads.map((line) => (
-                  <option key={line.id} value={String(line.id)}>
-                    {text(line.line_code)} · {text(line.component)}
-                  </option>
-                ))}
-              </select>
+              </ChoiceSelect>
             </td>
             <td>{input(index, "machine")}</td>
             <td>{input(index, "specification")}</td>

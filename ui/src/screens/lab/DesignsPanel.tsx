@@ -17,6 +17,7 @@ import {
 import { defaultCategoryId, defaultSeasonId, designLine, importBody } from "./labAi";
 import { removeLabDesign, type LabDesign } from "../../shell/designJobs";
 import { attempt, useAction } from "../../shell/request";
+import { ChoiceSelect } from "../../shell/fields";
 
 export type { ImportReply } from "../../api/replies";
 
@@ -155,17 +156,13 @@ export function DesignImportForm(props: FormProps) {
         <SeasonSelect seasons={seasons} value={seasonId} onChange={setSeasonId} />
         <label className="field">
           <span>Category</span>
-          <select
+          <ChoiceSelect
             value={categoryId === null ? "" : String(categoryId)}
-            onChange={(e) => setCategoryId(idOf(e.target.value))}
+            onChange={(id) => setCategoryId(idOf(id))}
+            choices={categories.map((category) => [String(category.id), category.name])}
           >
             <option value="">No category</option>
-            {categories.map((category) => (
-              <option key={category.id} value={String(category.id)}>
-                {category.name}
-              </option>
-            ))}
-          </select>
+          </ChoiceSelect>
         </label>
       </div>
       <div className="row2">

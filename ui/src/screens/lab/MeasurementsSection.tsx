@@ -4,8 +4,17 @@ import { useState } from "react";
 import type { PackView, Pom, RegradeReply } from "../../api/replies";
 import type { ApplyChartBody, RegradeBody } from "../../api/lab";
 import { listOf } from "../../shell/seasons";
-import { text } from "./labModel";
-import { baseValue, pomSaveBody, regradeBody } from "./pomFields";
+import { text, unitOf } from "./labModel";
+import {
+  baseValue,
+  DIAGRAM_VIEWS,
+  MEASURE_UNITS,
+  POM_KINDS,
+  pomSaveBody,
+  pomShown,
+  regradeBody,
+} from "./pomFields";
+import { ChoiceSelect } from "../../shell/fields";
 import { MeasurementDiagram } from "./MeasurementDiagram";
 import { LabSectionCard, RowButton, rowInputs } from "./shared";
 import { quietly, useSaveStatus } from "../../shell/editedCopy";
@@ -31,7 +40,7 @@ function pomRows(poms: Pom[]): PomRowCopy[] {
 export function dualBase(row: Pom, doc: PackView): string {
   const base = baseValue(row);
   if (base === null) return "—";
-  const unit = text(row.unit) || text(doc.measurement_unit) || "in";
+  const unit = pomShown(row, doc).unit;
   return unit === "cm" ? `${(base / 2.54).toFixed(1)} in` : `${(base * 2.54).toFixed(1)} cm`;
 }
 
@@ -39,6 +48,11 @@ export function dualBase(row: Pom, doc: PackView): string {
 export function chartLeftOutNote(cells: string[]): string {
   return `Chart applied — left out, not numbers: ${cells.join("; ")}. Correct them on the Size Charts screen and apply again.`;
 }
+
+const CHART_MODES = [
+  ["merge", "Fill missing only"],
+  ["replace", "Replace the table"],
+] as const;
 
 export interface MeasureProps extends EditorProps {
   onApplyChart: (body: ApplyChartBody) => Promise<string[]>;
@@ -105,8 +119,9 @@ export function MeasurementsSection({
     grade_rule: "",
     measurement_condition: "",
     base_size: text(doc.base_size) || sizes[0] || "",
-    unit: "in",
-    tolerance_unit: "in",
+    // A new row is measured in the pack's unit.
+    unit: unitOf(doc),
+    tolerance_unit: unitOf(doc),
     tolerance_value: "",
     grade_value: "",
     graded: true,
@@ -134,21 +149,17 @@ export function MeasurementsSection({
         <div className="chart-row">
           <label className="field">
             <span>Apply size chart</span>
-            <select value={chart} onChange={(e) => setChart(e.target.value)}>
+            <ChoiceSelect
+              value={chart}
+              onChange={setChart}
+              choices={charts.map((c) => [String(c.id), `${c.name} (${text(c.unit)})`])}
+            >
               <option value="">Choose a chart…</option>
-              {charts.map((c) => (
-                <option key={c.id} value={String(c.id)}>
-                  {c.name} ({text(c.unit)})
-                </option>
-              ))}
-            </select>
+            </ChoiceSelect>
           </label>
           <label className="field">
             <span>Mode</span>
-            <select value={mode} onChange={(e) => setMode(e.target.value)}>
-              <option value="merge">Fill missing only</option>
-              <option value="replace">Replace the table</option>
-            </select>
+            <ChoiceSelect value={mode} onChange={setMode} choices={CHART_MODES} />
           </label>
           <button
             type="button"
@@ -196,26 +207,30 @@ export function MeasurementsSection({
                 <td>{cell(index, "name", { "aria-label": "Point of measure" })}</td>
                 <td>{cell(index, "method")}</td>
                 <td>
-                  <select
+                  <ChoiceSelect
+                    aria-label={`Base size of ${text(row.code)}`}
                     value={text(row.base_size)}
                     disabled={readOnly}
-                    onChange={(e) => patch(index, { base_size: e.target.value })}
-                  >
-                    {sizes.map((size) => (
-                      <option key={size}>{size}</option>
-                    ))}
-                  </select>
+                    onChange={(base_size) => patch(index, { base_size })}
+                    choices={sizes}
+                  />
+                  <ChoiceSelect
+                    aria-label={`Measuring unit of ${text(row.code)}`}
+                    value={pomShown(row, doc).unit}
+                    disabled={readOnly}
+                    onChange={(unit) => patch(index, { unit })}
+                    choices={MEASURE_UNITS}
+                  />
                 </td>
                 <td>
                   {cell(index, "tolerance_value", { "aria-label": `${text(row.code)} tolerance` })}
-                  <select
-                    value={text(row.tolerance_unit) || text(row.unit) || "in"}
+                  <ChoiceSelect
+                    aria-label={`Tolerance unit of ${text(row.code)}`}
+                    value={pomShown(row, doc).tolerance_unit}
                     disabled={readOnly}
-                    onChange={(e) => patch(index, { tolerance_unit: e.target.value })}
-                  >
-                    <option>in</option>
-                    <option>cm</option>
-                  </select>
+                    onChange={(tolerance_unit) => patch(index, { tolerance_unit })}
+                    choices={MEASURE_UNITS}
+                  />
                 </td>
                 <td>
                   {cell(index, "grade_value", { "aria-label": `${text(row.code)} grade` })}
@@ -239,14 +254,13 @@ export function MeasurementsSection({
                   />
                 </td>
                 <td>
-                  <select
-                    value={text(row.pom_kind) || "garment"}
+                  <ChoiceSelect
+                    aria-label={`Kind of ${text(row.code)}`}
+                    value={pomShown(row, doc).pom_kind}
                     disabled={readOnly}
-                    onChange={(e) => patch(index, { pom_kind: e.target.value })}
-                  >
-                    <option>garment</option>
-                    <option>construction</option>
-                  </select>
+                    onChange={(pom_kind) => patch(index, { pom_kind })}
+                    choices={POM_KINDS}
+                  />
                   {cell(index, "measurement_condition", { placeholder: "condition" })}
                 </td>
                 {sizes.map((size) => (
@@ -271,14 +285,13 @@ export function MeasurementsSection({
                 ))}
                 <td>{dualBase(row, doc)}</td>
                 <td>
-                  <select
-                    value={text(row.diagram_view) || "front"}
+                  <ChoiceSelect
+                    aria-label={`Diagram view of ${text(row.code)}`}
+                    value={pomShown(row, doc).diagram_view}
                     disabled={readOnly}
-                    onChange={(e) => patch(index, { diagram_view: e.target.value })}
-                  >
-                    <option>front</option>
-                    <option>back</option>
-                  </select>
+                    onChange={(diagram_view) => patch(index, { diagram_view })}
+                    choices={DIAGRAM_VIEWS}
+                  />
                   {cell(index, "diagram_x", { type: "number", step: 0.5, placeholder: "x%" })}
                   {cell(index, "diagram_y", { type: "number", step: 0.5, placeholder: "y%" })}
                 </td>

@@ -16,6 +16,7 @@ import {
   useCategoryCharts,
 } from "./ChartChoice";
 import { defaultSeasonId } from "./labAi";
+import { ChoiceSelect } from "../../shell/fields";
 
 interface Props {
   packs: PackRow[];
@@ -137,17 +138,13 @@ function NewPackForm({
         />
         <label className="field">
           <span>Style</span>
-          <select
+          <ChoiceSelect
             value={style ? String(style.id) : ""}
-            onChange={(e) => setStyleId(idOf(e.target.value))}
+            onChange={(id) => setStyleId(idOf(id))}
+            choices={offered.map((entry) => [String(entry.id), `${entry.code} · ${entry.name}`])}
           >
             <option value="">Choose a style…</option>
-            {offered.map((entry) => (
-              <option key={entry.id} value={String(entry.id)}>
-                {entry.code} · {entry.name}
-              </option>
-            ))}
-          </select>
+          </ChoiceSelect>
         </label>
       </div>
       {styles !== null && offered.length === 0 && (

@@ -6,7 +6,7 @@ import type { Body } from "../../api/transport";
 import { AssetImage } from "./AssetImage";
 import { FlatsPair } from "./Flats";
 import {
-  CARE_TEXTS,
+  CARE_LIBRARY,
   chestSaveBody,
   fabricSaveBody,
   firstAsset,
@@ -19,8 +19,10 @@ import {
   sourceLabel,
   text,
   unitOf,
+  washCareDetails,
 } from "./labModel";
 import { versionLabel } from "../../shell/packLabels";
+import { ChoiceSelect } from "../../shell/fields";
 import { PomValuesTable } from "./shared";
 import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 import type { SectionSave } from "./sectionEditor";
@@ -96,7 +98,6 @@ export function OpenPackCard({
     (a) => a.stage === "Approved for Bulk" && a.decision === "approved",
   );
   const care = text(doc.details?.care_text_en);
-  const careChoices = care && !CARE_TEXTS.includes(care) ? [care, ...CARE_TEXTS] : CARE_TEXTS;
   const poms = doc.poms ?? [];
 
   return (
@@ -274,27 +275,19 @@ export function OpenPackCard({
 
       <label className="field">
         <span>Wash care (compliance, not design)</span>
-        <select
+        <ChoiceSelect
           aria-label="Wash care"
           value={care}
           disabled={readOnly}
-          onChange={(e) =>
+          onChange={(chosen) =>
             quietly(
-              careStatus.run(
-                () =>
-                  onSaveDetails({ care_text_en: e.target.value === "" ? null : e.target.value }),
-                "Wash care saved ✓",
-              ),
+              careStatus.run(() => onSaveDetails(washCareDetails(chosen)), "Wash care saved ✓"),
             )
           }
+          choices={CARE_LIBRARY.map((entry) => entry.text)}
         >
           <option value="">— Select wash care —</option>
-          {careChoices.map((choice) => (
-            <option key={choice} value={choice}>
-              {choice}
-            </option>
-          ))}
-        </select>
+        </ChoiceSelect>
         <Status text={careStatus.status} />
       </label>
 

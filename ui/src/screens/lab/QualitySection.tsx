@@ -5,7 +5,7 @@ import type { EditorProps } from "./sectionEditor";
 import { text } from "./labModel";
 import { aqlFields, aqlForm, detailsChange, qcBody, type AqlForm } from "./sectionBodies";
 import {
-  closedOptions,
+  closedChoices,
   EditableRowsTable,
   FormSave,
   LabSectionCard,
@@ -13,6 +13,7 @@ import {
   rowInputs,
 } from "./shared";
 import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
+import { ChoiceSelect } from "../../shell/fields";
 
 const STAGES = ["proto", "pp", "inline", "mid-line", "final", "shipment"] as const;
 const RESULTS = ["not_tested", "pass", "fail", "not_required"] as const;
@@ -83,16 +84,13 @@ export function QualitySection({ doc, readOnly, syncKey, onSave, onSaveDetails }
         {checkpoints.map((row, index) => (
           <tr key={row.id ?? `n${index}`}>
             <td>
-              <select
+              <ChoiceSelect
                 aria-label="Stage"
                 value={text(row.stage) || "final"}
                 disabled={readOnly}
-                onChange={(e) => patchCheckpoint(index, { stage: e.target.value })}
-              >
-                {STAGES.map((stage) => (
-                  <option key={stage}>{stage}</option>
-                ))}
-              </select>
+                onChange={(stage) => patchCheckpoint(index, { stage })}
+                choices={STAGES}
+              />
             </td>
             <td style={{ minWidth: 260 }}>
               {rowInputs(
@@ -147,14 +145,13 @@ export function QualitySection({ doc, readOnly, syncKey, onSave, onSaveDetails }
               </td>
               <td>{input("applies_to", { placeholder: "Main fabric, all colourways" })}</td>
               <td>
-                <select
+                <ChoiceSelect
                   aria-label="Result"
                   value={text(row.result_status) || "not_tested"}
                   disabled={readOnly}
-                  onChange={(e) => patchTest(index, { result_status: e.target.value })}
-                >
-                  {closedOptions(RESULTS)}
-                </select>
+                  onChange={(result_status) => patchTest(index, { result_status })}
+                  choices={closedChoices(RESULTS)}
+                />
                 {input("result_value", { placeholder: "result value" })}
               </td>
               <RemoveCell

@@ -5,7 +5,7 @@ import type { EditorProps } from "./sectionEditor";
 import { text } from "./labModel";
 import { scheduleBody, scheduleRows } from "./sectionBodies";
 import {
-  closedOptions,
+  closedChoices,
   EditableRowsTable,
   LabSectionCard,
   RemoveCell,
@@ -13,6 +13,7 @@ import {
   rowInputs,
 } from "./shared";
 import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
+import { ChoiceSelect } from "../../shell/fields";
 
 const STATUSES = ["planned", "in_progress", "done", "delayed", "cancelled"] as const;
 const MILESTONES = [
@@ -116,14 +117,13 @@ export function ScheduleSection({
               <td>{input("planned_date", { type: "date", "aria-label": "Planned" })}</td>
               <td>{input("actual_date", { type: "date", "aria-label": "Actual" })}</td>
               <td>
-                <select
+                <ChoiceSelect
                   aria-label="Status"
                   value={text(row.status) || "planned"}
                   disabled={readOnly}
-                  onChange={(e) => patch(index, { status: e.target.value })}
-                >
-                  {closedOptions(STATUSES)}
-                </select>
+                  onChange={(status) => patch(index, { status })}
+                  choices={closedChoices(STATUSES)}
+                />
               </td>
               <td style={{ minWidth: 220 }}>
                 {input("deliverables", { placeholder: "reports / approvals due" })}

@@ -9,6 +9,13 @@ import { LabSectionCard } from "./shared";
 import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 import { type EditorProps } from "./sectionEditor";
 import { detailsChange } from "./sectionBodies";
+import { ChoiceSelect } from "../../shell/fields";
+
+const COMPLIANCE_MODES = [
+  ["export", "Export"],
+  ["local", "Local"],
+  ["none", "None"],
+] as const;
 
 interface OverviewProps extends EditorProps {
   onSaveHeader: (body: PackHeaderBody) => Promise<unknown>;
@@ -83,16 +90,14 @@ export function StyleOverviewSection({
           {input("measurement_condition", "Measurement condition", "e.g. measured flat, relaxed")}
           <label className="field">
             <span>Compliance mode</span>
-            <select
+            <ChoiceSelect
               value={form.compliance_mode}
               disabled={readOnly}
-              onChange={set("compliance_mode")}
+              onChange={(compliance_mode) => setForm((now) => ({ ...now, compliance_mode }))}
+              choices={COMPLIANCE_MODES}
             >
               <option value="">Not set</option>
-              <option value="export">Export</option>
-              <option value="local">Local</option>
-              <option value="none">None</option>
-            </select>
+            </ChoiceSelect>
           </label>
         </div>
         <div>

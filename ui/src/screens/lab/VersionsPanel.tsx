@@ -5,6 +5,7 @@ import type { PackVersion, PackView } from "../../api/replies";
 import { ExportPanel } from "./ExportPanel";
 import { text } from "./labModel";
 import { versionLabel } from "../../shell/packLabels";
+import { ChoiceSelect } from "../../shell/fields";
 
 interface VersionsProps {
   doc: PackView;
@@ -43,13 +44,14 @@ export function VersionsPanel({
       <div className="versions" data-testid="versions">
         <label className="field">
           <span>Frozen version</span>
-          <select value={String(shown)} onChange={(e) => setChosen(Number(e.target.value))}>
-            {frozen.map((version) => (
-              <option key={version.id} value={String(version.id)}>
-                {text(version.version_label)} — frozen {text(version.issued_at)}
-              </option>
-            ))}
-          </select>
+          <ChoiceSelect
+            value={String(shown)}
+            onChange={(id) => setChosen(Number(id))}
+            choices={frozen.map((version) => [
+              String(version.id),
+              `${text(version.version_label)} — frozen ${text(version.issued_at)}`,
+            ])}
+          />
         </label>
         <button type="button" className="btn small" onClick={() => shown !== null && onView(shown)}>
           View sealed copy

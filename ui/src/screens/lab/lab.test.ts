@@ -4,6 +4,7 @@ import { bomSaveBody } from "./BomSection";
 import { dualBase } from "./MeasurementsSection";
 import { pomSaveBody } from "./pomFields";
 import {
+  CARE_LIBRARY,
   chestSaveBody,
   fabricSaveBody,
   freePomCode,
@@ -16,6 +17,7 @@ import {
   productionRatio,
   readPosition,
   viewDrawable,
+  washCareDetails,
 } from "./labModel";
 import { vendorOption } from "../../shell/packLabels";
 import { settleActor } from "../../shell/actorChoice";
@@ -332,5 +334,31 @@ describe("a reply for the open pack", () => {
     const saved = pack({ id: 1, style: { name: "Eid Panjabi" }, base_size: "M" });
     expect(whileOpen(eid, 1, (now) => ({ ...now, doc: saved }))?.doc).toBe(saved);
     expect(whileOpen(polo, 1, (now) => ({ ...now, doc: saved }))).toBe(polo);
+  });
+});
+
+// A wash care chosen saves its text with the symbols and the library entry
+// that say the same; a text that is no entry clears both.
+describe("the wash care choice", () => {
+  it("saves text, symbols and entry of the library entry chosen", () => {
+    const entry = CARE_LIBRARY.find((one) => one.text.endsWith("Line dry."))!;
+    expect(washCareDetails(entry.text)).toEqual({
+      care_text_en: entry.text,
+      care_symbols: ["wash_30", "do_not_bleach", "line_dry"],
+      care_library_id: entry.id,
+    });
+  });
+  it.each(["", "Wash inside out."])("clears symbols and entry for %j", (chosen) => {
+    expect(washCareDetails(chosen)).toEqual({
+      care_text_en: chosen === "" ? null : chosen,
+      care_symbols: [],
+      care_library_id: null,
+    });
+  });
+  it("holds the care a new pack starts with, each entry with its own id", () => {
+    expect(CARE_LIBRARY[0].text).toBe(
+      "Machine wash cold with similar colours. Do not bleach. Tumble dry low. Warm iron if needed.",
+    );
+    expect(new Set(CARE_LIBRARY.map((one) => one.id)).size).toBe(CARE_LIBRARY.length);
   });
 });

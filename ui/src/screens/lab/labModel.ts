@@ -417,10 +417,51 @@ export function fabricSaveBody(
   return { bom: [fresh, ...lines].map((line, i) => ({ ...line, sort_order: i })) };
 }
 
-export const CARE_TEXTS = [
-  "Machine wash cold, gentle cycle. Do not bleach. Tumble dry low.",
-  "Machine wash cold with like colours. Do not bleach. Line dry.",
-  "Machine wash warm. Do not bleach. Tumble dry medium.",
-  "Hand wash cold. Do not bleach. Dry flat.",
-  "Dry clean only.",
+// The care library the wash care is chosen from: each entry's text with the
+// care symbols that say the same, under the entry's id. The first is the care
+// a new pack starts with.
+export interface CareEntry {
+  id: string;
+  text: string;
+  symbols: string[];
+}
+export const CARE_LIBRARY: readonly CareEntry[] = [
+  {
+    id: "machine-cold-similar-tumble-low-warm-iron",
+    text: "Machine wash cold with similar colours. Do not bleach. Tumble dry low. Warm iron if needed.",
+    symbols: ["wash_30", "do_not_bleach", "tumble_low", "warm_iron"],
+  },
+  {
+    id: "machine-cold-gentle-tumble-low",
+    text: "Machine wash cold, gentle cycle. Do not bleach. Tumble dry low.",
+    symbols: ["wash_30_gentle", "do_not_bleach", "tumble_low"],
+  },
+  {
+    id: "machine-cold-like-colours-line-dry",
+    text: "Machine wash cold with like colours. Do not bleach. Line dry.",
+    symbols: ["wash_30", "do_not_bleach", "line_dry"],
+  },
+  {
+    id: "machine-warm-tumble-medium",
+    text: "Machine wash warm. Do not bleach. Tumble dry medium.",
+    symbols: ["wash_40", "do_not_bleach", "tumble_medium"],
+  },
+  {
+    id: "hand-cold-dry-flat",
+    text: "Hand wash cold. Do not bleach. Dry flat.",
+    symbols: ["hand_wash", "do_not_bleach", "dry_flat"],
+  },
+  { id: "dry-clean-only", text: "Dry clean only.", symbols: ["do_not_wash", "dry_clean"] },
 ];
+
+// The details a wash care choice saves: the text with the symbols and the
+// entry of the library entry it is, so the three agree; a text that is no
+// entry (the empty choice) clears the symbols and the entry.
+export function washCareDetails(chosen: string): Record<string, unknown> {
+  const entry = CARE_LIBRARY.find((one) => one.text === chosen);
+  return {
+    care_text_en: chosen === "" ? null : chosen,
+    care_symbols: entry ? [...entry.symbols] : [],
+    care_library_id: entry ? entry.id : null,
+  };
+}

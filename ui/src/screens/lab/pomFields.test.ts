@@ -62,12 +62,37 @@ describe("the Lab's measurement fields as typed", () => {
     expect(regradeBody(row({ values: { S: "16 1/2", M: "" }, grade_value: "1/2" }), 0)).toEqual({
       code: "A",
       base_size: "S",
+      base_value: 16.5,
       grade_value: 0.5,
       values: { S: 16.5 },
+    });
+    // The base the row shows, saved or not, with no value there: the core's own.
+    expect(regradeBody(row({ base_size: "M", values: { S: 16 } }), 0)).toEqual({
+      code: "A",
+      base_size: "M",
+      grade_value: null,
+      values: { S: 16 },
     });
     expect(() => regradeBody(row({ values: { S: "x" } }), 0)).toThrow("Chest, size S: “x”");
     expect(baseValue(row({ values: { S: "16 1/2" } }))).toBe(16.5);
     expect(baseValue(row({ values: { S: "abc" } }))).toBeNull();
+  });
+});
+
+// What the row's selects show where it stores nothing is what its save sends.
+describe("the POM row's shown defaults", () => {
+  it.each([
+    [{}, "in", { unit: "in", tolerance_unit: "in", pom_kind: "garment", diagram_view: "front" }],
+    [{}, "cm", { unit: "cm", tolerance_unit: "cm", pom_kind: "garment", diagram_view: "front" }],
+    [{ unit: "in" }, "cm", { unit: "in", tolerance_unit: "in" }],
+    [
+      { unit: "cm", tolerance_unit: "in", pom_kind: "construction", diagram_view: "back" },
+      "cm",
+      { unit: "cm", tolerance_unit: "in", pom_kind: "construction", diagram_view: "back" },
+    ],
+  ])("a row %j of a pack in %s saves %j", (fields, unit, sent) => {
+    const body = pomSaveBody([row(fields)], pack({ measurement_unit: unit }));
+    expect(body.poms[0]).toMatchObject(sent);
   });
 });
 

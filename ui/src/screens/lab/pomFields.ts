@@ -7,7 +7,24 @@ import type { RegradeBody } from "../../api/lab";
 import type { PomSaveBody, PomValueBody } from "../../api/labSectionBodies";
 import type { PackView, Pom } from "../../api/replies";
 import { MeasureFields, readMeasureField } from "../../shell/measurementText";
-import { blankToNull, measureBody, numberOrNull, text } from "./labModel";
+import { blankToNull, measureBody, numberOrNull, text, unitOf } from "./labModel";
+
+export const MEASURE_UNITS = ["in", "cm"] as const;
+export const POM_KINDS = ["garment", "construction"] as const;
+export const DIAGRAM_VIEWS = ["front", "back"] as const;
+
+// What the row's selects show where it stores nothing, and so what its save
+// sends: the tolerance in the row's unit (the pack's when it has none), a
+// garment measure, on the front view.
+export function pomShown(row: Pom, doc: PackView) {
+  const unit = text(row.unit) || unitOf(doc);
+  return {
+    unit,
+    tolerance_unit: text(row.tolerance_unit) || unit,
+    pom_kind: text(row.pom_kind) || "garment",
+    diagram_view: text(row.diagram_view) || "front",
+  };
+}
 
 // What a refusal calls a POM: its name, else its code, else its place.
 export function pomLabel(pom: Pom, index: number): string {
@@ -25,22 +42,23 @@ export function pomSaveBody(rows: Pom[], doc: PackView): PomSaveBody {
       const read = fields.read(row.values?.[size], label, `size ${size}`);
       if (read) values[size] = measureBody(read, row.display_values?.[size]);
     }
+    const shown = pomShown(row, doc);
     return {
       code: text(row.code),
       name: text(row.name),
       method: text(row.method),
-      unit: text(row.unit) || text(doc.measurement_unit) || "in",
+      unit: shown.unit,
       base_size: text(row.base_size),
       tolerance_value: fields.number(row.tolerance_value, label, "tolerance"),
-      tolerance_unit: blankToNull(row.tolerance_unit),
+      tolerance_unit: shown.tolerance_unit,
       grade_value: fields.number(row.grade_value, label, "grade"),
       grade_rule: blankToNull(row.grade_rule),
       graded: Boolean(row.graded),
       half_measure: Boolean(row.half_measure),
-      pom_kind: text(row.pom_kind),
+      pom_kind: shown.pom_kind,
       measurement_condition: blankToNull(row.measurement_condition),
       values,
-      diagram_view: blankToNull(row.diagram_view),
+      diagram_view: shown.diagram_view,
       diagram_x: numberOrNull(row.diagram_x),
       diagram_y: numberOrNull(row.diagram_y),
       diagram_x2: numberOrNull(row.diagram_x2),
@@ -64,9 +82,12 @@ export function regradeBody(row: Pom, index: number): RegradeBody {
   }
   const grade = fields.read(row.grade_value, label, "grade");
   fields.check();
+  // Graded from the base the row shows and its value there, saved or not.
+  const base = text(row.base_size);
   return {
     code: text(row.code),
-    base_size: text(row.base_size),
+    base_size: base,
+    ...(base in values ? { base_value: values[base] } : {}),
     grade_value: grade?.value ?? null,
     values,
   };

@@ -119,6 +119,15 @@ export function careForm(
   return form;
 }
 
+// The form as the pack stores it, the defaults it shows left out: what a
+// save compares the form with, so that a default shown is saved as shown.
+export function storedCareForm(
+  details: Record<string, unknown> | null | undefined,
+  sizeSet: string[] = [],
+): CareForm {
+  return { ...careForm(details, sizeSet), weight_unit: text(details?.weight_unit) };
+}
+
 export function careFields(form: CareForm): Record<string, unknown> {
   const fields: Record<string, unknown> = {};
   for (const key of CARE_TEXT_FIELDS) fields[key] = blankToNull(form[key]);
@@ -219,7 +228,7 @@ export function artworkBody(rows: ArtworkPlacement[]): ArtworkSaveBody {
 export function qcBody(checkpoints: QcCheckpoint[], tests: LabTest[]): QcSaveBody {
   return {
     checkpoints: checkpoints.map((row, index) => ({
-      stage: text(row.stage),
+      stage: text(row.stage) || "final",
       checkpoint: text(row.checkpoint),
       critical: Boolean(row.critical),
       sort_order: index,

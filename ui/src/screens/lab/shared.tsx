@@ -2,6 +2,7 @@
 // button and the table parts (the local copy and save status are the shell's).
 import type { ReactNode } from "react";
 import type { Pom } from "../../api/replies";
+import type { Choice } from "../../shell/fields";
 import { pomCell } from "./labModel";
 
 interface CardProps {
@@ -72,13 +73,9 @@ export function LabelLine({ label, value }: { label: string; value: ReactNode })
   );
 }
 
-// A select of a closed list, each value shown with blanks for underscores.
-export function closedOptions(values: readonly string[]) {
-  return values.map((value) => (
-    <option key={value} value={value}>
-      {value.replace(/_/g, " ")}
-    </option>
-  ));
+// The choices of a closed list, each value shown with blanks for underscores.
+export function closedChoices(values: readonly string[]): Choice[] {
+  return values.map((value) => [value, value.replace(/_/g, " ")]);
 }
 
 // The small ghost button of a row or a list ("Remove", "+ Add …").

@@ -1,7 +1,14 @@
 import { describe, expect, it } from "vitest";
 import type { PackView } from "../../api/replies";
 import { freshCopy, holdsEdits, settleCopy } from "../../shell/copyRebase";
-import { aqlFields, aqlForm, careFields, careForm, detailsChange } from "./sectionBodies";
+import {
+  aqlFields,
+  aqlForm,
+  careFields,
+  careForm,
+  detailsChange,
+  storedCareForm,
+} from "./sectionBodies";
 import { overviewDetails, overviewForm } from "./styleOverviewForm";
 
 // Origin country is shown by "2 · Style Overview" and "7 · Artwork, Care &
@@ -56,6 +63,7 @@ describe("two details saves on the way at once", () => {
     fibre_content: null,
     aql_level: null,
     design_intent: "Boxy fit",
+    weight_unit: "kg",
   };
   // Each save as its section builds it from a form typed over the stored details.
   const saves = {
@@ -66,7 +74,7 @@ describe("two details saves on the way at once", () => {
         overviewForm(pack(stored)),
       ),
     care: (typed: Record<string, string>) =>
-      detailsChange(careFields, { ...careForm(stored), ...typed }, careForm(stored)),
+      detailsChange(careFields, { ...careForm(stored), ...typed }, storedCareForm(stored)),
     aql: (typed: Record<string, string>) =>
       detailsChange(aqlFields, { ...aqlForm(stored), ...typed }, aqlForm(stored)),
   };
@@ -109,5 +117,21 @@ describe("two details saves on the way at once", () => {
     expect(saves.overview({ department: "Boys" })).toEqual({ department: "Boys" });
     expect(saves.care({})).toEqual({});
     expect(saves.aql({ aql_major: " 2.5 " })).toEqual({ aql_major: 2.5 });
+  });
+});
+
+// The care form shows "kg" for a pack that stores no weight unit: its save
+// stores the unit shown, whatever else it sends.
+describe("a default the care form shows", () => {
+  const stored = { net_weight_value: 0.25, gross_weight_value: 0.3, weight_unit: null };
+  const save = (typed: Record<string, string>) =>
+    detailsChange(careFields, { ...careForm(stored), ...typed }, storedCareForm(stored));
+  it.each([
+    [{}, { weight_unit: "kg" }],
+    [{ fibre_content: "Cotton" }, { fibre_content: "Cotton", weight_unit: "kg" }],
+    [{ weight_unit: "g" }, { weight_unit: "g" }],
+  ])("typed %j saves %j", (typed, sent) => {
+    expect(careForm(stored).weight_unit).toBe("kg");
+    expect(save(typed)).toEqual(sent);
   });
 });

@@ -4,6 +4,7 @@ import { formatCount } from "../../shell/format";
 import type { Plan } from "../../api/replies";
 import type { PlannerActions } from "./usePlannerActions";
 import type { PlannerSeason } from "./usePlannerSeason";
+import { ChoiceSelect } from "../../shell/fields";
 
 interface Props {
   plan: Plan;
@@ -119,18 +120,14 @@ export function PlannerMixCard({ plan, season, actions, busy }: Props) {
         </div>
         <div className="field">
           <label htmlFor="planner-parent">Under (optional)</label>
-          <select
+          <ChoiceSelect
             id="planner-parent"
             value={newParent}
-            onChange={(event) => setNewParent(event.target.value)}
+            onChange={setNewParent}
+            choices={plan.mix.map((row) => [String(row.category.id), row.category.name])}
           >
             <option value="">Top level</option>
-            {plan.mix.map((row) => (
-              <option key={row.category.id} value={String(row.category.id)}>
-                {row.category.name}
-              </option>
-            ))}
-          </select>
+          </ChoiceSelect>
         </div>
       </div>
       <button

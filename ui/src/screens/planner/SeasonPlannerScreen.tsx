@@ -10,6 +10,7 @@ import { PlannerStylesCard } from "./PlannerStylesCard";
 import { PlannerTimelineCard } from "./PlannerTimelineCard";
 import { usePlannerActions } from "./usePlannerActions";
 import { usePlannerSeason } from "./usePlannerSeason";
+import { ChoiceSelect } from "../../shell/fields";
 
 interface Props {
   activeSeasonId: number | string | null;
@@ -48,20 +49,18 @@ export function SeasonPlannerScreen({ activeSeasonId, onSeasons }: Props) {
         ) : (
           <div className="field">
             <label htmlFor="planner-season">Season</label>
-            <select
+            <ChoiceSelect
               id="planner-season"
               value={chosen === null ? "" : String(chosen)}
-              onChange={(event) => {
-                const picked = seasons.find((season) => String(season.id) === event.target.value);
+              onChange={(id) => {
+                const picked = seasons.find((season) => String(season.id) === id);
                 if (picked) setChosen(picked.id);
               }}
-            >
-              {seasons.map((season) => (
-                <option key={String(season.id)} value={String(season.id)}>
-                  {season.name} ({season.kind}) — {season.status}
-                </option>
-              ))}
-            </select>
+              choices={seasons.map((season) => [
+                String(season.id),
+                `${season.name} (${season.kind}) — ${season.status}`,
+              ])}
+            />
           </div>
         )}
       </div>

@@ -12,7 +12,7 @@ import {
   cancelProductionOrderQuestion,
   finalQcFailQuestion,
 } from "../../shell/confirmations";
-import { InputField, SelectField, TableHead } from "../../shell/fields";
+import { ChoiceSelect, InputField, SelectField, TableHead } from "../../shell/fields";
 import { useHolds, type Act } from "../../shell/request";
 import { STYLE_FILTER_KEY, writeText } from "../../shell/storage";
 import {
@@ -128,14 +128,14 @@ export function ProductionOrderCard({
           </p>
           {canApprove && !isClosed(order.status) && (
             <div className="actions">
-              <select
+              <ChoiceSelect
                 aria-label="Move the pin to"
                 value={versionPick}
-                onChange={(event) => setVersionPick(event.target.value)}
+                onChange={setVersionPick}
+                choices={[[String(newer.id), String(newer.version_label)]]}
               >
                 <option value="">Move the pin to…</option>
-                <option value={String(newer.id)}>{newer.version_label}</option>
-              </select>
+              </ChoiceSelect>
               <button
                 className="btn small"
                 disabled={busy || versionPick === ""}
@@ -257,19 +257,12 @@ export function ProductionOrderCard({
                 </td>
               ))}
               <td>
-                <select
+                <ChoiceSelect
                   aria-label={`State ${row.label}`}
                   value={milestoneShown(row, milestoneEdits, "state")}
-                  onChange={(event) =>
-                    editMilestone(row.milestone_key, "state", event.target.value)
-                  }
-                >
-                  {MILESTONE_STATES.map((state) => (
-                    <option key={state} value={state}>
-                      {state}
-                    </option>
-                  ))}
-                </select>
+                  onChange={(state) => editMilestone(row.milestone_key, "state", state)}
+                  choices={MILESTONE_STATES}
+                />
               </td>
               {canEdit && (
                 <td>

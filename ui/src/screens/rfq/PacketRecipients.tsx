@@ -3,6 +3,7 @@
 import { isServiceRecipient, type PacketView, type VendorChoice } from "./rfqModel";
 import { RecipientBlock } from "./RecipientBlock";
 import type { PacketActions } from "./usePacketActions";
+import { ChoiceSelect } from "../../shell/fields";
 
 interface Props {
   view: PacketView;
@@ -24,19 +25,17 @@ export function PacketRecipients({ view, vendors, canEdit, canApprove, busy, act
         <div className="row">
           <div className="field">
             <label htmlFor="rfq-vendor">Vendor</label>
-            <select
+            <ChoiceSelect
               id="rfq-vendor"
               value={vendorToAdd}
-              onChange={(e) => setVendorToAdd(e.target.value)}
+              onChange={setVendorToAdd}
+              choices={vendors.map((vendor) => [
+                String(vendor.id),
+                `${vendor.name}${vendor.kind ? ` — ${vendor.kind}` : ""}`,
+              ])}
             >
               <option value="">Choose a vendor…</option>
-              {vendors.map((vendor) => (
-                <option key={vendor.id} value={String(vendor.id)}>
-                  {vendor.name}
-                  {vendor.kind ? ` — ${vendor.kind}` : ""}
-                </option>
-              ))}
-            </select>
+            </ChoiceSelect>
           </div>
           <button
             type="button"

@@ -5,6 +5,7 @@ import { OUTCOMES, dispatchActions, dispatchLine, mismatchText, quoteLine } from
 import { ORDER_KINDS } from "../../shell/productionOrders";
 import { JobChat } from "./JobChat";
 import type { BlockProps } from "./recipientBlockProps";
+import { ChoiceSelect } from "../../shell/fields";
 
 export function RecipientBlock(props: BlockProps) {
   const {
@@ -58,17 +59,12 @@ export function RecipientBlock(props: BlockProps) {
         <div className="row">
           <div className="field">
             <label htmlFor={`rfq-outcome-${recipient.id}`}>Record outcome</label>
-            <select
+            <ChoiceSelect
               id={`rfq-outcome-${recipient.id}`}
               value={outcome}
-              onChange={(e) => onOutcome(e.target.value)}
-            >
-              {OUTCOMES.map((value) => (
-                <option key={value} value={value}>
-                  {value}
-                </option>
-              ))}
-            </select>
+              onChange={onOutcome}
+              choices={OUTCOMES}
+            />
           </div>
           <button type="button" className="btn small" disabled={busy} onClick={onRecord}>
             Record
@@ -89,17 +85,12 @@ export function RecipientBlock(props: BlockProps) {
           {props.packetType === "sample_and_bulk" && (
             <div className="field">
               <label htmlFor={`rfq-order-kind-${recipient.id}`}>Order kind</label>
-              <select
+              <ChoiceSelect
                 id={`rfq-order-kind-${recipient.id}`}
                 value={props.orderKind}
-                onChange={(e) => props.onOrderKind(e.target.value)}
-              >
-                {ORDER_KINDS.map(([value, label]) => (
-                  <option key={value} value={value}>
-                    {label}
-                  </option>
-                ))}
-              </select>
+                onChange={props.onOrderKind}
+                choices={ORDER_KINDS}
+              />
             </div>
           )}
           <button type="button" className="btn olive small" disabled={busy} onClick={props.onOrder}>

@@ -17,6 +17,7 @@ import {
 import { useConfirm } from "../../shell/ConfirmDialog";
 import { attempt } from "../../shell/request";
 import { AnswerLine } from "../../shell/screenAction";
+import { ChoiceSelect } from "../../shell/fields";
 
 // A pack row's vendor option: its place, where it comes from, its sample fee.
 const rowOption = (vendor: Vendor, withCost: boolean) =>
@@ -45,17 +46,12 @@ interface SelectProps {
 // The vendor a send goes to: the chosen one, the first until one is chosen.
 function VendorSelect({ label, vendors, chosen, onChoose, option }: SelectProps) {
   return (
-    <select
+    <ChoiceSelect
       aria-label={label}
-      value={chosenVendor(vendors, chosen)?.id ?? ""}
-      onChange={(e) => onChoose(e.target.value)}
-    >
-      {vendors.map((vendor) => (
-        <option key={vendor.id} value={vendor.id}>
-          {option(vendor)}
-        </option>
-      ))}
-    </select>
+      value={String(chosenVendor(vendors, chosen)?.id ?? "")}
+      onChange={onChoose}
+      choices={vendors.map((vendor) => [String(vendor.id), option(vendor)])}
+    />
   );
 }
 

@@ -9,6 +9,7 @@ import { StyleList } from "./StyleList";
 import { TextBox } from "./TextBox";
 import { NO_STYLE, seasonIdOf, styleChoice, takaAtLeastZero } from "./rndModel";
 import { useHolds } from "../../shell/request";
+import { ChoiceSelect } from "../../shell/fields";
 
 interface Props {
   tabState: RndTabState;
@@ -89,18 +90,12 @@ export function PricesTab({ tabState, items, reload }: Props) {
         {seasons.length > 1 && (
           <div className="row hint rnd-season-row">
             Style list shows
-            <select
+            <ChoiceSelect
               aria-label="Season for the style list"
               value={seasonId === null ? "" : String(seasonId)}
-              onChange={(event) => pickSeason(seasonIdOf(event.target.value))}
-            >
-              {seasonId === null && <option value="">—</option>}
-              {seasons.map((season) => (
-                <option key={season.id} value={String(season.id)}>
-                  {season.name}
-                </option>
-              ))}
-            </select>
+              onChange={(id) => pickSeason(seasonIdOf(id))}
+              choices={seasons.map((season) => [String(season.id), season.name])}
+            />
             — linking is by style, whichever season it sits in.
           </div>
         )}

@@ -1,5 +1,5 @@
 // A list of styles to link to, "No style linked" first.
-import type { Choice } from "../../shell/fields";
+import { ChoiceSelect, type Choice } from "../../shell/fields";
 import { NO_STYLE } from "./rndModel";
 
 interface Props {
@@ -11,13 +11,8 @@ interface Props {
 
 export function StyleList({ label, value, onChange, choices }: Props) {
   return (
-    <select aria-label={label} value={value} onChange={(event) => onChange(event.target.value)}>
+    <ChoiceSelect aria-label={label} value={value} onChange={onChange} choices={choices}>
       <option value={NO_STYLE}>No style linked</option>
-      {choices.map(([id, name]) => (
-        <option key={id} value={id}>
-          {name}
-        </option>
-      ))}
-    </select>
+    </ChoiceSelect>
   );
 }

@@ -1,7 +1,7 @@
 // A select that sits side by side with other controls in a row, named for
 // assistive technology by its accessible name rather than by a label above it.
 import type { ReactNode } from "react";
-import type { Choice } from "../../shell/fields";
+import { ChoiceSelect, type Choice } from "../../shell/fields";
 
 interface InlineProps {
   name: string;
@@ -18,18 +18,14 @@ export function InlineSelect({
   ...field
 }: InlineProps & { choices: readonly Choice[]; children?: ReactNode; caption?: string }) {
   const select = (
-    <select
+    <ChoiceSelect
       aria-label={field.name}
       value={field.value}
-      onChange={(event) => field.onChange(event.target.value)}
+      onChange={field.onChange}
+      choices={choices}
     >
       {children}
-      {choices.map(([value, label]) => (
-        <option key={value} value={value}>
-          {label}
-        </option>
-      ))}
-    </select>
+    </ChoiceSelect>
   );
   if (caption === undefined) return select;
   return (

@@ -11,6 +11,7 @@ import {
   type Draft,
 } from "./sizeChartsModel";
 import type { ChartActions } from "./useChartActions";
+import { ChoiceSelect } from "../../shell/fields";
 
 interface Props {
   chart: SizeChart;
@@ -72,15 +73,16 @@ export function ChartEditorCard({
         </div>
         <div className="field">
           <label htmlFor="chart-unit">Unit</label>
-          <select
+          <ChoiceSelect
             id="chart-unit"
             disabled={!mayEdit}
             value={draft.unit}
-            onChange={(event) => setDraft({ ...draft, unit: event.target.value })}
-          >
-            <option value="in">inches</option>
-            <option value="cm">cm</option>
-          </select>
+            onChange={(unit) => setDraft({ ...draft, unit })}
+            choices={[
+              ["in", "inches"],
+              ["cm", "cm"],
+            ]}
+          />
         </div>
       </div>
       <div className="field">

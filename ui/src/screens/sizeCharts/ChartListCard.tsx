@@ -1,5 +1,6 @@
 // The size guide's charts, filtered by guide and by archived, one to choose.
 import type { SizeCharts } from "./useSizeCharts";
+import { ChoiceSelect } from "../../shell/fields";
 
 // `onChoose` opens a chart (it may ask first).
 export function ChartListCard({
@@ -16,25 +17,21 @@ export function ChartListCard({
       <div className="row2">
         <div className="field">
           <label htmlFor="chart-guide">Guide</label>
-          <select id="chart-guide" value={guide} onChange={(event) => setGuide(event.target.value)}>
+          <ChoiceSelect id="chart-guide" value={guide} onChange={setGuide} choices={guides}>
             <option value="">All guides</option>
-            {guides.map(([key, label]) => (
-              <option key={`guide-${key}`} value={key}>
-                {label}
-              </option>
-            ))}
-          </select>
+          </ChoiceSelect>
         </div>
         <div className="field">
           <label htmlFor="chart-archived">Archived charts</label>
-          <select
+          <ChoiceSelect
             id="chart-archived"
             value={showArchived ? "shown" : "hidden"}
-            onChange={(event) => setShowArchived(event.target.value === "shown")}
-          >
-            <option value="hidden">Hidden</option>
-            <option value="shown">Shown</option>
-          </select>
+            onChange={(shown) => setShowArchived(shown === "shown")}
+            choices={[
+              ["hidden", "Hidden"],
+              ["shown", "Shown"],
+            ]}
+          />
         </div>
       </div>
       {listed.length === 0 ? (

@@ -1,5 +1,6 @@
 // The form of a new size chart.
 import type { ChartActions } from "./useChartActions";
+import { ChoiceSelect } from "../../shell/fields";
 
 export function NewChartCard({ actions, busy }: { actions: ChartActions; busy: boolean }) {
   const { newName, setNewName, newUnit, setNewUnit, newSizes, setNewSizes } = actions;
@@ -18,14 +19,15 @@ export function NewChartCard({ actions, busy }: { actions: ChartActions; busy: b
       </div>
       <div className="field">
         <label htmlFor="new-chart-unit">Unit</label>
-        <select
+        <ChoiceSelect
           id="new-chart-unit"
           value={newUnit}
-          onChange={(event) => setNewUnit(event.target.value)}
-        >
-          <option value="in">inches</option>
-          <option value="cm">cm</option>
-        </select>
+          onChange={setNewUnit}
+          choices={[
+            ["in", "inches"],
+            ["cm", "cm"],
+          ]}
+        />
       </div>
       <div className="field">
         <label htmlFor="new-chart-sizes">Sizes (comma separated)</label>

@@ -43,6 +43,7 @@ import { generationsFolder, joinPath } from "../../shell/generationsFolder";
 import { StudioBoard } from "./StudioBoard";
 import { readLabDesigns as readDesigns, writeLabDesigns } from "../../shell/designJobs";
 import { attempt, orElse } from "../../shell/request";
+import { ChoiceSelect } from "../../shell/fields";
 
 const JOBS_FAILED = "The core isn't answering — generations are unavailable.";
 
@@ -238,17 +239,12 @@ function GenerationSettings({ override, setOverride, settings, change }: Setting
       </div>
       <div className="field">
         <label htmlFor="studio-canvas">Canvas size</label>
-        <select
+        <ChoiceSelect
           id="studio-canvas"
           value={settings.canvas}
-          onChange={(event) => change("canvas", event.target.value)}
-        >
-          {canvasSizes.map((size) => (
-            <option key={size} value={size}>
-              {size.replace("x", "×")}
-            </option>
-          ))}
-        </select>
+          onChange={(canvas) => change("canvas", canvas)}
+          choices={canvasSizes.map((size) => [size, size.replace("x", "×")])}
+        />
         <div className="hint">
           Defaults are the locked recipe (15 steps · seed 27 · guidance 7.5 · 768×512). Higher steps
           or a larger canvas take longer

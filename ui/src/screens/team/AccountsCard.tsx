@@ -6,6 +6,7 @@ import { useAction, useHolds } from "../../shell/request";
 import { ActionLines } from "../../shell/screenAction";
 import type { UserRecord } from "../../api/replies";
 import { roles } from "./accounts";
+import { ChoiceSelect } from "../../shell/fields";
 
 interface AccountsProps {
   users: UserRecord[];
@@ -96,20 +97,13 @@ export function AccountsCard({
                       </>
                     ) : (
                       <>
-                        <select
+                        <ChoiceSelect
                           aria-label={`Role of ${user.username}`}
                           value={choice}
                           disabled={!canManage || Boolean(user.disabled)}
-                          onChange={(event) =>
-                            setRoleChoices({ ...roleChoices, [user.id]: event.target.value })
-                          }
-                        >
-                          {roles
-                            .filter((name) => name !== "CEO")
-                            .map((name) => (
-                              <option key={name}>{name}</option>
-                            ))}
-                        </select>{" "}
+                          onChange={(role) => setRoleChoices({ ...roleChoices, [user.id]: role })}
+                          choices={roles.filter((name) => name !== "CEO")}
+                        />{" "}
                         <button
                           className="btn small"
                           disabled={
@@ -242,16 +236,13 @@ export function AccountsCard({
           </div>
           <div className="field">
             <label htmlFor="new-role">Role</label>
-            <select
+            <ChoiceSelect
               id="new-role"
               value={newRole}
               disabled={noUsers}
-              onChange={(event) => setRole(event.target.value)}
-            >
-              {(noUsers ? ["CEO"] : newRoles).map((name) => (
-                <option key={name}>{name}</option>
-              ))}
-            </select>
+              onChange={setRole}
+              choices={noUsers ? ["CEO"] : newRoles}
+            />
           </div>
           <div className="field">
             <label htmlFor="new-password">Temporary password (8+ characters)</label>

@@ -3,6 +3,7 @@ import { userLabel } from "../../shell/acting";
 import type { UserRecord } from "../../api/replies";
 import { emptyMember } from "./members";
 import type { Roster } from "./useRoster";
+import { ChoiceSelect } from "../../shell/fields";
 
 export function MemberFormCard({ roster, users }: { roster: Roster; users: UserRecord[] }) {
   const { bands, payVisible, form, setForm, editing, setEditing, busy, saveMember } = roster;
@@ -30,18 +31,14 @@ export function MemberFormCard({ roster, users }: { roster: Roster; users: UserR
         </div>
         <div className="field">
           <label htmlFor="member-band">Salary band</label>
-          <select
+          <ChoiceSelect
             id="member-band"
             value={form.band}
-            onChange={(event) => setForm({ ...form, band: event.target.value })}
+            onChange={(band) => setForm({ ...form, band })}
+            choices={bands.map((band) => band.name)}
           >
             <option value="">— pick a band —</option>
-            {bands.map((band) => (
-              <option key={band.id} value={band.name}>
-                {band.name}
-              </option>
-            ))}
-          </select>
+          </ChoiceSelect>
         </div>
         <div className="field">
           <label htmlFor="member-salary">
@@ -75,23 +72,14 @@ export function MemberFormCard({ roster, users }: { roster: Roster; users: UserR
         </div>
         <div className="field">
           <label htmlFor="member-login">Login (optional)</label>
-          <select
+          <ChoiceSelect
             id="member-login"
             value={form.user_id === null ? "" : String(form.user_id)}
-            onChange={(event) =>
-              setForm({
-                ...form,
-                user_id: event.target.value === "" ? null : Number(event.target.value),
-              })
-            }
+            onChange={(id) => setForm({ ...form, user_id: id === "" ? null : Number(id) })}
+            choices={users.map((user) => [String(user.id), userLabel(user)])}
           >
             <option value="">— none —</option>
-            {users.map((user) => (
-              <option key={user.id} value={String(user.id)}>
-                {userLabel(user)}
-              </option>
-            ))}
-          </select>
+          </ChoiceSelect>
         </div>
         <div className="field">
           <label htmlFor="member-designs">Designs</label>
@@ -105,14 +93,15 @@ export function MemberFormCard({ roster, users }: { roster: Roster; users: UserR
         {editing !== null && (
           <div className="field">
             <label htmlFor="member-status">Status</label>
-            <select
+            <ChoiceSelect
               id="member-status"
               value={form.status}
-              onChange={(event) => setForm({ ...form, status: event.target.value })}
-            >
-              <option value="active">Active</option>
-              <option value="left">Left</option>
-            </select>
+              onChange={(status) => setForm({ ...form, status })}
+              choices={[
+                ["active", "Active"],
+                ["left", "Left"],
+              ]}
+            />
           </div>
         )}
       </div>

@@ -1,5 +1,6 @@
 // A local vendor added by name and kind.
 import { VENDOR_KINDS } from "./vendorsModel";
+import { ChoiceSelect } from "../../shell/fields";
 
 interface Props {
   name: string;
@@ -25,13 +26,7 @@ export function AddVendorCard({ name, setName, kind, setKind, busy, onAdd }: Pro
         </div>
         <div className="field">
           <label htmlFor="vendor-kind">Kind</label>
-          <select id="vendor-kind" value={kind} onChange={(event) => setKind(event.target.value)}>
-            {VENDOR_KINDS.map((option) => (
-              <option key={option} value={option}>
-                {option}
-              </option>
-            ))}
-          </select>
+          <ChoiceSelect id="vendor-kind" value={kind} onChange={setKind} choices={VENDOR_KINDS} />
         </div>
         <button className="btn" disabled={busy || name.trim() === ""} onClick={() => void onAdd()}>
           Add local vendor
