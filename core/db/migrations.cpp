@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "db/rows.hpp"
+#include "db/without_waiting.hpp"
 #include "text/unicode.hpp"
 
 namespace loomaris::db {
@@ -128,6 +129,8 @@ void ensure_columns_if_table_exists(Connection& db, const std::string& table,
 }
 
 void run_schema(Connection& db, std::span<const AreaSchema> areas) {
+  // A new file and the move to '2' cannot be done without the write lock:
+  // they wait their turn for it like any change.
   if (!has_schema_meta(db)) create_first_version(db, areas);
   std::optional<std::string> version = read_schema_version(db);
   if (!version) throw CoreError::sql("schema_meta has no schema_version row");
@@ -136,11 +139,42 @@ void run_schema(Connection& db, std::span<const AreaSchema> areas) {
   } else if (*version != "2") {
     throw CoreError::unsupported_schema_version(*version);
   }
-  // Every start; each statement commits by itself, and each step only adds
-  // what is missing.
+  bring_tables_up_to_date(db, areas);
+  keep_start_rows(db, areas);
+}
+
+void bring_tables_up_to_date(Connection& db, std::span<const AreaSchema> areas) {
+  auto steps = [&] {
+    for (const AreaSchema& area : areas) {
+      if (area.every_start_tables) db.exec(area.every_start_tables);
+      if (area.every_start) area.every_start(db);
+    }
+  };
+  // On a whole schema every step only reads, so another program's write
+  // lock holds nothing up. A table or column a newer release adds cannot be
+  // left out (the program's statements name it): then the steps run again
+  // in a write transaction that waits its turn.
+  try {
+    without_waiting(db, steps);
+    return;
+  } catch (const CoreError& e) {
+    if (e.kind() != CoreErrorKind::Busy) throw;
+  }
+  Transaction tx(db);
+  steps();
+  tx.commit();
+}
+
+void keep_start_rows(Connection& db, std::span<const AreaSchema> areas) {
   for (const AreaSchema& area : areas) {
-    if (area.every_start_tables) db.exec(area.every_start_tables);
-    if (area.every_start) area.every_start(db);
+    if (!area.every_start_rows) continue;
+    // Each area's rows on their own, so that one area's write held off by
+    // another program leaves the others' in place.
+    try {
+      without_waiting(db, [&] { area.every_start_rows(db); });
+    } catch (const CoreError& e) {
+      if (e.kind() != CoreErrorKind::Busy) throw;
+    }
   }
 }
 
