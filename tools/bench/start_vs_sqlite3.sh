@@ -32,7 +32,7 @@ for _ in $(seq "$runs"); do
 done
 
 # "median best" of a file of times
-summary() { sort -g "$1" | awk '{ t[NR] = $1 } END { printf "%.4f %.4f", t[int((NR + 1) / 2)], t[1] }'; }
+summary() { sort -g "$1" | awk '{ t[NR] = $1 } END { printf "%.4f %.4f\n", t[int((NR + 1) / 2)], t[1] }'; }
 read -r ours_median ours_best < <(summary "$work/ours")
 read -r theirs_median theirs_best < <(summary "$work/theirs")
 echo "a start answering one GET on a set-up workspace, $runs runs each"
