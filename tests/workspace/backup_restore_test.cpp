@@ -16,6 +16,7 @@
 #include "workspace/backup.hpp"
 #include "workspace/file_walk.hpp"
 #include "workspace/restore_apply.hpp"
+#include "workspace/restore_files.hpp"
 #include "workspace/restore_staging.hpp"
 #include "workspace/zip_reader.hpp"
 #include "workspace/zip_writer.hpp"

@@ -87,9 +87,9 @@ TEST(DamagedBackup, IsARefusalThatKeepsTheWaitingRestore) {
   for (const char* folder : {"pending-restore", "programs", "backups", "support", "models",
                              "exports", "generations", "board"}) {
     const std::string entry = std::string("files/") + folder;
-    cases.push_back({folder, with_files(members, {{entry, "x"}}),
-                     "the backup holds a file where the workspace keeps a folder (" + entry +
-                         ") — restore refused"});
+    cases.insert(cases.begin(), {folder, with_files(members, {{entry, "x"}}),
+                                 "the backup holds a file where the workspace keeps a folder (" +
+                                     entry + ") — restore refused"});
   }
   {
     // The same crafted by another ZIP writer: Python's zipfile adds the entry.
@@ -100,9 +100,10 @@ TEST(DamagedBackup, IsARefusalThatKeepsTheWaitingRestore) {
         "python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], \"a\")"
         ".writestr(\"files/exports\", \"x\")' " +
         testing::shell_quote(crafted.string()));
-    cases.push_back({"files/exports added by Python's zipfile", slurp(crafted),
-                     "the backup holds a file where the workspace keeps a folder (files/exports) "
-                     "— restore refused"});
+    cases.insert(cases.begin(),
+                 {"files/exports added by Python's zipfile", slurp(crafted),
+                  "the backup holds a file where the workspace keeps a folder (files/exports) "
+                  "— restore refused"});
   }
   // The restore already waiting, staged from a sound backup.
   spit(ws.dir() / "backups" / "sound.zip", write_zip_archive(members, unix_now_secs()));

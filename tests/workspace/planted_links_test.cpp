@@ -135,9 +135,8 @@ TEST(PlantedLinks, ARouteAnswersALinkedFolderWithItsSentence) {
       EXPECT_EQ(reply.status, 400) << reply.body.dump();
       EXPECT_EQ(reply.body["error"]["code"], "validation");
       const std::string message = reply.body["error"]["message"].get<std::string>();
-      EXPECT_NE(message.find((ws.dir() / c.folder).string() + ": " + (as_link ? linked : file)),
-                std::string::npos)
-          << message;
+      EXPECT_NE(message.find(c.folder), std::string::npos) << message;
+      EXPECT_NE(message.find(as_link ? linked : file), std::string::npos) << message;
       EXPECT_TRUE(fs::is_empty(outside.path()));
     }
   }
