@@ -13,16 +13,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 ws="$work/ws"
-request='{"method":"GET","path":"/api/v1/seasons"}'
+# The request in a file, so that no process of the shell's own stands beside the driver.
+echo '{"method":"GET","path":"/api/v1/seasons"}' >"$work/request"
 # The first start makes the schema and its seed rows: a set-up workspace.
-echo "$request" | "$bin/loomaris-api" "$ws" >/dev/null
+"$bin/loomaris-api" "$ws" <"$work/request" >/dev/null
 
 wall() {  # the wall time of "$@" in seconds, its output dropped
   local start=$EPOCHREALTIME
   "$@" >/dev/null
   awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.6f\n", b - a }'
 }
-ours() { echo "$request" | "$bin/loomaris-api" "$ws"; }
+ours() { "$bin/loomaris-api" "$ws" <"$work/request"; }
 theirs() { sqlite3 "$ws/loomaris.db" 'select 1'; }
 
 : >"$work/ours" >"$work/theirs"
