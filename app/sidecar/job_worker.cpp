@@ -159,20 +159,27 @@ CycleOutcome run_worker_cycle(SharedCore& core, const std::shared_ptr<SidecarSta
 
 void run_job_worker(SharedCore core, std::shared_ptr<SidecarState> sidecar, WorkerOptions options,
                     std::shared_ptr<StopSignal> stop) {
+  // Another program writing at the start holds the requeue off: it is tried
+  // again before each cycle until it has run once.
+  bool requeued = false;
+  auto requeue = [&] {
+    try {
+      core.with_lock(
+          [](CoreState& c) { return ai::requeue_interrupted_jobs(c.db, frame::RowClaimer(c)); });
+      requeued = true;
+    } catch (const CoreError& e) {
+      // Any other database failure: the jobs stay as they are, the queue runs on.
+      if (e.kind() != CoreErrorKind::Busy) requeued = true;
+    }
+  };
   try {
-    core.with_lock(
-        [](CoreState& c) { return ai::requeue_interrupted_jobs(c.db, frame::RowClaimer(c)); });
-  } catch (const CoreError&) {
-    // The database failed: the jobs stay as they are, the queue runs on.
+    requeue();
+    while (!stop->wait_for(options.timings.claim_interval)) {
+      if (!requeued) requeue();
+      (void)run_worker_cycle(core, sidecar, options);
+    }
   } catch (...) {
     return;  // the core lock is poisoned: nothing can be trusted any more
-  }
-  while (!stop->wait_for(options.timings.claim_interval)) {
-    try {
-      (void)run_worker_cycle(core, sidecar, options);
-    } catch (...) {
-      return;  // the core lock is poisoned
-    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/core_error.hpp"
 #include "db/record_table.hpp"
+#include "db/without_waiting.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/stored_json.hpp"
 
@@ -163,18 +164,20 @@ size_t requeue_interrupted_jobs(db::Connection& db, const frame::RowClaimer& me)
   Json error = job_error("interrupted", "the program stopped while this job was running");
   // The running jobs and their claimers are read inside the transaction that
   // requeues them: a claim another program takes meanwhile is not undone.
-  db::Transaction tx(db);
-  auto running = db.query_rows(
-      "SELECT id, claimed_by FROM jobs WHERE status = 'running' ORDER BY id",
-      [](const db::Statement& st) { return std::make_pair(st.get_int64(0), st.get_opt_text(1)); });
-  size_t requeued = 0;
-  for (const auto& [id, claimed_by] : running) {
-    if (me.held_by_another(claimed_by)) continue;
-    retry_job(db, id, error, std::nullopt);
-    ++requeued;
-  }
-  tx.commit();
-  return requeued;
+  return db::without_waiting(db, [&] {
+    auto running =
+        db.query_rows("SELECT id, claimed_by FROM jobs WHERE status = 'running' ORDER BY id",
+                      [](const db::Statement& st) {
+                        return std::make_pair(st.get_int64(0), st.get_opt_text(1));
+                      });
+    size_t requeued = 0;
+    for (const auto& [id, claimed_by] : running) {
+      if (me.held_by_another(claimed_by)) continue;
+      retry_job(db, id, error, std::nullopt);
+      ++requeued;
+    }
+    return requeued;
+  });
 }
 
 }  // namespace loomaris::ai

@@ -92,10 +92,13 @@ enum class RetryOutcome { Requeued, Failed, Unchanged };
 RetryOutcome retry_job(db::Connection& db, int64_t id, const Json& error,
                        const std::optional<Json>& result);
 
-// At start-up, in one write transaction: every running job whose claimer no
-// longer runs (an earlier run of this program, another program that ended)
-// goes back to the queue, the interrupted run counted as an attempt. A job
+// At start-up, in one transaction: every running job whose claimer no longer
+// runs (an earlier run of this program, another program that ended) goes
+// back to the queue, the interrupted run counted as an attempt. A job
 // another running program holds is left to it. Returns how many were found.
+// It reads first and never waits for another program's write lock: when it
+// finds jobs to requeue while that lock is held it throws CoreError::busy,
+// having changed nothing, and the caller tries again later.
 size_t requeue_interrupted_jobs(db::Connection& db, const frame::RowClaimer& me);
 
 }  // namespace loomaris::ai

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/sha256_stream.hpp"
+#include "base/workspace_folder.hpp"
 #include "json/canonical_writer.hpp"
 #include "text/number_text.hpp"
 
@@ -212,8 +213,15 @@ Failure download_all(ModelLibrary& library, const std::string& credential) {
   const fs::path models = *data_dir / "models";
   std::error_code ec;
   fs::create_directories(models, ec);
-  if (ec)
+  if (ec) {
+    // A file or a link in the folder's place is the user's to move: said as such.
+    if (std::optional<SubfolderProblem> problem = prepare_workspace_subfolder(*data_dir, "models");
+        problem && problem->kind == CoreErrorKind::Validation) {
+      return ModelDownloadError{"validation",
+                                "could not create the models directory: " + problem->why};
+    }
     return ModelDownloadError{"internal", "could not create the models directory: " + ec.message()};
+  }
 
   PackVerifiedRecord record = read_pack_verified(models, library);
   accept_files_on_disk(library, models, record);

@@ -1,7 +1,9 @@
 #include "base/digest.hpp"
 
 #include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <sys/random.h>
+
+#include <cerrno>
 
 #include "base/core_error.hpp"
 
@@ -31,10 +33,17 @@ std::string sha256_hex(const std::vector<uint8_t>& bytes) {
   return sha256_hex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+// Straight from the kernel: OpenSSL's generator would first load its
+// configuration and seed itself, the largest part of a start (a program's
+// name in the workspace is random).
 std::vector<uint8_t> random_bytes(size_t count) {
   std::vector<uint8_t> out(count);
-  if (count && RAND_bytes(out.data(), static_cast<int>(count)) != 1) {
-    throw CoreError::io("the system's random number generator failed");
+  size_t filled = 0;
+  while (filled < count) {
+    const ssize_t got = ::getrandom(out.data() + filled, count - filled, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) throw CoreError::io("the system's random number generator failed");
+    filled += static_cast<size_t>(got);
   }
   return out;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/digest.hpp"
+#include "base/new_name.hpp"
 #include "base/whole_writes.hpp"
 
 namespace loomaris {
@@ -105,15 +106,10 @@ void PartFile::place_over(std::string_view name) {
 
 bool PartFile::place_new(std::string_view name) {
   const std::string target(name);
-  int rc =
-      ::renameat2(folder_.fd(), part_name_.c_str(), folder_.fd(), target.c_str(), RENAME_NOREPLACE);
-  if (rc != 0 && errno == EINVAL) {
-    // A file system without the flag: a hard link never replaces a name either.
-    rc = ::linkat(folder_.fd(), part_name_.c_str(), folder_.fd(), target.c_str(), 0);
-    if (rc == 0) ::unlinkat(folder_.fd(), part_name_.c_str(), 0);
-  }
-  if (rc != 0 && errno == EEXIST) return false;
-  if (rc != 0) throw io_failure(folder_, target, errno);
+  const int err =
+      rename_to_new_name(folder_.fd(), part_name_.c_str(), folder_.fd(), target.c_str());
+  if (err == EEXIST) return false;
+  if (err != 0) throw io_failure(folder_, target, err);
   placed_ = true;
   return true;
 }

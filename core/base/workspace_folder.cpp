@@ -92,7 +92,11 @@ std::optional<SubfolderProblem> open_subfolder(const fs::path& workspace, std::s
                             "it is a link to another place, not a folder of the workspace — "
                             "replace the link with a folder"};
   }
-  if (err == ENOTDIR) return SubfolderProblem{CoreErrorKind::Io, "it is a file, not a folder"};
+  if (err == ENOTDIR) {
+    return SubfolderProblem{CoreErrorKind::Validation,
+                            "it is a file, not a folder — move that file out of the workspace "
+                            "folder, and the folder is made again at the next try"};
+  }
   return SubfolderProblem{CoreErrorKind::Io, std::strerror(err)};
 }
 

@@ -47,9 +47,10 @@ std::string file_stem_within_limit(std::string_view user_part, std::string_view 
 // inside the workspace's folder `folder`: "folder/name".
 std::string stored_workspace_path(std::string_view folder, std::string_view name);
 
-// Why a folder of the workspace cannot be written into. A link planted in
-// its place is the user's to mend, so it is a refusal (400 "validation");
-// anything else (a file in its place, no permission) is an Io failure.
+// Why a folder of the workspace cannot be written into. A link or a file
+// standing in its place is the user's to mend, so it is a refusal (400
+// "validation") that says what to do; anything else (no permission) is an
+// Io failure.
 struct SubfolderProblem {
   CoreErrorKind kind;
   std::string why;
@@ -57,7 +58,7 @@ struct SubfolderProblem {
 
 // `workspace / name`, made owner-only (0700) when missing. Throws, with a
 // sentence that names the folder ("cannot write into {folder}: {why}"), the
-// refusal of a planted link, or CoreError::io when it is not a folder or
+// refusal of a planted link or a file in its place, or CoreError::io when it
 // cannot be made.
 std::filesystem::path workspace_subfolder(const std::filesystem::path& workspace,
                                           std::string_view name);

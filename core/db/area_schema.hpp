@@ -19,9 +19,16 @@ struct AreaSchema {
   void (*version2_step)(Connection& db) = nullptr;
   // Every start, after the version check, area by area in list order: first
   // the tables and indexes (CREATE ... IF NOT EXISTS), then the step (columns
-  // added where missing, seed rows). A second run changes nothing.
+  // added where missing). A second run changes nothing, and on a schema that
+  // is whole nothing of them writes.
   const char* every_start_tables = nullptr;
   void (*every_start)(Connection& db) = nullptr;
+  // Every start, once the schema is whole: the rows the area keeps (seed
+  // rows, a repair of rows an older release left). It reads first and writes
+  // only what it finds missing or wrong. Another program may hold the write
+  // lock meanwhile: such a step never waits for it, and a write it meets
+  // fails busy, undoes the step's writes and leaves them for a later start.
+  void (*every_start_rows)(Connection& db) = nullptr;
 };
 
 }  // namespace loomaris::db

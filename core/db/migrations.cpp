@@ -1,9 +1,12 @@
 #include "db/migrations.hpp"
 
+#include <algorithm>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "db/rows.hpp"
+#include "db/without_waiting.hpp"
 #include "text/unicode.hpp"
 
 namespace loomaris::db {
@@ -74,6 +77,52 @@ void add_missing_columns(Connection& db, const std::string& table, const ColumnL
   }
 }
 
+// The names a script of CREATE ... IF NOT EXISTS statements makes, or none
+// when it holds any other statement (it then always runs): as many CREATE
+// as IF NOT EXISTS as statement ends.
+std::optional<std::vector<std::string_view>> names_made_if_missing(std::string_view script) {
+  static constexpr std::string_view kCreate = "CREATE ";
+  static constexpr std::string_view kIfNotExists = "IF NOT EXISTS ";
+  std::vector<std::string_view> names;
+  size_t creates = 0;
+  for (size_t at = script.find(kCreate); at != std::string_view::npos;
+       at = script.find(kCreate, at + 1)) {
+    ++creates;
+  }
+  for (size_t at = script.find(kIfNotExists); at != std::string_view::npos;
+       at = script.find(kIfNotExists, at + 1)) {
+    size_t start = at + kIfNotExists.size();
+    size_t end = start;
+    auto in_name = [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    };
+    while (end < script.size() && in_name(script[end])) ++end;
+    if (end == start) return std::nullopt;
+    names.push_back(script.substr(start, end - start));
+  }
+  const size_t ends = static_cast<size_t>(std::count(script.begin(), script.end(), ';'));
+  if (names.size() != creates || ends != creates) return std::nullopt;
+  return names;
+}
+
+// Whether every table and index the script makes is there already; parsing
+// its statements only to find them there is most of a start's own work.
+bool script_is_done(std::string_view script, const std::vector<std::string>& existing) {
+  std::optional<std::vector<std::string_view>> names = names_made_if_missing(script);
+  if (!names) return false;
+  for (std::string_view name : *names) {
+    bool found = false;
+    for (const std::string& e : existing) {
+      if (text::ascii_iequals(e, name)) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::filesystem::path pre_v2_backup_path(const std::filesystem::path& db_path) {
@@ -128,6 +177,8 @@ void ensure_columns_if_table_exists(Connection& db, const std::string& table,
 }
 
 void run_schema(Connection& db, std::span<const AreaSchema> areas) {
+  // A new file and the move to '2' cannot be done without the write lock:
+  // they wait their turn for it like any change.
   if (!has_schema_meta(db)) create_first_version(db, areas);
   std::optional<std::string> version = read_schema_version(db);
   if (!version) throw CoreError::sql("schema_meta has no schema_version row");
@@ -136,11 +187,47 @@ void run_schema(Connection& db, std::span<const AreaSchema> areas) {
   } else if (*version != "2") {
     throw CoreError::unsupported_schema_version(*version);
   }
-  // Every start; each statement commits by itself, and each step only adds
-  // what is missing.
+  bring_tables_up_to_date(db, areas);
+  keep_start_rows(db, areas);
+}
+
+void bring_tables_up_to_date(Connection& db, std::span<const AreaSchema> areas) {
+  auto steps = [&] {
+    const std::vector<std::string> existing =
+        db.query_rows("SELECT name FROM sqlite_master WHERE type IN ('table', 'index')",
+                      [](const Statement& st) { return st.get_text(0); });
+    for (const AreaSchema& area : areas) {
+      if (area.every_start_tables && !script_is_done(area.every_start_tables, existing)) {
+        db.exec(area.every_start_tables);
+      }
+      if (area.every_start) area.every_start(db);
+    }
+  };
+  // On a whole schema every step only reads, so another program's write
+  // lock holds nothing up. A table or column a newer release adds cannot be
+  // left out (the program's statements name it): then the steps run again
+  // in a write transaction that waits its turn.
+  try {
+    without_waiting(db, steps);
+    return;
+  } catch (const CoreError& e) {
+    if (e.kind() != CoreErrorKind::Busy) throw;
+  }
+  Transaction tx(db);
+  steps();
+  tx.commit();
+}
+
+void keep_start_rows(Connection& db, std::span<const AreaSchema> areas) {
   for (const AreaSchema& area : areas) {
-    if (area.every_start_tables) db.exec(area.every_start_tables);
-    if (area.every_start) area.every_start(db);
+    if (!area.every_start_rows) continue;
+    // Each area's rows on their own, so that one area's write held off by
+    // another program leaves the others' in place.
+    try {
+      without_waiting(db, [&] { area.every_start_rows(db); });
+    } catch (const CoreError& e) {
+      if (e.kind() != CoreErrorKind::Busy) throw;
+    }
   }
 }
 

@@ -30,10 +30,23 @@ std::filesystem::path pre_v2_backup_path(const std::filesystem::path& db_path);
 void take_pre_v2_copy(Connection& db, const std::filesystem::path& db_path);
 
 // On the workspace connection (foreign keys on): the first version for a new
-// file, the migration '1' -> '2' in one transaction, then the every-start
-// steps, each through the areas in the order given.
-// Throws CoreError (database error, unsupported schema version).
+// file, the migration '1' -> '2' in one transaction, then
+// bring_tables_up_to_date and keep_start_rows, each through the areas in the
+// order given. On a workspace whose schema is whole it needs no write lock,
+// so it never waits for another program's.
+// Throws CoreError (database error, unsupported schema version, busy when a
+// part of the schema is missing and another program holds the write lock
+// past the busy timeout).
 void run_schema(Connection& db, std::span<const AreaSchema> areas);
+
+// The every-start tables and steps of each area, looked at without waiting
+// for the write lock; only when one of them must write are they run in one
+// write transaction, waiting their turn.
+void bring_tables_up_to_date(Connection& db, std::span<const AreaSchema> areas);
+
+// Each area's every_start_rows in a transaction of its own that never waits:
+// a step held off by another program's write lock is left for a later start.
+void keep_start_rows(Connection& db, std::span<const AreaSchema> areas);
 
 // A first-version database: schema_meta at '1', then each area's first tables.
 void create_first_version(Connection& db, std::span<const AreaSchema> areas);

@@ -2,8 +2,11 @@
 
 #include "frame/settings.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace loomaris::marketing {
 
@@ -87,10 +90,13 @@ const SeedTemplate kTemplates[] = {
 };
 // clang-format on
 
-// After the tables: the five seeded channels (insert-or-ignore by key) and,
+// The five seeded channels, each added when no channel has its key, and,
 // once per workspace, the four message templates.
-void every_start(db::Connection& db) {
+void every_start_rows(db::Connection& db) {
+  const std::vector<std::string> present = db.query_rows(
+      "SELECT key FROM marketing_channels", [](const db::Statement& st) { return st.get_text(0); });
   for (const SeedChannel& channel : kChannels) {
+    if (std::find(present.begin(), present.end(), channel.key) != present.end()) continue;
     db.execute(
         "INSERT OR IGNORE INTO marketing_channels (key, name, seeded, char_limit, sort_order) "
         "VALUES (?1, ?2, 1, ?3, ?4)",
@@ -112,7 +118,7 @@ void every_start(db::Connection& db) {
 }  // namespace
 
 db::AreaSchema area_schema() {
-  return {.every_start_tables = kMarketingTables, .every_start = every_start};
+  return {.every_start_tables = kMarketingTables, .every_start_rows = every_start_rows};
 }
 
 }  // namespace loomaris::marketing

@@ -1,7 +1,10 @@
 #include "social/schema.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace loomaris::social {
 
@@ -79,9 +82,12 @@ const SeedDay kDays[] = {
 };
 // clang-format on
 
-// After the tables: the twelve built-in special days (insert-or-ignore by key).
-void every_start(db::Connection& db) {
+// The twelve built-in special days, each added when no day has its key.
+void every_start_rows(db::Connection& db) {
+  const std::vector<std::string> present = db.query_rows(
+      "SELECT key FROM social_days", [](const db::Statement& st) { return st.get_text(0); });
   for (const SeedDay& day : kDays) {
+    if (std::find(present.begin(), present.end(), day.key) != present.end()) continue;
     db::Statement insert = db.cached(
         "INSERT OR IGNORE INTO social_days (key, name, month, day, date_note, idea_seed, custom) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0)");
@@ -99,7 +105,7 @@ void every_start(db::Connection& db) {
 }  // namespace
 
 db::AreaSchema area_schema() {
-  return {.every_start_tables = kSocialCalendarTables, .every_start = every_start};
+  return {.every_start_tables = kSocialCalendarTables, .every_start_rows = every_start_rows};
 }
 
 }  // namespace loomaris::social

@@ -13,6 +13,7 @@
 
 #include "base/core_error.hpp"
 #include "base/dates.hpp"
+#include "base/new_name.hpp"
 #include "base/sha256_stream.hpp"
 #include "base/workspace_folder.hpp"
 #include "frame/settings.hpp"
@@ -53,15 +54,10 @@ std::string backup_name(const std::string& stamp, int64_t n) {
 // Another program's backup of the same second may take the name between a
 // look and a rename, so the rename itself refuses to replace.
 bool rename_unless_taken(const fs::path& from, const fs::path& to) {
-  int rc = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-  if (rc != 0 && errno == EINVAL) {
-    // A file system without the flag: a hard link never replaces a name either.
-    rc = ::link(from.c_str(), to.c_str());
-    if (rc == 0) ::unlink(from.c_str());
-  }
-  if (rc == 0) return true;
-  if (errno == EEXIST) return false;
-  throw CoreError::io("cannot write " + to.string() + ": " + std::strerror(errno));
+  const int err = rename_to_new_name(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
+  if (err == 0) return true;
+  if (err == EEXIST) return false;
+  throw CoreError::io("cannot write " + to.string() + ": " + std::strerror(err));
 }
 
 // The archive as it is written: a temporary file in the backups folder,

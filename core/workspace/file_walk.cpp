@@ -46,6 +46,11 @@ bool is_skipped_top_folder(std::string_view name) {
          name == frame::kProgramsFolderName;
 }
 
+// The folders the areas write their files into, which a backup carries.
+bool is_written_top_folder(std::string_view name) {
+  return name == "exports" || name == "generations" || name == "board";
+}
+
 bool is_skipped_top_file(std::string_view name) {
   // The lock files belong to the programs running now, not to the workspace.
   return name == "loomaris.db" || name == "loomaris.db.pre-v2-backup" ||
@@ -62,6 +67,10 @@ bool is_skipped_file_name(std::string_view name) {
 }
 
 }  // namespace
+
+bool is_workspace_folder_name(std::string_view relative_path) {
+  return is_skipped_top_folder(relative_path) || is_written_top_folder(relative_path);
+}
 
 bool is_left_out_of_workspace_walk(std::string_view relative_path) {
   size_t slash = relative_path.find('/');

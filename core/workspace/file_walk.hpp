@@ -26,6 +26,11 @@ std::string name_to_text(std::string_view raw);
 // names ending in ".part", "-wal", "-shm" or "-journal".
 bool is_left_out_of_workspace_walk(std::string_view relative_path);
 
+// True when the relative path names a folder the workspace keeps directly
+// inside it (backups, pending-restore, support, models, programs, exports,
+// generations, board): a file there would stop what writes into it.
+bool is_workspace_folder_name(std::string_view relative_path);
+
 // Sorted (byte order) relative paths of the workspace files that belong in a
 // backup: regular files only, found through real folders (symbolic links are
 // neither followed nor listed; FIFOs, sockets and device nodes are skipped). A folder that does not

@@ -189,7 +189,13 @@ std::string apply(const fs::path& workspace, const Json& marker, MoveLog& log, f
 
 std::optional<std::string> apply_staged_restore(const fs::path& workspace) {
   std::optional<Json> marker = read_pending_restore_marker(workspace);
-  if (!marker) return std::nullopt;
+  if (!marker) {
+    // Without its marker the folder is no restore: what an apply killed
+    // after it removed the marker, or a cancel killed part way, left.
+    std::error_code ignored;
+    fs::remove_all(workspace / kPendingRestoreDir, ignored);
+    return std::nullopt;
+  }
   MoveLog log;
   fs::path safety;
   try {

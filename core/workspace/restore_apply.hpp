@@ -14,7 +14,9 @@ namespace loomaris::workspace {
 
 // Applies a waiting restore and returns its console line ("Loomaris: staged
 // restore applied: {...}" or "Loomaris: staged restore NOT applied (...); ..."),
-// or none when nothing is staged. Never throws.
+// or none when nothing is staged; a staging folder without its marker (the
+// leftover of an apply or a cancel cut short) is then removed. Runs only
+// while the program holds the workspace alone. Never throws.
 std::optional<std::string> apply_staged_restore(const std::filesystem::path& workspace);
 
 }  // namespace loomaris::workspace

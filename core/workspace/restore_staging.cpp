@@ -278,6 +278,12 @@ Json stage_restore_from(const fs::path& workspace, const std::string& source_fil
              ") — restore refused");
     }
     if (!is_file) continue;
+    // Put in place, such a file would stop every start applying the restore
+    // (a folder cannot be replaced by a file) or every writer of that folder.
+    if (is_workspace_folder_name(std::string_view(name).substr(6))) {
+      refuse("the backup holds a file where the workspace keeps a folder (" +
+             printable_entry_name(name) + ") — restore refused");
+    }
     if (!m.unpacked) refuse("the backup holds an unsafe file path — restore refused");
     stage_member(*m.unpacked, dir / "files" / name.substr(6));
   }

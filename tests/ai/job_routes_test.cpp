@@ -156,11 +156,13 @@ TEST_F(JobRoutes, HostileOutputPathsAreRefused) {
 }
 
 TEST_F(JobRoutes, WithoutAPlaceForThePictureNothingIsQueued) {
+  // A file where the folder belongs is the user's to move: a refusal that says so.
   touch(generations, "a file where the folder belongs");
   ApiReply r = design(Json::object());
-  EXPECT_EQ(r.status, 500);
-  EXPECT_EQ(error_message(r).rfind("the generations folder could not be created: ", 0), 0u)
-      << error_message(r);
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(error_message(r),
+            "the generations folder could not be created: it is a file, not a folder — move that "
+            "file out of the workspace folder, and the folder is made again at the next try");
   ws.core().workspace_dir.reset();
   r = design(Json::object());
   EXPECT_EQ(r.status, 500);

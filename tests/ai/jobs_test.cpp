@@ -2,9 +2,12 @@
 // outcomes, the claim, and the attempt cap with the start-up requeue.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "ai/jobs.hpp"
 #include "json/canonical_writer.hpp"
 #include "support/replies.hpp"
+#include "support/shell_write_lock.hpp"
 #include "support/workspace_fixture.hpp"
 
 namespace loomaris::ai {
@@ -186,6 +189,30 @@ TEST_F(Jobs, JobsLeftRunningAreRequeuedCountingTheRun) {
   EXPECT_EQ(attempts(waiting), 0);
   EXPECT_EQ(get_job(db, done)->status, "done");
   EXPECT_EQ(requeue_interrupted_jobs(db, frame::RowClaimer(ws.core())), 0u);
+}
+
+// Another program writing at the start: with nothing to requeue the look
+// answers at once; with a job to requeue it fails busy at once, changing
+// nothing, and the next try requeues it.
+TEST_F(Jobs, RequeueingNeverWaitsForAnotherProgramsLock) {
+  testing::ShellWriteLock lock(ws.dir() / "loomaris.db");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(requeue_interrupted_jobs(db, frame::RowClaimer(ws.core())), 0u);
+  lock.release();
+  const int64_t left = queue();
+  force(left, "running", 0);
+  testing::ShellWriteLock again(ws.dir() / "loomaris.db");
+  try {
+    requeue_interrupted_jobs(db, frame::RowClaimer(ws.core()));
+    ADD_FAILURE() << "requeued under another program's lock";
+  } catch (const CoreError& e) {
+    EXPECT_EQ(e.kind(), CoreErrorKind::Busy);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(get_job(db, left)->status, "running");
+  again.release();
+  EXPECT_EQ(requeue_interrupted_jobs(db, frame::RowClaimer(ws.core())), 1u);
+  EXPECT_EQ(get_job(db, left)->status, "queued");
 }
 
 }  // namespace

@@ -334,6 +334,17 @@ TEST(ModelDownload, FailuresBeforeAnyRequest) {
         << o.message;
   }
   {
+    // A file where the models folder should be: the user's to move.
+    TempDir ws;
+    write_bytes(models_of(ws), "not a folder");
+    auto library = test_library(ws.path());
+    Outcome o = download(*library);
+    EXPECT_EQ(o.code, "validation");
+    EXPECT_EQ(o.message,
+              "could not create the models directory: it is a file, not a folder — move that "
+              "file out of the workspace folder, and the folder is made again at the next try");
+  }
+  {
     // An empty manifest: the folder is made, nothing is asked, and it is complete.
     TempDir ws;
     ModelLibrary library(ParsedManifest{{}, "v3"}, server_base());

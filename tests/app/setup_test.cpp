@@ -2,6 +2,7 @@
 // X display.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "ai/model_library.hpp"
@@ -9,6 +10,7 @@
 #include "json/strict_reader.hpp"
 #include "service/http_transport.hpp"
 #include "setup/setup_app.hpp"
+#include "support/shell_write_lock.hpp"
 #include "support/workspace_fixture.hpp"
 
 namespace fs = std::filesystem;
@@ -60,6 +62,22 @@ TEST(SetupHook, FirstAndSecondStart) {
   }
   app::AppState again = start(ws);
   EXPECT_EQ(count_entries(ws / "backups"), 0u);
+}
+
+// The desktop program's set-up while the sqlite3 shell holds the write lock:
+// it starts at once (its window would open), reads answer, and nothing of
+// it waited for the lock.
+TEST(SetupHook, StartsWhileAnotherProgramHoldsTheWriteLock) {
+  loomaris::testing::TempDir dir;
+  fs::path ws = dir.path() / "ws";
+  { app::AppState first = start(ws); }
+  loomaris::testing::ShellWriteLock lock(ws / "loomaris.db");
+  const auto started = std::chrono::steady_clock::now();
+  app::AppState state = start(ws);
+  const int64_t seasons = state.core->with_lock(
+      [](CoreState& core) { return core.db.query_int64("SELECT count(*) FROM seasons"); });
+  EXPECT_EQ(seasons, 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
 }
 
 TEST(SetupHook, ManifestBesideTheProgramWinsAndAFolderIsNone) {

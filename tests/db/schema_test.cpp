@@ -62,6 +62,22 @@ TEST(Schema, LaterStartsChangeNothing) {
   EXPECT_EQ(dump(db_file(tmp.path())), first);
 }
 
+// A start looks for the every-start tables and indexes before it runs their
+// statements: one of them gone is made again, as a new workspace has it.
+TEST(Schema, AMissingTableOrIndexIsMadeAgain) {
+  TempDir tmp;
+  open_once(tmp.path());
+  std::filesystem::path db = db_file(tmp.path());
+  const std::string first = dump(db);
+  sqlite_shell(db,
+               "DROP INDEX styles_season; DROP INDEX production_qc_checks_order; "
+               "DROP TABLE rnd_decisions");
+  ASSERT_NE(dump(db), first);
+  open_once(tmp.path());
+  EXPECT_EQ(sqlite_shell(db, kTableInfoQuery), golden("table_info.txt"));
+  EXPECT_EQ(sqlite_shell(db, kIndexQuery), golden("indexes.txt"));
+}
+
 TEST(Schema, SeedsKeepUserEditsAndTemplatesComeOnce) {
   TempDir tmp;
   open_once(tmp.path());

@@ -19,6 +19,7 @@
 
 #include "api/core_call.hpp"
 #include "json/canonical_writer.hpp"
+#include "support/shell_write_lock.hpp"
 #include "support/workspace_fixture.hpp"
 
 extern char** environ;
@@ -40,7 +41,11 @@ class DevServer : public ::testing::Test {
     std::ofstream(dist_.path() / "index.html") << "<title>Loomaris</title>";
     std::ofstream(dist_.path() / "assets" / "app.js") << "console.log(1)";
     std::ofstream(workspace_.path().parent_path() / "outside.txt") << "secret";
+    start();
+  }
 
+  // Starts the server on the workspace and reads the port it listens on.
+  void start() {
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     posix_spawn_file_actions_t actions;
@@ -69,12 +74,17 @@ class DevServer : public ::testing::Test {
     ASSERT_GT(port_, 0);
   }
 
-  void TearDown() override {
+  void TearDown() override { stop(); }
+
+  void stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
+      pid_ = -1;
     }
   }
+
+  std::filesystem::path workspace() const { return workspace_.path() / "ws"; }
 
   std::string own_host() const { return "127.0.0.1:" + std::to_string(port_); }
 
@@ -239,6 +249,24 @@ TEST_F(DevServer, AGetThatWritesIsGuardedAsAChange) {
       EXPECT_NE(reply.body.find("sales order not found: id 1"), std::string::npos) << c.what;
     }
   }
+}
+
+// Another program holding the write lock past the wait while the server
+// starts: it starts, a read answers, a write answers 503 busy, and once the
+// lock goes the write lands.
+TEST_F(DevServer, StartsWhileAnotherProgramHoldsTheWriteLock) {
+  stop();
+  loomaris::testing::ShellWriteLock lock(workspace() / "loomaris.db");
+  ASSERT_NO_FATAL_FAILURE(start());
+  const std::string headers = "Host: " + own_host() + "\r\nContent-Type: application/json\r\n";
+  const std::string season = R"({"name":"Winter 2027"})";
+  EXPECT_EQ(request("GET", "/api/v1/seasons", headers).status, 200);
+  Reply refused = request("POST", "/api/v1/seasons", headers, season);
+  EXPECT_EQ(refused.status, 503) << refused.body;
+  EXPECT_NE(refused.body.find("\"busy\""), std::string::npos) << refused.body;
+  lock.release();
+  Reply landed = request("POST", "/api/v1/seasons", headers, season);
+  EXPECT_EQ(landed.status, 201) << landed.body;
 }
 
 // Clients that send nothing, or a byte now and then, never keep the page

@@ -7,13 +7,16 @@
 #include <chrono>
 #include <future>
 
+#include "api/open_workspace.hpp"
 #include "base/core_error.hpp"
 #include "base/digest.hpp"
+#include "frame/program_hold.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
 #include "workspace/backup.hpp"
 #include "workspace/file_walk.hpp"
 #include "workspace/restore_apply.hpp"
+#include "workspace/restore_files.hpp"
 #include "workspace/restore_staging.hpp"
 #include "workspace/zip_reader.hpp"
 #include "workspace/zip_writer.hpp"
@@ -503,6 +506,28 @@ TEST(StartupRestore, NothingOrAnIncompleteStagingChangesNothing) {
             "stays staged");
   EXPECT_FALSE(fs::exists(ws.path() / "backups"));
   EXPECT_TRUE(fs::exists(ws.path() / "pending-restore" / "marker.json"));
+}
+
+// A kill -9 just after an apply removed the marker leaves the staging folder
+// with what the apply set aside: the next start that holds the workspace
+// alone removes it; one beside another program leaves it to that start.
+TEST(StartupRestore, TheNextStartRemovesTheLeftoverOfAnApplyCutShort) {
+  TempDir ws;
+  { CoreState first = api::open_workspace(ws.path()); }
+  const fs::path staging = ws.path() / "pending-restore";
+  spit(staging / ".replaced" / "loomaris.db", "the database before the restore");
+  spit(staging / ".replaced" / "files" / "exports" / "old.pdf", "%PDF-old");
+  spit(staging / "files" / "exports" / "left.pdf", "%PDF-left");
+  {
+    std::shared_ptr<frame::ProgramHold> other = frame::ProgramHold::take(ws.path());
+    CoreState beside = api::open_workspace(ws.path());
+    EXPECT_TRUE(fs::exists(staging / ".replaced" / "files" / "exports" / "old.pdf"));
+  }
+  CoreState alone = api::open_workspace(ws.path());
+  EXPECT_FALSE(fs::exists(fs::symlink_status(staging)));
+  // Nothing of it reached the workspace, and nothing waits.
+  EXPECT_FALSE(fs::exists(ws.path() / "exports" / "left.pdf"));
+  EXPECT_FALSE(read_pending_restore_marker(ws.path()));
 }
 
 // A link the user made inside the workspace, at a restored file or at a folder

@@ -1,6 +1,7 @@
 // A damaged backup through the restore route: a database SQLite cannot read,
-// one cut short, a file name this file system refuses, or two entries of one
-// name (ZIP tools show the last, a reader of the first restores the other) is
+// one cut short, a file name this file system refuses, a file where the
+// workspace keeps a folder, or two entries of one name (ZIP tools show the
+// last, a reader of the first restores the other) is
 // answered 400 with a sentence that says so; nothing of it stays staged, and
 // a restore that was already waiting is kept as it was.
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ TEST(DamagedBackup, IsARefusalThatKeepsTheWaitingRestore) {
   };
   std::string broken_pages = good_db;
   for (size_t i = 4096; i < broken_pages.size(); ++i) broken_pages[i] = '\x5a';
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"not a database", with_database(members, std::string(8192, 'j')), damaged_db},
       {"cut short", with_database(members, good_db.substr(0, good_db.size() / 2)), damaged_db},
       {"its pages broken", with_database(members, broken_pages), damaged_db},
@@ -81,6 +82,29 @@ TEST(DamagedBackup, IsARefusalThatKeepsTheWaitingRestore) {
        with_files(members, {{"files/exports/a.pdf", "x"}, {"files/exports/a.pdf", "y"}}),
        "invalid archive: duplicate entry name: files/exports/a.pdf"},
   };
+  // A file where the workspace keeps a folder: put in place, it would stop
+  // every start applying the restore, or every writer of that folder.
+  for (const char* folder : {"pending-restore", "programs", "backups", "support", "models",
+                             "exports", "generations", "board"}) {
+    const std::string entry = std::string("files/") + folder;
+    cases.insert(cases.begin(), {folder, with_files(members, {{entry, "x"}}),
+                                 "the backup holds a file where the workspace keeps a folder (" +
+                                     entry + ") — restore refused"});
+  }
+  {
+    // The same crafted by another ZIP writer: Python's zipfile adds the entry.
+    testing::TempDir other;
+    const fs::path crafted = other.path() / "crafted.zip";
+    spit(crafted, write_zip_archive(members, unix_now_secs()));
+    testing::run_command(
+        "python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], \"a\")"
+        ".writestr(\"files/exports\", \"x\")' " +
+        testing::shell_quote(crafted.string()));
+    cases.insert(cases.begin(),
+                 {"files/exports added by Python's zipfile", slurp(crafted),
+                  "the backup holds a file where the workspace keeps a folder (files/exports) "
+                  "— restore refused"});
+  }
   // The restore already waiting, staged from a sound backup.
   spit(ws.dir() / "backups" / "sound.zip", write_zip_archive(members, unix_now_secs()));
   ASSERT_EQ(

@@ -97,8 +97,9 @@ TEST(PlantedLinks, NoWriteGoesThroughALinkedFolder) {
   }
 }
 
-// Through the routes, a planted link is a refused request (400, its
-// sentence), not an internal fault.
+// Through the routes, a planted link or a file in a folder's place is a
+// refused request (400, its sentence naming the folder and what to do), not
+// an internal fault.
 TEST(PlantedLinks, ARouteAnswersALinkedFolderWithItsSentence) {
   const std::string png = std::string("\x89PNG\r\n\x1a\n") + std::string(64, '\0');
   struct Case {
@@ -111,23 +112,33 @@ TEST(PlantedLinks, ARouteAnswersALinkedFolderWithItsSentence) {
       {"support", "/api/v1/settings/support-bundle", Json{{"actor_id", 1}}},
       {"board", "/api/v1/studio/board", Json{{"data_base64", text::base64_encode(png)}}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.folder);
-    TestWorkspace ws;
-    ws.core().db.exec(
-        "INSERT INTO users (id, username, role, password_hash, is_ceo) VALUES "
-        "(1, 'nadia', 'CEO', 'x', 1)");
-    TempDir outside;
-    fs::create_symlink(outside.path(), ws.dir() / c.folder);
-    ApiReply reply = ws.call("POST", c.path, c.body);
-    EXPECT_EQ(reply.status, 400) << reply.body.dump();
-    EXPECT_EQ(reply.body["error"]["code"], "validation");
-    EXPECT_NE(reply.body["error"]["message"].get<std::string>().find(
-                  "it is a link to another place, not a folder of the workspace — replace the "
-                  "link with a folder"),
-              std::string::npos)
-        << reply.body.dump();
-    EXPECT_TRUE(fs::is_empty(outside.path()));
+  const std::string linked =
+      "it is a link to another place, not a folder of the workspace — replace the link with a "
+      "folder";
+  const std::string file =
+      "it is a file, not a folder — move that file out of the workspace folder, and the folder "
+      "is made again at the next try";
+  for (const bool as_link : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.folder) + (as_link ? " as a link" : " as a file"));
+      TestWorkspace ws;
+      ws.core().db.exec(
+          "INSERT INTO users (id, username, role, password_hash, is_ceo) VALUES "
+          "(1, 'nadia', 'CEO', 'x', 1)");
+      TempDir outside;
+      if (as_link) {
+        fs::create_symlink(outside.path(), ws.dir() / c.folder);
+      } else {
+        spit(ws.dir() / c.folder, "not a folder");
+      }
+      ApiReply reply = ws.call("POST", c.path, c.body);
+      EXPECT_EQ(reply.status, 400) << reply.body.dump();
+      EXPECT_EQ(reply.body["error"]["code"], "validation");
+      const std::string message = reply.body["error"]["message"].get<std::string>();
+      EXPECT_NE(message.find(c.folder), std::string::npos) << message;
+      EXPECT_NE(message.find(as_link ? linked : file), std::string::npos) << message;
+      EXPECT_TRUE(fs::is_empty(outside.path()));
+    }
   }
 }
 
@@ -138,8 +149,10 @@ TEST(PlantedLinks, AFileInPlaceOfAFolderIsNamed) {
     workspace_subfolder(ws.dir(), "exports");
     ADD_FAILURE() << "a file was taken for the folder";
   } catch (const CoreError& e) {
-    EXPECT_EQ(e.display(), "io error: cannot write into " + (ws.dir() / "exports").string() +
-                               ": it is a file, not a folder");
+    EXPECT_EQ(e.kind(), CoreErrorKind::Validation);
+    EXPECT_EQ(e.display(), "cannot write into " + (ws.dir() / "exports").string() +
+                               ": it is a file, not a folder — move that file out of the "
+                               "workspace folder, and the folder is made again at the next try");
   }
 }
 
