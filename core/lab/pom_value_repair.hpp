@@ -17,4 +17,8 @@ namespace loomaris::lab {
 // program's write lock. A busy workspace leaves them for a later start.
 void repair_pom_display_values(db::Connection& db);
 
+// The same read and writes inside the caller's transaction (the start's own,
+// which never waits); a write held off by another program fails as busy.
+void repair_stale_pom_values(db::Connection& db);
+
 }  // namespace loomaris::lab

@@ -380,7 +380,12 @@ void every_start(db::Connection& db) {
   for (const ChildTableColumns& child : kChildColumns) {
     db::ensure_columns_if_table_exists(db, child.table, child.columns);
   }
-  repair_pom_display_values(db);
+}
+
+// Runs after the schema is whole, in a transaction of its own that never
+// waits for another program's write lock.
+void every_start_rows(db::Connection& db) {
+  repair_stale_pom_values(db);
 }
 
 }  // namespace
@@ -390,7 +395,8 @@ db::AreaSchema area_schema() {
           .version2_tables = kVersion2Tables,
           .version2_step = version2_step,
           .every_start_tables = kEveryStartTables,
-          .every_start = every_start};
+          .every_start = every_start,
+          .every_start_rows = every_start_rows};
 }
 
 }  // namespace loomaris::lab
