@@ -29,6 +29,9 @@ int64_t require_int_field(const Json& object, std::string_view name);
 // null. Any other value (a fraction, a text, an integer beyond 64 bits) is
 // refused rather than read as absent. Refusal: "non-integer field: {}".
 std::optional<int64_t> optional_int_field(const Json& object, std::string_view name);
+// A text member that may be left out: none when it is absent or null; any
+// other value is refused. Refusal: "field '{}' must be a string".
+std::optional<std::string> optional_text_field(const Json& object, std::string_view name);
 
 // The body as an object. Refusal: "request body must be a JSON object".
 const Json& require_body_object(const std::optional<Json>& body);
