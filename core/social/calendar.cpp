@@ -5,6 +5,7 @@
 
 #include "base/core_error.hpp"
 #include "db/db_clock.hpp"
+#include "db/without_waiting.hpp"
 #include "social/year_rule.hpp"
 
 namespace loomaris::social {
@@ -169,10 +170,10 @@ std::string build_social_calendar(db::Connection& db, int64_t year) {
 
 ApiReply handle_get_social_days(CoreState& core, std::string_view raw_query) {
   const int64_t year = query_year(core.db, raw_query);
-  db::Transaction tx(core.db);
-  std::string body = build_social_calendar(core.db, year);
-  tx.commit();
-  return ok_text_reply(std::move(body));
+  // One snapshot that never waits for another program's write lock; a
+  // take-over it shows is kept only while the lock is free.
+  return ok_text_reply(
+      db::without_waiting(core.db, [&] { return build_social_calendar(core.db, year); }));
 }
 
 }  // namespace loomaris::social

@@ -3,6 +3,7 @@
 #include "ai/jobs.hpp"
 #include "ai/text_job_outcome.hpp"
 #include "base/core_error.hpp"
+#include "db/without_waiting.hpp"
 
 namespace loomaris::social {
 
@@ -17,32 +18,40 @@ void clear_link(db::Connection& db, int64_t post_id) {
       post_id);
 }
 
-void take_words(db::Connection& db, const SocialPost& post, const ai::TextJobOutcome& outcome) {
+// The words go into `post` as shown; its row takes them when the write lock
+// is free now (a read never waits for it), else a later showing keeps them.
+// The view keeps the updated_at read before the write.
+void take_words(db::Connection& db, SocialPost& post, const ai::TextJobOutcome& outcome) {
+  post.gen_job_id.reset();
   if (post.status == kPostPosted) {
-    clear_link(db, post.id);
+    db::keep_if_free(db, [&] { clear_link(db, post.id); });
     return;
   }
   const Json& payload = outcome.payload;
   const bool idea = payload.is_object() && payload.contains("purpose") &&
                     payload["purpose"].is_string() && payload["purpose"] == "idea";
   if (idea) {
-    db.execute(
-        "UPDATE social_posts SET idea = ?1, gen_job_id = NULL, updated_at = datetime('now') "
-        "WHERE id = ?2",
-        outcome.words, post.id);
+    post.idea = outcome.words;
+    db::keep_if_free(db, [&] {
+      db.execute(
+          "UPDATE social_posts SET idea = ?1, gen_job_id = NULL, updated_at = datetime('now') "
+          "WHERE id = ?2",
+          outcome.words, post.id);
+    });
     return;
   }
-  db.execute(
-      "UPDATE social_posts SET text = ?1, status = 'draft', approved_by_user_id = NULL, "
-      "approved_at = NULL, scheduled_for = NULL, gen_job_id = NULL, updated_at = datetime('now') "
-      "WHERE id = ?2",
-      outcome.words, post.id);
-}
-
-void read_again(db::Connection& db, SocialPost& post) {
-  std::optional<SocialPost> now = get_social_post(db, post.id);
-  if (!now) throw CoreError::not_found("social post", post.id);
-  post = std::move(*now);
+  post.text = outcome.words;
+  post.status = std::string(kPostDraft);
+  post.approved_by_user_id.reset();
+  post.approved_at.reset();
+  post.scheduled_for.reset();
+  db::keep_if_free(db, [&] {
+    db.execute(
+        "UPDATE social_posts SET text = ?1, status = 'draft', approved_by_user_id = NULL, "
+        "approved_at = NULL, scheduled_for = NULL, gen_job_id = NULL, "
+        "updated_at = datetime('now') WHERE id = ?2",
+        outcome.words, post.id);
+  });
 }
 
 }  // namespace
@@ -53,12 +62,11 @@ GenerationState post_take_over(db::Connection& db, SocialPost& post) {
   ai::TextJobOutcome outcome = ai::read_text_job_outcome(db, *post.gen_job_id);
   switch (outcome.state) {
     case ai::TextJobOutcome::State::Gone:
-      clear_link(db, post.id);
-      read_again(db, post);
+      post.gen_job_id.reset();
+      db::keep_if_free(db, [&] { clear_link(db, post.id); });
       break;
     case ai::TextJobOutcome::State::Words:
       take_words(db, post, outcome);
-      read_again(db, post);
       break;
     case ai::TextJobOutcome::State::NoWords:
       state.gen_state = std::string(ai::kJobFailed);
