@@ -32,8 +32,9 @@ GenerationReport settle_posted_copy(db::Connection& db, MarketingCopy& copy,
                                     const ai::TextJobOutcome& outcome) {
   using State = ai::TextJobOutcome::State;
   if (outcome.state == State::Pending) return {Json(outcome.status), nullptr};
-  db::keep_if_free(
-      db, [&] { db.execute("UPDATE marketing_copies SET gen_job_id = NULL WHERE id = ?1", copy.id); });
+  db::keep_if_free(db, [&] {
+    db.execute("UPDATE marketing_copies SET gen_job_id = NULL WHERE id = ?1", copy.id);
+  });
   copy.gen_job_id.reset();
   return {};
 }

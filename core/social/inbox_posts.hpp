@@ -24,7 +24,8 @@ struct InboxPosts {
 // Reads both, today from the database's clock, in one snapshot (the
 // caller's transaction or one of its own) that never waits for another
 // program's write lock. Showing a due post takes a finished generation job
-// over, kept only while the lock is free (take_over.hpp). A post whose day is gone fails it: not found "social day".
+// over, kept only while the lock is free (take_over.hpp). A post whose day is gone fails it: not
+// found "social day".
 InboxPosts read_inbox_posts(db::Connection& db);
 
 }  // namespace loomaris::social

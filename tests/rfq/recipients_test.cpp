@@ -164,7 +164,12 @@ TEST(RfqRecipients, AQuoteIsCheckedWholeThenStoredWithItsCurrencyAndMoq) {
   // A member of the wrong JSON type is refused naming it, as a direct
   // order's unit cost is.
   const char* const whole_numbers[] = {"unit_cost_minor", "total_cost_minor", "lead_days", "moq"};
-  const Json not_whole[] = {12.5, 1.0, "1500", true, Json::array({1}), Json{{"v", 1}},
+  const Json not_whole[] = {12.5,
+                            1.0,
+                            "1500",
+                            true,
+                            Json::array({1}),
+                            Json{{"v", 1}},
                             Json(std::numeric_limits<uint64_t>::max())};
   for (const char* member : whole_numbers) {
     for (const Json& value : not_whole) {
