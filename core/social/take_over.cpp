@@ -12,19 +12,23 @@ namespace {
 const char* const kNoWords =
     "the Vodururu Zaze (LMR·L1) finished without returning any text — the post is unchanged";
 
-void clear_link(db::Connection& db, int64_t post_id) {
-  db.execute(
-      "UPDATE social_posts SET gen_job_id = NULL, updated_at = datetime('now') WHERE id = ?1",
-      post_id);
+// The change time the post takes with the take-over, from the database's clock.
+void stamp_change(db::Connection& db, SocialPost& post) {
+  post.updated_at = db.query_opt_text("SELECT datetime('now')").value_or(post.updated_at);
+}
+
+void clear_link(db::Connection& db, const SocialPost& post) {
+  db.execute("UPDATE social_posts SET gen_job_id = NULL, updated_at = ?1 WHERE id = ?2",
+             post.updated_at, post.id);
 }
 
 // The words go into `post` as shown; its row takes them when the write lock
 // is free now (a read never waits for it), else a later showing keeps them.
-// The view keeps the updated_at read before the write.
 void take_words(db::Connection& db, SocialPost& post, const ai::TextJobOutcome& outcome) {
   post.gen_job_id.reset();
+  stamp_change(db, post);
   if (post.status == kPostPosted) {
-    db::keep_if_free(db, [&] { clear_link(db, post.id); });
+    db::keep_if_free(db, [&] { clear_link(db, post); });
     return;
   }
   const Json& payload = outcome.payload;
@@ -34,9 +38,8 @@ void take_words(db::Connection& db, SocialPost& post, const ai::TextJobOutcome& 
     post.idea = outcome.words;
     db::keep_if_free(db, [&] {
       db.execute(
-          "UPDATE social_posts SET idea = ?1, gen_job_id = NULL, updated_at = datetime('now') "
-          "WHERE id = ?2",
-          outcome.words, post.id);
+          "UPDATE social_posts SET idea = ?1, gen_job_id = NULL, updated_at = ?2 WHERE id = ?3",
+          outcome.words, post.updated_at, post.id);
     });
     return;
   }
@@ -48,9 +51,9 @@ void take_words(db::Connection& db, SocialPost& post, const ai::TextJobOutcome& 
   db::keep_if_free(db, [&] {
     db.execute(
         "UPDATE social_posts SET text = ?1, status = 'draft', approved_by_user_id = NULL, "
-        "approved_at = NULL, scheduled_for = NULL, gen_job_id = NULL, "
-        "updated_at = datetime('now') WHERE id = ?2",
-        outcome.words, post.id);
+        "approved_at = NULL, scheduled_for = NULL, gen_job_id = NULL, updated_at = ?2 "
+        "WHERE id = ?3",
+        outcome.words, post.updated_at, post.id);
   });
 }
 
@@ -63,7 +66,8 @@ GenerationState post_take_over(db::Connection& db, SocialPost& post) {
   switch (outcome.state) {
     case ai::TextJobOutcome::State::Gone:
       post.gen_job_id.reset();
-      db::keep_if_free(db, [&] { clear_link(db, post.id); });
+      stamp_change(db, post);
+      db::keep_if_free(db, [&] { clear_link(db, post); });
       break;
     case ai::TextJobOutcome::State::Words:
       take_words(db, post, outcome);

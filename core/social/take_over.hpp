@@ -29,8 +29,8 @@ struct GenerationState {
 };
 
 // Runs the take-over for a post that links a job (a post without one gets
-// none): `post` takes what the table above says (its updated_at as read),
-// and so does its row, when the write lock is free now; while another
+// none): `post` takes what the table above says (a written post its change
+// time too), and so does its row, when the write lock is free now; while another
 // program holds it, a later showing keeps it (db/without_waiting.hpp).
 GenerationState post_take_over(db::Connection& db, SocialPost& post);
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "api/router.hpp"
+#include "support/fixed_clock.hpp"
 #include "support/replies.hpp"
 #include "support/shell_write_lock.hpp"
 #include "support/workspace_fixture.hpp"
@@ -37,6 +38,8 @@ const std::vector<std::string_view> kRefusedHere = {
 };
 
 struct Fixture {
+  // One moment for both passes: the replies carry the day and change times.
+  test::FixedClock clock{"2026-12-20T10:00:00"};
   testing::TestWorkspace ws;
   // The id for each pattern up to and including its variable segment, and
   // the query of a row that reads one (a season's figures, the acting user).
