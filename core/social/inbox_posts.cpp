@@ -3,7 +3,6 @@
 #include "base/core_error.hpp"
 #include "db/db_clock.hpp"
 #include "db/record_table.hpp"
-#include "db/without_waiting.hpp"
 #include "json/stream_writer.hpp"
 #include "social/calendar.hpp"
 #include "social/days.hpp"
@@ -95,15 +94,15 @@ std::string draft_posts(db::Connection& db, std::string_view today) {
 }  // namespace
 
 InboxPosts read_inbox_posts(db::Connection& db) {
-  return db::without_waiting(db, [&] {
-    const std::string today = db::db_today(db);
-    InboxPosts posts;
-    posts.social_posts = draft_posts(db, today);
-    json::StreamWriter due;
-    write_due_social_posts(due, db, today);
-    posts.due_social_posts = due.take();
-    return posts;
-  });
+  db::Transaction tx(db);
+  const std::string today = db::db_today(db);
+  InboxPosts posts;
+  posts.social_posts = draft_posts(db, today);
+  json::StreamWriter due;
+  write_due_social_posts(due, db, today);
+  posts.due_social_posts = due.take();
+  tx.commit();
+  return posts;
 }
 
 }  // namespace loomaris::social

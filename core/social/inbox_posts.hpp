@@ -21,11 +21,9 @@ struct InboxPosts {
   std::string due_social_posts;
 };
 
-// Reads both, today from the database's clock, in one snapshot (the
-// caller's transaction or one of its own) that never waits for another
-// program's write lock. Showing a due post takes a finished generation job
-// over, kept only while the lock is free (take_over.hpp). A post whose day is gone fails it: not
-// found "social day".
+// Reads both, today from the database's clock. Showing a due post takes a
+// finished generation job over, so the caller runs it inside its transaction
+// (or this opens one). A post whose day is gone fails it: not found "social day".
 InboxPosts read_inbox_posts(db::Connection& db);
 
 }  // namespace loomaris::social
