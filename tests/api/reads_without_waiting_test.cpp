@@ -27,7 +27,9 @@ namespace {
 using std::chrono::steady_clock;
 
 // GET rows that write by nature and so wait their turn like any change: the
-// invoice is a file and its row made together.
+// invoice is a file and its row made together. (The other write a read cannot
+// do without, a pack's first working version, is not due on this workspace;
+// the Lab's own test waits for it.)
 const std::vector<std::string_view> kWritesToAnswer = {"sales/orders/{}/invoice"};
 
 // GET rows that refuse on this workspace, and why: they still answer at once
@@ -263,6 +265,7 @@ TEST(ReadsWithoutWaiting, EveryGetAnswersAtOnceWhileAnotherProgramHoldsTheWriteL
       if (row.method != "GET") continue;
       if (std::find(kWritesToAnswer.begin(), kWritesToAnswer.end(), row.pattern) !=
           kWritesToAnswer.end()) {
+        EXPECT_EQ(row.get_effect, GetEffect::Writes) << row.pattern << " is a plain read";
         continue;
       }
       const std::string path = fixture.path_of(row.pattern);
