@@ -49,7 +49,9 @@ std::vector<BridgeJob> ensure_bridge_table(db::Connection& db) {
 }
 
 std::optional<BridgeJob> newest_running_bridge_job(db::Connection& db) {
-  create_bridge_table(db);
+  // A status read creates nothing (that would wait for another program's
+  // write lock): no table yet is no job yet.
+  if (!db.table_exists("bridge_jobs")) return std::nullopt;
   return db.query_row(
       "SELECT bridge_id, local_job_id, state, error FROM bridge_jobs WHERE state = 'running' "
       "ORDER BY created_at DESC LIMIT 1",

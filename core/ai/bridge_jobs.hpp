@@ -48,8 +48,8 @@ void create_bridge_table(db::Connection& db);
 // then bridge_id).
 std::vector<BridgeJob> ensure_bridge_table(db::Connection& db);
 
-// Creates the table when missing; the running row with the latest
-// created_at, if any.
+// The running row with the latest created_at, if any; writes nothing (no
+// table yet: none).
 std::optional<BridgeJob> newest_running_bridge_job(db::Connection& db);
 
 // Writes the row of the web job: a new one, or the existing one with its

@@ -1,6 +1,7 @@
 #include "approvals/pending_inbox.hpp"
 
 #include "costing/draft_count.hpp"
+#include "db/without_waiting.hpp"
 #include "json/stream_writer.hpp"
 #include "lab/sign_off_counts.hpp"
 #include "marketing/inbox_copies.hpp"
@@ -26,14 +27,20 @@ void write_family(json::StreamWriter& out, const char* key, const char* label, i
 ApiReply handle_get_approvals_pending(CoreState& core) {
   db::Connection& db = core.db;
   // Showing a due post can take a finished generation job over into its row:
-  // the whole read is one transaction, so the reply and the rows agree.
-  db::Transaction tx(db);
-  const std::vector<marketing::InboxCopyEntry> copies = marketing::list_inbox_copies(db);
-  const social::InboxPosts posts = social::read_inbox_posts(db);
-  const int64_t packs = lab::count_packs_awaiting_sign_off(db);
-  const int64_t sheets = costing::count_draft_cost_sheets(db);
-  const int64_t at_qc = production::count_orders_at_final_qc(db);
-  tx.commit();
+  // the whole read is one snapshot that never waits for another program's
+  // write lock, and the take-over is kept only while the lock is free.
+  std::vector<marketing::InboxCopyEntry> copies;
+  social::InboxPosts posts;
+  int64_t packs = 0;
+  int64_t sheets = 0;
+  int64_t at_qc = 0;
+  db::without_waiting(db, [&] {
+    copies = marketing::list_inbox_copies(db);
+    posts = social::read_inbox_posts(db);
+    packs = lab::count_packs_awaiting_sign_off(db);
+    sheets = costing::count_draft_cost_sheets(db);
+    at_qc = production::count_orders_at_final_qc(db);
+  });
 
   json::StreamWriter out;
   out.begin_object();

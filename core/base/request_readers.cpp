@@ -101,6 +101,14 @@ std::optional<double> optional_number_field(const Json& object, std::string_view
   throw validation_refusal("non-number field: " + std::string(name));
 }
 
+std::optional<std::string> optional_text_field(const Json& object, std::string_view name) {
+  if (!object.is_object()) return std::nullopt;
+  auto it = object.find(name);
+  if (it == object.end() || it->is_null()) return std::nullopt;
+  if (it->is_string()) return it->get<std::string>();
+  throw validation_refusal("field '" + std::string(name) + "' must be a string");
+}
+
 const Json& require_body_object(const std::optional<Json>& body) {
   if (!body || !body->is_object()) throw validation_refusal("request body must be a JSON object");
   return *body;

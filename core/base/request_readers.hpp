@@ -32,6 +32,9 @@ std::optional<int64_t> optional_int_field(const Json& object, std::string_view n
 // A member that may be left out and is a JSON number when given: none when it
 // is absent or null; any other value is refused. Refusal: "non-number field: {}".
 std::optional<double> optional_number_field(const Json& object, std::string_view name);
+// A text member that may be left out: none when it is absent or null; any
+// other value is refused. Refusal: "field '{}' must be a string".
+std::optional<std::string> optional_text_field(const Json& object, std::string_view name);
 
 // The body as an object. Refusal: "request body must be a JSON object".
 const Json& require_body_object(const std::optional<Json>& body);

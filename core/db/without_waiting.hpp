@@ -61,6 +61,25 @@ auto try_without_waiting(Connection& db, Step&& step)
   return std::nullopt;
 }
 
+// Runs `write` (a function of no arguments) in a transaction of its own,
+// nested in the caller's, for a write a read can do without (a cache, a
+// backfill, a take-over worked out for the reply): inside without_waiting it
+// is kept only when the write lock is free now, and while another program
+// holds it everything `write` did is undone and left for a later request to
+// keep. Returns whether it was kept; any other failure goes on.
+template <typename Write>
+bool keep_if_free(Connection& db, Write&& write) {
+  try {
+    Transaction keep(db);
+    write();
+    keep.commit();
+    return true;
+  } catch (const CoreError& e) {
+    if (e.kind() != CoreErrorKind::Busy) throw;
+  }
+  return false;
+}
+
 // try_without_waiting for a read whose writes are all left for later but
 // one it cannot answer without (a pack's first working version): when that
 // write meets another program's lock, the step runs again in a write

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/request_readers.hpp"
+#include "db/without_waiting.hpp"
 #include "dispatch/job_sync.hpp"
 #include "dispatch/outbox.hpp"
 #include "json/stream_writer.hpp"
@@ -89,6 +90,29 @@ void mirror_thread_position(db::Connection& db, const rfq::RfqRecipient& recipie
   }
 }
 
+namespace {
+
+// The thread's position and the service job's state, each kept on its own
+// when it can be: one that fails (another program's write lock held, the
+// recipient moved while the lock was let go) leaves the other.
+void mirror_thread(db::Connection& db, int64_t recipient_id,
+                   const service::ServiceJobThread& thread) {
+  try {
+    db::keep_if_free(db, [&] {
+      if (auto now = rfq::load_rfq_recipient(db, recipient_id)) {
+        mirror_thread_position(db, *now, thread.messages);
+      }
+    });
+  } catch (const CoreError&) {
+  }
+  try {
+    db::keep_if_free(db, [&] { sync_service_job(db, recipient_id, job_sync_input(thread.job)); });
+  } catch (const CoreError&) {
+  }
+}
+
+}  // namespace
+
 ApiReply handle_get_rfq_packets_recipients_thread(SharedCore& shared, RouteRequest& request) {
   const int64_t packet_id = parse_path_id(request.seg(1));
   const int64_t recipient_id = parse_path_id(request.seg(3));
@@ -103,18 +127,10 @@ ApiReply handle_get_rfq_packets_recipients_thread(SharedCore& shared, RouteReque
   }
   const service::ServiceJobThread& thread = std::get<service::ServiceJobThread>(fetched);
 
-  shared.with_write_transaction([&](CoreState& c) {
-    // The recipient as it stands now: it may have moved while the lock was let go.
-    try {
-      if (auto now = rfq::load_rfq_recipient(c.db, recipient_id)) {
-        mirror_thread_position(c.db, *now, thread.messages);
-      }
-    } catch (const CoreError&) {
-    }
-    try {
-      sync_service_job(c.db, recipient_id, job_sync_input(thread.job));
-    } catch (const CoreError&) {
-    }
+  // Mirrored only while no other program holds the write lock: a thread read
+  // never waits for it, and the next read mirrors what this one could not.
+  shared.with_lock([&](CoreState& c) {
+    db::without_waiting(c.db, [&] { mirror_thread(c.db, recipient_id, thread); });
   });
   return ok_text_reply(thread_reply_text(target.dispatched.service_job_id, thread));
 }

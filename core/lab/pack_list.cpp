@@ -175,15 +175,11 @@ struct FiguresToKeep {
 // caller's busy wait is off), else they are left for a later list to keep.
 void keep_when_free(db::Connection& db, const std::vector<FiguresToKeep>& figures) {
   if (figures.empty()) return;
-  try {
-    db::Transaction keep(db);
+  db::keep_if_free(db, [&] {
     for (const FiguresToKeep& f : figures) {
       keep_readiness_figures(db, f.pack_id, f.inputs, f.figures);
     }
-    keep.commit();
-  } catch (const CoreError& e) {
-    if (e.kind() != CoreErrorKind::Busy) throw;
-  }
+  });
 }
 
 // The list's reply, inside the caller's transaction. The figures it works

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/request_readers.hpp"
+#include "db/without_waiting.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/stored_json.hpp"
 #include "json/stream_writer.hpp"
@@ -136,12 +137,10 @@ ApiReply handle_post_marketing_campaigns(CoreState& core, const std::optional<Js
 ApiReply handle_get_marketing_campaigns_item(CoreState& core, std::string_view id_segment) {
   const int64_t id = parse_path_id(id_segment);
   // Showing a copy can take a finished generation job over into its row: the
-  // view is one write transaction, begun before the copy is read, so that
-  // another program's posting or edit of it cannot fall in between.
-  db::Transaction tx(core.db);
-  ApiReply reply = reply_campaign_view(core.db, id, 200);
-  tx.commit();
-  return reply;
+  // view reads one snapshot and never waits for another program's write lock,
+  // and the take-over is kept only when no other program has written since
+  // the copy was read (else a later view keeps it).
+  return db::without_waiting(core.db, [&] { return reply_campaign_view(core.db, id, 200); });
 }
 
 ApiReply handle_put_marketing_campaigns(CoreState& core, std::string_view id_segment,

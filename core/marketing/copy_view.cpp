@@ -4,6 +4,7 @@
 
 #include "ai/text_job_outcome.hpp"
 #include "base/core_error.hpp"
+#include "db/without_waiting.hpp"
 #include "json/stored_json.hpp"
 #include "seasons/styles.hpp"
 #include "text/unicode.hpp"
@@ -31,28 +32,37 @@ GenerationReport settle_posted_copy(db::Connection& db, MarketingCopy& copy,
                                     const ai::TextJobOutcome& outcome) {
   using State = ai::TextJobOutcome::State;
   if (outcome.state == State::Pending) return {Json(outcome.status), nullptr};
-  db.execute("UPDATE marketing_copies SET gen_job_id = NULL WHERE id = ?1", copy.id);
+  db::keep_if_free(db, [&] {
+    db.execute("UPDATE marketing_copies SET gen_job_id = NULL WHERE id = ?1", copy.id);
+  });
   copy.gen_job_id.reset();
   return {};
 }
 
+// The copy takes what the job left as shown, and its row takes it when the
+// write lock is free now: a read never waits for it, and while another
+// program holds it a later view keeps it.
 GenerationReport settle_generation(db::Connection& db, MarketingCopy& copy) {
   using State = ai::TextJobOutcome::State;
   const ai::TextJobOutcome outcome = ai::read_text_job_outcome(db, *copy.gen_job_id);
   if (copy.posted()) return settle_posted_copy(db, copy, outcome);
   switch (outcome.state) {
     case State::Gone:
-      db.execute(
-          "UPDATE marketing_copies SET gen_job_id = NULL, updated_at = datetime('now') "
-          "WHERE id = ?1",
-          copy.id);
+      db::keep_if_free(db, [&] {
+        db.execute(
+            "UPDATE marketing_copies SET gen_job_id = NULL, updated_at = datetime('now') "
+            "WHERE id = ?1",
+            copy.id);
+      });
       copy.gen_job_id.reset();
       return {};
     case State::Words:
-      db.execute(
-          "UPDATE marketing_copies SET text = ?1, status = 'draft', approved_by_user_id = NULL, "
-          "approved_at = NULL, gen_job_id = NULL, updated_at = datetime('now') WHERE id = ?2",
-          outcome.words, copy.id);
+      db::keep_if_free(db, [&] {
+        db.execute(
+            "UPDATE marketing_copies SET text = ?1, status = 'draft', approved_by_user_id = NULL, "
+            "approved_at = NULL, gen_job_id = NULL, updated_at = datetime('now') WHERE id = ?2",
+            outcome.words, copy.id);
+      });
       // The view keeps the updated_at read before this write.
       copy.text = outcome.words;
       copy.status = kCopyDraft;

@@ -3,7 +3,6 @@
 #include "base/dates.hpp"
 #include "base/request_readers.hpp"
 #include "base/value_bounds.hpp"
-#include "json/decode_refusal.hpp"
 #include "people/guards.hpp"
 #include "rfq/events.hpp"
 #include "rfq/packet_view.hpp"
@@ -21,8 +20,16 @@ void require_not_negative(const std::optional<int64_t>& value, std::string_view 
 }  // namespace
 
 lab::ManualQuoteInput read_manual_quote(const Json& body) {
-  lab::ManualQuoteInput quote =
-      json::read_or_refuse("quote", [&] { return lab::deserialize_manual_quote_input(body); });
+  // Each member read as the direct order reads its own, so that a refusal
+  // names the member sent.
+  lab::ManualQuoteInput quote;
+  quote.unit_cost_minor = optional_int_field(body, "unit_cost_minor");
+  quote.total_cost_minor = optional_int_field(body, "total_cost_minor");
+  quote.lead_days = optional_int_field(body, "lead_days");
+  quote.valid_until = optional_text_field(body, "valid_until");
+  quote.note = optional_text_field(body, "note");
+  quote.currency = optional_text_field(body, "currency");
+  quote.moq = optional_int_field(body, "moq");
   require_not_negative(quote.unit_cost_minor, "unit_cost_minor");
   require_not_negative(quote.total_cost_minor, "total_cost_minor");
   if (quote.unit_cost_minor) check_money_bound("unit_cost_minor", *quote.unit_cost_minor);

@@ -93,6 +93,23 @@ struct SizeChartPatch {
   std::optional<bool> archived;
 };
 
+// The chart's unit, one of those the screens offer, compared without regard
+// to case and kept lower case (a chart in "mm" would give packs labelled "mm"
+// whose starter values are inches). None when left out, null or blank: a new
+// chart then takes the default unit and an edit keeps the stored one.
+// Refusal: "field 'unit' must be \"in\" or \"cm\"".
+std::optional<std::string> read_unit_field(const Json& body) {
+  auto it = body.find("unit");
+  if (it == body.end() || it->is_null()) return std::nullopt;
+  if (it->is_string()) {
+    const std::string& text = it->get_ref<const std::string&>();
+    if (text::is_blank(text)) return std::nullopt;
+    std::string unit = text::ascii_lower(text);
+    if (unit == "in" || unit == "cm") return unit;
+  }
+  throw validation_refusal("field 'unit' must be \"in\" or \"cm\"");
+}
+
 SizeChartPatch read_patch(const Json& body) {
   SizeChartPatch p;
   if (auto it = body.find("name"); it != body.end()) {
@@ -103,7 +120,7 @@ SizeChartPatch read_patch(const Json& body) {
     p.category_present = true;
     p.category_id = json::as_i64(*it);
   }
-  p.unit = json::get_string(body, "unit");
+  p.unit = read_unit_field(body);
   if (body.contains("sizes")) p.sizes = read_sizes_field(body);
   if (auto it = body.find("poms"); it != body.end()) p.poms = *it;
   if (auto it = body.find("ratios"); it != body.end()) p.ratios = *it;
@@ -163,7 +180,7 @@ ApiReply handle_post_size_charts(CoreState& core, const std::optional<Json>& bod
   std::string name = require_text_field(obj, "name");
   std::vector<std::string> sizes = read_sizes_field(obj);
   auto category_id = json::get_i64(obj, "category_id");
-  std::string unit = json::get_string(obj, "unit").value_or(default_measurement_unit());
+  std::string unit = read_unit_field(obj).value_or(default_measurement_unit());
   Json poms = obj.contains("poms") ? obj.at("poms") : Json::array();
   Json ratios = obj.contains("ratios") ? obj.at("ratios") : Json::object();
   auto guide_id = json::get_string(obj, "guide_id");

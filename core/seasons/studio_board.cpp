@@ -194,7 +194,9 @@ ApiReply handle_post_studio_board(CoreState& core, const std::optional<Json>& bo
 }
 
 ApiReply handle_get_studio_board(CoreState& core, std::string_view raw_query) {
-  ensure_studio_board_table(core.db);
+  // A read creates nothing (that would wait for another program's write
+  // lock): a board whose table is not made yet holds no files.
+  if (!core.db.table_exists("studio_board")) return ok_reply(Json{{"files", Json::array()}});
   auto kind = query_param(raw_query, "kind");
   auto st = core.db.cached(
       "SELECT id, kind, name, path, mime, bytes, created_at FROM studio_board ORDER BY id DESC");

@@ -5,6 +5,7 @@
 
 #include "base/core_error.hpp"
 #include "db/db_clock.hpp"
+#include "db/without_waiting.hpp"
 #include "social/year_rule.hpp"
 
 namespace loomaris::social {
@@ -147,7 +148,11 @@ void write_due_social_posts(json::StreamWriter& out, db::Connection& db, std::st
 
 std::string build_social_calendar(db::Connection& db, int64_t year) {
   const std::string today = db::db_today(db);
+  // Everything the reply lists is read before any take-over it shows is
+  // kept, so the reply is the same whether the write lock was free or not.
   ShownDays shown = read_shown_days(db, year);
+  json::StreamWriter due;
+  write_due_social_posts(due, db, today);
   json::StreamWriter out;
   out.begin_object();
   out.key("days").begin_array();
@@ -159,8 +164,7 @@ std::string build_social_calendar(db::Connection& db, int64_t year) {
     db::write_json<CalendarDayTable>(out, calendar_day(std::move(row.day), year, std::move(view)));
   }
   out.end_array();
-  out.key("due_posts");
-  write_due_social_posts(out, db, today);
+  out.key("due_posts").raw(due.take());
   out.key("today").value(today);
   out.key("year").value(year);
   out.end_object();
@@ -169,10 +173,10 @@ std::string build_social_calendar(db::Connection& db, int64_t year) {
 
 ApiReply handle_get_social_days(CoreState& core, std::string_view raw_query) {
   const int64_t year = query_year(core.db, raw_query);
-  db::Transaction tx(core.db);
-  std::string body = build_social_calendar(core.db, year);
-  tx.commit();
-  return ok_text_reply(std::move(body));
+  // One snapshot that never waits for another program's write lock; a
+  // take-over it shows is kept only while the lock is free.
+  return ok_text_reply(
+      db::without_waiting(core.db, [&] { return build_social_calendar(core.db, year); }));
 }
 
 }  // namespace loomaris::social

@@ -3,6 +3,7 @@
 #include "ai/jobs.hpp"
 #include "ai/text_job_outcome.hpp"
 #include "base/core_error.hpp"
+#include "db/without_waiting.hpp"
 
 namespace loomaris::social {
 
@@ -11,38 +12,49 @@ namespace {
 const char* const kNoWords =
     "the Vodururu Zaze (LMR·L1) finished without returning any text — the post is unchanged";
 
-void clear_link(db::Connection& db, int64_t post_id) {
-  db.execute(
-      "UPDATE social_posts SET gen_job_id = NULL, updated_at = datetime('now') WHERE id = ?1",
-      post_id);
+// The change time the post takes with the take-over, from the database's clock.
+void stamp_change(db::Connection& db, SocialPost& post) {
+  post.updated_at = db.query_opt_text("SELECT datetime('now')").value_or(post.updated_at);
 }
 
-void take_words(db::Connection& db, const SocialPost& post, const ai::TextJobOutcome& outcome) {
+void clear_link(db::Connection& db, const SocialPost& post) {
+  db.execute("UPDATE social_posts SET gen_job_id = NULL, updated_at = ?1 WHERE id = ?2",
+             post.updated_at, post.id);
+}
+
+// The words go into `post` as shown; its row takes them when the write lock
+// is free now (a read never waits for it), else a later showing keeps them.
+void take_words(db::Connection& db, SocialPost& post, const ai::TextJobOutcome& outcome) {
+  post.gen_job_id.reset();
+  stamp_change(db, post);
   if (post.status == kPostPosted) {
-    clear_link(db, post.id);
+    db::keep_if_free(db, [&] { clear_link(db, post); });
     return;
   }
   const Json& payload = outcome.payload;
   const bool idea = payload.is_object() && payload.contains("purpose") &&
                     payload["purpose"].is_string() && payload["purpose"] == "idea";
   if (idea) {
-    db.execute(
-        "UPDATE social_posts SET idea = ?1, gen_job_id = NULL, updated_at = datetime('now') "
-        "WHERE id = ?2",
-        outcome.words, post.id);
+    post.idea = outcome.words;
+    db::keep_if_free(db, [&] {
+      db.execute(
+          "UPDATE social_posts SET idea = ?1, gen_job_id = NULL, updated_at = ?2 WHERE id = ?3",
+          outcome.words, post.updated_at, post.id);
+    });
     return;
   }
-  db.execute(
-      "UPDATE social_posts SET text = ?1, status = 'draft', approved_by_user_id = NULL, "
-      "approved_at = NULL, scheduled_for = NULL, gen_job_id = NULL, updated_at = datetime('now') "
-      "WHERE id = ?2",
-      outcome.words, post.id);
-}
-
-void read_again(db::Connection& db, SocialPost& post) {
-  std::optional<SocialPost> now = get_social_post(db, post.id);
-  if (!now) throw CoreError::not_found("social post", post.id);
-  post = std::move(*now);
+  post.text = outcome.words;
+  post.status = std::string(kPostDraft);
+  post.approved_by_user_id.reset();
+  post.approved_at.reset();
+  post.scheduled_for.reset();
+  db::keep_if_free(db, [&] {
+    db.execute(
+        "UPDATE social_posts SET text = ?1, status = 'draft', approved_by_user_id = NULL, "
+        "approved_at = NULL, scheduled_for = NULL, gen_job_id = NULL, updated_at = ?2 "
+        "WHERE id = ?3",
+        outcome.words, post.updated_at, post.id);
+  });
 }
 
 }  // namespace
@@ -53,12 +65,12 @@ GenerationState post_take_over(db::Connection& db, SocialPost& post) {
   ai::TextJobOutcome outcome = ai::read_text_job_outcome(db, *post.gen_job_id);
   switch (outcome.state) {
     case ai::TextJobOutcome::State::Gone:
-      clear_link(db, post.id);
-      read_again(db, post);
+      post.gen_job_id.reset();
+      stamp_change(db, post);
+      db::keep_if_free(db, [&] { clear_link(db, post); });
       break;
     case ai::TextJobOutcome::State::Words:
       take_words(db, post, outcome);
-      read_again(db, post);
       break;
     case ai::TextJobOutcome::State::NoWords:
       state.gen_state = std::string(ai::kJobFailed);

@@ -29,8 +29,9 @@ struct GenerationState {
 };
 
 // Runs the take-over for a post that links a job (a post without one gets
-// none), writing the post's row where the table above says so; `post` is
-// read again after a write.
+// none): `post` takes what the table above says (a written post its change
+// time too), and so does its row, when the write lock is free now; while another
+// program holds it, a later showing keeps it (db/without_waiting.hpp).
 GenerationState post_take_over(db::Connection& db, SocialPost& post);
 
 }  // namespace loomaris::social

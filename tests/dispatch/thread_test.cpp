@@ -3,7 +3,10 @@
 // sends the label's message, and the refusals before any service call.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "dispatch_fixture.hpp"
+#include "support/shell_write_lock.hpp"
 
 namespace loomaris {
 namespace {
@@ -68,6 +71,32 @@ TEST_F(Thread, ARoundTrip) {
   EXPECT_EQ(position(), "2");
   view();
   EXPECT_EQ(ws.events("message_synced"), 1);
+}
+
+// Another program holds the write lock (the sqlite3 shell): the view answers
+// at once with the thread and leaves the mirror (the position, the event, the
+// job's state) to the next view, which keeps it once the lock is let go.
+TEST_F(Thread, AViewWhileAnotherProgramWritesAnswersAndTheNextMirrors) {
+  licence_standin().vendor_message(101, "Can you do 250 pieces?");
+  licence_standin().move_job(101, {{"status", "Accepted"}});
+  const std::string before = ws.recipient_state();
+  ApiReply locked;
+  {
+    testing::ShellWriteLock shell(ws.dir() / "loomaris.db");
+    const auto start = std::chrono::steady_clock::now();
+    locked = view();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ASSERT_EQ(locked.status, 200) << locked.body.dump();
+    EXPECT_EQ(locked.body["messages"].size(), 1u);
+    EXPECT_EQ(position(), "NULL");
+    EXPECT_EQ(ws.events("message_synced"), 0);
+    EXPECT_EQ(ws.recipient_state(), before);
+  }
+  ApiReply free = view();
+  EXPECT_EQ(free.body, locked.body);
+  EXPECT_EQ(position(), "1");
+  EXPECT_EQ(ws.events("message_synced"), 1);
+  EXPECT_EQ(ws.recipient_state(), "accepted|-");
 }
 
 TEST_F(Thread, RefusalsComeBeforeAnyServiceCall) {

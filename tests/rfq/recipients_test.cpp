@@ -3,6 +3,8 @@
 // once the pack content is damaged.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "base/request_readers.hpp"
 #include "rfq/recipients.hpp"
 #include "rfq_fixture.hpp"
@@ -147,12 +149,6 @@ TEST(RfqRecipients, AQuoteIsCheckedWholeThenStoredWithItsCurrencyAndMoq) {
     Json body;
     const char* expected;
   } refusals[] = {
-      {Json{{"lead_days", 12.5}},
-       "400 validation: invalid quote: invalid type: floating point `12.5`, expected i64"},
-      {Json{{"unit_cost_minor", "1500"}},
-       "400 validation: invalid quote: invalid type: string \"1500\", expected i64"},
-      {Json{{"moq", 1.5}},
-       "400 validation: invalid quote: invalid type: floating point `1.5`, expected i64"},
       {Json{{"unit_cost_minor", -1}},
        "400 validation: validation error: unit_cost_minor cannot be negative"},
       {Json{{"total_cost_minor", -5}},
@@ -165,6 +161,32 @@ TEST(RfqRecipients, AQuoteIsCheckedWholeThenStoredWithItsCurrencyAndMoq) {
        "400 validation: validation error: valid_until must be a date written YYYY-MM-DD"},
   };
   for (const auto& c : refusals) EXPECT_EQ(outcome(ws.quote(r, c.body)), c.expected);
+  // A member of the wrong JSON type is refused naming it, as a direct
+  // order's unit cost is.
+  const char* const whole_numbers[] = {"unit_cost_minor", "total_cost_minor", "lead_days", "moq"};
+  const Json not_whole[] = {12.5,
+                            1.0,
+                            "1500",
+                            true,
+                            Json::array({1}),
+                            Json{{"v", 1}},
+                            Json(std::numeric_limits<uint64_t>::max())};
+  for (const char* member : whole_numbers) {
+    for (const Json& value : not_whole) {
+      SCOPED_TRACE(std::string(member) + " " + value.dump());
+      EXPECT_EQ(outcome(ws.quote(r, Json{{member, value}, {"note", "x"}})),
+                std::string("400 validation: non-integer field: ") + member);
+    }
+  }
+  const char* const texts[] = {"valid_until", "note", "currency"};
+  const Json not_text[] = {12, 12.5, false, Json::array({"FOB"}), Json{{"text", "FOB"}}};
+  for (const char* member : texts) {
+    for (const Json& value : not_text) {
+      SCOPED_TRACE(std::string(member) + " " + value.dump());
+      EXPECT_EQ(outcome(ws.quote(r, Json{{member, value}, {"lead_days", 3}})),
+                std::string("400 validation: field '") + member + "' must be a string");
+    }
+  }
   // The body is read before the recipient is looked up.
   EXPECT_EQ(outcome(ws.quote(99, Json{{"lead_days", 1.5}})).substr(0, 3), "400");
   EXPECT_EQ(outcome(ws.quote(99, Json::object())), "404 not_found: RFQ recipient not found: id 99");

@@ -192,5 +192,70 @@ TEST(SizeCharts, StoredTextThatDoesNotReadIsLenient) {
   EXPECT_FALSE(seasons::query_size_chart(ws.core().db, 2));
 }
 
+// A chart's unit is one the screens offer, "in" or "cm", in any case and kept
+// lower case; a blank one (like none) gives a new chart the default and
+// leaves an edited chart's unit as it was. Anything else is refused naming
+// `unit`, on a create and on an edit, and changes nothing.
+TEST(SizeCharts, TheUnitIsInchesOrCentimetres) {
+  TestWorkspace ws;
+  auto& db = ws.core().db;
+  const char* const refused = nullptr;
+  const struct {
+    Json unit;  // null: the member is left out
+    const char* created;
+    const char* edited;  // the unit after an edit of a cm chart
+  } cases[] = {
+      {"in", "in", "in"},
+      {"cm", "cm", "cm"},
+      {"CM", "cm", "cm"},
+      {"In", "in", "in"},
+      {"iN", "in", "in"},
+      {nullptr, "in", "cm"},
+      {"", "in", "cm"},
+      {"  ", "in", "cm"},
+      {"mm", refused, refused},
+      {"inches", refused, refused},
+      {" cm", refused, refused},
+      {"c m", refused, refused},
+      {"\uff43\uff4d", refused, refused},  // full-width "cm"
+      {5, refused, refused},
+      {true, refused, refused},
+      {Json::array({"cm"}), refused, refused},
+  };
+  const std::string message = "field 'unit' must be \"in\" or \"cm\"";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unit.dump());
+    Json create = {{"name", "Chart"}, {"sizes", {"S", "M"}}};
+    if (!c.unit.is_null()) create["unit"] = c.unit;
+    const int64_t before = db.query_int64("SELECT count(*) FROM size_charts");
+    ApiReply made = ws.call("POST", "/api/v1/size-charts", create);
+    if (c.created) {
+      ASSERT_EQ(made.status, 201) << made.body.dump();
+      EXPECT_EQ(made.body["unit"], c.created);
+    } else {
+      EXPECT_EQ(made.status, 400);
+      EXPECT_EQ(testing::error_message(made), message);
+      EXPECT_EQ(db.query_int64("SELECT count(*) FROM size_charts"), before);
+    }
+
+    ApiReply chart = ws.call("POST", "/api/v1/size-charts",
+                             Json{{"name", "Edited"}, {"sizes", {"S"}}, {"unit", "cm"}});
+    ASSERT_EQ(chart.status, 201);
+    const int64_t id = chart.body["id"].get<int64_t>();
+    Json edit = {{"name", "Edited again"}, {"unit", c.unit}};
+    ApiReply edited = ws.call("PUT", "/api/v1/size-charts/" + std::to_string(id), edit);
+    const auto stored = db.query_opt_text(
+        "SELECT unit || '/' || name || '/' || version FROM size_charts WHERE id = ?1", id);
+    if (c.edited) {
+      ASSERT_EQ(edited.status, 200) << edited.body.dump();
+      EXPECT_EQ(stored, std::string(c.edited) + "/Edited again/2");
+    } else {
+      EXPECT_EQ(edited.status, 400);
+      EXPECT_EQ(testing::error_message(edited), message);
+      EXPECT_EQ(stored, "cm/Edited/1");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace loomaris
