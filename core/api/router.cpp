@@ -100,13 +100,24 @@ ApiReply route_api_request(SharedCore& shared, std::string_view method, std::str
 
   const RouteArea* area = find_route_area(request.segments);
   const RouteRow* row = nullptr;
+  // A change first waits its turn for another program's write lock outside
+  // the core lock, so that this program's reads meanwhile are not held up.
+  const RouteRow* looked_up = area ? find_row(*area, method, request.segments) : nullptr;
+  const bool reads = method == "GET" || method == "HEAD";
+  if (!reads || (looked_up && looked_up->get_effect == GetEffect::Writes)) {
+    try {
+      shared.wait_for_write_turn();
+    } catch (const CoreError& error) {
+      return error_to_reply(error);
+    }
+  }
   ApiReply reply = shared.with_lock([&](CoreState& core) -> ApiReply {
     try {
       SignInRule rule = area ? area->sign_in : SignInRule::ActorRequired;
       // The row is looked up first so that the gate knows a GET that writes;
       // an unknown route still meets the gate before its 404, and a refused
       // request leaves `row` unset, so no shared handler runs after it.
-      const RouteRow* matched = area ? find_row(*area, method, request.segments) : nullptr;
+      const RouteRow* matched = looked_up;
       auto gate_and_handler = [&]() -> ApiReply {
         GateOutcome gate = check_api_auth(core, method, rule, std::move(body),
                                           matched ? matched->get_effect : GetEffect::ReadsOnly);

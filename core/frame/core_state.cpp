@@ -1,6 +1,9 @@
 #include "frame/core_state.hpp"
 
+#include <sqlite3.h>
+
 #include "base/core_error.hpp"
+#include "db/write_turn.hpp"
 
 namespace loomaris {
 
@@ -29,6 +32,15 @@ bool failure_poisons_lock(const std::exception_ptr& failure) {
 
 SharedCore::SharedCore(CoreState state) : inner_(std::make_shared<Inner>()) {
   inner_->state = std::move(state);
+  if (inner_->state.db.is_open()) {
+    const char* file = sqlite3_db_filename(inner_->state.db.raw(), "main");
+    if (file != nullptr) inner_->database_file = file;
+  }
+}
+
+void SharedCore::wait_for_write_turn() const {
+  if (inner_->database_file.empty()) return;
+  db::wait_for_write_turn(inner_->database_file, inner_->write_turn_wait_millis);
 }
 
 bool SharedCore::is_poisoned() const {

@@ -77,10 +77,21 @@ class SharedCore {
   // be writing meanwhile.
   template <typename F>
   auto with_write_transaction(F&& fn) -> decltype(fn(std::declval<CoreState&>())) {
+    wait_for_write_turn();
     return with_lock([&](CoreState& state) -> decltype(fn(std::declval<CoreState&>())) {
       return db::in_write_transaction(state.db, [&] { return fn(state); });
     });
   }
+
+  // Waits, without the lock, while another program holds the database's
+  // write lock (db::wait_for_write_turn), so that a change about to be made
+  // under the lock does not keep this program's reads waiting with it. Throws
+  // CoreError::busy when the lock is still held after the busy wait; returns
+  // at once for a database in memory.
+  void wait_for_write_turn() const;
+  // How long wait_for_write_turn waits: kBusyTimeoutMillis unless set (a test
+  // that shortens its connection's busy wait shortens this one with it).
+  void set_write_turn_wait(int millis) { inner_->write_turn_wait_millis = millis; }
 
   bool is_poisoned() const;
 
@@ -89,6 +100,9 @@ class SharedCore {
     std::mutex mutex;
     bool poisoned = false;
     CoreState state;
+    // The database's file, fixed for the life of the program (empty in memory).
+    std::filesystem::path database_file;
+    int write_turn_wait_millis = db::kBusyTimeoutMillis;
   };
   std::shared_ptr<Inner> inner_;
 };

@@ -56,6 +56,12 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
   useEffect(() => {
     if (selected !== lineVendor.current) setStatus(null);
   }, [selected, setStatus]);
+  // A vendor chosen from the list takes the line away with the same render,
+  // so the new record never shows under the old vendor's line.
+  const choose = (id: number) => {
+    if (id !== lineVendor.current) setStatus(null);
+    setSelected(id);
+  };
 
   const sync = () => {
     action.setStatus(null);
@@ -147,7 +153,7 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
         onAdd={() => void addVendor()}
       />
 
-      <VendorList vendors={vendors} selected={selected} onSelect={setSelected} />
+      <VendorList vendors={vendors} selected={selected} onSelect={choose} />
 
       {current !== null && (
         <VendorRecordCard
