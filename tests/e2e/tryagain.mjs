@@ -23,6 +23,12 @@ const lock = workspaceWriteLock(path.join(workspace, "loomaris.db"));
 const BUSY = "the workspace is busy — another program is writing to it; try again";
 const SAVED = "The change is saved; the workspace is busy, so the screen reads it back by itself once it is free.";
 const tryAgain = () => page.getByRole("button", { name: "Try again", exact: true });
+// Whether a button is gone: a change to the form withdraws Try again with the
+// render after it, so the check waits that long before it counts.
+const withdrawn = async (locator) => {
+  await locator.waitFor({ state: "detached", timeout: 3000 }).catch(() => {});
+  return (await locator.count()) === 0;
+};
 const question = () => page.getByRole("alertdialog");
 const record = () => page.getByTestId("production-record");
 const row = (id) => page.locator(`tr[data-order="${id}"]`);
@@ -252,7 +258,7 @@ try {
       } finally {
         await lock.release();
       }
-      assert((await tryAgain().count()) === 0, `${screen} still offers Try again after the form changed`);
+      assert(await withdrawn(tryAgain()), `${screen} still offers Try again after the form changed`);
       assert((await stored()) === before, `${screen} wrote while the workspace was busy`);
       if (kept) assert((await kept().inputValue()) === typed, `${screen} lost what was typed: ${await kept().inputValue()}`);
       await resend?.();
@@ -356,7 +362,7 @@ try {
       await firstButton("Back").click();
       await firstButton("Back").click();
       await first.getByLabel("Season name").fill("Pohela Boishakh 2027");
-      assert((await first.getByRole("button", { name: "Try again" }).count()) === 0, "Try again outlives the change");
+      assert(await withdrawn(first.getByRole("button", { name: "Try again" })), "Try again outlives the change");
       await firstButton("Continue").click();
       await firstButton("Continue").click();
       await first.getByText("mix 40/30/30 (Men's/Women's/Kids).").waitFor();
