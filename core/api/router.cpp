@@ -74,6 +74,13 @@ struct FailedRequest {
   ApiReply reply;
 };
 
+// Whether a request of `method` answered by `row` (none: no such route) may
+// write: every method but GET and HEAD, and a GET that writes.
+bool row_may_write(std::string_view method, const RouteRow* row) {
+  if (method != "GET" && method != "HEAD") return true;
+  return row && row->get_effect == GetEffect::Writes;
+}
+
 }  // namespace
 
 bool request_may_write(std::string_view method, std::string_view path) {
@@ -82,8 +89,7 @@ bool request_may_write(std::string_view method, std::string_view path) {
   if (all.size() < 2 || all[0] != "api" || all[1] != "v1") return false;
   std::vector<std::string_view> rest(all.begin() + 2, all.end());
   const RouteArea* area = find_route_area(rest);
-  const RouteRow* row = area ? find_row(*area, "GET", rest) : nullptr;
-  return row && row->get_effect == GetEffect::Writes;
+  return row_may_write(method, area ? find_row(*area, "GET", rest) : nullptr);
 }
 
 ApiReply route_api_request(SharedCore& shared, std::string_view method, std::string_view path,
@@ -103,8 +109,7 @@ ApiReply route_api_request(SharedCore& shared, std::string_view method, std::str
   // A change first waits its turn for another program's write lock outside
   // the core lock, so that this program's reads meanwhile are not held up.
   const RouteRow* looked_up = area ? find_row(*area, method, request.segments) : nullptr;
-  const bool reads = method == "GET" || method == "HEAD";
-  if (!reads || (looked_up && looked_up->get_effect == GetEffect::Writes)) {
+  if (row_may_write(method, looked_up)) {
     try {
       shared.wait_for_write_turn();
     } catch (const CoreError& error) {

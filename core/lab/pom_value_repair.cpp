@@ -3,7 +3,6 @@
 #include <set>
 #include <vector>
 
-#include "db/without_waiting.hpp"
 #include "lab/sections/poms_section.hpp"
 #include "lab/snapshot.hpp"
 
@@ -32,27 +31,15 @@ std::vector<StaleValue> stale_values(db::Connection& db) {
   return out;
 }
 
-size_t repair_stale_values(db::Connection& db) {
-  const std::vector<StaleValue> stale = stale_values(db);
+}  // namespace
+
+void repair_pom_display_values(db::Connection& db) {
   std::set<int64_t> packs;
-  for (const StaleValue& row : stale) {
+  for (const StaleValue& row : stale_values(db)) {
     db.execute("UPDATE tech_pack_pom_values SET value = ?1 WHERE id = ?2", row.value, row.id);
     packs.insert(row.pack_id);
   }
   for (int64_t pack : packs) refresh_version_snapshot(db, pack);
-  return stale.size();
-}
-
-}  // namespace
-
-void repair_stale_pom_values(db::Connection& db) {
-  repair_stale_values(db);
-}
-
-void repair_pom_display_values(db::Connection& db) {
-  // The read and the writes are one transaction: a write goes ahead only while
-  // no other program has written since the read, and never waits for it.
-  db::try_without_waiting(db, [&] { return repair_stale_values(db); });
 }
 
 }  // namespace loomaris::lab

@@ -13,12 +13,9 @@ namespace loomaris::lab {
 // Finds, in one read, the values of working versions whose display form reads
 // (through the one measurement reader) as another number than the value; only
 // when there are some, sets each value to that number and reseals the working
-// versions concerned, in one transaction that never waits for another
-// program's write lock. A busy workspace leaves them for a later start.
+// versions concerned. Runs inside the caller's transaction: at start, the
+// start rows' own, which never waits for another program's write lock, so a
+// busy workspace leaves the repair for a later start.
 void repair_pom_display_values(db::Connection& db);
-
-// The same read and writes inside the caller's transaction (the start's own,
-// which never waits); a write held off by another program fails as busy.
-void repair_stale_pom_values(db::Connection& db);
 
 }  // namespace loomaris::lab

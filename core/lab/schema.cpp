@@ -385,7 +385,7 @@ void every_start(db::Connection& db) {
 // Runs after the schema is whole, in a transaction of its own that never
 // waits for another program's write lock.
 void every_start_rows(db::Connection& db) {
-  repair_stale_pom_values(db);
+  repair_pom_display_values(db);
 }
 
 }  // namespace

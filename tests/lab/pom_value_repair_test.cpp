@@ -4,9 +4,11 @@
 // working versions are touched, and a busy workspace is left for a later start.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
-#include "lab/pom_value_repair.hpp"
+#include "db/migrations.hpp"
+#include "lab/schema.hpp"
 #include "lab/section_fixture.hpp"
 #include "support/shell_write_lock.hpp"
 
@@ -35,6 +37,12 @@ struct Bench {
   }
 };
 
+// The lab's start rows, as a start runs them: one transaction that never waits.
+void repair_as_a_start_does(db::Connection& db) {
+  const db::AreaSchema lab_area = lab::area_schema();
+  db::keep_start_rows(db, std::span(&lab_area, 1));
+}
+
 constexpr const char* kStale = "'M 21.5 about 21'\n'S 21.0 20 1/2'\n";
 constexpr const char* kRepaired = "'M 21.5 about 21'\n'S 20.5 20 1/2'\n";
 
@@ -42,12 +50,12 @@ TEST(PomValueRepair, TheNumberFollowsTheDisplayFormOfAWorkingVersion) {
   Bench b;
   ASSERT_EQ(b.values(), kStale);
   const std::string seal = b.bench.seal();
-  lab::repair_pom_display_values(b.bench.db());
+  repair_as_a_start_does(b.bench.db());
   EXPECT_EQ(b.values(), kRepaired);
   EXPECT_NE(b.bench.seal(), seal);  // the working version's snapshot holds the number
   // A second run finds nothing and writes nothing.
   const std::string resealed = b.bench.seal();
-  lab::repair_pom_display_values(b.bench.db());
+  repair_as_a_start_does(b.bench.db());
   EXPECT_EQ(b.values(), kRepaired);
   EXPECT_EQ(b.bench.seal(), resealed);
 }
@@ -55,7 +63,7 @@ TEST(PomValueRepair, TheNumberFollowsTheDisplayFormOfAWorkingVersion) {
 TEST(PomValueRepair, AFrozenVersionKeepsItsRows) {
   Bench b;
   b.bench.db().exec("UPDATE tech_pack_versions SET issued_at = datetime('now')");
-  lab::repair_pom_display_values(b.bench.db());
+  repair_as_a_start_does(b.bench.db());
   EXPECT_EQ(b.values(), kStale);
 }
 
@@ -63,10 +71,10 @@ TEST(PomValueRepair, ABusyWorkspaceIsLeftForALaterStart) {
   Bench b;
   {
     testing::ShellWriteLock lock(b.bench.ws().dir() / "loomaris.db");
-    EXPECT_NO_THROW(lab::repair_pom_display_values(b.bench.db()));
+    EXPECT_NO_THROW(repair_as_a_start_does(b.bench.db()));
     EXPECT_EQ(b.values(), kStale);
   }
-  lab::repair_pom_display_values(b.bench.db());
+  repair_as_a_start_does(b.bench.db());
   EXPECT_EQ(b.values(), kRepaired);
 }
 

@@ -1,7 +1,7 @@
 // How a screen runs a request: reads that follow what they depend on, and
 // actions that make the screen busy meanwhile. A failure becomes the text the
 // screen shows (as text, never as markup); what the user typed stays as it was.
-import { useCallback, useEffect, useEffectEvent, useRef, useState } from "react";
+import { useCallback, useEffect, useEffectEvent, useLayoutEffect, useRef, useState } from "react";
 
 import { ApiError } from "../api/transport";
 import { messageOf } from "./files";
@@ -351,14 +351,16 @@ export function useAction(options: ActionOptions = {}): Action {
 // form goes away, a Try again offered for what they held before is withdrawn
 // and the screen's own button sends what they hold. What the action itself
 // sets as it runs (a list it sends, a field it empties) is not held here.
+// The withdrawal runs before the browser paints the change, so a Try again
+// for what the form held before is never on screen beside what it holds now.
 export function useHolds(action: Pick<Action, "changed">, holds: unknown): void {
   const { changed } = action;
   const key = JSON.stringify(holds);
   const held = useRef(key);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (held.current === key) return;
     held.current = key;
     changed();
   }, [key, changed]);
-  useEffect(() => changed, [changed]);
+  useLayoutEffect(() => changed, [changed]);
 }

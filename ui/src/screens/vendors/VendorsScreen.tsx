@@ -2,7 +2,7 @@
 // record card with its published fees and QC history, and the QC form. The
 // blacklist is the core's call; this screen only shows it.
 import * as vendorsApi from "../../api/vendors";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useAsk } from "../../shell/ConfirmDialog";
 import { afterYes, finalQcFailQuestion } from "../../shell/confirmations";
 import { useVendors } from "../../shell/lists";
@@ -51,17 +51,12 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
   const { historyRead, history, orders } = useVendorRecord(selected);
 
   // The vendor the status line speaks of: once another is chosen, its line
-  // (an added vendor, a QC check) is no longer about the record shown.
+  // (an added vendor, a QC check) is no longer about the record shown. It
+  // goes before the browser paints, so the new record never shows under it.
   const lineVendor = useRef<number | null>(null);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (selected !== lineVendor.current) setStatus(null);
   }, [selected, setStatus]);
-  // A vendor chosen from the list takes the line away with the same render,
-  // so the new record never shows under the old vendor's line.
-  const choose = (id: number) => {
-    if (id !== lineVendor.current) setStatus(null);
-    setSelected(id);
-  };
 
   const sync = () => {
     action.setStatus(null);
@@ -153,7 +148,7 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
         onAdd={() => void addVendor()}
       />
 
-      <VendorList vendors={vendors} selected={selected} onSelect={choose} />
+      <VendorList vendors={vendors} selected={selected} onSelect={setSelected} />
 
       {current !== null && (
         <VendorRecordCard
