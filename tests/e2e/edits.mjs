@@ -253,13 +253,20 @@ try {
     const applyChart = section(4).getByRole("button", { name: "Apply chart" });
     const asking =
       "Your edits in 4 · Points of Measure are not saved — applying the chart now fills the table from the saved points of measure without them, and they are dropped.";
+    // The chart has no values for the pack's size L: asked about first.
+    const lacking = async () => {
+      await visible(question().getByText("The chart “Men's shirt” has no values for size L of this pack", { exact: false }));
+      await question().getByRole("button", { name: "Apply the chart", exact: true }).click();
+    };
     await applyChart.click();
+    await lacking();
     await visible(question().getByText(asking));
     await stay();
     assert(applied.length === 0, `applied: ${applied.join(", ")}`);
     assert((await pomCode().inputValue()) === "Z9", "the typed POM row is gone after Stay");
 
     await applyChart.click();
+    await lacking();
     await visible(question().getByText(asking));
     await question().getByRole("button", { name: "Apply without them", exact: true }).click();
     await visible(section(4).getByText("Chart applied ✓"));

@@ -1,7 +1,8 @@
 // The Tech Pack Lab in a real browser: Debian's Chromium driven by Playwright
 // against loomaris-devserver on a temporary workspace holding one pack. Opens
 // the pack, saves the quick edits, keeps what was typed when a save is
-// refused, places and drags a callout on the flat, and tries a freeze.
+// refused, places and drags a callout on the flat, and tries a freeze; a role
+// that may not edit packs reads why the unlocked pack is read-only.
 //
 //   node lab.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import { spawn, execFileSync } from "node:child_process";
@@ -265,6 +266,26 @@ try {
     await button("Unlock to edit").click();
     await visible(text("Pack unlocked — you can edit it again. The approved version stays on record."));
     assert((await pack()).locked === false, "the pack is still locked");
+  });
+
+  await step("a role that may not edit packs reads so on the unlocked pack, not that it is locked", async () => {
+    const ceo = (await api("GET", "/users")).body.users.find((user) => user.username === "ceo");
+    const made = await api("POST", "/users", {
+      username: "mira",
+      role: "Marketer",
+      password: "mira-password-1",
+      must_change: false,
+      actor_id: ceo.id,
+    });
+    assert(made.status === 201 || made.status === 200, `the Marketer: ${JSON.stringify(made.body)}`);
+    await page.locator(".sidebar .nav-item", { hasText: "Seasons" }).first().click();
+    await page.locator(".sidebar .nav-item", { hasText: "Tech Pack Lab" }).first().click();
+    await page.getByLabel("Acting as").selectOption({ label: "mira — Marketer" });
+    await button("Open in editor").click();
+    await visible(text("Read-only — your role cannot edit this pack."));
+    assert((await page.getByText("Read-only — this pack is locked.").count()) === 0, "an unlocked pack reads as locked");
+    assert((await pack()).locked === false, "the pack is locked");
+    assert(await page.getByLabel("Chest for size S").isDisabled(), "a role that may not edit has an editable chest input");
   });
 
   await step("the page raised no errors", async () => {

@@ -1,6 +1,8 @@
 // The Lab's side of the Varodi Vezi in a real browser: a design sent from the
 // AI Studio waits in the Lab, is imported as a new style with its pack, and AI
-// edits of that pack become its cover one after the other.
+// edits of that pack become its cover one after the other; a cover link the
+// core could not take because another program was writing says so and is made
+// by its Try again.
 //
 // The development server runs no job worker and no engine: each job's outcome
 // is written straight into the workspace database with the sqlite3 shell, in
@@ -21,6 +23,7 @@ import {
   readArgs,
   stepRunner,
   workspaceJobs,
+  workspaceWriteLock,
 } from "./harness.mjs";
 
 const args = readArgs();
@@ -209,6 +212,44 @@ try {
     // The last five at most, oldest first.
     const shownIds = await edits().locator("li").evaluateAll((rows) => rows.map((r) => Number(r.dataset.edit)));
     assert(shownIds.length === 4 && shownIds[0] === editJobs[0].id, `edits shown ${shownIds}`);
+  });
+
+  await step("AI edit: a cover link refused while another program writes says so, and Try again links it", async () => {
+    await page.getByLabel("AI edit instruction").fill("navy piping");
+    await edits().getByRole("button", { name: "Regenerate" }).click();
+    await visible(edits().getByText("“navy piping”"));
+    const jobs = (await api("GET", "/jobs")).body.jobs;
+    const edit = jobs[jobs.length - 1];
+    // The panel's reads of the jobs wait while the delivery is written and
+    // the workspace's write lock is taken, so the link meets the lock.
+    let open = () => {};
+    const gate = new Promise((resolve) => (open = resolve));
+    await page.route("**/api/v1/jobs", async (route) => {
+      await gate;
+      await route.continue();
+    });
+    const output = deliver(edit, "shirt-short");
+    const lock = workspaceWriteLock(path.join(workspace, "loomaris.db"));
+    try {
+      await lock.hold();
+      open();
+      await page.unroute("**/api/v1/jobs");
+      const failure = edits().getByText(
+        "⚠ The AI edit was delivered, but it could not be made this pack's cover: the workspace is busy — another program is writing to it; try again",
+      );
+      await visible(failure);
+      assert(!covers(await packView(packId)).some((asset) => asset.job_id === edit.id), "the refused link was stored");
+      await visible(edits().locator(`li[data-edit="${edit.id}"]`).getByText("· Delivered ✓"));
+      await lock.release();
+      await edits().getByRole("button", { name: "Try again" }).click();
+      await visible(text("AI edit delivered — it is now this pack's cover ✓"));
+    } finally {
+      lock.close();
+    }
+    const shown = covers(await packView(packId));
+    assert(shown[0].job_id === edit.id && shown.filter((a) => a.job_id === edit.id).length === 1, JSON.stringify(shown));
+    await coverShows(path.basename(output));
+    assert((await edits().getByRole("button", { name: "Try again" }).count()) === 0, "Try again is still offered");
   });
 
   await step("import again: the design already imported opens its pack", async () => {

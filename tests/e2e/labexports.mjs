@@ -2,7 +2,8 @@
 // loomaris-devserver: freezing, the PDF exports of a version and their list,
 // the pack row's download (refused on blockers without leaving a version
 // behind, the frozen version reused while nothing changed, a fresh copy
-// after a change), the artwork, quality and schedule sections saved and read
+// after a change, edits not saved left out of it and kept, unsaved, in the
+// form after it), the artwork, quality and schedule sections saved and read
 // back after a reload, and outside text shown as text.
 //
 //   node labexports.mjs --devserver PATH --ui UI_DIR --screenshots DIR
@@ -174,6 +175,50 @@ try {
     assert((await versions()).length === before, "a version was left behind");
     assert((await exportsList()).length === 4, "an export was stored");
     await linkFirstCallout((await pack()).construction[0].id);
+  });
+
+  await step("Download without them keeps the typed edits in the form, unsaved, and their save stores them", async () => {
+    const card = page.locator("#tpEditor");
+    const chest = card.getByLabel("Chest for size S");
+    const graded = await chest.inputValue();
+    await chest.fill("41 1/2");
+    await card.getByLabel("Fabric", { exact: true }).fill("Poplin test");
+    const before = await versions();
+    await button("⬇ Download", row()).click();
+    const dialog = page.getByRole("alertdialog");
+    await visible(dialog.getByText("downloading now makes the PDF without them", { exact: false }));
+    await button("Download without them", dialog).click();
+    await visible(row().getByText(/^Tech pack PDF created ✓ — saved in the workspace at /));
+    const after = await versions();
+    assert(
+      after.length === before.length + 1 && latestFrozenOf(after).change_summary === "Download copy",
+      `versions: ${JSON.stringify(after)}`,
+    );
+    const draft = await pack();
+    assert(draft.version.id === after[after.length - 1].id, "the open draft is not the new working version");
+    assert((await chest.inputValue()) === "41 1/2", `the chest edit was dropped: ${await chest.inputValue()}`);
+    assert((await card.getByLabel("Fabric", { exact: true }).inputValue()) === "Poplin test", "the fabric edit was dropped");
+    const chestPom = draft.poms.find((p) => /^chest/i.test(p.name));
+    assert(chestPom.display_values?.S !== "41 1/2", "the edit was stored by the download");
+    await button("Save measurements", card).click();
+    await visible(card.locator(".chest-row").getByText("Saved ✓", { exact: true }));
+    await button("Save fabric", card).click();
+    await visible(card.locator(".fabric-row").getByText("Saved ✓", { exact: true }));
+    const saved = await pack();
+    const stored = saved.poms.find((p) => p.code === chestPom.code);
+    assert(stored.values.S === 41.5 && stored.display_values.S === "41 1/2", `stored chest S: ${JSON.stringify(stored)}`);
+    assert(saved.bom.find((l) => l.group_name.toLowerCase() === "main fabric").component === "Poplin test", "the fabric was not stored");
+    assert(saved.version.id === draft.version.id, "the saves went to another version");
+    // Back on its grade, so that the approval below has no blocker.
+    await chest.fill(graded);
+    await button("Save measurements", card).click();
+    await page.waitForFunction(
+      async ([id, code, value]) => {
+        const view = await (await fetch(`/api/v1/tech-packs/${id}`)).json();
+        return String(view.poms.find((p) => p.code === code).values.S) === value;
+      },
+      [packId, chestPom.code, graded],
+    );
   });
 
   await step("sections 7, 8 and 8b save whole, keep refused input, and read back after a reload", async () => {

@@ -4,7 +4,8 @@
 // 16.5 with "16 1/2" as its display form and 0.25; a cell that is no
 // measurement stops the save, naming its POM and size, and nothing is
 // written; the card's chest quick edit stores a fraction as its number under
-// the typed text; a seam allowance "3/8" and an artwork width "2 1/2" are
+// the typed text and sends every other POM's base as stored, a blank one too;
+// a seam allowance "3/8" and an artwork width "2 1/2" are
 // stored as 0.375 and 2.5. The stored rows are read with the sqlite3 shell.
 //
 //   node labmeasures.mjs --devserver PATH --ui UI_DIR --screenshots DIR
@@ -118,6 +119,28 @@ try {
     const cell = storedCell(chest.code, "L");
     assert(cell === "18.75|18 3/4", `stored chest L: ${cell}`);
     await visible(text("18 3/4"));
+  });
+
+  await step("the chest quick edit leaves another POM's blank base blank", async () => {
+    const storedBase = () =>
+      sqlite(
+        `SELECT '[' || p.base_size || ']' FROM tech_pack_poms p JOIN tech_packs t ON t.current_version_id = p.version_id ` +
+          `WHERE t.id = ${packId} AND p.code = '${second.code}'`,
+      );
+    sqlite(
+      `UPDATE tech_pack_poms SET base_size = '' WHERE code = '${second.code}' AND ` +
+        `version_id = (SELECT current_version_id FROM tech_packs WHERE id = ${packId})`,
+    );
+    await page.reload();
+    await sidebar("Tech Pack Lab").click();
+    await page.getByTestId("pack-row").getByRole("button", { name: "Open in editor" }).click();
+    const card = page.locator("#tpEditor");
+    await card.getByLabel("Chest for size S").fill("17");
+    await button("Save measurements").click();
+    await visible(card.getByText("Saved ✓"));
+    assert(storedBase() === "[]", `the blank base was stored as ${storedBase()}`);
+    await button("Show sections").click();
+    await visible(s4());
   });
 
   await step("a seam allowance 3/8 and an artwork width 2 1/2 are stored as 0.375 and 2.5", async () => {

@@ -6,13 +6,26 @@
 // unit is stored by its save and printed beside the weights; a wash care chosen
 // on the pack card stores its symbols and library entry with its text; "+ Add
 // POM" on a cm pack starts in cm, and a row in inches is warned about and
-// printed with its unit. Stored rows are read with the sqlite3 shell, the PDF
-// with pdftotext.
+// printed with its unit, and the pack card and the sealed copy mark it the
+// same way; a wash care chosen while another program writes stays chosen,
+// says so and is stored by its Try again; a chart that shares only some of the
+// pack's sizes is asked about first ("Stay" sends nothing), and the core's
+// refusal of one that shares none is shown in its words. Stored rows are read
+// with the sqlite3 shell, the PDF with pdftotext.
 //
 //   node labshown.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import { execFileSync } from "node:child_process";
 import path from "node:path";
-import { assert, flowTools, fullShot, openWorkspace, readArgs, shellPage, stepRunner } from "./harness.mjs";
+import {
+  assert,
+  flowTools,
+  fullShot,
+  openWorkspace,
+  readArgs,
+  shellPage,
+  stepRunner,
+  workspaceWriteLock,
+} from "./harness.mjs";
 
 const args = readArgs();
 const { workspace, base, shots, browser, close } = await openWorkspace("labshown", args);
@@ -127,6 +140,81 @@ try {
     await fullShot(page, path.join(shots, "labshown-01-letter-pack.png"));
   });
 
+  await step("a wash care chosen while another program writes stays chosen, says so, and Try again stores it", async () => {
+    const care = page.getByLabel("Wash care");
+    const chosen = "Hand wash cold. Do not bleach. Dry flat.";
+    const lock = workspaceWriteLock(path.join(workspace, "loomaris.db"));
+    try {
+      await lock.hold();
+      await care.selectOption(chosen);
+      await visible(page.getByText("⚠ the workspace is busy — another program is writing to it; try again"));
+      assert((await care.inputValue()) === chosen, `the select dropped the choice: ${await care.inputValue()}`);
+      assert(details(letterPack, "COALESCE(care_text_en, 'null')") === "null", "a refused choice was stored");
+      await lock.release();
+      await button("Try again").click();
+      await visible(page.getByText("Wash care saved ✓"));
+    } finally {
+      lock.close();
+    }
+    assert((await care.inputValue()) === chosen, "the stored choice is not shown");
+    assert(details(letterPack, "care_text_en") === chosen, `stored care: ${details(letterPack, "care_text_en")}`);
+    assert((await button("Try again").count()) === 0, "Try again is still offered after the save");
+  });
+
+  await step("a chart sharing only some sizes asks first, naming the pack's sizes it has no values for", async () => {
+    const style = await made("POST", "/styles", { season_id: seasonId, code: "SX-01", name: "Wide tee" });
+    const wide = (await made("POST", `/styles/${style.id}/tech-pack`, { source: "human", size_set: ["S", "M", "L", "XL", "XXL"] })).id;
+    const poms = () => sqlite(`SELECT group_concat(code, ',') FROM tech_pack_poms WHERE version_id = ${working(wide)}`);
+    const starter = poms();
+    await made("POST", "/size-charts", {
+      name: "Middle block",
+      unit: "in",
+      sizes: ["M", "L", "XL"],
+      poms: [{ code: "MB", name: "Middle chest", values: { M: 20, L: 21, XL: 22 } }],
+    });
+    await made("POST", "/size-charts", {
+      name: "Euro block",
+      unit: "in",
+      sizes: ["38", "40", "42"],
+      poms: [{ code: "EB", name: "Euro chest", values: { 38: 19, 40: 20, 42: 21 } }],
+    });
+    await openPack("Wide tee");
+    const applies = [];
+    page.on("request", (request) => request.url().endsWith("/apply-chart") && applies.push(request.url()));
+    await s4().getByLabel("Apply size chart").selectOption({ label: "Middle block (in)" });
+    await s4().getByLabel("Mode").selectOption("replace");
+    await s4().getByRole("button", { name: "Apply chart" }).click();
+    const dialog = page.getByRole("alertdialog");
+    await visible(
+      dialog.getByText(
+        "The chart “Middle block” has no values for sizes S and XXL of this pack — replacing the table with it leaves them empty on every point of measure, and an empty size blocks a freeze.",
+      ),
+    );
+    await dialog.getByRole("button", { name: "Stay", exact: true }).click();
+    await page.waitForTimeout(300);
+    assert(applies.length === 0, `Stay sent ${applies.length} request(s)`);
+    assert(poms() === starter, `Stay changed the POMs: ${poms()}`);
+
+    await s4().getByRole("button", { name: "Apply chart" }).click();
+    await dialog.getByRole("button", { name: "Apply the chart", exact: true }).click();
+    await visible(s4().getByText("Chart applied ✓"));
+    assert(applies.length === 1 && poms() === "MB", `the chart was not applied: ${applies.length} request(s), POMs ${poms()}`);
+
+    // A chart sharing no size: the core's refusal, in its words, and no question first.
+    const refusal =
+      'size chart "Euro block" shares no size with this pack — the chart has 38, 40, 42 and the pack has S, M, L, XL, XXL';
+    await page.route("**/api/v1/tech-packs/*/apply-chart", (route) =>
+      route.fulfill({ status: 400, json: { error: { code: "validation", message: refusal } } }),
+    );
+    await s4().getByLabel("Apply size chart").selectOption({ label: "Euro block (in)" });
+    await s4().getByRole("button", { name: "Apply chart" }).click();
+    await visible(s4().getByText(`⚠ ${refusal}`));
+    assert((await dialog.count()) === 0, "a chart sharing no size was asked about");
+    await page.unroute("**/api/v1/tech-packs/*/apply-chart");
+    assert(poms() === "MB", `the refused chart changed the POMs: ${poms()}`);
+    await visible(s4().getByLabel("MB M"));
+  });
+
   await step("+ Add POM on a cm pack starts the row and its tolerance in cm", async () => {
     const chart = await made("POST", "/size-charts", {
       name: "Tee block cm",
@@ -172,6 +260,31 @@ try {
     assert(/Hem band[^\n]*4 in/.test(text), "the inch row is not printed with its unit");
     const weights = await printed(letterPack);
     assert(weights.includes("N.W. 0.25 / G.W. 0.3 kg"), "the weights are printed without their unit");
+  });
+
+  await step("the pack card's measurement list and the sealed copy mark the inch row as the PDF does", async () => {
+    await openPack("Crew tee");
+    const card = page.locator("#tpEditor");
+    await visible(card.getByText("Measurements — all points of measure (cm unless marked)"));
+    const listed = card.getByTestId("pom-table");
+    const hem = listed.locator("tr", { hasText: "HB Hem band" });
+    assert(
+      JSON.stringify(await hem.locator("td").allTextContents()) === JSON.stringify(["HB Hem band", "4 in", "4 in", "4 in"]),
+      `the card's inch row: ${await hem.locator("td").allTextContents()}`,
+    );
+    const chestRow = listed.locator("tr", { hasText: "A Chest" });
+    assert((await chestRow.locator("td").nth(2).textContent()) === "52", "a row in the pack's unit is marked");
+    await page
+      .locator(".card", { hasText: "Advanced — checks, versions & exports" })
+      .getByRole("button", { name: "Show", exact: true })
+      .click();
+    await button("View sealed copy").click();
+    const sealed = page.getByTestId("sealed-version");
+    await visible(sealed.getByText("Points of Measure (cm unless marked)"));
+    const sealedHem = sealed.getByTestId("pom-table").locator("tr", { hasText: "Hem band" });
+    const cells = await sealedHem.locator("td").allTextContents();
+    assert(JSON.stringify(cells.slice(2)) === JSON.stringify(["4 in", "4 in", "4 in"]), `the sealed inch row: ${cells}`);
+    await fullShot(page, path.join(shots, "labshown-03-marked-rows.png"));
   });
 
   await step("the page raised no error", async () => {

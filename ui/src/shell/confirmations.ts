@@ -139,10 +139,10 @@ export async function mayLeaveUnsaved(ask: Ask, held: readonly string[]): Promis
 // Freezing or approving seals the working draft, and the fresh draft after it
 // starts from the sealed one; applying a size chart fills the POM table from
 // the stored points of measure merged or replaced by the chart's. A row's
-// download makes its PDF from the stored pack, and a send sends a sealed
-// version: the edits are left out, and dropped only where the step seals the
-// draft (a "Download copy", an approval on the way), so the sentence says
-// only that they are left out.
+// download makes its PDF from the stored pack (sealing a "Download copy",
+// whose fresh draft keeps the edits), and a send sends a sealed version: the
+// edits are left out, and dropped only where a send approves on the way, so
+// the sentence says only that they are left out.
 const STEPS = {
   freeze: { now: "freezing now seals the version", yes: "Freeze without them", drops: true },
   approve: {

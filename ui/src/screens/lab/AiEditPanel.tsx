@@ -1,7 +1,7 @@
 // The AI edit of the open pack: an instruction queues a regeneration of the
 // pack's design on the Varodi Vezi; the panel follows the pack's AI edits
 // every 3 s while one is waiting or running, and makes the newest delivered
-// image the pack's cover.
+// image the pack's cover, saying so only once the link is stored.
 import * as aiApi from "../../api/ai";
 import * as labApi from "../../api/lab";
 import { useEffect, useEffectEvent, useRef, useState } from "react";
@@ -16,7 +16,8 @@ import {
   isActive,
   payloadOf,
 } from "./labAi";
-import { attempt, orElse } from "../../shell/request";
+import { attempt, useAction, useHolds, worded } from "../../shell/request";
+import { AnswerLine } from "../../shell/screenAction";
 
 const POLL_MS = 3000;
 
@@ -33,27 +34,47 @@ export function AiEditPanel({ doc, actor, onRefresh }: Props) {
   const [instruction, setInstruction] = useState("");
   const [starting, setStarting] = useState(false);
   const [message, setMessage] = useState<string | null>(null);
-  // Jobs this panel linked as the cover, each once.
-  const linked = useRef(new Set<number>());
+  // Delivered edits whose cover link this panel has sent, each sent by itself
+  // once: a link the core did not take is said so, and only its Try again
+  // (offered while this pack is shown) sends it again.
+  const sent = useRef(new Set<number>());
+  const linking = useRef(false);
+  const link = useAction({ failureAsStatus: true });
+  useHolds(link, [doc.id]);
   const latest = useRef({ doc, actor, onRefresh });
   latest.current = { doc, actor, onRefresh };
+
+  // The link is made from the pack as it is shown when it is sent, so a Try
+  // again puts the cover first among the covers the pack has by then.
+  const linkCover = async (packId: number, delivered: Job) => {
+    linking.current = true;
+    await link.act(
+      () =>
+        worded(
+          async () => {
+            const { doc: now, actor: who } = latest.current;
+            return labApi.linkPackAsset(packId, coverLinkBody(delivered, now, who));
+          },
+          (message) =>
+            `The AI edit was delivered, but it could not be made this pack's cover: ${message}`,
+        ),
+      "AI edit delivered — it is now this pack's cover ✓",
+      () => latest.current.onRefresh(),
+    );
+    linking.current = false;
+  };
 
   const readJobs = async () => {
     const read = await attempt(() => aiApi.jobs());
     if (!read.ok || !live()) return; // a failed read keeps what the panel shows
     const kept = aiEditJobs(read.value, latest.current.doc.id);
     setJobs(kept);
-    const { doc: now, actor: who, onRefresh: refresh } = latest.current;
-    const delivered = editToLink(kept, now, linked.current);
+    const now = latest.current.doc;
+    if (linking.current) return;
+    const delivered = editToLink(kept, now, sent.current);
     if (!delivered) return;
-    linked.current.add(delivered.id);
-    // A failed link is left for the next delivered edit to try again.
-    await orElse(async () => {
-      await labApi.linkPackAsset(now.id, coverLinkBody(delivered, now, who));
-      if (!live()) return;
-      setMessage("AI edit delivered — it is now this pack's cover ✓");
-      await refresh();
-    }, undefined);
+    sent.current.add(delivered.id);
+    await linkCover(now.id, delivered);
   };
 
   // The refresh callback is read through `latest`: the screen makes a new one
@@ -116,6 +137,13 @@ export function AiEditPanel({ doc, actor, onRefresh }: Props) {
         </button>
       </div>
       {message && <p className={message.startsWith("⚠") ? "error" : "message"}>{message}</p>}
+      <AnswerLine
+        text={link.status}
+        className={link.status?.startsWith("⚠") ? "error" : "message"}
+        answered={link.answered}
+        retry={link.retry}
+        busy={link.busy}
+      />
       {shown.length === 0 ? (
         <p className="hint">No AI edits on this pack yet.</p>
       ) : (

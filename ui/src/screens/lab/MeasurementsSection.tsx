@@ -1,7 +1,7 @@
 // Points of measure: the diagram, the size chart applied, rows graded and saved.
 import * as seasonsApi from "../../api/seasons";
 import { useState } from "react";
-import type { PackView, Pom, RegradeReply } from "../../api/replies";
+import type { PackView, Pom, RegradeReply, SizeChart } from "../../api/replies";
 import type { ApplyChartBody, RegradeBody } from "../../api/lab";
 import { listOf } from "../../shell/seasons";
 import { text, unitOf } from "./labModel";
@@ -21,7 +21,7 @@ import { quietly, useSaveStatus } from "../../shell/editedCopy";
 import { useRows, type EditorProps } from "./sectionEditor";
 import { orElse, useRead } from "../../shell/request";
 import { useAsk } from "../../shell/ConfirmDialog";
-import { mayDropUnsaved } from "../../shell/confirmations";
+import { mayDropUnsaved, type Question } from "../../shell/confirmations";
 import { useScopeName } from "../../shell/unsavedEdits";
 
 interface PomRowCopy extends Pom {
@@ -47,6 +47,39 @@ export function dualBase(row: Pom, doc: PackView): string {
 // A chart applied with cells that are no number: each named, none dropped unsaid.
 export function chartLeftOutNote(cells: string[]): string {
   return `Chart applied — left out, not numbers: ${cells.join("; ")}. Correct them on the Size Charts screen and apply again.`;
+}
+
+// The pack's sizes, in its order, that the chart has no values for: those
+// its size labels do not name.
+export function sizesWithoutValues(packSizes: readonly string[], chart: Pick<SizeChart, "sizes">) {
+  const named = new Set(chart.sizes ?? []);
+  return packSizes.filter((size) => !named.has(size));
+}
+
+function listed(names: readonly string[]): string {
+  if (names.length <= 1) return names.join("");
+  return `${names.slice(0, -1).join(", ")} and ${names[names.length - 1]}`;
+}
+
+// Asked before a chart that shares only some of the pack's sizes is applied:
+// the pack's sizes cannot change, so the sizes it has no values for stay
+// empty. (A chart sharing none is refused by the core, in its own words.)
+export function chartSizesQuestion(
+  name: string,
+  missing: readonly string[],
+  mode: string,
+): Question {
+  const sizes = `${missing.length === 1 ? "size" : "sizes"} ${listed(missing)}`;
+  const them = missing.length === 1 ? "it" : "them";
+  const left =
+    mode === "replace"
+      ? `replacing the table with it leaves ${them} empty on every point of measure`
+      : `the points of measure it adds are left empty there`;
+  return {
+    text: `The chart “${name}” has no values for ${sizes} of this pack — ${left}, and an empty size blocks a freeze.`,
+    yes: "Apply the chart",
+    no: "Stay",
+  };
 }
 
 const CHART_MODES = [
@@ -101,6 +134,12 @@ export function MeasurementsSection({
   // The table then shows the stored POMs with the chart applied, so rows
   // not saved yet are dropped: asked first; Stay sends nothing.
   const apply = async () => {
+    const chosen = charts.find((entry) => String(entry.id) === chart);
+    const missing = chosen ? sizesWithoutValues(sizes, chosen) : [];
+    const shared = missing.length < sizes.length;
+    if (shared && missing.length > 0 && chosen) {
+      if (!(await ask(chartSizesQuestion(chosen.name, missing, mode)))) return;
+    }
     if (!(await mayDropUnsaved(ask, edited ? [scope] : [], "applyChart"))) return;
     quietly(
       save

@@ -14,6 +14,7 @@ import {
   isChest,
   mainFabricLine,
   mainFabricText,
+  measuredIn,
   pomCell,
   productionRatio,
   sourceLabel,
@@ -25,6 +26,8 @@ import { versionLabel } from "../../shell/packLabels";
 import { ChoiceSelect } from "../../shell/fields";
 import { PomValuesTable } from "./shared";
 import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
+import { useAction, useHolds } from "../../shell/request";
+import { AnswerLine } from "../../shell/screenAction";
 import type { SectionSave } from "./sectionEditor";
 
 interface Props {
@@ -74,9 +77,23 @@ export function OpenPackCard({
       composition: text(line?.composition),
     };
   });
+  const care = text(doc.details?.care_text_en);
+  // The wash care shows the choice until it is stored: a choice the core did
+  // not take stays chosen beside its failure (and counts as unsaved), and a
+  // busy workspace offers Try again for it while this pack is the one shown.
+  const [careChoice, setCareChoice, careSent] = useSyncedCopy(syncKey, () => care);
+  const careAction = useAction({ failureAsStatus: true });
+  useHolds(careAction, [syncKey]);
+  const chooseCare = (chosen: string) => {
+    setCareChoice(chosen);
+    void careAction.act(
+      () => onSaveDetails(washCareDetails(chosen)),
+      "Wash care saved ✓",
+      () => careSent(chosen),
+    );
+  };
   const measureStatus = useSaveStatus();
   const fabricStatus = useSaveStatus();
-  const careStatus = useSaveStatus();
 
   const chestValues = sizes.map((size) => pomCell(chest, size));
   const fabricText = mainFabricText(doc);
@@ -97,7 +114,6 @@ export function OpenPackCard({
   const bulkSignOff = (doc.approvals ?? []).find(
     (a) => a.stage === "Approved for Bulk" && a.decision === "approved",
   );
-  const care = text(doc.details?.care_text_en);
   const poms = doc.poms ?? [];
 
   return (
@@ -127,9 +143,11 @@ export function OpenPackCard({
           {hasFlat && <FlatsPair doc={doc} compact />}
           <p className="hint">
             {calloutCount} {calloutCount === 1 ? "callout" : "callouts"} on this pack.{" "}
-            {readOnly || doc.locked
+            {doc.locked
               ? "Read-only — this pack is locked."
-              : "Edit callouts in Advanced — Flats & Callouts."}
+              : !rights.edit
+                ? "Read-only — your role cannot edit this pack."
+                : "Edit callouts in Advanced — Flats & Callouts."}
           </p>
         </div>
       )}
@@ -223,10 +241,13 @@ export function OpenPackCard({
 
       {poms.length > 1 && (
         <>
-          <div className="field-label">Measurements — all points of measure ({unit})</div>
+          <div className="field-label">
+            Measurements — all points of measure ({measuredIn(poms, unit)})
+          </div>
           <PomValuesTable
             poms={poms}
             sizes={sizes}
+            unit={unit}
             lead={[["POM", (pom) => `${text(pom.code)} ${text(pom.name)}`]]}
           />
           <p className="hint">
@@ -277,19 +298,22 @@ export function OpenPackCard({
         <span>Wash care (compliance, not design)</span>
         <ChoiceSelect
           aria-label="Wash care"
-          value={care}
-          disabled={readOnly}
-          onChange={(chosen) =>
-            quietly(
-              careStatus.run(() => onSaveDetails(washCareDetails(chosen)), "Wash care saved ✓"),
-            )
-          }
+          value={careChoice}
+          disabled={readOnly || careAction.busy}
+          onChange={chooseCare}
           choices={CARE_LIBRARY.map((entry) => entry.text)}
         >
           <option value="">— Select wash care —</option>
         </ChoiceSelect>
-        <Status text={careStatus.status} />
+        {careAction.busy && <span className="hint">Saving…</span>}
       </label>
+      <AnswerLine
+        text={careAction.busy ? null : careAction.status}
+        className={careAction.status?.startsWith("⚠") ? "error" : "hint"}
+        answered={careAction.answered}
+        retry={careAction.retry}
+        busy={careAction.busy}
+      />
 
       <div className="field-label">Files on this pack</div>
       {(doc.assets ?? []).length === 0 ? (

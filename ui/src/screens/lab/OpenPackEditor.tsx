@@ -11,6 +11,7 @@ import { UnsavedEditsProvider, UnsavedScope, type UnsavedEdits } from "../../she
 import type { OpenPack, OpenPackState } from "./useOpenPack";
 import type { PackLifecycle } from "./usePackLifecycle";
 import { VersionsPanel } from "./VersionsPanel";
+import { syncKeyOf } from "./carriedCopies";
 
 // The cost sheet keeps its own copy whatever happens to the working draft;
 // every other scope here edits the draft itself.
@@ -41,12 +42,13 @@ export function OpenPackEditor(props: Props) {
   const { applyChart, viewSealed, linkAsset } = pack;
   const { busy, freezeNote, setFreezeNote, approve, unlock, freeze } = lifecycle;
   const doc = open.doc;
-  // Every editor's copy is made again for another pack or working version only.
-  const syncKey = `${doc.id}:${doc.version?.id ?? ""}`;
+  // Every editor's copy is made again for another pack or working version
+  // only; the draft a download opened goes on with the copies it took over.
+  const syncKey = syncKeyOf(open);
   const readOnly = !rights.edit || Boolean(doc.locked);
   return (
     <>
-      <UnsavedScope edits={edits} name="the pack card (chest, fabric)">
+      <UnsavedScope edits={edits} name="the pack card (chest, fabric, wash care)">
         <OpenPackCard
           doc={doc}
           revisions={open.revisions}

@@ -3,7 +3,7 @@
 import type { PackVersion } from "../../api/replies";
 import { formatMoney } from "../../api/money";
 import { AssetImage } from "./AssetImage";
-import { text } from "./labModel";
+import { measuredIn, text } from "./labModel";
 import { SealedDetailsCard } from "./SealedDetailsCard";
 import type { Snapshot } from "./sealedSnapshot";
 import { LabelLine as Line, PomValuesTable } from "./shared";
@@ -28,6 +28,8 @@ const money = (minor: unknown, currency: unknown) =>
 export function SealedVersionView({ sealed }: { sealed: SealedVersion }) {
   const { version, snapshot } = sealed;
   const sizes = snapshot.size_set ?? [];
+  // The unit the measurements were sealed in, as the PDF reads it.
+  const unit = text(snapshot.measurement_unit) || "in";
   // The cover as sealed: the snapshot's first cover render.
   const cover = (snapshot.assets ?? []).find((asset) => asset.role === "cover_render") ?? null;
   const details = snapshot.details ?? {};
@@ -86,10 +88,11 @@ export function SealedVersionView({ sealed }: { sealed: SealedVersion }) {
             </div>
           ))
         )}
-        <h4>Points of Measure</h4>
+        <h4>Points of Measure ({measuredIn(snapshot.poms ?? [], unit)})</h4>
         <PomValuesTable
           poms={snapshot.poms ?? []}
           sizes={sizes}
+          unit={unit}
           lead={[
             ["Code", (pom) => text(pom.code)],
             [

@@ -126,8 +126,12 @@ export function TechPackLabScreen({
           canApprove={rights.approve}
           onOpen={(id) => void openPack(id)}
           onAction={rowAction}
-          onDownload={async (pack, onExported) => {
-            const done = await downloadFromRow(pack, actor, onExported);
+          onDownload={async (row, onExported) => {
+            // A download that seals the open draft keeps its editors' copies.
+            const done = await downloadFromRow(row, actor, (exported) => {
+              pack.downloadSealed(row.id, exported.entry.version_id ?? undefined);
+              onExported(exported);
+            });
             await refresh();
             return done;
           }}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { PackView } from "../../api/replies";
+import type { PackView, Pom } from "../../api/replies";
 import { bomSaveBody } from "./BomSection";
 import { dualBase } from "./MeasurementsSection";
 import { pomSaveBody } from "./pomFields";
@@ -9,11 +9,14 @@ import {
   fabricSaveBody,
   freePomCode,
   isChest,
+  measuredIn,
   nextCalloutCode,
+  ownUnitMark,
   numberOrNull,
   packSummary,
   percentText,
   pomCell,
+  pomUnitDiffers,
   productionRatio,
   readPosition,
   viewDrawable,
@@ -108,6 +111,47 @@ describe("the chest quick edit", () => {
     });
     expect(body.poms[1]).toMatchObject({ code: "B", sort_order: 1 });
     expect(chestSaveBody(pack({ poms: [] }), { S: "" }).poms).toEqual([]);
+  });
+
+  it("sends every other POM's stored base, a blank one as blank", () => {
+    const poms: Pom[] = [
+      chest,
+      { code: "B", name: "Length", base_size: "", values: { S: 28 } },
+      { code: "C", name: "Sleeve", base_size: "L", values: { L: 9 } },
+    ];
+    const body = chestSaveBody(pack({ poms, base_size: "M" }), { S: "39" });
+    expect(body.poms.map((pom) => pom.base_size)).toEqual(["", "", "L"]);
+  });
+});
+
+describe("a row measured in another unit than the pack's", () => {
+  it.each([
+    ["in", "cm", true],
+    ["cm", "in", true],
+    ["inches", "in", false],
+    ["inch", "in", false],
+    ["", "cm", false],
+    ["  ", "cm", false],
+    [null, "cm", false],
+    ["mm", "cm", true],
+    ["mm", "mm", false],
+    ["CM", "cm", true],
+  ])("unit %j on a %s pack: marked %s, as the PDF decides", (unit, packUnit, marked) => {
+    expect(pomUnitDiffers(unit, packUnit)).toBe(marked);
+    expect(ownUnitMark({ code: "A", unit }, packUnit)).toBe(marked ? ` ${unit}` : "");
+  });
+
+  it("says the pack's unit, and unless marked only when a row is", () => {
+    expect(measuredIn([{ code: "A", unit: "cm" }, { code: "B" }], "cm")).toBe("cm");
+    expect(
+      measuredIn(
+        [
+          { code: "A", unit: "cm" },
+          { code: "B", unit: "in" },
+        ],
+        "cm",
+      ),
+    ).toBe("cm unless marked");
   });
 });
 

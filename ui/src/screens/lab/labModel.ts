@@ -237,6 +237,38 @@ export function freePomCode(poms: Pom[]): string {
   }
 }
 
+// "in" for the inch spellings, "cm" for centimetres, null for any other unit.
+function unitFamily(unit: string): string | null {
+  if (unit === "in" || unit === "inch" || unit === "inches") return "in";
+  if (unit === "cm") return "cm";
+  return null;
+}
+
+// Whether a POM is measured in another unit than the pack's, as the PDF
+// decides it: a blank unit is the pack's, spellings of one unit agree, and
+// any two other texts agree only when equal.
+export function pomUnitDiffers(pomUnit: unknown, packUnit: string): boolean {
+  const own = text(pomUnit);
+  if (own.trim() === "") return false;
+  const row = unitFamily(own);
+  const pack = unitFamily(packUnit);
+  if (row !== null || pack !== null) return row !== pack;
+  return own !== packUnit;
+}
+
+// What follows each value of the row where the pack's unit is not its own:
+// " {unit}", as the PDF marks it; nothing otherwise.
+export function ownUnitMark(pom: Pom, packUnit: string): string {
+  return pomUnitDiffers(pom.unit, packUnit) ? ` ${text(pom.unit)}` : "";
+}
+
+// "{unit}", or "{unit} unless marked" when a row is marked with its own.
+export function measuredIn(poms: Pom[], packUnit: string): string {
+  return poms.some((pom) => pomUnitDiffers(pom.unit, packUnit))
+    ? `${packUnit} unless marked`
+    : packUnit;
+}
+
 export function pomCell(pom: Pom | null | undefined, size: string): string {
   if (!pom) return "";
   const display = text(pom.display_values?.[size]);
@@ -270,7 +302,8 @@ export function pomAsRead(pom: Pom, doc: PackView): Record<string, unknown> {
     name: blankToNull(pom.name),
     method: text(pom.method),
     unit: text(pom.unit) || text(doc.measurement_unit) || "in",
-    base_size: text(pom.base_size) || (doc.size_set ?? [])[0] || null,
+    // The stored base, a blank one too: a row the save does not touch keeps it.
+    base_size: text(pom.base_size),
     tolerance_value: numberOrNull(pom.tolerance_value),
     tolerance_unit: blankToNull(pom.tolerance_unit),
     grade_value: numberOrNull(pom.grade_value),

@@ -11,6 +11,7 @@ import type {
 export interface Snapshot {
   style?: { name?: string; code?: string } | null;
   base_size?: string | null;
+  measurement_unit?: string | null;
   size_set?: string[];
   colourways?: Colourway[];
   callouts?: Callout[];

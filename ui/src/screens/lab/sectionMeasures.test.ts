@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ArtworkPlacement, ConstructionOp } from "../../api/replies";
 import { constructionSaveBody } from "./ConstructionSection";
+import { chartSizesQuestion, sizesWithoutValues } from "./MeasurementsSection";
 import { artworkBody } from "./sectionBodies";
 
 const op = (fields: Partial<ConstructionOp>): ConstructionOp => ({
@@ -79,6 +80,40 @@ describe("the construction and artwork lengths as typed", () => {
       "Not a number, so nothing was saved: Logo, height: “2 1/2in”; " +
         "Screen print, distance from anchor: “three”; Artwork 3, width: “2 3/2”; " +
         "Artwork 3, placement tolerance: “±1/4”. Type measurements as 27.5, 27 1/2 or 27½.",
+    );
+  });
+});
+
+describe("a size chart that shares only some of the pack's sizes", () => {
+  const chart = (sizes: string[]) => ({ sizes });
+  it.each([
+    [
+      ["S", "M", "L", "XL", "XXL"],
+      ["M", "L", "XL"],
+      ["S", "XXL"],
+    ],
+    [["S", "M", "L"], ["S", "M", "L", "XL"], []],
+    [
+      ["S", "M", "L"],
+      ["38", "40", "42"],
+      ["S", "M", "L"],
+    ],
+    [["S", "M"], [], ["S", "M"]],
+  ])("a pack on %j and a chart on %j: no values for %j", (pack, sizes, missing) => {
+    expect(sizesWithoutValues(pack, chart(sizes))).toEqual(missing);
+  });
+
+  it("asks naming the pack's sizes without values, in the words of each mode", () => {
+    expect(chartSizesQuestion("Tee block", ["XL", "XXL"], "replace")).toEqual({
+      text: "The chart “Tee block” has no values for sizes XL and XXL of this pack — replacing the table with it leaves them empty on every point of measure, and an empty size blocks a freeze.",
+      yes: "Apply the chart",
+      no: "Stay",
+    });
+    expect(chartSizesQuestion("Tee block", ["S", "L", "XXL"], "merge").text).toBe(
+      "The chart “Tee block” has no values for sizes S, L and XXL of this pack — the points of measure it adds are left empty there, and an empty size blocks a freeze.",
+    );
+    expect(chartSizesQuestion("Tee block", ["S"], "replace").text).toContain(
+      "no values for size S of this pack — replacing the table with it leaves it empty",
     );
   });
 });

@@ -3,7 +3,7 @@
 import type { ReactNode } from "react";
 import type { Pom } from "../../api/replies";
 import type { Choice } from "../../shell/fields";
-import { pomCell } from "./labModel";
+import { ownUnitMark, pomCell } from "./labModel";
 
 interface CardProps {
   id: string;
@@ -180,14 +180,17 @@ export function rowInputs<T>(row: T, onChange: (change: Partial<T>) => void, rea
 }
 
 // A read-only table of POM values: the leading columns given, then one per size
-// (the display value, else the value, else "—").
+// (the display value, else the value, else "—"). A row measured in another
+// unit than the pack's `unit` shows its unit beside each value, as the PDF does.
 export function PomValuesTable({
   poms,
   sizes,
+  unit,
   lead,
 }: {
   poms: Pom[];
   sizes: string[];
+  unit: string;
   lead: [string, (pom: Pom) => ReactNode][];
 }) {
   return (
@@ -205,9 +208,10 @@ export function PomValuesTable({
             {lead.map(([name, cell]) => (
               <td key={name}>{cell(pom)}</td>
             ))}
-            {sizes.map((size) => (
-              <td key={size}>{pomCell(pom, size) || "—"}</td>
-            ))}
+            {sizes.map((size) => {
+              const cell = pomCell(pom, size);
+              return <td key={size}>{cell ? `${cell}${ownUnitMark(pom, unit)}` : "—"}</td>;
+            })}
           </tr>
         ))}
       </tbody>

@@ -56,7 +56,7 @@ describe("freezing, approving, applying a chart, downloading or sending with uns
 
   it("names the draft's sections, not the cost sheet, which keeps its own copy", () => {
     expect(
-      draftSections(["the pack card (chest, fabric)", "Costing", "2 · Style Overview"]),
-    ).toEqual(["the pack card (chest, fabric)", "2 · Style Overview"]);
+      draftSections(["the pack card (chest, fabric, wash care)", "Costing", "2 · Style Overview"]),
+    ).toEqual(["the pack card (chest, fabric, wash care)", "2 · Style Overview"]);
   });
 });

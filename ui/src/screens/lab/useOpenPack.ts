@@ -3,18 +3,21 @@
 // sections, header, assets and size chart, each replacing the open pack.
 import { joinActor } from "../../api/client";
 import * as labApi from "../../api/lab";
-import { useState } from "react";
+import { useRef, useState } from "react";
 import type { Body } from "../../api/transport";
 import type { PackVersion, PackView, Revision } from "../../api/replies";
 import { attempt } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 import type { SectionSave } from "./sectionEditor";
 import { sealedFromReply, type SealedVersion } from "./SealedVersionView";
+import { carriedOnto, ledOnto, type Carried } from "./carriedCopies";
 
 export interface OpenPack {
   doc: PackView;
   versions: PackVersion[];
   revisions: Revision[];
+  // The editors' copies this draft took over from the one a download sealed.
+  carried?: Carried;
 }
 
 // The open pack after a reply for pack `id`: changed only while that pack is
@@ -39,8 +42,16 @@ interface Inputs {
 export function useOpenPack({ actor, mayLeave, loadList, setError, setMessage }: Inputs) {
   const [open, setOpen] = useState<OpenPack | null>(null);
   const [sealed, setSealed] = useState<SealedVersion | null>(null);
+  // Working versions a row's download sealed as its "Download copy".
+  const sealedForDownload = useRef(new Set<number>());
   const changeWhileOpen = (id: number, change: (pack: OpenPack) => OpenPack) =>
     setOpen((now) => whileOpen(now, id, change));
+  // The open pack moved onto a newer view of it, its editors' copies with it
+  // where that view's draft carries them.
+  const movedOnto = (now: OpenPack, next: OpenPack): OpenPack => ({
+    ...next,
+    carried: carriedOnto(now, next.doc, sealedForDownload.current),
+  });
 
   const readPack = async (id: number): Promise<OpenPack> => {
     const [doc, versions, revisions] = await Promise.all([
@@ -62,7 +73,8 @@ export function useOpenPack({ actor, mayLeave, loadList, setError, setMessage }:
     setMessage(null);
     const read = await attempt(() => readPack(id));
     if (!read.ok) return setError(read.message);
-    setOpen(read.value);
+    // The pack open already is read again: what its editors hold stays.
+    setOpen((now) => (now?.doc.id === id ? movedOnto(now, read.value) : read.value));
     window.setTimeout(
       () =>
         document.getElementById("tpEditor")?.scrollIntoView({ behavior: "smooth", block: "start" }),
@@ -73,7 +85,7 @@ export function useOpenPack({ actor, mayLeave, loadList, setError, setMessage }:
     if (!open) return;
     const id = open.doc.id;
     const read = await attempt(() => readPack(id));
-    if (read.ok) changeWhileOpen(id, () => read.value);
+    if (read.ok) changeWhileOpen(id, (now) => movedOnto(now, read.value));
     else setError(read.message);
   };
   const refresh = async () => {
@@ -84,7 +96,7 @@ export function useOpenPack({ actor, mayLeave, loadList, setError, setMessage }:
   // A change replaces the open pack (unless another pack was opened since);
   // every editor's copy moves onto it, keeping what is typed and not saved.
   const changed = (doc: PackView) => {
-    changeWhileOpen(doc.id, (now) => ({ ...now, doc }));
+    changeWhileOpen(doc.id, (now) => movedOnto(now, { ...now, doc }));
     void attempt(() => labApi.techPackRevisions(doc.id)).then((read) => {
       if (!read.ok) return;
       const revisions = listOf(read.value, "revisions");
@@ -93,7 +105,8 @@ export function useOpenPack({ actor, mayLeave, loadList, setError, setMessage }:
   };
   const saveSection: SectionSave = async (section, body) => {
     if (!open) throw new Error("no pack is open");
-    const doc = await labApi.updatePackSection(open.doc.id, section, body, actor);
+    const sent = ledOnto(section, body, open.carried);
+    const doc = await labApi.updatePackSection(open.doc.id, section, sent, actor);
     changed(doc);
     return doc;
   };
@@ -119,8 +132,15 @@ export function useOpenPack({ actor, mayLeave, loadList, setError, setMessage }:
     const id = open.doc.id;
     const applied = await labApi.applySizeChart(id, body, actor);
     const fresh = await readPack(id);
-    changeWhileOpen(id, () => fresh);
+    changeWhileOpen(id, (now) => movedOnto(now, fresh));
     return applied.chart_cells_left_out ?? [];
+  };
+
+  // A row's download sealed version `versionId` of pack `id`: when it is the
+  // open draft, the draft opened after it takes over the editors' copies.
+  const downloadSealed = (id: number, versionId: number | undefined) => {
+    if (versionId !== undefined && open?.doc.id === id && open.doc.version?.id === versionId)
+      sealedForDownload.current.add(versionId);
   };
 
   const viewSealed = async (versionId: number) => {
@@ -142,6 +162,7 @@ export function useOpenPack({ actor, mayLeave, loadList, setError, setMessage }:
     linkAsset,
     applyChart,
     viewSealed,
+    downloadSealed,
   };
 }
 
