@@ -72,6 +72,7 @@ export function SalesOrderView({ order, tabState, reload }: Props) {
   const [returnDraft, setReturnDraft] = useState<ReturnDraft>(emptyReturnDraft);
   useHolds(tabState, [order.id, payState, brand, quantities, returnDraft]);
   const returns = listOf(
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- a changed order may have new returns
     useRead(() => orElse(() => salesApi.salesReturns(order.id), null), [order.id, stored]).data ??
       null,
     "returns",
