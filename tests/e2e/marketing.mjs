@@ -1,6 +1,9 @@
 // The Marketing screen in a real browser: Debian's Chromium driven by
 // Playwright against loomaris-devserver on a temporary workspace with a
-// priced style. A campaign is created and its checklist edited; a copy is
+// priced style. A campaign is created and its checklist edited, each tick
+// and item shown once stored (with the workspace busy, under Try again or
+// sent again, and after a reload), a tick keeping the name and additional
+// info typed, which leaving asks about; a copy is
 // typed, saved (Approve waits while the editor holds unsaved words),
 // approved by the CEO and marked posted; a copy over its channel's limit
 // shows so; a copy typed and not saved is asked about before the campaign or
@@ -19,13 +22,14 @@
 //   node marketing.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import { readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import { assert, flowTools, fullShot, openFlow, readArgs, stepRunner, workspaceJobs } from "./harness.mjs";
+import { assert, flowTools, fullShot, openFlow, readArgs, stepRunner, workspaceJobs, workspaceWriteLock } from "./harness.mjs";
 import { OVERFLOW_SCRIPT } from "./overflow.mjs";
 
 const args = readArgs();
 const { workspace, base, shots, page, pageErrors, close } = await openFlow("marketing", args);
 const { api, made, ceo, season, text, visible, button, sidebar, sqlite } = flowTools(page, workspace);
 const { recordOutcome } = workspaceJobs(path.join(workspace, "loomaris.db"));
+const lock = workspaceWriteLock(path.join(workspace, "loomaris.db"));
 const { step, finish } = stepRunner(() => fullShot(page, path.join(shots, "marketing-failed.png")));
 const generations = path.join(workspace, "generations");
 const picture = readFileSync(path.join(path.resolve(args.ui), "src/assets/garments/tshirt.png"));
@@ -46,6 +50,22 @@ page.on("request", (request) => {
 });
 const dismiss = (which) => page.locator(`.${which}-card`).getByRole("button", { name: "Dismiss" }).click();
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const BUSY = "the workspace is busy — another program is writing to it; try again";
+const tryAgain = () => page.getByRole("button", { name: "Try again", exact: true });
+const question = () => page.getByRole("alertdialog");
+// A tick shows once the core has stored it: the box is clicked, then waited for.
+const items = () => page.locator(".checklist li");
+const ticked = (index, done = true) => items().nth(index).locator(`input[type=checkbox]${done ? ":checked" : ":not(:checked)"}`).waitFor();
+const tick = async (index, done = true) => {
+  await items().nth(index).getByRole("checkbox").click();
+  await ticked(index, done);
+};
+const storedChecklist = () => JSON.parse(sqlite(`SELECT checklist_json FROM marketing_campaigns WHERE id = ${campaignId}`));
+// The checklist as the card shows it, in the stored form.
+const shownChecklist = () =>
+  items().evaluateAll((rows) =>
+    rows.map((row) => ({ done: row.querySelector("input[type=checkbox]").checked, label: row.querySelector("label").textContent.trim() })),
+  );
 
 const MARKUP = "<b>bold</b><img src=x onerror=window.__ranMarkup=1>";
 let ceoId = 0;
@@ -100,7 +120,7 @@ try {
 
   await step("the checklist is ticked, extended and trimmed, each change stored whole", async () => {
     const items = page.locator(".checklist li");
-    await items.nth(0).getByRole("checkbox").check();
+    await tick(0);
     await page.getByPlaceholder("Add your own checklist item").fill("  Book the photographer ");
     await button("+ Add item").click();
     await visible(items.filter({ hasText: "Book the photographer" }));
@@ -115,7 +135,6 @@ try {
   });
 
   await step("an item typed while a tick is being stored is still there when the view comes back", async () => {
-    const items = page.locator(".checklist li");
     const route = `**/api/v1/marketing/campaigns/${campaignId}`;
     // The tick's answer is held back until the new item has been typed.
     let release;
@@ -124,16 +143,97 @@ try {
       if (request.request().method() === "PUT") await held;
       await request.continue();
     });
-    await items.nth(1).getByRole("checkbox").check();
+    await items().nth(1).getByRole("checkbox").click();
     await page.getByPlaceholder("Add your own checklist item").fill("Order the hang tags");
+    // Nothing is stored yet: no tick shows, and no second change can start.
+    assert(!(await items().nth(1).getByRole("checkbox").isChecked()), "the tick shows before it is stored");
+    assert(await button("+ Add item").isDisabled(), "+ Add item is clickable while the tick is sent");
     release();
-    await page.waitForResponse((response) => response.url().includes(`/marketing/campaigns/${campaignId}`) && response.request().method() === "GET");
-    await sleep(300);
+    await ticked(1);
     await page.unroute(route);
     const typed = await page.getByPlaceholder("Add your own checklist item").inputValue();
     assert(typed === "Order the hang tags", `the typed item reads "${typed}" after the view came back`);
-    await items.nth(1).getByRole("checkbox").uncheck();
+    assert(storedChecklist()[1].done === true, "the tick shown is not stored");
+    await tick(1, false);
     await page.getByPlaceholder("Add your own checklist item").fill("");
+  });
+
+  await step("a tick keeps the campaign name and additional info typed; leaving asks about them, Stay keeps them", async () => {
+    const name = page.getByLabel("Campaign name", { exact: true });
+    const extra = page.getByLabel("Additional info", { exact: true });
+    await name.fill("Eid drop — final");
+    await extra.fill("15% launch offer");
+    await tick(1);
+    assert(storedChecklist()[1].done === true, "the tick is not stored");
+    assert((await name.inputValue()) === "Eid drop — final", `the typed name reads ${await name.inputValue()} after the tick`);
+    assert((await extra.inputValue()) === "15% launch offer", `the typed info reads ${await extra.inputValue()} after the tick`);
+    const campaign = () => sqlite(`SELECT name, extra_info FROM marketing_campaigns WHERE id = ${campaignId}`);
+    assert(campaign() === "Eid drop|10% launch offer", `the tick stored the typed fields: ${campaign()}`);
+    await page.locator("#marketing-campaign").selectOption("");
+    await visible(question().getByText("Your edits in the campaign name and the additional info are not saved — leaving now drops them."));
+    await question().getByRole("button", { name: "Stay", exact: true }).click();
+    await question().waitFor({ state: "detached" });
+    assert((await name.inputValue()) === "Eid drop — final" && (await extra.inputValue()) === "15% launch offer", "Stay lost the typed fields");
+    assert(Number(await page.locator("#marketing-campaign").inputValue()) === campaignId, "Stay left the campaign");
+    assert(campaign() === "Eid drop|10% launch offer", `Stay stored something: ${campaign()}`);
+    // Typed back to what is stored, the name is no longer asked about.
+    await name.fill("Eid drop");
+    await extra.fill("10% launch offer");
+    await tick(1, false);
+  });
+
+  await step("with the workspace busy, a new item and a tick show only once stored, under Try again or sent again", async () => {
+    const input = page.getByPlaceholder("Add your own checklist item");
+    const before = storedChecklist();
+    await input.fill("Steam the samples");
+    await lock.hold();
+    try {
+      await button("+ Add item").click();
+      assert(await button("+ Add item").isDisabled(), "+ Add item is clickable while its request is in flight");
+      await visible(page.getByText(BUSY).first());
+      assert((await tryAgain().count()) === 1, "a busy checklist offers no Try again");
+      assert((await items().filter({ hasText: "Steam the samples" }).count()) === 0, "the item shows before it is stored");
+      assert((await input.inputValue()) === "Steam the samples", "the typed item is gone before it is stored");
+      // Typing the name withdraws Try again; nothing unstored is left on show.
+      await page.getByLabel("Campaign name", { exact: true }).fill("Eid drop 2027");
+      await tryAgain().waitFor({ state: "detached", timeout: 3000 });
+      assert((await items().filter({ hasText: "Steam the samples" }).count()) === 0, "the item shows after Try again was withdrawn");
+      assert((await input.inputValue()) === "Steam the samples", "the typed item is gone after Try again was withdrawn");
+      await items().nth(2).getByRole("checkbox").click();
+      await visible(tryAgain());
+      assert(!(await items().nth(2).getByRole("checkbox").isChecked()), "the tick shows before it is stored");
+      assert(JSON.stringify(storedChecklist()) === JSON.stringify(before), `the busy workspace stored ${JSON.stringify(storedChecklist())}`);
+    } finally {
+      await lock.release();
+    }
+    // Try again sends the tick; the typed item stays until its own send.
+    await tryAgain().click();
+    await ticked(2);
+    assert(storedChecklist()[2].done === true, `Try again stored ${JSON.stringify(storedChecklist())}`);
+    assert((await input.inputValue()) === "Steam the samples", "the typed item is gone after the tick");
+    await button("+ Add item").click();
+    await visible(items().filter({ hasText: "Steam the samples" }));
+    assert((await input.inputValue()) === "", "the stored item stays in the input");
+    assert(storedChecklist().filter((item) => item.label === "Steam the samples").length === 1, `the checklist is ${JSON.stringify(storedChecklist())}`);
+    assert((await page.getByLabel("Campaign name", { exact: true }).inputValue()) === "Eid drop 2027", "the typed name is gone");
+    await button("Save").click();
+    await visible(text("Campaign saved."));
+    assert(sqlite(`SELECT name FROM marketing_campaigns WHERE id = ${campaignId}`) === "Eid drop 2027", "the name is not stored");
+    // What the card shows is what is stored, also after a reload.
+    assert(JSON.stringify(await shownChecklist()) === JSON.stringify(storedChecklist()), `the card shows ${JSON.stringify(await shownChecklist())}`);
+    await page.reload();
+    await sidebar("Marketing").click();
+    await page.locator("#marketing-campaign").selectOption(String(campaignId));
+    await visible(items().filter({ hasText: "Steam the samples" }));
+    assert(JSON.stringify(await shownChecklist()) === JSON.stringify(storedChecklist()), `after a reload the card shows ${JSON.stringify(await shownChecklist())}`);
+    // Back to the list the later steps start from.
+    await items().filter({ hasText: "Steam the samples" }).getByRole("button", { name: "Remove" }).click();
+    await items().filter({ hasText: "Steam the samples" }).waitFor({ state: "detached" });
+    await tick(2, false);
+    await page.getByLabel("Campaign name", { exact: true }).fill("Eid drop");
+    await button("Save").click();
+    await page.locator("#marketing-campaign option", { hasText: "Eid drop — Eid Panjabi" }).waitFor({ state: "attached" });
+    assert(sqlite(`SELECT name FROM marketing_campaigns WHERE id = ${campaignId}`) === "Eid drop", "the name is not stored back");
   });
 
   await step("a copy is typed and saved; Approve waits for the save and signs off the saved words", async () => {
@@ -414,6 +514,7 @@ try {
     assert(pageErrors.length === 0, pageErrors.join("\n"));
   });
 } finally {
+  lock.close();
   await close();
 }
 process.exit(finish());

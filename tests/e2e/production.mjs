@@ -4,7 +4,8 @@
 // the form's input when the core refuses one, saves its quantities and
 // milestones, records its QC checks, moves it through its lifecycle to
 // completion, and follows its pieces into the stock tab and the
-// vendor's record; each step is read back from the core and the database.
+// vendor's record; a change in one part of the record keeps what is typed in
+// the others; each step is read back from the core and the database.
 //
 //   node production.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import path from "node:path";
@@ -161,6 +162,40 @@ try {
     assert(savedFabric.planned_date === null && savedFabric.state === fabric.state, `the cleared milestone is ${JSON.stringify(savedFabric)}`);
   });
 
+  await step("a change in one part of the record keeps what is typed in the others", async () => {
+    const detail = await coreOrder();
+    const row = detail.quantities[detail.quantities.length - 1];
+    const ordered = page.getByLabel(`Ordered ${row.colourway_name ?? ""} ${row.size_label}`);
+    const milestone = detail.milestones[2];
+    const note = page.getByLabel("Note", { exact: true });
+    const aql = page.getByLabel("AQL level");
+    await ordered.fill(String(row.quantity + 2));
+    await note.fill("check the collar");
+    await aql.fill("4.0");
+    await page.getByLabel(`State ${milestone.label}`).selectOption("late");
+    await record().locator(`[data-milestone="${milestone.milestone_key}"]`).getByRole("button", { name: "Save" }).click();
+    await visible(text(`${milestone.label} updated ✓`));
+    assert((await coreOrder()).milestones[2].state === "late", "the milestone is not stored");
+    const kept = async (what) => {
+      assert((await note.inputValue()) === "check the collar", `${what} lost the QC note: ${await note.inputValue()}`);
+      assert((await aql.inputValue()) === "4.0", `${what} lost the AQL level: ${await aql.inputValue()}`);
+    };
+    await kept("the milestone's save");
+    assert((await ordered.inputValue()) === String(row.quantity + 2), `the milestone's save lost the quantity: ${await ordered.inputValue()}`);
+    assert((await coreOrder()).quantities.at(-1).quantity === row.quantity, "the milestone's save stored the typed quantity");
+    // The quantities saved, the typed QC form still stays; the grid shows what is stored.
+    await page.getByLabel(`State ${milestone.label}`).selectOption("pending");
+    await button("Save quantities").click();
+    await visible(text("Quantities saved — the total above is the core's own sum ✓"));
+    assert((await coreOrder()).quantities.at(-1).quantity === row.quantity + 2, "the quantity is not stored");
+    await kept("the quantities' save");
+    assert((await page.getByLabel(`State ${milestone.label}`).inputValue()) === "pending", "the quantities' save lost a milestone edit");
+    await record().locator(`[data-milestone="${milestone.milestone_key}"]`).getByRole("button", { name: "Save" }).click();
+    await visible(text(`${milestone.label} updated ✓`));
+    await note.fill("");
+    await aql.fill("");
+  });
+
   await step("the order moves into production and on to QC", async () => {
     await button("Move to In production").click();
     await visible(text("Order moved to In production ✓"));
@@ -206,7 +241,7 @@ try {
     await page.getByLabel("AQL level").fill("2.5");
     await button("Record QC check").click();
     await visible(text("QC check recorded ✓"));
-    // The record read again after the check starts the form afresh.
+    // The check stored, its form starts afresh.
     await visible(page.locator(".production-qc tbody tr").first());
     assert((await page.getByLabel("Stage", { exact: true }).inputValue()) === "final", "the QC form did not return to Final");
     assert((await page.getByLabel("AQL level").inputValue()) === "", "the QC form kept its AQL level");

@@ -4,7 +4,8 @@
 // was typed), reads a row's ledger, records a sales order with sized and
 // size-not-recorded lines, confirms, ships and delivers it, sets its payment,
 // makes its invoice (read back with qpdf and pdftotext), records a partial
-// return (a refused one keeps the quantities typed), reads the sell-through,
+// return (a refused one keeps the quantities typed, and so do a move and a
+// payment set meanwhile), reads the sell-through,
 // and keeps forms' input while the module is switched off; each step is read
 // back from the core and the database.
 //
@@ -217,15 +218,27 @@ try {
     await view.getByRole("button", { name: "Ship", exact: true }).click();
     await visible(text("Order shipped."));
     await visible(view.getByRole("heading", { name: /— Shipped$/ }));
+    // A return typed and not recorded stays through the order's other changes.
+    await view.getByLabel("Return qty Sand M").fill("1");
+    await view.getByLabel("Reason").fill("too small");
+    await view.getByLabel("Payment state").selectOption("cod_received");
+    const typedReturn = async (what) => {
+      assert((await view.getByLabel("Return qty Sand M").inputValue()) === "1", `${what} wiped the typed return quantity`);
+      assert((await view.getByLabel("Reason").inputValue()) === "too small", `${what} wiped the typed reason`);
+    };
     await view.getByRole("button", { name: "Deliver", exact: true }).click();
     await visible(text("Order delivered."));
     await visible(view.getByRole("heading", { name: /— Delivered$/ }));
+    await typedReturn("Deliver");
+    assert((await view.getByLabel("Payment state").inputValue()) === "cod_received", "Deliver reset the payment chosen");
     assert((await view.getByRole("button", { name: "Cancel order" }).count()) === 0, "a delivered order can be cancelled");
-    await view.getByLabel("Payment state").selectOption("cod_received");
     await view.getByRole("button", { name: "Set payment" }).click();
     await visible(text("Payment state updated."));
     const [listed] = ok(await api("GET", `/sales/orders?season_id=${seasonId}`), "orders").sales_orders;
     assert(listed.status === "delivered" && listed.pay_state === "cod_received", `the core holds ${JSON.stringify(listed)}`);
+    await visible(page.locator(".sales-orders tbody tr.selected td", { hasText: /^cod_received$/ }));
+    await typedReturn("Set payment");
+    assert(sqlite("SELECT count(*) FROM sales_returns") === "0", "a typed return was recorded");
     await view.getByLabel("Brand name on the invoice").fill("Meghna Wear");
     await view.getByRole("button", { name: "Make invoice PDF" }).click();
     await visible(text("Invoice saved: "));

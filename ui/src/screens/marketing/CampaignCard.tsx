@@ -2,9 +2,10 @@
 // planned against, and its checklist.
 import * as marketingApi from "../../api/marketing";
 import type { ChecklistItem } from "../../api/marketing";
-import { useState } from "react";
+import { useState, type Dispatch, type SetStateAction } from "react";
 import type { MarketingTabState } from "./tabState";
 import { useHolds } from "../../shell/request";
+import { UnsavedScope, useReportEdits, type UnsavedEdits } from "../../shell/unsavedEdits";
 
 // The hint under the name: the style, the season and the launch dates.
 export function launchLine(campaign: marketingApi.Campaign): string {
@@ -17,68 +18,122 @@ export function launchLine(campaign: marketingApi.Campaign): string {
   return `${campaign.style_name} (${campaign.style_code}) · ${campaign.season_name}${showroom}${social}`;
 }
 
-// Keyed by the stored values, so the editors take them again each time they change.
-// The new item's text is held by the screen: a view arriving while it is
-// typed (after a tick is stored) must not wipe it.
+// A text editor over a stored value: it shows the stored value until typed
+// into, then what was typed until the store holds it. What its own save sent
+// counts as stored until the read after it comes back (the store may keep it
+// in another form: a blank note is kept as none).
+function useTypedOver(stored: string) {
+  const [typed, setTyped] = useState<string | null>(null);
+  const [sent, setSent] = useState<string | null>(null);
+  const [seen, setSeen] = useState(stored);
+  // Adjusting state while rendering: React renders again before showing it.
+  if (seen !== stored) {
+    setSeen(stored);
+    setSent(null);
+    if (typed === stored || typed === seen || typed === sent) setTyped(null);
+  }
+  const value = typed ?? stored;
+  const edited = typed !== null && typed !== stored && typed !== sent;
+  return { value, type: setTyped, edited, sent: setSent };
+}
+
+// Tells the screen's register whether the editor here holds unsaved edits.
+function ReportsEdits({ edited }: { edited: boolean }) {
+  useReportEdits(edited);
+  return null;
+}
+
+// One card per campaign: a read after any change shows what is stored where
+// nothing is typed, so a tick keeps the name and the additional info typed.
+// The checklist shows what is stored: a tick, a removal or a new item shows
+// once the core has taken it; a busy workspace leaves it under Try again.
+// The new item's text is held by the screen and stays until it is stored.
 export function CampaignCard({
   tabState,
+  edits,
   afterSave,
   newItem,
   setNewItem,
 }: {
   tabState: MarketingTabState;
+  // Where the name and the additional info report edits not saved yet.
+  edits: UnsavedEdits;
   afterSave: () => Promise<void>;
   newItem: string;
-  setNewItem: (text: string) => void;
+  setNewItem: Dispatch<SetStateAction<string>>;
 }) {
   const { act, actor, busy, reloadView } = tabState;
   const campaign = tabState.view.campaign;
-  const [name, setName] = useState(campaign.name ?? "");
-  const [extra, setExtra] = useState(campaign.extra_info ?? "");
-  useHolds(tabState, [name, extra]);
-  const [checklist, setChecklist] = useState<ChecklistItem[]>(() =>
-    campaign.checklist.map((item) => ({ label: item.label, done: item.done === true })),
-  );
+  const name = useTypedOver(campaign.name ?? "");
+  const extra = useTypedOver(campaign.extra_info ?? "");
+  const checklist: ChecklistItem[] = campaign.checklist.map((item) => ({
+    label: item.label,
+    done: item.done === true,
+  }));
+  // A list sent whole is stale once the stored one moved under it.
+  useHolds(tabState, [name.value, extra.value, checklist]);
 
-  const save = () =>
-    act(
+  const save = () => {
+    const sentName = name.value;
+    const sentExtra = extra.value;
+    return act(
       () =>
         marketingApi.updateMarketingCampaign(
           campaign.id,
-          { name, extra_info: extra.trim() === "" ? null : extra },
+          { name: sentName, extra_info: sentExtra.trim() === "" ? null : sentExtra },
           actor,
         ),
       "Campaign saved.",
-      afterSave,
+      async () => {
+        name.sent(sentName);
+        extra.sent(sentExtra);
+        await afterSave();
+      },
     );
+  };
 
-  // The editor changes at once; the whole list is sent, then the view read.
-  // No status text follows.
-  const sendChecklist = (next: ChecklistItem[]) => {
-    setChecklist(next);
-    return act(
+  // The whole list is sent, then the view read; `stored` runs once the core
+  // has taken it. No status text follows.
+  const sendChecklist = (next: ChecklistItem[], stored?: () => void) =>
+    act(
       () => marketingApi.updateMarketingCampaign(campaign.id, { checklist: next }, actor),
       "",
-      reloadView,
+      async () => {
+        stored?.();
+        await reloadView();
+      },
+    );
+
+  const addItem = () => {
+    const label = newItem.trim();
+    // The input empties once the item is stored, unless typed into since.
+    return sendChecklist([...checklist, { label, done: false }], () =>
+      setNewItem((now) => (now.trim() === label ? "" : now)),
     );
   };
 
   return (
     <div className="card campaign-card">
+      <UnsavedScope name="the campaign name" edits={edits}>
+        <ReportsEdits edited={name.edited} />
+      </UnsavedScope>
+      <UnsavedScope name="the additional info" edits={edits}>
+        <ReportsEdits edited={extra.edited} />
+      </UnsavedScope>
       <div className="campaign-fields">
         <input
           className="campaign-name"
           aria-label="Campaign name"
-          value={name}
-          onChange={(event) => setName(event.target.value)}
+          value={name.value}
+          onChange={(event) => name.type(event.target.value)}
         />
         <input
           aria-label="Additional info"
           placeholder="Additional info for generation"
-          value={extra}
-          onChange={(event) => setExtra(event.target.value)}
+          value={extra.value}
+          onChange={(event) => extra.type(event.target.value)}
         />
-        <button className="btn" disabled={busy} onClick={save}>
+        <button className="btn" disabled={busy} onClick={() => void save()}>
           Save
         </button>
       </div>
@@ -90,6 +145,7 @@ export function CampaignCard({
               <input
                 type="checkbox"
                 checked={item.done}
+                disabled={busy}
                 onChange={(event) =>
                   void sendChecklist(
                     checklist.map((one, at) =>
@@ -102,6 +158,7 @@ export function CampaignCard({
             </label>
             <button
               className="btn small ghost"
+              disabled={busy}
               onClick={() => void sendChecklist(checklist.filter((_, at) => at !== index))}
             >
               Remove
@@ -118,12 +175,8 @@ export function CampaignCard({
         />
         <button
           className="btn small"
-          disabled={newItem.trim() === ""}
-          onClick={() => {
-            const label = newItem.trim();
-            setNewItem("");
-            void sendChecklist([...checklist, { label, done: false }]);
-          }}
+          disabled={busy || newItem.trim() === ""}
+          onClick={() => void addItem()}
         >
           + Add item
         </button>

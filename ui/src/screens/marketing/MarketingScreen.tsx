@@ -48,7 +48,8 @@ export function MarketingScreen({ activeSeason, go }: Props) {
 
   const [campaignId, setCampaignId] = useState<number | null>(null);
   // Leaving the campaign (another one, another season, a new one, another
-  // screen, a reload) drops the copy typed and not saved: asked first.
+  // screen, a reload) drops the name, the additional info and the copy typed
+  // and not saved: asked first.
   const [dialog, ask] = useAsk();
   const edits = useUnsavedEdits();
   const mayLeave = () => mayLeaveUnsaved(ask, edits.sections());
@@ -96,8 +97,8 @@ export function MarketingScreen({ activeSeason, go }: Props) {
   const [newName, setNewName] = useState("");
   const [newChecklistItem, setNewChecklistItem] = useState("");
   const [newExtra, setNewExtra] = useState("");
-  // The new checklist item is emptied as it is sent, within the list it sends.
-  useHolds(screen, [seasonId, campaignId, styleChoice, newName, newExtra]);
+  // The new checklist item stays until it is stored: a Try again sends it as typed.
+  useHolds(screen, [seasonId, campaignId, styleChoice, newName, newExtra, newChecklistItem]);
   const createCampaign = async () => {
     if (newStyle === null || seasonId === null) {
       setError("Pick a style for the campaign first.");
@@ -220,13 +221,9 @@ export function MarketingScreen({ activeSeason, go }: Props) {
       {tabState && campaign && (
         <>
           <CampaignCard
-            key={JSON.stringify([
-              campaign.id,
-              campaign.name,
-              campaign.extra_info,
-              campaign.checklist,
-            ])}
+            key={campaign.id}
             tabState={tabState}
+            edits={edits}
             newItem={newChecklistItem}
             setNewItem={setNewChecklistItem}
             afterSave={async () => {

@@ -1,8 +1,10 @@
 // One production order's record: lineage and agreed figure, the receipt
 // once completed, the lifecycle moves, the quantity grid, the TNA milestones,
 // the QC record with its form, and the pin move to a newer frozen version.
-// A fresh card is made for every read of the order, so edits typed here live
-// until the next successful change and survive a refusal.
+// One card per order: a read after a change shows what is stored where
+// nothing is typed, and what is typed in one part stays through a change in
+// another; a part's edits go once that part's own change is stored, and
+// survive a refusal.
 import * as productionApi from "../../api/production";
 import type { ProductionOrder, QcRecorded } from "../../api/production";
 import { useState } from "react";
@@ -13,6 +15,7 @@ import {
   finalQcFailQuestion,
 } from "../../shell/confirmations";
 import { ChoiceSelect, InputField, SelectField, TableHead } from "../../shell/fields";
+import { sameValue } from "../../shell/copyRebase";
 import { useHolds, type Act } from "../../shell/request";
 import { STYLE_FILTER_KEY, writeText } from "../../shell/storage";
 import {
@@ -21,6 +24,7 @@ import {
   QC_STAGES,
   agreedFigure,
   completionSentence,
+  editsLeft,
   emptyQcForm,
   isClosed,
   milestoneEditBody,
@@ -92,6 +96,8 @@ export function ProductionOrderCard({
       act(
         () => productionApi.recordProductionQc(id, qcBody(sent), actor),
         (reply: QcRecorded) => qcMessage(reply, sent),
+        // The form starts afresh, unless it was changed while the check ran.
+        () => setQc((now) => (sameValue(now, sent) ? emptyQcForm : now)),
       );
     if (sent.stage !== "final" || sent.result !== "fail") return send();
     return afterYes(ask, finalQcFailQuestion(order.order_no, order.vendor_name ?? ""), send);
@@ -148,6 +154,7 @@ export function ProductionOrderCard({
                         actor,
                       ),
                     pinMovedMessage,
+                    () => setVersionPick(""),
                   )
                 }
               >
@@ -220,17 +227,19 @@ export function ProductionOrderCard({
           <button
             className="btn small"
             disabled={busy || Object.keys(quantityEdits).length === 0}
-            onClick={() =>
+            onClick={() => {
+              const sent = quantityEdits;
               void act(
                 () =>
                   productionApi.updateProductionQuantities(
                     id,
-                    { quantities: quantityEditsBody(quantityEdits) },
+                    { quantities: quantityEditsBody(sent) },
                     actor,
                   ),
                 "Quantities saved — the total above is the core's own sum ✓",
-              )
-            }
+                () => setQuantityEdits((now) => editsLeft(now, sent)),
+              );
+            }}
           >
             Save quantities
           </button>
@@ -269,19 +278,19 @@ export function ProductionOrderCard({
                   <button
                     className="btn small"
                     disabled={busy || milestoneEdits[row.milestone_key] === undefined}
-                    onClick={() =>
+                    onClick={() => {
+                      const sent = { [row.milestone_key]: milestoneEdits[row.milestone_key] };
                       void act(
                         () =>
                           productionApi.updateProductionMilestones(
                             id,
-                            {
-                              milestones: [milestoneEditBody(row.milestone_key, milestoneEdits)],
-                            },
+                            { milestones: [milestoneEditBody(row.milestone_key, sent)] },
                             actor,
                           ),
                         `${row.label} updated ✓`,
-                      )
-                    }
+                        () => setMilestoneEdits((now) => editsLeft(now, sent)),
+                      );
+                    }}
                   >
                     Save
                   </button>

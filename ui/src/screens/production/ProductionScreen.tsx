@@ -4,7 +4,7 @@
 // rule; the screen sends what was chosen with the acting user.
 import * as labApi from "../../api/lab";
 import * as productionApi from "../../api/production";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { EditorActingPanel, useEditorActor } from "../../shell/acting";
 import { SelectField, TableHead } from "../../shell/fields";
 import { useSeasons, useStyles, useVendors } from "../../shell/lists";
@@ -54,15 +54,12 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
       setSelected((now) => settleOrder(listOf(listRead.data!, "production_orders"), now));
   }, [listRead.data]);
 
-  // Each successful read of the record starts its card afresh: unsaved edits
-  // and the version pick go with the old one.
-  const reads = useRef(0);
-  const detailRead = useRead(async () => {
-    if (selected === null) return null;
-    const order = await productionApi.productionOrder(selected);
-    reads.current += 1;
-    return { order, read: reads.current };
-  }, [selected]);
+  // The record's card is made once per order: a read after a change leaves
+  // what is typed on it in place (ProductionOrderCard).
+  const detailRead = useRead(
+    async () => (selected === null ? null : productionApi.productionOrder(selected)),
+    [selected],
+  );
   const detail = selected === null ? null : (detailRead.data ?? null);
   const loadError = listRead.error ?? detailRead.error;
 
@@ -215,8 +212,8 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
 
       {detail && orders.length > 0 && (
         <ProductionOrderCard
-          key={detail.read}
-          order={detail.order}
+          key={detail.id}
+          order={detail}
           actor={actor}
           canEdit={rights.edit}
           canApprove={rights.approve}

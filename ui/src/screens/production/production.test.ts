@@ -3,6 +3,7 @@ import type { ProductionOrder } from "../../api/production";
 import {
   completionSentence,
   directOrderBody,
+  editsLeft,
   emptyDirectForm,
   emptyQcForm,
   mayRecordQc,
@@ -16,6 +17,7 @@ import {
   quantityEditsBody,
   settleOrder,
   statusLabel,
+  type MilestoneEdits,
 } from "./productionModel";
 
 const order = (fields: Partial<ProductionOrder>) => ({ ...fields }) as ProductionOrder;
@@ -93,6 +95,40 @@ describe("quantity and milestone edits", () => {
     expect(milestoneEditBody("sewing", { sewing: edit })).toEqual({
       milestone_key: "sewing",
       ...sent,
+    });
+  });
+});
+
+describe("the edits left once a save is stored", () => {
+  const typed = {
+    4: { quantity: "12", produced_qty: "3" },
+    5: { quantity: "7" },
+  };
+  it.each([
+    ["every field sent goes", typed, typed, {}],
+    ["a row not sent stays", typed, { 5: { quantity: "7" } }, { 4: typed[4] }],
+    [
+      "a field sent goes, its row's other field stays",
+      typed,
+      { 4: { quantity: "12" } },
+      { 4: { produced_qty: "3" }, 5: { quantity: "7" } },
+    ],
+    [
+      "a field typed again while the save ran stays",
+      { 4: { quantity: "13", produced_qty: "3" } },
+      { 4: { quantity: "12", produced_qty: "3" } },
+      { 4: { quantity: "13" } },
+    ],
+  ])("%s", (_name, now, sent, left) => {
+    expect(editsLeft<Record<number, Record<string, string>>>(now, sent)).toEqual(left);
+  });
+  it("keeps another milestone's edits", () => {
+    const now: MilestoneEdits = {
+      placed: { state: "done" },
+      sewing: { actual_date: "2027-01-05" },
+    };
+    expect(editsLeft(now, { placed: { state: "done" } })).toEqual({
+      sewing: { actual_date: "2027-01-05" },
     });
   });
 });

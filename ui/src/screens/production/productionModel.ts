@@ -197,6 +197,23 @@ export function milestoneShown(
   return edits[row.milestone_key]?.[field] ?? row[field] ?? "";
 }
 
+// The edits left once `sent` is stored: a field sent drops out, unless it
+// was typed again while the save ran; every other row and field stays.
+export function editsLeft<T extends Record<string | number, Record<string, string | undefined>>>(
+  now: T,
+  sent: T,
+): T {
+  const left: Record<string, Record<string, string | undefined>> = { ...now };
+  for (const [key, fields] of Object.entries(sent)) {
+    const kept = Object.entries(left[key] ?? {}).filter(
+      ([field, value]) => value !== fields[field],
+    );
+    if (kept.length === 0) delete left[key];
+    else left[key] = Object.fromEntries(kept);
+  }
+  return left as T;
+}
+
 export interface QcForm {
   stage: "inline" | "final";
   result: "pass" | "fail";

@@ -112,7 +112,7 @@ export function OrdersTab({ tabState }: { tabState: SalesTabState }) {
 
       {order && (
         <SalesOrderView
-          key={[order.id, order.pay_state, order.status, order.refunded_minor].join("|")}
+          key={order.id}
           order={order}
           tabState={tabState}
           reload={reloadAfterAction}

@@ -1,7 +1,9 @@
 // One sales order: its lines by size, totals and refunds, the moves its
-// state allows, the payment state, the invoice PDF and its returns. The
-// screen gives a fresh view whenever the order's state, payment or refunds
-// change; typed return quantities stay until a return is recorded.
+// state allows, the payment state, the invoice PDF and its returns. One view
+// per order: when its state, payment or refunds change, the last invoice is
+// forgotten and its returns read again, while what is typed stays — the
+// return quantities and form until a return is recorded, the payment choice
+// until the payment itself changes.
 import * as salesApi from "../../api/sales";
 import type { Invoice, SalesOrder } from "../../api/sales";
 import { useState } from "react";
@@ -26,6 +28,7 @@ import {
   emptyReturnDraft,
   invoiceFileName,
   orderMoves,
+  orderState,
   returnBody,
   returnKey,
   returnSuccess,
@@ -53,12 +56,25 @@ export function SalesOrderView({ order, tabState, reload }: Props) {
   const { busy, act, actor } = tabState;
   const [payState, setPayState] = useState(order.pay_state);
   const [invoice, setInvoice] = useState<Invoice | null>(null);
+  // The order's stored state as last seen (a return without a refund moves
+  // only its pieces): a change forgets the invoice, and a new payment state
+  // becomes the choice. Adjusting state while rendering: React renders again
+  // before showing it.
+  const stored = orderState(order);
+  const [seen, setSeen] = useState({ stored, paid: order.pay_state });
+  if (seen.stored !== stored) {
+    setSeen({ stored, paid: order.pay_state });
+    setInvoice(null);
+    if (seen.paid !== order.pay_state) setPayState(order.pay_state);
+  }
   const [brand, setBrand] = useState(() => readText(BRAND_NAME_KEY) ?? "");
   const [quantities, setQuantities] = useState<Record<string, string>>({});
   const [returnDraft, setReturnDraft] = useState<ReturnDraft>(emptyReturnDraft);
   useHolds(tabState, [order.id, payState, brand, quantities, returnDraft]);
   const returns = listOf(
-    useRead(() => orElse(() => salesApi.salesReturns(order.id), null), [order.id]).data ?? null,
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- a changed order may have new returns
+    useRead(() => orElse(() => salesApi.salesReturns(order.id), null), [order.id, stored]).data ??
+      null,
     "returns",
   );
   const canReturn = returnsPossible(order.status);

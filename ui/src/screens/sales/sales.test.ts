@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import type { SalesOrder } from "../../api/sales";
 import type { StockMovement, StockRow } from "../../api/stock";
 import {
   emptyOrderDraft,
@@ -6,6 +7,7 @@ import {
   newLine,
   newOrderBody,
   orderMoves,
+  orderState,
   returnBody,
   returnsPossible,
   sizeRowsFor,
@@ -110,6 +112,25 @@ describe("what each order state offers", () => {
   ])("%s", (status, moves, returns) => {
     expect(orderMoves(status).map((move) => move.move)).toEqual(moves);
     expect(returnsPossible(status)).toBe(returns);
+  });
+});
+
+describe("what an order view follows", () => {
+  const order = (over: Partial<SalesOrder>, returned = 0) =>
+    ({
+      pay_state: "cod_pending",
+      status: "delivered",
+      refunded_minor: 0,
+      lines: [{ returned_qty: returned }],
+      ...over,
+    }) as SalesOrder;
+  it.each([
+    ["the payment", order({ pay_state: "cod_received" })],
+    ["the status", order({ status: "partially_returned" })],
+    ["the refunds", order({ refunded_minor: 250000 })],
+    ["pieces returned without a refund", order({}, 1)],
+  ])("moves with %s", (_name, changed) => {
+    expect(orderState(changed)).not.toBe(orderState(order({})));
   });
 });
 

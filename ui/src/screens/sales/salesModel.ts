@@ -166,6 +166,13 @@ export function orderMoves(status: string): OrderMove[] {
   return moves;
 }
 
+// What of an order a view follows when it is read again: its payment, its
+// status, its refunds and the pieces returned, as one comparable text.
+export function orderState(order: SalesOrder): string {
+  const returned = order.lines.reduce((sum, line) => sum + (line.returned_qty ?? 0), 0);
+  return [order.pay_state, order.status, order.refunded_minor, returned].join("|");
+}
+
 export function returnsPossible(status: string): boolean {
   return status !== "new" && status !== "cancelled";
 }
