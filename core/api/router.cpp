@@ -83,12 +83,14 @@ bool row_may_write(std::string_view method, const RouteRow* row) {
 }
 
 // The refusal of a change that needs no write turn to be decided, read from
-// what is stored without waiting: the sign-in gate's (which speaks before an
-// unknown route's 404, as it does after the wait), an unknown route, and a
-// body that is not a JSON object. None when the request may go on to wait
-// its turn, and also when the gate's reading met another program's lock (it
-// ends a session whose user is gone): the gate inside the write transaction
-// then decides, as it does for every change.
+// what is stored without waiting: the sign-in gate's (a body that is not a
+// JSON object among them; the gate speaks before an unknown route's 404, as
+// it does after the wait) and an unknown route. None when the request may go
+// on to wait its turn, and also when the gate's reading met another
+// program's lock (it ends a session whose user is gone): the gate inside the
+// write transaction then decides, as it does for every change. What a
+// handler refuses (a missing member, and with sign-in off a body that is not
+// an object, which a row that takes no body discards) is read in its turn.
 std::optional<ApiReply> refusal_before_the_turn(CoreState& core, std::string_view method,
                                                 std::string_view path, SignInRule rule,
                                                 const RouteRow* row,
@@ -106,11 +108,6 @@ std::optional<ApiReply> refusal_before_the_turn(CoreState& core, std::string_vie
     return refused;
   }
   if (!row) return not_found(method, path);
-  // No changing row reads a body but an object (the gate refuses any other
-  // for every signed-in change); a GET is handed none.
-  if (method != "GET" && body && !body->is_null() && !body->is_object()) {
-    return error_reply(400, "validation", "request body must be a JSON object");
-  }
   return std::nullopt;
 }
 

@@ -133,9 +133,9 @@ TEST(BusyWorkspace, ReadsAnswerWhileAChangeWaitsForAnotherProgramsLock) {
 // What is refused from what is stored is refused at once while another
 // program (the sqlite3 shell) holds the write lock, with the reply it gives
 // once the lock is free, never 503 busy after the five-second wait: an
-// unknown route, the sign-in gate (which speaks before an unknown route's
-// 404) and a body that is not a JSON object. A change that passes them still
-// waits its turn and answers busy.
+// unknown route and the sign-in gate (which speaks before an unknown route's
+// 404, and refuses a body that is not a JSON object). A change that passes
+// them still waits its turn and answers busy.
 TEST(BusyWorkspace, ARefusalAnswersAtOnceUnderAnotherProgramsLock) {
   testing::TestWorkspace ws;
   ws.core().db.exec(
@@ -169,10 +169,6 @@ TEST(BusyWorkspace, ARefusalAnswersAtOnceUnderAnotherProgramsLock) {
        "unknown route: POST /api/v1/nothing"},
       {"a method no row takes", off, "DELETE", "/api/v1/seasons", std::nullopt, 404, "not_found",
        "unknown route: DELETE /api/v1/seasons"},
-      {"a list for a body", off, "POST", "/api/v1/seasons", Json::array({season}), 400,
-       "validation", not_object},
-      {"a text for a body", off, "POST", "/api/v1/seasons", Json("Winter"), 400, "validation",
-       not_object},
       {"nobody signed in", nobody, "POST", "/api/v1/seasons", season, 401, "unauthorized",
        signed_out},
       {"the gate before an unknown route", nobody, "POST", "/api/v1/nothing", Json::object(), 401,
@@ -186,8 +182,10 @@ TEST(BusyWorkspace, ARefusalAnswersAtOnceUnderAnotherProgramsLock) {
        Json{{"name", "Winter 2027"}, {"actor_id", 2}}, 403, "forbidden",
        "this request names user 2 as the actor, but chief is signed in — the signed-in user is "
        "the actor"},
-      {"a list for a body, signed in", chief, "POST", "/api/v1/seasons", Json::array(), 400,
+      {"a list for a body", chief, "POST", "/api/v1/seasons", Json::array({season}), 400,
        "validation", not_object},
+      {"a text for a body", chief, "POST", "/api/v1/nothing", Json("Winter"), 400, "validation",
+       not_object},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
