@@ -45,6 +45,11 @@ struct CommandContext {
   std::shared_ptr<Launcher> launcher;
 };
 
+// The refusal of a path argument holding a NUL, which the file system would
+// take for a shorter path than every check read (open_export_file words its
+// own: "that file path cannot be opened safely").
+inline constexpr const char* kPathHoldsNul = "a file path cannot hold a NUL character";
+
 // The failure text of a non-2xx reply: the error object as compact JSON when
 // its code and message are strings, else its message, else "API error {status}".
 std::string api_failure_text(const ApiReply& reply);

@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "base/workspace_folder.hpp"
 #include "text/unicode.hpp"
 
 namespace loomaris::app {
@@ -43,6 +44,9 @@ bool has_white_space(std::string_view text) {
 
 CommandResult copy_export_file(CommandContext& context, const std::string& source_path,
                                const std::string& dest_path) {
+  if (!is_whole_path_text(source_path) || !is_whole_path_text(dest_path)) {
+    return CommandResult::failure(std::string("could not save the file there: ") + kPathHoldsNul);
+  }
   fs::path workspace;
   try {
     workspace = context.resolve_workspace();
@@ -75,7 +79,8 @@ CommandResult open_export_file(CommandContext& context, const std::string& path)
     return CommandResult::failure(
         "only documents (PDF, ZIP, image, text) can be opened from Orvanta");
   }
-  if (path.find('"') != std::string::npos) {
+  // The viewer would be handed the text before a NUL: "/etc/passwd\0.pdf".
+  if (path.find('"') != std::string::npos || !is_whole_path_text(path)) {
     return CommandResult::failure("that file path cannot be opened safely");
   }
   struct stat st;

@@ -4,6 +4,8 @@
 
 #include <system_error>
 
+#include "base/workspace_folder.hpp"
+
 namespace loomaris::app {
 
 namespace fs = std::filesystem;
@@ -56,6 +58,21 @@ std::optional<fs::path> special_dir(CommandContext& context, const std::string& 
   return found ? fs::path(found) : fs::path(g_get_home_dir());
 }
 
+// Whether a path argument ("path", or one of "paths") holds a NUL: what the
+// page gets back goes on to the file system, which would stop at it.
+bool names_a_cut_path(const Json& args) {
+  auto path = args.find("path");
+  if (path != args.end() && path->is_string() &&
+      !is_whole_path_text(path->get_ref<const std::string&>()))
+    return true;
+  auto paths = args.find("paths");
+  if (paths == args.end() || !paths->is_array()) return false;
+  for (const Json& part : *paths) {
+    if (part.is_string() && !is_whole_path_text(part.get_ref<const std::string&>())) return true;
+  }
+  return false;
+}
+
 CommandResult missing(const std::string& name, const char* key) {
   return CommandResult::failure("command " + name + " missing required argument " + key);
 }
@@ -64,6 +81,7 @@ CommandResult missing(const std::string& name, const char* key) {
 
 CommandResult run_path_command(CommandContext& context, const std::string& name, const Json& args) {
   const std::string op = name.substr(std::string("plugin:path|").size());
+  if (names_a_cut_path(args)) return CommandResult::failure(kPathHoldsNul);
   if (op == "resolve_directory") {
     auto which = text_arg(args, "directory");
     if (!which) return missing(name, "directory");

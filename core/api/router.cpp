@@ -2,6 +2,7 @@
 
 #include "api/sign_in_gate.hpp"
 #include "db/sqlite.hpp"
+#include "db/without_waiting.hpp"
 
 namespace loomaris::api {
 
@@ -81,6 +82,35 @@ bool row_may_write(std::string_view method, const RouteRow* row) {
   return row && row->get_effect == GetEffect::Writes;
 }
 
+// The refusal of a change that needs no write turn to be decided, read from
+// what is stored without waiting: the sign-in gate's (a body that is not a
+// JSON object among them; the gate speaks before an unknown route's 404, as
+// it does after the wait) and an unknown route. None when the request may go
+// on to wait its turn, and also when the gate's reading met another
+// program's lock (it ends a session whose user is gone): the gate inside the
+// write transaction then decides, as it does for every change. What a
+// handler refuses (a missing member, and with sign-in off a body that is not
+// an object, which a row that takes no body discards) is read in its turn.
+std::optional<ApiReply> refusal_before_the_turn(CoreState& core, std::string_view method,
+                                                std::string_view path, SignInRule rule,
+                                                const RouteRow* row,
+                                                const std::optional<Json>& body) {
+  std::optional<ApiReply> refused;
+  try {
+    refused = db::without_waiting(core.db, [&] {
+      return gate_refusal(core, method, rule, body, row ? row->get_effect : GetEffect::ReadsOnly);
+    });
+  } catch (const CoreError& error) {
+    refused = error_to_reply(error);
+  }
+  if (refused) {
+    if (refused->status == CoreError::busy().status()) return std::nullopt;
+    return refused;
+  }
+  if (!row) return not_found(method, path);
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool request_may_write(std::string_view method, std::string_view path) {
@@ -105,11 +135,19 @@ ApiReply route_api_request(SharedCore& shared, std::string_view method, std::str
   request.segments.assign(all.begin() + 2, all.end());
 
   const RouteArea* area = find_route_area(request.segments);
+  const SignInRule rule = area ? area->sign_in : SignInRule::ActorRequired;
   const RouteRow* row = nullptr;
-  // A change first waits its turn for another program's write lock outside
-  // the core lock, so that this program's reads meanwhile are not held up.
   const RouteRow* looked_up = area ? find_row(*area, method, request.segments) : nullptr;
   if (row_may_write(method, looked_up)) {
+    // A refusal is a refusal while another program writes too: what is
+    // refused from what is stored answers at once, not busy after the wait.
+    if (auto refused = shared.with_lock([&](CoreState& core) {
+          return refusal_before_the_turn(core, method, path, rule, looked_up, body);
+        })) {
+      return std::move(*refused);
+    }
+    // A change waits its turn for another program's write lock outside the
+    // core lock, so that this program's reads meanwhile are not held up.
     try {
       shared.wait_for_write_turn();
     } catch (const CoreError& error) {
@@ -118,7 +156,6 @@ ApiReply route_api_request(SharedCore& shared, std::string_view method, std::str
   }
   ApiReply reply = shared.with_lock([&](CoreState& core) -> ApiReply {
     try {
-      SignInRule rule = area ? area->sign_in : SignInRule::ActorRequired;
       // The row is looked up first so that the gate knows a GET that writes;
       // an unknown route still meets the gate before its 404, and a refused
       // request leaves `row` unset, so no shared handler runs after it.

@@ -18,6 +18,12 @@ namespace loomaris::api {
 // The body to hand on (possibly with actor_id set), or the refusal.
 using GateOutcome = std::variant<std::optional<Json>, ApiReply>;
 
+// The gate's refusal alone, the body left as it is: for answering a refusal
+// before the request waits its turn to write. None when the request passes.
+std::optional<ApiReply> gate_refusal(CoreState& core, std::string_view method, SignInRule rule,
+                                     const std::optional<Json>& body,
+                                     GetEffect get_effect = GetEffect::ReadsOnly);
+
 GateOutcome check_api_auth(CoreState& core, std::string_view method, SignInRule rule,
                            std::optional<Json> body, GetEffect get_effect = GetEffect::ReadsOnly);
 

@@ -42,9 +42,13 @@ bool is_file_folder(const fs::path& name) {
 
 }  // namespace
 
+bool is_whole_path_text(std::string_view path) {
+  return path.find('\0') == std::string_view::npos;
+}
+
 std::optional<fs::path> workspace_file_of(const fs::path& workspace, std::string_view stored_path) {
   // The system would stop at a NUL that the lexical check reads past.
-  if (stored_path.empty() || stored_path.find('\0') != std::string_view::npos) return std::nullopt;
+  if (stored_path.empty() || !is_whole_path_text(stored_path)) return std::nullopt;
   std::error_code ec;
   fs::path folder = fs::absolute(workspace, ec);
   if (ec) folder = workspace;

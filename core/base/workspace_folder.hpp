@@ -24,6 +24,11 @@
 
 namespace loomaris {
 
+// Whether a path can be handed to the file system as the text it is: the
+// system stops at a NUL, so a path holding one would name another file than
+// every check of the whole text read (a ".pdf" after it, a folder before it).
+bool is_whole_path_text(std::string_view path);
+
 // The file a stored path names now: a relative path joined onto the workspace
 // folder and an absolute one as it is, kept when its lexically normal form
 // lies below the workspace folder; an absolute path elsewhere whose file lies

@@ -198,6 +198,11 @@ Price direct_price(db::Connection& db, const DirectOrderInput& input, int64_t st
       throw CoreError::validation("unit_cost_minor cannot be negative");
     }
     check_money_bound("unit_cost_minor", *input.unit_cost_minor);
+    // The sheet does not price the order, but the order links it: a sheet
+    // that is not there is refused by name, as the vendor and the version are.
+    if (input.cost_sheet_id && !costing::load_cost_sheet(db, *input.cost_sheet_id)) {
+      throw CoreError::not_found("cost sheet", *input.cost_sheet_id);
+    }
     return Price{input.unit_cost_minor, "direct", std::nullopt};
   }
   if (!input.cost_sheet_id) return Price{};

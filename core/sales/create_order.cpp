@@ -146,10 +146,15 @@ SizeRows read_size_rows(const Json& line) {
 
 // A line's own price: none when absent, null or a fraction of a minor unit
 // (the style's price then serves); a price of another kind is refused, never
-// taken for no price.
+// taken for no price. An integer beyond 64 bits reads as a float too, on
+// either side: it is no fraction, and is refused with the integers that do
+// not fit (every float at or beyond 2^63 either way is one of them).
 std::optional<int64_t> read_unit_price(const Json& line) {
   auto it = line.find("unit_price_minor");
-  if (it != line.end() && it->is_number_float()) return std::nullopt;
+  if (it != line.end() && it->is_number_float()) {
+    const double price = it->get<double>();
+    if (price > -0x1p63 && price < 0x1p63) return std::nullopt;
+  }
   return optional_int_field(line, "unit_price_minor");
 }
 

@@ -91,12 +91,14 @@ ApiReply handle_post_stock_adjust(CoreState& core, std::string_view id_segment,
   int64_t id = parse_path_id(id_segment);
   const Json& obj = require_body_object(body);
   people::require_module_on(core, "orders");
-  // Anything but a JSON integer that fits (a fraction such as 2.0 too) changes no quantity.
-  int64_t qty_delta = json::get_i64(obj, "qty_delta").value_or(0);
   std::optional<int64_t> actor = actor_id_of(body);
   std::optional<std::string> reason = json::get_string(obj, "reason");
   std::optional<std::string> bin = json::get_string(obj, "bin");
   people::check_stock_edit(core.db, actor);
+  // Absent or null changes no quantity; any other value but a JSON integer
+  // that fits (a text, a fraction such as 2.0) is refused by name, never
+  // taken for a bin-only change.
+  const int64_t qty_delta = optional_int_field(obj, "qty_delta").value_or(0);
   check_signed_piece_bound("qty_delta", qty_delta);
   if (qty_delta == 0 && !bin) {
     throw CoreError::validation(

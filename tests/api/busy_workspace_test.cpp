@@ -130,5 +130,97 @@ TEST(BusyWorkspace, ReadsAnswerWhileAChangeWaitsForAnotherProgramsLock) {
             "1\n");
 }
 
+// What is refused from what is stored is refused at once while another
+// program (the sqlite3 shell) holds the write lock, with the reply it gives
+// once the lock is free, never 503 busy after the five-second wait: an
+// unknown route and the sign-in gate (which speaks before an unknown route's
+// 404, and refuses a body that is not a JSON object). A change that passes
+// them still waits its turn and answers busy.
+TEST(BusyWorkspace, ARefusalAnswersAtOnceUnderAnotherProgramsLock) {
+  testing::TestWorkspace ws;
+  ws.core().db.exec(
+      "INSERT INTO users (id, username, role, password_hash, must_change) VALUES "
+      "(1, 'chief', 'CEO', 'x', 0), (2, 'temp', 'Viewer', 'x', 1)");
+  const Json season = Json{{"name", "Winter 2027"}};
+  struct Case {
+    const char* what;
+    const char* setup;  // SQL run before the lock is taken
+    const char* method;
+    const char* path;
+    std::optional<Json> body;
+    int status;
+    const char* code;
+    std::string message;
+  };
+  const char* off = "DELETE FROM app_settings WHERE key = 'session.enabled'";
+  const char* nobody =
+      "INSERT OR REPLACE INTO app_settings (key, value) VALUES ('session.enabled', '1');"
+      "DELETE FROM workspace_session";
+  const char* chief =
+      "INSERT OR REPLACE INTO app_settings (key, value) VALUES ('session.enabled', '1');"
+      "INSERT OR REPLACE INTO workspace_session (id, user_id, token) VALUES (1, 1, 't')";
+  const char* temporary =
+      "INSERT OR REPLACE INTO app_settings (key, value) VALUES ('session.enabled', '1');"
+      "INSERT OR REPLACE INTO workspace_session (id, user_id, token) VALUES (1, 2, 't')";
+  const std::string signed_out = "sign-in is on for this workspace — sign in before making changes";
+  const std::string not_object = "request body must be a JSON object";
+  const Case cases[] = {
+      {"an unknown route", off, "POST", "/api/v1/nothing", Json::object(), 404, "not_found",
+       "unknown route: POST /api/v1/nothing"},
+      {"a method no row takes", off, "DELETE", "/api/v1/seasons", std::nullopt, 404, "not_found",
+       "unknown route: DELETE /api/v1/seasons"},
+      {"nobody signed in", nobody, "POST", "/api/v1/seasons", season, 401, "unauthorized",
+       signed_out},
+      {"the gate before an unknown route", nobody, "POST", "/api/v1/nothing", Json::object(), 401,
+       "unauthorized", signed_out},
+      {"a GET that writes, signed out", nobody, "GET", "/api/v1/sales/orders/1/invoice",
+       std::nullopt, 401, "unauthorized", signed_out},
+      {"a temporary password", temporary, "POST", "/api/v1/seasons", season, 403,
+       "password_change_required",
+       "this account still uses a temporary password — set a new password before making changes"},
+      {"another actor named", chief, "POST", "/api/v1/seasons",
+       Json{{"name", "Winter 2027"}, {"actor_id", 2}}, 403, "forbidden",
+       "this request names user 2 as the actor, but chief is signed in — the signed-in user is "
+       "the actor"},
+      {"a list for a body", chief, "POST", "/api/v1/seasons", Json::array({season}), 400,
+       "validation", not_object},
+      {"a text for a body", chief, "POST", "/api/v1/nothing", Json("Winter"), 400, "validation",
+       not_object},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ws.core().db.exec(c.setup);
+    ApiReply unlocked = ws.call(c.method, c.path, c.body);
+    ApiReply locked;
+    std::chrono::steady_clock::duration took{};
+    {
+      testing::ShellWriteLock shell(ws.dir() / "loomaris.db");
+      const auto start = std::chrono::steady_clock::now();
+      locked = ws.call(c.method, c.path, c.body);
+      took = std::chrono::steady_clock::now() - start;
+    }
+    // Far below the five seconds a change waits for its turn.
+    EXPECT_LT(took, std::chrono::milliseconds(2500));
+    EXPECT_EQ(locked.status, c.status) << locked.body.dump();
+    EXPECT_EQ(testing::error_code(locked), c.code);
+    EXPECT_EQ(testing::error_message(locked), c.message);
+    EXPECT_EQ(locked.body, unlocked.body);
+    EXPECT_EQ(locked.status, unlocked.status);
+  }
+  EXPECT_EQ(testing::workspace_sqlite(ws.dir(), "SELECT count(*) FROM seasons"), "0\n");
+
+  // A change the gate lets through waits its turn as before.
+  ws.core().db.exec(chief);
+  ws.core().db.exec("PRAGMA busy_timeout = 150");
+  ws.shared().set_write_turn_wait(150);
+  {
+    testing::ShellWriteLock shell(ws.dir() / "loomaris.db");
+    ApiReply waited = ws.call("POST", "/api/v1/seasons", season);
+    EXPECT_EQ(waited.status, 503) << waited.body.dump();
+    EXPECT_EQ(testing::error_message(waited), kBusy);
+  }
+  EXPECT_EQ(ws.call("POST", "/api/v1/seasons", season).status, 201);
+}
+
 }  // namespace
 }  // namespace loomaris

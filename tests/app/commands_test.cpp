@@ -131,6 +131,68 @@ TEST(OpenExportFile, ChecksAndMessages) {
             "could not open the file in its viewer: no viewer");
 }
 
+// A path holding a NUL is refused by every command that takes one: the file
+// system (and g_filename_to_uri) would stop at it, so "/etc/passwd\0.pdf"
+// would open /etc/passwd after every check had read a PDF. The paths come as
+// the page sends them, "\u0000" in the JSON of the message.
+TEST(Commands, APathHoldingANulIsRefusedByEveryCommandThatTakesOne) {
+  Fixture f;
+  write(f.workspace / "exports/a.pdf", "pdf");
+  write(f.dir.path() / "notes.pdf", "x");
+  const std::string exported = (f.workspace / "exports/a.pdf").string();
+  const std::string saved = (f.dir.path() / "copy.pdf").string();
+  const std::string notes = (f.dir.path() / "notes.pdf").string();
+  // A JSON text naming `path` with "\u0000" and `tail` after it.
+  auto cut = [](const std::string& path, const std::string& tail) {
+    return json::parse_strict("\"" + path + "\\u0000" + tail + "\"");
+  };
+  const std::string unsafe = "that file path cannot be opened safely";
+  const std::string copy_refused =
+      "could not save the file there: a file path cannot hold a NUL "
+      "character";
+  const std::string refused = "a file path cannot hold a NUL character";
+  struct Case {
+    const char* command;
+    Json args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"open_export_file", {{"path", cut("/etc/passwd", ".pdf")}}, unsafe},
+      {"open_export_file", {{"path", cut(notes, ".pdf")}}, unsafe},
+      {"open_export_file", {{"path", cut(f.dir.path().string() + "/run.sh", "x.txt")}}, unsafe},
+      {"copy_export_file",
+       {{"sourcePath", cut(exported, "/../../x")}, {"destPath", saved}},
+       copy_refused},
+      {"copy_export_file",
+       {{"sourcePath", exported}, {"destPath", cut(saved, ".txt")}},
+       copy_refused},
+      {"plugin:path|normalize", {{"path", cut("/a", "/b")}}, refused},
+      {"plugin:path|dirname", {{"path", cut("/a/b", "/c.pdf")}}, refused},
+      {"plugin:path|basename", {{"path", cut("/a/b", ".pdf")}, {"ext", ".pdf"}}, refused},
+      {"plugin:path|extname", {{"path", cut("/a/b", ".pdf")}}, refused},
+      {"plugin:path|is_absolute", {{"path", cut("/a", "")}}, refused},
+      {"plugin:path|join", {{"paths", {"/a", cut("b", "/c")}}}, refused},
+      {"plugin:path|resolve", {{"paths", {cut("/etc/passwd", ".pdf")}}}, refused},
+      {"plugin:path|resolve_directory",
+       {{"directory", "download"}, {"path", cut("x", ".pdf")}},
+       refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.command << " " << c.args.dump());
+    f.launcher->opened.clear();
+    auto r = f.run(c.command, c.args);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, c.error);
+    EXPECT_TRUE(f.launcher->opened.empty());
+  }
+  // Nothing was copied to the place before the NUL.
+  EXPECT_FALSE(fs::exists(saved));
+  // The same paths without the NUL still pass.
+  EXPECT_TRUE(f.run("open_export_file", {{"path", notes}}).ok);
+  EXPECT_TRUE(f.run("copy_export_file", {{"sourcePath", exported}, {"destPath", saved}}).ok);
+  EXPECT_EQ(f.run("plugin:path|join", {{"paths", {"/a", "b/c"}}}).value, "/a/b/c");
+}
+
 TEST(OpenExternalUrl, ChecksAndMessages) {
   Fixture f;
   const char* kOnlyHttps = "only https links can be opened from Orvanta";

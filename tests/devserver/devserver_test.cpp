@@ -145,13 +145,90 @@ TEST_F(DevServer, ServesTheInterfaceFilesAndNothingOutsideThem) {
       request("GET", "/assets/app.js?v=1", "Host: localhost:" + std::to_string(port_) + "\r\n");
   EXPECT_EQ(script.status, 200);
   EXPECT_NE(script.head.find("text/javascript"), std::string::npos);
+}
 
-  for (const char* target : {"/../outside.txt", "/assets/../../outside.txt",
-                             "/assets/%2e%2e/%2e%2e/outside.txt", "/missing.js", "/assets"}) {
+// Only a file inside the interface folder is ever served: the path is
+// decoded once, every part between "/" must be a plain name, and the file
+// must lie inside the folder once links are resolved. Everything else is 404,
+// sent as it stands on the request line (no client tidies it first).
+TEST_F(DevServer, AHostilePathIsNotFound) {
+  namespace fs = std::filesystem;
+  const fs::path dist = dist_.path();
+  const fs::path outside = workspace_.path().parent_path() / "outside.txt";
+  fs::create_symlink(outside, dist / "leak.txt");
+  fs::create_symlink(workspace() / "loomaris.db", dist / "data.db");
+  fs::create_directory_symlink(workspace(), dist / "ws");
+  fs::create_symlink("/etc/passwd", dist / "assets" / "passwd.js");
+  // Links that stay inside the folder are its files.
+  fs::create_symlink(dist / "assets" / "app.js", dist / "alias.js");
+  std::ofstream(dist / "a b.txt") << "spaced";
+  std::ofstream(dist / "%41.txt") << "percent";
+
+  const std::string db = (workspace() / "loomaris.db").string();
+  const std::string long_name(300, 'a');
+  std::string deep;
+  for (int i = 0; i < 3000; ++i) deep += "/a";
+  const std::string hostile[] = {
+      "//etc/passwd",
+      "/" + db,
+      "//proc/self/environ",
+      "/%2fetc/passwd",
+      "/%2e%2e/outside.txt",
+      "/%2E%2E/%2e%2e/outside.txt",
+      "/..%2foutside.txt",
+      "/assets/..%2F..%2Foutside.txt",
+      "/../outside.txt",
+      "/assets/../../outside.txt",
+      "/assets/%2e%2e/%2e%2e/outside.txt",
+      "/./index.html",
+      "/assets/./app.js",
+      "/assets//app.js",
+      "/assets/app.js/",
+      "/assets\\app.js",
+      "/assets%5capp.js",
+      "/index.html%00.js",
+      "/C:/index.html",
+      "/c:index.html",
+      "/leak.txt",
+      "/data.db",
+      "/ws/loomaris.db",
+      "/assets/passwd.js",
+      "/assets",
+      "/%",
+      "/%4",
+      "/%zz.txt",
+      "/%41.txt",  // decoded once: A.txt, which is not there
+      "/\xff",
+      "/" + long_name,
+      "/" + long_name + "/" + long_name + "/index.html",
+      deep + "/index.html",
+  };
+  for (const std::string& target : hostile) {
+    SCOPED_TRACE(target.substr(0, 80));
     Reply refused = request("GET", target, "Host: " + own_host() + "\r\n");
-    EXPECT_EQ(refused.status, 404) << target;
-    EXPECT_EQ(refused.body.find("secret"), std::string::npos) << target;
+    EXPECT_EQ(refused.status, 404) << refused.body.substr(0, 200);
+    for (const char* secret : {"secret", "root:", "SQLite format 3", "PATH="}) {
+      EXPECT_EQ(refused.body.find(secret), std::string::npos) << secret;
+    }
   }
+
+  struct Served {
+    const char* target;
+    const char* body;
+  } served[] = {
+      {"/alias.js", "console.log(1)"},
+      {"/a%20b.txt", "spaced"},
+      {"/%2541.txt", "percent"},
+      {"/assets/app.js", "console.log(1)"},
+  };
+  for (const Served& s : served) {
+    Reply reply = request("GET", s.target, "Host: " + own_host() + "\r\n");
+    EXPECT_EQ(reply.status, 200) << s.target;
+    EXPECT_EQ(reply.body, s.body) << s.target;
+  }
+  // HEAD reads the same files and refuses the same paths.
+  EXPECT_EQ(request("HEAD", "//etc/passwd", "Host: " + own_host() + "\r\n").status, 404);
+  EXPECT_EQ(request("HEAD", "/", "Host: " + own_host() + "\r\n").status, 200);
 }
 
 TEST_F(DevServer, RoutesApiRequestsIntoTheCore) {

@@ -265,6 +265,15 @@ TEST(Placing, DirectOrdersPriceAndSpreadTheirOwn) {
       {Json{{"unit_cost_minor", -1}},
        "400 validation: validation error: unit_cost_minor cannot be negative"},
       {Json{{"cost_sheet_id", 99}}, "404 not_found: cost sheet not found: id 99"},
+      {Json{{"cost_sheet_id", 0}}, "404 not_found: cost sheet not found: id 0"},
+      // Its own price still links the sheet: one that is not there is named,
+      // never left to the database's foreign key.
+      {Json{{"unit_cost_minor", 5}, {"cost_sheet_id", 0}},
+       "404 not_found: cost sheet not found: id 0"},
+      {Json{{"unit_cost_minor", 5}, {"cost_sheet_id", -1}},
+       "404 not_found: cost sheet not found: id -1"},
+      {Json{{"unit_cost_minor", 5}, {"cost_sheet_id", 99}},
+       "404 not_found: cost sheet not found: id 99"},
       // A sheet that does not read is refused, never taken for no sheet.
       {Json{{"cost_sheet_id", "1"}}, "400 validation: non-integer field: cost_sheet_id"},
       {Json{{"cost_sheet_id", true}}, "400 validation: non-integer field: cost_sheet_id"},

@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "json/strict_reader.hpp"
 #include "sales_fixture.hpp"
 
 namespace loomaris {
@@ -201,6 +202,14 @@ TEST_F(CreateOrder, RefusalsWriteNothing) {
       {"price as an object", priced(Json{{"minor", 1250}}), 400, "validation", no_price},
       {"price beyond 64 bits", priced(std::numeric_limits<uint64_t>::max()), 400, "validation",
        no_price},
+      // Read from the text a host receives: beyond 64 bits either way is no
+      // fraction, and is refused as +2^63 is, never taken for the style's price.
+      {"price at 2^63", priced(json::parse_strict("9223372036854775808")), 400, "validation",
+       no_price},
+      {"price below -2^63", priced(json::parse_strict("-9223372036854775809")), 400, "validation",
+       no_price},
+      {"price far below -2^63", priced(json::parse_strict("-100000000000000000000")), 400,
+       "validation", no_price},
       {"negative price", lines(Json::array({negative_price})), 400, "validation",
        v + "a line's unit price cannot be negative"},
       {"no price on the style",

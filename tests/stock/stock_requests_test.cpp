@@ -3,6 +3,8 @@
 // with its text and nothing written.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "stock_fixture.hpp"
 
 namespace loomaris {
@@ -197,9 +199,31 @@ TEST_F(StockRequests, AdjustmentRefusalsWriteNothing) {
       {"not an object", "1", "text", 400, "validation", "request body must be a JSON object"},
       {"neither", "1", Json::object(), 400, "validation",
        "validation error: an adjustment changes a quantity or a bin — this one changes neither"},
-      {"2.0 counts as 0",
+      // A quantity of the wrong type is refused by name, never taken for no
+      // change (beside a bin it would leave the bin changed and the count not).
+      {"2.0", "1", {{"qty_delta", 2.0}}, 400, "validation", "non-integer field: qty_delta"},
+      {"text beside a bin",
        "1",
-       {{"qty_delta", 2.0}},
+       {{"qty_delta", "5"}, {"reason", "count"}, {"bin", "Q"}},
+       400,
+       "validation",
+       "non-integer field: qty_delta"},
+      {"a flag", "1", {{"qty_delta", true}}, 400, "validation", "non-integer field: qty_delta"},
+      {"a list",
+       "1",
+       {{"qty_delta", Json::array({5})}},
+       400,
+       "validation",
+       "non-integer field: qty_delta"},
+      {"beyond 64 bits",
+       "1",
+       {{"qty_delta", std::numeric_limits<uint64_t>::max()}},
+       400,
+       "validation",
+       "non-integer field: qty_delta"},
+      {"null is none",
+       "1",
+       {{"qty_delta", nullptr}},
        400,
        "validation",
        "validation error: an adjustment changes a quantity or a bin — this one changes neither"},

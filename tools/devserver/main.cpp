@@ -16,10 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +28,7 @@
 #include "json/canonical_writer.hpp"
 #include "json/reply_body.hpp"
 #include "json/strict_reader.hpp"
+#include "served_file.hpp"
 #include "text/number_text.hpp"
 
 using namespace loomaris;
@@ -152,32 +151,20 @@ devserver::HttpResponse api_response(Server& server, const devserver::HttpReques
           : error_reply(500, "internal", std::get<api::CallFailure>(outcome).message));
 }
 
-// Only exact files below the interface folder; "/" is the page itself.
+// Only a file below the interface folder (served_file); "/" is the page itself.
 devserver::HttpResponse static_response(const Server& server,
                                         const devserver::HttpRequest& request) {
   if (request.method != "GET" && request.method != "HEAD")
     return devserver::error_response(405, "not_found",
                                      "only GET and HEAD read the interface files");
-  std::string path = request.target.substr(0, request.target.find('?'));
-  if (path == "/") path = "/index.html";
-  fs::path relative;
-  for (const auto& part : fs::path(path.substr(1))) {
-    const std::string piece = part.string();
-    if (piece.empty() || piece == "." || piece == ".." || piece.find('\\') != std::string::npos ||
-        piece.find('%') != std::string::npos)
-      return devserver::error_response(404, "not_found", "no such file: " + path);
-    relative /= part;
-  }
-  fs::path file = server.dist / relative;
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec))
-    return devserver::error_response(404, "not_found", "no such file: " + path);
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
+  const std::string path = request.target.substr(0, request.target.find('?'));
+  std::optional<fs::path> file = devserver::served_file(server.dist, path);
+  std::optional<std::string> bytes;
+  if (file) bytes = devserver::read_served_file(*file);
+  if (!bytes) return devserver::error_response(404, "not_found", "no such file: " + path);
   devserver::HttpResponse response;
-  response.content_type = devserver::media_type_for(file.filename().string());
-  response.body = bytes.str();
+  response.content_type = devserver::media_type_for(file->filename().string());
+  response.body = std::move(*bytes);
   response.head_only = request.method == "HEAD";
   return response;
 }
