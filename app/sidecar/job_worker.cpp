@@ -115,34 +115,42 @@ CycleOutcome record_outcome(CoreState& core, const ai::Job& job, const EngineOut
 CycleOutcome run_worker_cycle(SharedCore& core, const std::shared_ptr<SidecarState>& sidecar,
                               const WorkerOptions& options) {
   if (!sidecar->running) return CycleOutcome::NoEngine;
-  std::optional<ai::Job> job;
+  ai::ClaimedJob claimed;
   try {
     // The claim names this program, so that another program's start leaves
-    // the job running here alone.
-    job = core.with_lock(
-        [](CoreState& c) { return ai::claim_next_job(c.db, frame::RowClaimer(c).name()); });
+    // the job running here alone; the job's picture is written only into
+    // this workspace's generations folder.
+    claimed = core.with_lock([](CoreState& c) {
+      return ai::claim_next_runnable_job(c.db, frame::RowClaimer(c).name(), c.workspace_dir);
+    });
   } catch (const CoreError&) {
     return CycleOutcome::NothingQueued;  // the claim failed; the row is as it was or running
   }
-  if (!job) return CycleOutcome::NothingQueued;
+  if (claimed.kind == ai::ClaimedJob::Kind::Nothing) return CycleOutcome::NothingQueued;
+  if (claimed.kind == ai::ClaimedJob::Kind::Refused) {
+    std::cerr << job_line("output path refused", claimed.job.id, claimed.why) << '\n';
+    if (options.routes.bridge_poll) options.routes.bridge_poll(core);
+    return CycleOutcome::Refused;
+  }
+  const ai::Job& job = claimed.job;
 
   Json params = {
-      {"core", job->core}, {"job_id", job->id}, {"kind", job->kind}, {"payload", job->payload}};
+      {"core", job.core}, {"job_id", job.id}, {"kind", job.kind}, {"payload", job.payload}};
   std::variant<Json, SidecarFailure> reply;
   {
     CancelWatcher watcher(std::make_shared<JobCancelWatch>(
-        core, sidecar, job->id, options.timings.watch_interval, options.routes.bridge_cancel_sync));
+        core, sidecar, job.id, options.timings.watch_interval, options.routes.bridge_cancel_sync));
     reply = sidecar_call(*sidecar, "job.execute", params, options.timings.execute_timeout);
   }
 
-  EngineOutcome outcome = read_engine_outcome(job->id, reply);
+  EngineOutcome outcome = read_engine_outcome(job.id, reply);
   const bool stopping = sidecar->shutting_down.load();
   CycleOutcome recorded = CycleOutcome::NotRecorded;
   try {
     // The cancelled check and the outcome in one write transaction: another
     // program may cancel the job in between.
     recorded = core.with_write_transaction(
-        [&](CoreState& c) { return record_outcome(c, *job, outcome, stopping); });
+        [&](CoreState& c) { return record_outcome(c, job, outcome, stopping); });
   } catch (const CoreError&) {
   }
   // A cancelled job's engine was killed on purpose: nothing to report.

@@ -63,9 +63,13 @@ enum class CycleOutcome {
   GaveUp,       // failed at the attempt cap
   Cancelled,    // cancelled while it ran: the outcome discarded, the output file removed
   NotRecorded,  // the outcome could not be written (a database failure)
+  Refused,      // its picture would be written outside this workspace: failed, never run
 };
 
-// One cycle, without the wait before it.
+// One cycle, without the wait before it. The claimed job's output path is
+// checked against this workspace first (ai::claim_next_runnable_job): a path
+// of an older folder of it is sent as the file here, anything else fails the
+// job and the engine is never asked.
 CycleOutcome run_worker_cycle(SharedCore& core, const std::shared_ptr<SidecarState>& sidecar,
                               const WorkerOptions& options);
 

@@ -66,7 +66,8 @@ struct PendingReport {
 };
 
 // The picture of a done job: the file its payload named for the engine, when
-// that lies directly inside the generations folder.
+// that lies directly inside this workspace's generations folder (or that of
+// the folder the workspace had before a restore or a move).
 std::optional<fs::path> picture_of(const CoreState& core, const Job& job) {
   if (!core.workspace_dir) return std::nullopt;
   std::optional<std::string> path = json::get_string(job.payload, "output_path");

@@ -27,16 +27,10 @@ fs::path generations_folder(const fs::path& workspace_dir) {
 }
 
 std::optional<fs::path> generation_file_of(const fs::path& workspace_dir, std::string_view path) {
-  // The system would stop at a NUL that the lexical check reads past.
-  if (path.empty() || path.find('\0') != std::string_view::npos) return std::nullopt;
-  fs::path given(path);
-  if (!given.is_absolute()) return std::nullopt;
-  fs::path normal = given.lexically_normal();
-  fs::path name = normal.filename();
-  if (name.empty() || name == "." || name == "..") return std::nullopt;
-  fs::path folder = generations_folder(workspace_dir);
-  if (normal.parent_path() != folder) return std::nullopt;
-  return folder / name;
+  // The engine is told, and answers, absolute paths: a relative one would be
+  // taken from wherever the engine runs.
+  if (!fs::path(path).is_absolute()) return std::nullopt;
+  return workspace_folder_file_of(workspace_dir, kGenerationsFolderName, path);
 }
 
 void settle_output_path(Json& payload, const fs::path& workspace_dir, bool assign) {
@@ -46,7 +40,12 @@ void settle_output_path(Json& payload, const fs::path& workspace_dir, bool assig
   std::error_code ec;
   std::optional<fs::path> file;
   if (given != payload.end()) {
-    if (given->is_string()) file = generation_file_of(workspace_dir, given->get<std::string>());
+    // A new job names this workspace's folder itself, never an older one.
+    if (given->is_string()) {
+      const std::string& text = given->get_ref<const std::string&>();
+      file = generation_file_of(workspace_dir, text);
+      if (file && fs::path(text).lexically_normal() != *file) file.reset();
+    }
     // A link counts as there: the engine would write through it.
     if (!file || fs::symlink_status(*file, ec).type() != fs::file_type::not_found) {
       throw validation_refusal(kOutputPathRefusal);
@@ -79,6 +78,84 @@ int64_t enqueue_job_with_own_output(db::Connection& db, std::string_view kind,
   db.execute("UPDATE jobs SET payload_json = ?1 WHERE id = ?2", json::to_compact(payload), id);
   tx.commit();
   return id;
+}
+
+namespace {
+
+// The end of every refusal of a claimed job's output.
+constexpr const char* kNotRun = ", so the AI engine was not asked to run it";
+
+}  // namespace
+
+std::optional<std::string> settle_claimed_output(Json& payload,
+                                                 const std::optional<fs::path>& workspace_dir) {
+  if (!payload.is_object()) return std::nullopt;
+  auto given = payload.find("output_path");
+  if (given == payload.end()) return std::nullopt;
+  if (!given->is_string()) {
+    return std::string("this job's output_path is not a file name") + kNotRun;
+  }
+  const std::string text = given->get<std::string>();
+  if (!workspace_dir) {
+    return std::string(
+        "the workspace folder is not known, so the AI engine was not asked to "
+        "write this job's picture");
+  }
+  // A folder restored without pictures has none yet; a link in its place is
+  // named as such.
+  if (std::optional<SubfolderProblem> problem =
+          prepare_workspace_subfolder(*workspace_dir, kGenerationsFolderName)) {
+    return "the generations folder cannot be written into: " + problem->why;
+  }
+  std::optional<fs::path> file = generation_file_of(*workspace_dir, text);
+  if (!file) {
+    return "this job would write its picture to " + text +
+           ", outside this workspace's generations folder" + kNotRun;
+  }
+  std::error_code ec;
+  if (fs::symlink_status(*file, ec).type() == fs::file_type::symlink) {
+    return "this job's picture file " + file->string() + " is a link to another place" + kNotRun;
+  }
+  *given = file->string();
+  return std::nullopt;
+}
+
+ClaimedJob claim_next_runnable_job(db::Connection& db, std::string_view claimed_by,
+                                   const std::optional<fs::path>& workspace_dir) {
+  std::optional<int64_t> id =
+      db.query_row("SELECT id FROM jobs WHERE status = 'queued' ORDER BY id LIMIT 1",
+                   [](const db::Statement& st) { return st.get_int64(0); });
+  if (!id) return {};
+  std::optional<Job> queued = get_job(db, *id);
+  if (!queued) return {};
+  Json payload = queued->payload;
+  ClaimedJob claimed;
+  if (std::optional<std::string> why = settle_claimed_output(payload, workspace_dir)) {
+    const Json result = {{"error", job_error(kOutputRefusedCode, *why)}};
+    const int64_t changed = db.execute(
+        "UPDATE jobs SET status = 'failed', result_json = ?1, updated_at = datetime('now') "
+        "WHERE id = ?2 AND status = 'queued'",
+        json::to_compact(result), *id);
+    if (changed == 0) return {};
+    claimed.kind = ClaimedJob::Kind::Refused;
+    claimed.why = std::move(*why);
+  } else {
+    // The stored text is kept as it is unless the path changed: a payload
+    // that does not parse reads as null and is never written back as "null".
+    std::optional<std::string> settled;
+    if (payload != queued->payload) settled = json::to_compact(payload);
+    const int64_t changed = db.execute(
+        "UPDATE jobs SET status = 'running', claimed_by = ?2, "
+        "payload_json = COALESCE(?3, payload_json), updated_at = datetime('now') "
+        "WHERE id = ?1 AND status = 'queued'",
+        *id, claimed_by, settled);
+    if (changed == 0) return {};
+    claimed.kind = ClaimedJob::Kind::Run;
+  }
+  std::optional<Job> now = get_job(db, *id);
+  if (!now) return {};
+  claimed.job = std::move(*now);
+  return claimed;
 }
 
 void remove_output_file(const Json& payload, const fs::path& workspace_dir) {

@@ -2,7 +2,8 @@
 // workspace's `generations` folder, named by the core. The payload's
 // `output_path` is handed to the engine to write and is deleted when the job is
 // cancelled, so a path from anywhere else (the database, a document of the
-// user's) is refused when the job is queued and never deleted.
+// user's) is refused when the job is queued and never deleted. The worker
+// checks it again when it claims the job, against the workspace it runs in.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "ai/jobs.hpp"
 #include "base/json_value.hpp"
 #include "db/sqlite.hpp"
 
@@ -22,8 +24,11 @@ inline constexpr const char* kGenerationsFolderName = "generations";
 // `{workspace}/generations`, absolute and lexically normal.
 std::filesystem::path generations_folder(const std::filesystem::path& workspace_dir);
 
-// The file that `path` names when it is an absolute path whose lexically
-// normal form lies directly inside the generations folder; none otherwise.
+// The file of this workspace's generations folder that a stored absolute
+// path names: one lexically directly inside that folder, or directly inside a
+// generations folder the workspace had before a restore elsewhere or a move
+// (workspace_folder_file_of). None otherwise (a relative path, a deeper or
+// another folder, a NUL, the folder a link).
 std::optional<std::filesystem::path> generation_file_of(const std::filesystem::path& workspace_dir,
                                                         std::string_view path);
 
@@ -46,8 +51,43 @@ int64_t enqueue_job_with_own_output(db::Connection& db, std::string_view kind,
                                     const std::filesystem::path& workspace_dir,
                                     const std::function<std::string(int64_t)>& file_name);
 
-// Deletes the payload's output file when it lies inside the generations
-// folder; anything else is left alone. Failures are ignored.
+// Why a claimed job may not run here, or none. A row may come from a backup
+// made in another folder, from a folder since moved, or from an edited
+// database, so before the engine writes the picture the payload's
+// `output_path` names, that path is made the file of this workspace's
+// generations folder it names (a path of an older folder of this workspace is
+// mapped onto it, generation_file_of). It is refused when it names a file
+// anywhere else, is not a text, names a link, or the folder cannot be written
+// into; no workspace folder known refuses it too. A payload without
+// `output_path` (a text job's) is left as it is.
+std::optional<std::string> settle_claimed_output(
+    Json& payload, const std::optional<std::filesystem::path>& workspace_dir);
+
+// The error code of a job failed by that refusal.
+inline constexpr std::string_view kOutputRefusedCode = "output_path_refused";
+
+// What the worker's claim found.
+struct ClaimedJob {
+  enum class Kind { Nothing, Run, Refused };
+  Kind kind = Kind::Nothing;
+  // Run: the job as claimed, its payload as the engine is to get it.
+  // Refused: the job as failed.
+  Job job;
+  // Refused: the sentence of why, as the job's result holds it.
+  std::string why;
+};
+
+// The oldest queued job, its output settled for this workspace
+// (settle_claimed_output), and in one conditional write either claimed as
+// claim_next_job claims it, the settled payload stored, or failed with
+// {"error": {"code": kOutputRefusedCode, "message": why}} without a run.
+// Nothing when nothing is queued or the row changed meanwhile.
+ClaimedJob claim_next_runnable_job(db::Connection& db, std::string_view claimed_by,
+                                   const std::optional<std::filesystem::path>& workspace_dir);
+
+// Deletes the file of this workspace's generations folder that the payload's
+// output path names (generation_file_of); anything else is left alone.
+// Failures are ignored.
 void remove_output_file(const Json& payload, const std::filesystem::path& workspace_dir);
 
 }  // namespace loomaris::ai

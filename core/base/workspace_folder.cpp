@@ -65,6 +65,21 @@ std::optional<fs::path> workspace_file_of(const fs::path& workspace, std::string
   return folder / parent / name;
 }
 
+std::optional<fs::path> workspace_folder_file_of(const fs::path& workspace, std::string_view folder,
+                                                 std::string_view stored_path) {
+  std::optional<fs::path> file = workspace_file_of(workspace, stored_path);
+  if (!file) return std::nullopt;
+  const fs::path name = file->filename();
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  std::error_code ec;
+  fs::path top = fs::absolute(workspace, ec);
+  if (ec) top = workspace;
+  const fs::path place = (top / fs::path(std::string(folder))).lexically_normal();
+  if (file->parent_path() != place) return std::nullopt;
+  if (fs::symlink_status(place, ec).type() == fs::file_type::symlink) return std::nullopt;
+  return file;
+}
+
 std::string file_stem_within_limit(std::string_view user_part, std::string_view tail) {
   const size_t room = tail.size() < kMaxFileStemBytes ? kMaxFileStemBytes - tail.size() : 0;
   return std::string(text::prefix_bytes_on_boundary(user_part, room)) + std::string(tail);

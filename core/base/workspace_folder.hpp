@@ -38,6 +38,14 @@ bool is_whole_path_text(std::string_view path);
 std::optional<std::filesystem::path> workspace_file_of(const std::filesystem::path& workspace,
                                                        std::string_view stored_path);
 
+// The file a stored path names directly inside the workspace's folder
+// `folder` (exports, generations or board), found as workspace_file_of finds
+// it, so that a path of an older folder of this workspace names its file here.
+// None for anything else: a file deeper down or in another folder, the folder
+// itself, or a folder that is a link (it would lead out of the workspace).
+std::optional<std::filesystem::path> workspace_folder_file_of(
+    const std::filesystem::path& workspace, std::string_view folder, std::string_view stored_path);
+
 // The most bytes of a file's name before its suffix (".pdf", "-2.pdf") that
 // the system makes from user text: far below the 255 bytes a file system
 // takes, with room for the suffix and a part file's longer name.

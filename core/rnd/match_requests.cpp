@@ -3,6 +3,7 @@
 #include "ai/job_outputs.hpp"
 #include "ai/jobs.hpp"
 #include "base/request_readers.hpp"
+#include "base/workspace_folder.hpp"
 #include "people/audit.hpp"
 #include "people/guards.hpp"
 #include "people/modules.hpp"
@@ -18,13 +19,15 @@ Json engine_error(std::string_view message) {
 }
 
 // The summary of a result's asset, when the asset exists and its file lies
-// directly inside the generations folder.
+// directly inside this workspace's generations folder (a path of the folder
+// the workspace had before a restore or a move names its file here).
 Json result_asset(CoreState& core, int64_t asset_id) {
   std::optional<Json> asset = load_asset_summary(core.db, asset_id);
   if (!asset || !core.workspace_dir) return nullptr;
   const Json& path = (*asset)["path"];
   if (!path.is_string() ||
-      !ai::generation_file_of(*core.workspace_dir, path.get_ref<const std::string&>())) {
+      !workspace_folder_file_of(*core.workspace_dir, ai::kGenerationsFolderName,
+                                path.get_ref<const std::string&>())) {
     return nullptr;
   }
   return *asset;

@@ -122,17 +122,8 @@ fs::path board_folder(const fs::path& workspace_dir) {
 
 std::optional<fs::path> board_file_of(const std::optional<fs::path>& workspace_dir,
                                       std::string_view stored_path) {
-  if (!workspace_dir || stored_path.empty()) return std::nullopt;
-  // The operating system would stop at a NUL that the lexical check reads past.
-  if (stored_path.find('\0') != std::string_view::npos) return std::nullopt;
-  fs::path stored(stored_path);
-  if (!stored.is_absolute()) return std::nullopt;
-  fs::path normal = stored.lexically_normal();
-  fs::path name = normal.filename();
-  if (name.empty() || name == "." || name == "..") return std::nullopt;
-  fs::path folder = board_folder(*workspace_dir);
-  if (normal.parent_path() != folder) return std::nullopt;
-  return folder / name;
+  if (!workspace_dir) return std::nullopt;
+  return workspace_folder_file_of(*workspace_dir, "board", stored_path);
 }
 
 void ensure_studio_board_table(db::Connection& db) {
@@ -241,8 +232,9 @@ ApiReply handle_delete_studio_board(CoreState& core, std::string_view id_segment
     path = st.get_text(0);
     st.reset();
   }
-  // A stored path outside the board folder (say, from an imported backup) is
-  // never removed: only the row goes.
+  // A stored path outside the board folder is never removed: only the row
+  // goes. One of the folder the workspace had before a restore or a move
+  // names its file here.
   if (auto file = board_file_of(core.workspace_dir, path)) {
     std::error_code ignored;
     fs::remove(*file, ignored);

@@ -24,8 +24,10 @@ inline constexpr uint64_t kBoardMaxDataUrlBytes = 3145728;  // 3 MiB
 std::optional<std::string> sniff_board_mime(const std::vector<uint8_t>& bytes);
 
 std::filesystem::path board_folder(const std::filesystem::path& workspace_dir);
-// The file a stored path names, when it lies directly in the board folder; none
-// for anything else (another folder, "..", a relative or NUL-carrying text).
+// The file a stored path names directly in this workspace's board folder,
+// also when the row was written under the folder the workspace had before a
+// restore elsewhere or a move (workspace_folder_file_of); none for anything
+// else (another folder, "..", a NUL-carrying text, a linked board folder).
 std::optional<std::filesystem::path> board_file_of(
     const std::optional<std::filesystem::path>& workspace_dir, std::string_view stored_path);
 

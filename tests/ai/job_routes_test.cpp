@@ -122,7 +122,8 @@ TEST_F(JobRoutes, HostileOutputPathsAreRefused) {
       ws_dir + "/generations/",
       ws_dir + "/generations/..",
       ws_dir + "/generationsX/a.png",
-      ws_dir + "/generations/asset.png",  // an existing picture (a tech pack's, say)
+      "/media/usb/old-loomaris/generations/a.png",  // another folder's, never a new job's
+      ws_dir + "/generations/asset.png",            // an existing picture (a tech pack's, say)
       "/etc/passwd",
       "generations/a.png",
       "../../loomaris.db",

@@ -1,8 +1,9 @@
 // The job worker and its cancel watcher against the stand-in engine under a
 // real supervisor: a design job run to the end, every engine outcome, the
 // attempt cap, the time-out, cancels while queued and while running, jobs left
-// running by an earlier run, an AI edit through to the pack's cover, and
-// requests answered while the engine works.
+// running by an earlier run, an AI edit through to the pack's cover, a row
+// naming a file outside the workspace, and requests answered while the engine
+// works.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -260,6 +261,32 @@ TEST_F(Worker, AnAiEditRunsAndBecomesThePacksCover) {
   ASSERT_EQ(linked.body["assets"].size(), 1u);
   EXPECT_EQ(linked.body["assets"][0]["path"], output.string());
   EXPECT_EQ(linked.body["assets"][0]["role"], "cover_render");
+}
+
+// A row whose picture would be written outside the workspace (an edited
+// database, a crafted backup) fails without a run: the engine never hears of
+// it, the web bridge is told at once, and the queue moves on.
+TEST_F(Worker, ARowNamingAFileOutsideFailsWithoutARun) {
+  TempDir elsewhere;
+  const fs::path victim = elsewhere.path() / "victim.png";
+  std::ofstream(victim) << "keep";
+  const int64_t crafted = queue(Json::object())["id"];
+  ws.shared().with_lock([&](CoreState& c) {
+    return c.db.execute("UPDATE jobs SET payload_json = ?1 WHERE id = ?2",
+                        json::to_compact(Json{{"output_path", victim.string()}}), crafted);
+  });
+  const int64_t next = queue(Json::object())["id"];
+  EXPECT_EQ(cycle(), CycleOutcome::Refused);
+  Json failed = job(crafted);
+  EXPECT_EQ(failed["status"], "failed");
+  EXPECT_EQ(failed["result"]["error"]["code"], "output_path_refused");
+  EXPECT_EQ(polls.load(), 1);
+  EXPECT_FALSE(fs::exists(logs.path() / "jobs.log"));
+  EXPECT_EQ(cycle(), CycleOutcome::Done);
+  EXPECT_EQ(job(next)["status"], "done");
+  std::ifstream kept(victim);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(kept), {}) == "keep")
+      << "the file outside was written over";
 }
 
 // The core lock is let go during the engine call: requests are answered at
