@@ -1,9 +1,11 @@
 import * as aiApi from "../api/ai";
+import * as peopleApi from "../api/people";
 import { useEffect, useState } from "react";
 import type { BridgeJob, SeasonRecord } from "../api/replies";
 import { useSession } from "../shell/session";
 import type { Mode } from "../shell/mode";
-import { orElse } from "../shell/request";
+import { orElse, useAction, useHolds, worded } from "../shell/request";
+import { AnswerLine } from "../shell/screenAction";
 import { ChoiceSelect } from "../shell/fields";
 
 interface Props {
@@ -39,12 +41,26 @@ function useBridgeStatus(): BridgeJob | null {
 export function Header(props: Props) {
   const { title, seasons, seasonsLoading, activeSeason, onChooseSeason, mode, onMode, mayLeave } =
     props;
-  const { state, signOut } = useSession();
-  const leaveAndSignOut = async () => {
-    if (await mayLeave()) await signOut();
-  };
+  const { state, refresh } = useSession();
   const bridge = useBridgeStatus();
   const user = state?.user ?? null;
+  // A sign-out the core did not take says so; a busy workspace offers Try
+  // again, which asks about unsaved work again, while the same user is in.
+  const signingOut = useAction();
+  useHolds(signingOut, user?.id ?? null);
+  const leaveAndSignOut = () =>
+    signingOut.run(async () => {
+      if (!(await mayLeave())) return;
+      try {
+        await worded(
+          () => peopleApi.sessionLogout(),
+          (message) => `⚠ You are still signed in — ${message}`,
+        );
+      } finally {
+        // The session is read again either way.
+        await refresh();
+      }
+    });
   const jobStatus = bridge?.job?.status ?? bridge?.status;
   const prompt = bridge?.job?.prompt ?? bridge?.prompt;
   return (
@@ -90,9 +106,21 @@ export function Header(props: Props) {
             <span>
               {user.username} · {user.role}
             </span>
-            <button className="btn small ghost" onClick={() => void leaveAndSignOut()}>
+            <button
+              className="btn small ghost"
+              disabled={signingOut.busy}
+              onClick={() => void leaveAndSignOut()}
+            >
               Sign out
             </button>
+            <AnswerLine
+              text={signingOut.error}
+              className="error inline"
+              answered={signingOut.answered}
+              retry={signingOut.retry}
+              busy={signingOut.busy}
+              role="status"
+            />
           </>
         ) : (
           <>
