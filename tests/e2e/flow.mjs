@@ -307,7 +307,7 @@ try {
 
   await step("a sign-out on a busy workspace says so and offers Try again, which signs out", async () => {
     const lock = workspaceWriteLock(path.join(workspace, "ws", "loomaris.db"));
-    const signedIn = async () => (await pageApi(page)("GET", "/session")).body.user?.username ?? null;
+    const signedIn = async () => (await pageApi(page)("GET", "/session/me")).body.user?.username ?? null;
     try {
       await lock.hold();
       try {

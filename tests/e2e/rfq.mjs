@@ -159,7 +159,7 @@ try {
     await lock.hold();
     try {
       await quote(HOUSE, "450.5", "21", "300", QUOTE_NOTE);
-      await visible(rfq().getByText(BUSY, { exact: true }));
+      await visible(rfq().locator(".error", { hasText: BUSY }));
       assert((await tryAgain().count()) === 1, "a busy quote offers no Try again");
     } finally {
       await lock.release();
@@ -172,7 +172,7 @@ try {
     await lock.hold();
     try {
       await quote(FACTORY, "389.255", "30", "1000", "");
-      await visible(rfq().getByText(BUSY, { exact: true }));
+      await visible(rfq().locator(".error", { hasText: BUSY }));
       await rfq().getByLabel(`Quote /pc for ${FACTORY}`, { exact: true }).fill("398.255");
     } finally {
       await lock.release();

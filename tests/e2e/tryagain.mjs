@@ -338,6 +338,9 @@ try {
       screen: "Orders & Sales",
       prepare: async () => {
         await made("POST", "/stock/grn", { season_id: seasonId, style_id: styleId, colourway: "Sand", size_label: "M", qty: 10 });
+        // Opened again, the screen reads the received stock.
+        await sidebar("Dashboard").click();
+        await sidebar("Orders & Sales").click();
         await page.getByRole("tab", { name: "Stock", exact: true }).click();
         await page.getByLabel("Delta Sand M").fill("-1");
         await page.getByLabel("Reason Sand M").fill("kept as a sample");
