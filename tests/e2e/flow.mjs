@@ -314,6 +314,7 @@ try {
         await button("Sign out").click();
         await expectVisible(text("⚠ You are still signed in — the workspace is busy — another program is writing to it; try again"));
         assert((await button("Try again").count()) === 1, "a busy sign-out offers no Try again");
+        await shot("13-sign-out-busy");
       } finally {
         await lock.release();
       }
