@@ -22,6 +22,7 @@ import {
   standInDesktopBridge,
   stepRunner,
   workspaceJobs,
+  workspaceWriteLock,
 } from "./harness.mjs";
 
 const args = readArgs();
@@ -54,6 +55,20 @@ const gone = (locator) => locator.first().waitFor({ state: "detached" });
 const button = (name) => page.getByRole("button", { name, exact: true });
 const nav = (name) => page.locator(".sidebar .nav-item", { hasText: name }).first();
 const row = (id) => page.locator(`.gen-row[data-job="${id}"]`);
+const lock = workspaceWriteLock(database);
+const BUSY = "the workspace is busy — another program is writing to it; try again";
+// Another program holds the workspace while `press` runs and `said` shows
+// with Try again; then the workspace is free again.
+async function whileBusy(press, said) {
+  await lock.hold();
+  try {
+    await press();
+    await visible(text(said));
+    assert((await button("Try again").count()) === 1, `no Try again beside “${said}”`);
+  } finally {
+    await lock.release();
+  }
+}
 
 // The status GET /models answers, in place of the core's, for the states the
 // development server cannot reach.
@@ -230,9 +245,15 @@ try {
     await shot("ai-07-studio-queued");
   });
 
-  await step("studio: stopping the job cancels it in the core", async () => {
-    await row(queuedId).getByRole("button", { name: "■ Stop generating" }).click();
+  await step("studio: stopping the job cancels it in the core, a busy workspace offering Try again", async () => {
+    await whileBusy(
+      () => row(queuedId).getByRole("button", { name: "■ Stop generating" }).click(),
+      `⚠ Job #${queuedId} was not stopped — ${BUSY}`,
+    );
+    assert(sql(`SELECT status FROM jobs WHERE id = ${queuedId}`) === "queued", "the job changed while the workspace was busy");
+    await button("Try again").click();
     await visible(row(queuedId).getByText("Stopped — no image was delivered"));
+    await gone(button("Try again"));
     await visible(row(queuedId).locator(".pill", { hasText: "Stopped" }));
     assert(sql(`SELECT status FROM jobs WHERE id = ${queuedId}`) === "cancelled", "the job is not cancelled in the database");
     assert((await row(queuedId).getByRole("button", { name: "■ Stop generating" }).count()) === 0, "a stopped job offers Stop");
@@ -322,8 +343,13 @@ try {
     assert(stored.length === 1 && stored[0].name === "sketch.png" && stored[0].kind === "reference", JSON.stringify(stored));
     await visible(page.locator('[data-board="moodboard"]').getByText("No moodboard files yet."));
     await shot("ai-09-studio-board");
-    await reference.getByRole("button", { name: "✕" }).click();
+    await whileBusy(() => reference.getByRole("button", { name: "✕" }).click(), `⚠ sketch.png was not removed — ${BUSY}`);
+    assert((await api("GET", "/studio/board")).body.files.length === 1, "the file went while the workspace was busy");
+    await visible(reference.getByText("sketch.png"));
+    await button("Try again").click();
     await visible(reference.getByText("No reference images yet."));
+    assert((await api("GET", "/studio/board")).body.files.length === 0, "the file is still stored after Try again");
+    await gone(button("Try again"));
   });
 
   await step("studio: the jobs error shows while the list is empty, and clears", async () => {
@@ -431,6 +457,7 @@ try {
     assert(pageErrors.length === 0, pageErrors.join("\n"));
   });
 } finally {
+  lock.close();
   await close();
 }
 

@@ -1,17 +1,20 @@
 // The Dashboard in a real browser: Debian's Chromium driven by Playwright
 // against loomaris-devserver. On a fresh workspace its five cards fall back
-// and neither notice shows; on a filled one they count the season's styles,
-// show the category mix and the stock that runs low, and the due social
-// posts (the approvals inbox answered by the test, so the due entries need
-// no calendar of their own) come first; its buttons only move to other screens.
+// and neither notice shows (the mix card only what is stored); on a filled one
+// they count the season's styles, show the category mix and the stock that
+// runs low, and the due social posts (the approvals inbox answered by the
+// test, so the due entries need no calendar of their own) come first; its
+// buttons only move to other screens. A first start whose mix is refused or
+// answered busy after its season is made stays in onboarding, saying so, and
+// Try again stores the mix the Dashboard then shows.
 //
 //   node dashboard.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import path from "node:path";
-import { assert, flowTools, fullShot, openFlow, stepRunner } from "./harness.mjs";
+import { assert, flowTools, fullShot, openFlow, stepRunner, workspaceWriteLock } from "./harness.mjs";
 
 const { workspace, base, shots, page, pageErrors, close } = await openFlow("dashboard");
 
-const { api, ok, text, visible, sidebar } = flowTools(page, workspace);
+const { api, ok, text, visible, sidebar, sqlite } = flowTools(page, workspace);
 const { step, finish } = stepRunner(() => fullShot(page, path.join(shots, "dashboard-failed.png")));
 const card = (label) => page.locator(`[data-card="${label}"]`);
 const cardText = async (label) => [await card(label).locator(".figure").textContent(), await card(label).locator(".hint").textContent()];
@@ -34,9 +37,11 @@ try {
     await page.waitForLoadState("networkidle");
     same(await cardText("Active season"), ["—", "Create a season to start"], "the season card");
     same(await cardText("Styles this season"), ["0", "Real styles in the active season, counted from your workspace."], "the styles card");
-    // Onboarding is done; no season exists yet and the mix comes from onboarding.
+    // Onboarding is done; no season exists yet. Its record names a mix, but
+    // no category holds it: the card shows only what is stored.
     same(await cardText("Setup status"), ["67%", "2 of 3 setup steps done"], "the setup card");
-    same((await cardText("Category mix"))[0], "40/30/30", "the mix card");
+    same(ok(await api("GET", "/categories"), "categories").categories, [], "the stored categories");
+    same((await cardText("Category mix"))[0], "—", "the mix card");
     same((await cardText("AI cores"))[0], "LMR·D1 Varodi Vezi", "the cores card");
     assert(
       (await page.getByTestId("due-posts").count()) === 0 && (await page.getByTestId("low-stock").count()) === 0,
@@ -137,6 +142,67 @@ try {
     // What the stock card pointed at: the stock tab counts the low row.
     await sidebar("Orders & Sales").click();
     await visible(page.getByRole("tab", { name: "Stock (1 low)", exact: true }));
+  });
+
+  // A first start on the same workspace: onboarding in a page of its own.
+  const first = await (await page.context().browser().newContext({ viewport: { width: 1280, height: 800 } })).newPage();
+  first.setDefaultTimeout(30000);
+  first.on("pageerror", (error) => pageErrors.push(String(error)));
+  await first.addInitScript(() => localStorage.setItem("lmr.modelsDeferred", "true"));
+  const firstButton = (name) => first.getByRole("button", { name, exact: true });
+  const shares = () =>
+    sqlite("SELECT group_concat(share, '|') FROM (SELECT name || ' ' || share_pct AS share FROM categories WHERE parent_id IS NULL AND archived = 0 ORDER BY id)");
+  const NOT_SAVED = "The season “Pohela Boishakh 2027” is made, but the category mix was not saved — ";
+
+  await step("onboarding: a mix the core refuses after the season is made keeps the wizard open, saying so", async () => {
+    await first.goto(base);
+    await firstButton("Continue").click();
+    await first.getByLabel("Target market").selectOption("Bangladesh");
+    await firstButton("Continue").click();
+    await first.getByLabel("Season name").fill("Pohela Boishakh 2027");
+    await first.getByLabel("Showroom Product Display date (Tentative)").fill("2027-04-01");
+    await firstButton("Continue").click();
+    await first.getByLabel("Men's", { exact: true }).fill("50");
+    await first.getByLabel("Women's", { exact: true }).fill("30");
+    await first.getByLabel("Kids", { exact: true }).fill("20");
+    await firstButton("Continue").click();
+    await first.route("**/api/v1/categories/*", (route) =>
+      route.request().method() === "PUT"
+        ? route.fulfill({ status: 403, json: { error: { code: "forbidden", message: "forbidden: categories are read-only here" } } })
+        : route.fallback(),
+    );
+    await firstButton("Enter Loomaris").click();
+    await first.getByText(`${NOT_SAVED}forbidden: categories are read-only here. Enter Loomaris sends it again.`).waitFor();
+    await first.unroute("**/api/v1/categories/*");
+    assert((await first.getByText("Welcome to Loomaris").count()) === 1, "the wizard closed on a mix not saved");
+    assert((await firstButton("Try again").count()) === 0, "a refusal is offered again");
+    assert(await first.evaluate(() => localStorage.getItem("lmr.onboarding") === null), "onboarding counted as done");
+    same(shares(), "Men's 40.0|Women's 40.0|Kids 20.0", "the stored mix");
+    same(sqlite("SELECT count(*) FROM seasons WHERE name = 'Pohela Boishakh 2027'"), "1", "the seasons made");
+  });
+
+  await step("onboarding: busy on the mix offers Try again, which saves it without a second season", async () => {
+    const lock = workspaceWriteLock(path.join(workspace, "loomaris.db"));
+    try {
+      await lock.hold();
+      try {
+        await firstButton("Enter Loomaris").click();
+        await first.getByText(`${NOT_SAVED}the workspace is busy — another program is writing to it; try again.`).waitFor();
+        assert((await firstButton("Try again").count()) === 1, "a busy workspace offers no Try again");
+      } finally {
+        await lock.release();
+      }
+      same(shares(), "Men's 40.0|Women's 40.0|Kids 20.0", "the mix stored while busy");
+      await firstButton("Try again").click();
+      await first.locator(".sidebar").waitFor();
+    } finally {
+      lock.close();
+    }
+    same(shares(), "Men's 50.0|Women's 30.0|Kids 20.0", "the stored mix");
+    same(sqlite("SELECT count(*) FROM seasons WHERE name = 'Pohela Boishakh 2027'"), "1", "the seasons made");
+    await first.locator(".sidebar .nav-item", { hasText: "Dashboard" }).first().click();
+    await first.locator('[data-card="Category mix"]').getByText("Men's 50% · Women's 30% · Kids 20%", { exact: true }).waitFor();
+    await first.context().close();
   });
 
   await step("no errors on the page", async () => {

@@ -7,7 +7,7 @@
 import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { assert, fullShot, ICON_INK_SCRIPT, launchChromium, pageApi, readArgs, startDevserver, stepRunner } from "./harness.mjs";
+import { assert, fullShot, ICON_INK_SCRIPT, launchChromium, pageApi, readArgs, startDevserver, stepRunner, workspaceWriteLock } from "./harness.mjs";
 
 const args = readArgs();
 const shots = path.resolve(args.screenshots);
@@ -305,7 +305,34 @@ try {
     await shot("12-signed-in");
   });
 
+  await step("a sign-out on a busy workspace says so and offers Try again, which signs out", async () => {
+    const lock = workspaceWriteLock(path.join(workspace, "ws", "loomaris.db"));
+    const signedIn = async () => (await pageApi(page)("GET", "/session/me")).body.user?.username ?? null;
+    try {
+      await lock.hold();
+      try {
+        await button("Sign out").click();
+        await expectVisible(text("⚠ You are still signed in — the workspace is busy — another program is writing to it; try again"));
+        assert((await button("Try again").count()) === 1, "a busy sign-out offers no Try again");
+        await shot("13-sign-out-busy");
+      } finally {
+        await lock.release();
+      }
+      assert((await signedIn()) === "rina", "the session ended while the workspace was busy");
+      await expectVisible(page.locator(".user-chip", { hasText: "rina · Designer" }));
+      await button("Try again").click();
+      await expectVisible(text("Sign in to this workspace."));
+      assert((await signedIn()) === null, "the session is still on after Try again");
+    } finally {
+      lock.close();
+    }
+  });
+
   await step("signing out returns to the sign-in screen", async () => {
+    await page.getByLabel("Username").fill("rina");
+    await page.getByLabel("Password").fill("rinapass9");
+    await button("Sign in").click();
+    await expectVisible(page.locator(".user-chip", { hasText: "rina · Designer" }));
     await button("Sign out").click();
     await expectVisible(text("Sign in to this workspace."));
   });

@@ -4,7 +4,9 @@
 // composes a sample packet, edits its colourway-by-size grid, exports the
 // packet PDF (read back with pdftotext), adds two local vendors, hands the
 // packet off to both, records a quote from each in major units and sees them
-// compared, with a quote in another currency flagged. From the pack row it
+// compared (a busy workspace offering Try again, withdrawn once the quote is
+// corrected), with a quote in another currency flagged. The currency the
+// compose form shows is the one stored and printed. From the pack row it
 // sends a bulk order to a factory that the core refuses once (blacklisted)
 // after approving the pack, which the row then shows, and the retry finishes
 // on the same packet. An accepted quote becomes a
@@ -14,7 +16,7 @@
 //   node rfq.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import { execFileSync } from "node:child_process";
 import path from "node:path";
-import { assert, fullShot, openFlow, pageApi, stepRunner } from "./harness.mjs";
+import { assert, fullShot, openFlow, pageApi, stepRunner, workspaceWriteLock } from "./harness.mjs";
 
 const { workspace, base, shots, page, pageErrors, close } = await openFlow("rfq");
 
@@ -48,6 +50,9 @@ let houseId = 0;
 let factoryId = 0;
 let packet = null;
 const packets = async () => ok(await api("GET", `/tech-packs/${packId}/rfq-packets`), "packets").rfq_packets;
+const lock = workspaceWriteLock(path.join(workspace, "loomaris.db"));
+const BUSY = "⚠ the workspace is busy — another program is writing to it; try again";
+const tryAgain = () => rfq().getByRole("button", { name: "Try again", exact: true });
 
 try {
   await step("a pack with two colourways issued for proto, a CEO and two local vendors", async () => {
@@ -75,11 +80,15 @@ try {
     const chosen = await rfq().getByLabel("Frozen pack version", { exact: true }).locator("option:checked").textContent();
     assert(chosen.endsWith("— Issued for Proto"), `compose starts from ${chosen}`);
     await rfq().getByLabel("Total quantity", { exact: true }).fill("60");
-    await rfq().getByLabel("Currency", { exact: true }).fill("BDT");
+    // The currency shown is a value, and the one sent: nothing is typed.
+    const currency = rfq().getByLabel("Currency", { exact: true });
+    assert((await currency.inputValue()) === "BDT", `the currency field holds ${JSON.stringify(await currency.inputValue())}`);
+    assert((await currency.getAttribute("placeholder")) === null, "the currency field shows a placeholder");
     await rfq().getByRole("button", { name: "Compose packet", exact: true }).click();
     await visible(rfq().getByText("Packet composed — quantities were generated and totalled by the core."));
     [packet] = await packets();
     assert(packet.quantity_total === 60 && packet.quantities.length === 6, `packet: ${packet.quantity_total} over ${packet.quantities.length} rows`);
+    assert(packet.currency === "BDT", `the packet's currency is ${JSON.stringify(packet.currency)}`);
     const names = [...new Set(packet.quantities.map((q) => q.colourway_name))];
     assert(names.join("|") === "Sand|Ink <b>Blue</b>", `colourways ${names}`);
     // The colourway's markup is a name, not an element.
@@ -110,6 +119,8 @@ try {
     execFileSync("qpdf", ["--check", where]);
     const words = execFileSync("pdftotext", [where, "-"], { encoding: "utf8" });
     assert(words.includes(packet.packet_no), `the PDF does not name ${packet.packet_no}`);
+    const layout = execFileSync("pdftotext", ["-layout", "-f", "1", "-l", "1", where, "-"], { encoding: "utf8" });
+    assert(/CURRENCY\s+BDT/i.test(layout), `the PDF's currency reads ${layout.match(/CURRENCY.*/i)?.[0]}`);
   });
 
   await step("two local vendors added as recipients, their names kept as text", async () => {
@@ -143,10 +154,33 @@ try {
       await rfq().getByLabel(`Quote note for ${name}`, { exact: true }).fill(note);
       await rfq().getByTestId("rfq-recipient").filter({ hasText: name }).getByRole("button", { name: "Record quote" }).click();
     };
-    await quote(HOUSE, "450.5", "21", "300", QUOTE_NOTE);
+    const quotesStored = () => sqlite("SELECT group_concat(unit_cost_minor, '|') FROM rfq_quotes");
+    // Busy: the line offers Try again, which records the quote once the workspace is free.
+    await lock.hold();
+    try {
+      await quote(HOUSE, "450.5", "21", "300", QUOTE_NOTE);
+      await visible(rfq().locator(".error", { hasText: BUSY }));
+      assert((await tryAgain().count()) === 1, "a busy quote offers no Try again");
+    } finally {
+      await lock.release();
+    }
+    assert(quotesStored() === "", "a quote was stored while the workspace was busy");
+    await tryAgain().click();
     await visible(rfq().getByText(`Quote: 450.50 BDT/pc · lead 21 days · MOQ 300 · ${QUOTE_NOTE}`, { exact: true }));
-    await quote(FACTORY, "398.255", "30", "1000", "");
+    assert(quotesStored() === "45050", `the quotes stored are ${quotesStored()}`);
+    // Busy, then the cost corrected: Try again is withdrawn, Record quote sends the correction.
+    await lock.hold();
+    try {
+      await quote(FACTORY, "389.255", "30", "1000", "");
+      await visible(rfq().locator(".error", { hasText: BUSY }));
+      await rfq().getByLabel(`Quote /pc for ${FACTORY}`, { exact: true }).fill("398.255");
+    } finally {
+      await lock.release();
+    }
+    await tryAgain().waitFor({ state: "detached", timeout: 3000 });
+    await rfq().getByTestId("rfq-recipient").filter({ hasText: FACTORY }).getByRole("button", { name: "Record quote" }).click();
     await visible(rfq().getByText("Quote: 398.26 BDT/pc · lead 30 days · MOQ 1000", { exact: true }));
+    assert(quotesStored() === "45050|39826", `the quotes stored are ${quotesStored()}`);
     [packet] = await packets();
     const [a] = packet.recipients[0].quotes;
     const [b] = packet.recipients[1].quotes;
@@ -292,6 +326,7 @@ try {
     assert(pageErrors.length === 0, pageErrors.join("\n"));
   });
 } finally {
+  lock.close();
   await close();
 }
 

@@ -6,7 +6,8 @@
 // and the screen's own button stores the corrected value — never the first
 // one, and never on a record no longer shown (read back with the sqlite3
 // shell or the core). A change the core took whose reload answers busy is
-// said saved, is not offered again and is drawn once the read answers. The
+// said saved, is not offered again and is drawn once the read answers, when
+// the line that waited for the read goes (Planner, Stock, Vendors). The
 // onboarding wizard stays open with what was typed when its season is not
 // made, and makes it once the workspace is free.
 //
@@ -33,6 +34,7 @@ const question = () => page.getByRole("alertdialog");
 const record = () => page.getByTestId("production-record");
 const row = (id) => page.locator(`tr[data-order="${id}"]`);
 let seasonId = 0;
+let styleId = 0;
 let campaignId = 0;
 const orders = {};
 
@@ -221,8 +223,9 @@ try {
   await step("the CEO signed in on a season with a frozen pack, a vendor, three orders and a campaign", async () => {
     await page.goto(base);
     const prepared = await signedInCeoWithFrozenPack(page, made);
-    const { ceoId, styleId, vendorId, versionId } = prepared;
+    const { ceoId, vendorId, versionId } = prepared;
     seasonId = prepared.seasonId;
+    styleId = prepared.styleId;
     const place = () =>
       made("POST", "/production/orders", {
         vendor_id: vendorId,
@@ -314,6 +317,69 @@ try {
     const checklist = JSON.parse(sqlite(`SELECT checklist_json FROM marketing_campaigns WHERE id = ${campaignId}`));
     assert(checklist.filter((item) => item.label === "Book the photographer").length === 1, `the checklist is ${JSON.stringify(checklist)}`);
   });
+
+  // A change the core takes whose read back is answered busy once: the line
+  // that waits for the read goes once it answers, the change's words stay.
+  const WAITING = page.getByText(/by itself once it is free/);
+  const READ_BACK = [
+    {
+      screen: "Season Planner",
+      prepare: async () => {
+        await page.locator("#planner-season").selectOption(String(seasonId));
+        await page.getByLabel("Target market").fill("Bangladesh and Nepal");
+      },
+      busy: "**/api/v1/seasons",
+      press: () => button("Save season facts").click(),
+      said: "Season plan saved.",
+      stored: () => sqlite(`SELECT target_market FROM seasons WHERE id = ${seasonId}`),
+      expected: "Bangladesh and Nepal",
+    },
+    {
+      screen: "Orders & Sales",
+      prepare: async () => {
+        await made("POST", "/stock/grn", { season_id: seasonId, style_id: styleId, colourway: "Sand", size_label: "M", qty: 10 });
+        // Opened again, the screen reads the received stock.
+        await sidebar("Dashboard").click();
+        await sidebar("Orders & Sales").click();
+        await page.getByRole("tab", { name: "Stock", exact: true }).click();
+        await page.getByLabel("Delta Sand M").fill("-1");
+        await page.getByLabel("Reason Sand M").fill("kept as a sample");
+      },
+      busy: "**/api/v1/stock?*",
+      press: () => button("Adjust").click(),
+      said: "Adjustment recorded in the ledger.",
+      stored: async () => (await made("GET", `/stock?season_id=${seasonId}`)).stock.map((row) => `${row.size_label} ${row.qty}`).join("|"),
+      expected: "M 9",
+    },
+    {
+      screen: "Vendors",
+      prepare: () => page.getByLabel("New local vendor").fill("Meghna Trims"),
+      busy: "**/api/v1/vendors",
+      press: () => button("Add local vendor").click(),
+      said: "Meghna Trims added as a local vendor ✓",
+      stored: () => sqlite("SELECT group_concat(name, '|') FROM vendors WHERE name LIKE 'Meghna%'"),
+      expected: "Meghna Trims",
+    },
+  ];
+  for (const { screen, prepare, busy, press, said, stored, expected } of READ_BACK) {
+    await step(`${screen}: a change read back busy waits by itself, and the waiting line goes once the read answers`, async () => {
+      await sidebar("Dashboard").click();
+      await sidebar(screen).click();
+      await prepare();
+      const unroute = await busyReads(busy, 1);
+      try {
+        await press();
+        await visible(WAITING.first());
+        await WAITING.first().waitFor({ state: "detached", timeout: 5000 });
+      } finally {
+        await unroute();
+      }
+      await visible(page.getByText(said, { exact: true }));
+      assert((await tryAgain().count()) === 0, `${screen} offers a change the core took again`);
+      const now = await stored();
+      assert(now === expected, `${screen} stored ${JSON.stringify(now)}, not ${JSON.stringify(expected)}`);
+    });
+  }
 
   await step("the page raised no error", async () => {
     assert(pageErrors.length === 0, pageErrors.join("\n"));

@@ -1,7 +1,8 @@
 // The Vendors screen in a real browser: Debian's Chromium driven by Playwright
 // against loomaris-devserver on a temporary workspace. Adds local vendors,
 // records two QC fails, each asked first ("Cancel" writes nothing), and sees
-// the vendor blacklisted; a QC line leaves once another vendor is chosen; keeps markup in names
+// the vendor blacklisted; a QC line and the QC form's typed result and note
+// leave once another vendor is chosen; keeps markup in names
 // and notes as text, and keeps the form's input when the core refuses; each
 // step is read back from the core and from the database.
 //
@@ -134,6 +135,28 @@ try {
     await visible(page.locator(".vendor-record h3", { hasText: "Rupa Knit — ⛔ blacklisted" }));
     assert((await text("QC pass recorded").count()) === 0, "the other vendor's QC line stays");
     assert(sqlite("SELECT count(*) FROM vendor_qc_events") === "3\n", "the database does not hold three events");
+  });
+
+  await step("a QC result and note typed for one vendor are cleared once another is chosen", async () => {
+    await page.getByLabel("Result", { exact: true }).selectOption("fail");
+    await page.getByLabel("AQL level").fill("4.0");
+    await page.getByLabel("Note").fill("loose buttons");
+    await row(markupName).click();
+    await visible(page.locator(".vendor-record h3", { hasText: "Meghna" }));
+    const form = [
+      await page.getByLabel("Result", { exact: true }).inputValue(),
+      await page.getByLabel("AQL level").inputValue(),
+      await page.getByLabel("Note").inputValue(),
+    ];
+    assert(JSON.stringify(form) === '["pass","",""]', `the new vendor's QC form holds ${JSON.stringify(form)}`);
+    // Recorded now, it is the new vendor's own pass, with nothing of the other's.
+    await button("Record QC check").click();
+    await visible(text(`QC pass recorded ✓ — 0 fail(s) on record for ${markupName}.`));
+    const vendorId = (await vendorInCore(markupName)).id;
+    assert(
+      sqlite(`SELECT vendor_id, result, coalesce(aql_level, ''), coalesce(note, '') FROM vendor_qc_events ORDER BY id DESC LIMIT 1`) === `${vendorId}|pass||\n`,
+      `the last QC event is ${sqlite("SELECT * FROM vendor_qc_events ORDER BY id DESC LIMIT 1")}`,
+    );
   });
 
   await step("a directory vendor shows its published fees; an unlisted one is gone", async () => {

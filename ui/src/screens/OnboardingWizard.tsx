@@ -1,7 +1,8 @@
 // The first-run wizard: working mode, target market, first season and the
 // category mix, then the season and categories are made in the core.
 import * as seasonsApi from "../api/seasons";
-import { useState } from "react";
+import { ApiError } from "../api/transport";
+import { useRef, useState } from "react";
 import {
   addDemoSeason,
   listOf,
@@ -10,7 +11,7 @@ import {
   type OnboardingRecord,
 } from "../shell/seasons";
 import { writeStored } from "../shell/storage";
-import { attempt, isRetryable, orElse, useAction, useHolds } from "../shell/request";
+import { attempt, isRetryable, useAction, useHolds } from "../shell/request";
 import { ActionLines } from "../shell/screenAction";
 import { messageOf } from "../shell/files";
 
@@ -252,16 +253,15 @@ const categoryPrefixes: { key: (typeof mixKeys)[number]; prefix: string; name: s
   { key: "kids", prefix: "kid", name: "Kids" },
 ];
 
+// Each share onto its top-level category, made when missing; sent again, it
+// finds what an earlier try made and sets the shares again.
 async function seedCategories(mix: Mix): Promise<void> {
-  // A failed category step leaves the rest as it is.
-  await orElse(async () => {
-    const categories = listOf(await seasonsApi.categories(), "categories");
-    for (const { key, prefix, name } of categoryPrefixes) {
-      let category = findTopCategory(categories, prefix);
-      if (!category) category = await seasonsApi.createCategory({ name });
-      await seasonsApi.updateCategory(category.id, { share_pct: mix[key] });
-    }
-  }, undefined);
+  const categories = listOf(await seasonsApi.categories(), "categories");
+  for (const { key, prefix, name } of categoryPrefixes) {
+    let category = findTopCategory(categories, prefix);
+    if (!category) category = await seasonsApi.createCategory({ name });
+    await seasonsApi.updateCategory(category.id, { share_pct: mix[key] });
+  }
 }
 
 const steps = ["mode", "market", "season", "mix", "done"];
@@ -271,6 +271,17 @@ const steps = ["mode", "market", "season", "mix", "done"];
 function seasonNotMade(failure: unknown): unknown {
   if (isRetryable(failure)) return failure;
   return new Error(`The season was not made — ${messageOf(failure)}. Go back to change it.`);
+}
+
+// The season is made but its category mix is not stored: said so, and a busy
+// workspace keeps its code, so the step is offered again.
+function mixNotSaved(season: string, failure: unknown): ApiError {
+  const code = failure instanceof ApiError ? failure.code : undefined;
+  const words = `The season “${season}” is made, but the category mix was not saved — ${messageOf(failure)}.`;
+  return new ApiError(
+    code,
+    isRetryable(failure) ? words : `${words} Enter Loomaris sends it again.`,
+  );
 }
 
 export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord) => void }) {
@@ -285,6 +296,10 @@ export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord
   useHolds(action, [mode, country, seasonName, showroomDate, mix]);
   const finishing = action.busy;
   const sum = mixSum(mix);
+  // Once the core made the season, entering again only saves the mix; the
+  // season's fields then stay as it was made.
+  const made = useRef(false);
+  const [seasonMade, setSeasonMade] = useState(false);
 
   const canContinue = [true, country !== "", seasonName.trim() !== "", sum === 100][step] ?? true;
 
@@ -298,26 +313,40 @@ export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord
         mix,
         completedAt: new Date().toISOString(),
       };
-      const season = {
-        name: seasonName,
-        kind: seasonKind(seasonName),
-        showroom_date: showroomDate || null,
-        target_market: country,
-        id: `season-${Date.now()}`,
-        showroomDate,
-        targetMarket: country,
-        status: "active",
-        stylesCount: 0,
-      };
-      const created = await attempt(() => seasonsApi.createSeason(season));
-      if (created.ok) await seedCategories(mix);
-      // The demo season stands in only where no core answered at all.
-      else if (noCoreBehind(created.failure)) addDemoSeason(readDemoSeasons(), season);
-      else throw seasonNotMade(created.failure);
-      writeStored("lmr.mode", mode);
-      writeStored("lmr.onboarding", record);
-      onDone(record);
+      if (!made.current) {
+        const season = {
+          name: seasonName,
+          kind: seasonKind(seasonName),
+          showroom_date: showroomDate || null,
+          target_market: country,
+          id: `season-${Date.now()}`,
+          showroomDate,
+          targetMarket: country,
+          status: "active",
+          stylesCount: 0,
+        };
+        const created = await attempt(() => seasonsApi.createSeason(season));
+        if (created.ok) {
+          made.current = true;
+          setSeasonMade(true);
+        }
+        // The demo season stands in only where no core answered at all.
+        else if (noCoreBehind(created.failure)) {
+          addDemoSeason(readDemoSeasons(), season);
+          return enter(record);
+        } else throw seasonNotMade(created.failure);
+      }
+      // Onboarding is done only once the mix it shows is stored.
+      const saved = await attempt(() => seedCategories(mix));
+      if (!saved.ok) throw mixNotSaved(seasonName, saved.failure);
+      enter(record);
     });
+
+  const enter = (record: OnboardingRecord) => {
+    writeStored("lmr.mode", mode);
+    writeStored("lmr.onboarding", record);
+    onDone(record);
+  };
 
   const modeCard = (value: "ai" | "human", title: string, text: string) => (
     <button
@@ -371,6 +400,7 @@ export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord
               <label htmlFor="target-market">Target market</label>
               <select
                 id="target-market"
+                disabled={seasonMade}
                 value={country}
                 onChange={(event) => setCountry(event.target.value)}
               >
@@ -396,6 +426,7 @@ export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord
               <label htmlFor="onboarding-season">Season name</label>
               <input
                 id="onboarding-season"
+                disabled={seasonMade}
                 placeholder="e.g. Eid 2027"
                 value={seasonName}
                 onChange={(event) => setSeasonName(event.target.value)}
@@ -405,6 +436,7 @@ export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord
               <label htmlFor="onboarding-date">Showroom Product Display date (Tentative)</label>
               <input
                 id="onboarding-date"
+                disabled={seasonMade}
                 type="date"
                 value={showroomDate}
                 onChange={(event) => setShowroomDate(event.target.value)}

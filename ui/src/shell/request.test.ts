@@ -5,11 +5,15 @@ import {
   attempt,
   isRetryable,
   orElse,
+  afterReadsAnswered,
+  onReadsAnswered,
   readAgainWhenBusy,
   READ_WAITS,
   readFailure,
   REREAD_MS,
+  SAVED_READ_WAITS,
   savedReadWaits,
+  waitingReadCount,
   type ActionOptions,
 } from "./request";
 
@@ -346,6 +350,111 @@ describe("a screen's own read that failed", () => {
       await vi.advanceTimersByTimeAsync(REREAD_MS);
       expect(again).toHaveBeenCalledTimes(readsAgain);
     } finally {
+      vi.useRealTimers();
+    }
+  });
+});
+
+// Once every read answered busy has answered, the lines that said they wait
+// for it go: a read's waiting words, and the saved change's "reads it back".
+describe("the lines that wait for a busy read", () => {
+  const busy = () => new ApiError("busy", "the workspace is busy");
+  // Reads left waiting by earlier cases (on real timers) answer first.
+  const settledBefore = () =>
+    vi.waitFor(() => expect(waitingReadCount()).toBe(0), { timeout: 3000 });
+
+  it.each([
+    ["a read's waiting words", READ_WAITS, null],
+    ["a read's waiting words as a failed status", `⚠ ${READ_WAITS}`, null],
+    ["a saved change", savedReadWaits("Salary band added ✓"), "Salary band added ✓"],
+    ["a saved change with no words of its own", SAVED_READ_WAITS, null],
+    ["any other line", "⚠ the workspace is busy", "⚠ the workspace is busy"],
+    ["no line", null, null],
+  ])("%s", (_what, line, after) => {
+    expect(afterReadsAnswered(line)).toBe(after);
+  });
+
+  it.each([
+    ["useRead's own, a promise", (read: () => Promise<unknown>) => read],
+    ["a screen's own, its promise dropped", (read: () => Promise<unknown>) => () => void read()],
+  ])("go only once the read, %s, answers without busy", async (_how, shape) => {
+    await settledBefore();
+    vi.useFakeTimers();
+    const answered = vi.fn();
+    const stop = onReadsAnswered(answered);
+    try {
+      let reads = 0;
+      // The screen's read: busy twice, then it answers.
+      const read = async (): Promise<unknown> => {
+        const outcome = await attempt(async () => {
+          reads += 1;
+          await new Promise((resolve) => setTimeout(resolve, 50));
+          if (reads <= 2) throw busy();
+          return "plan";
+        });
+        if (!outcome.ok) readFailure(outcome, () => true, shape(read));
+        return outcome;
+      };
+      expect(readFailure({ failure: busy(), message: "" }, () => true, shape(read))).toBe(
+        READ_WAITS,
+      );
+      await vi.advanceTimersByTimeAsync(REREAD_MS + 60);
+      expect([reads, waitingReadCount(), answered.mock.calls.length]).toEqual([1, 1, 0]);
+      await vi.advanceTimersByTimeAsync(REREAD_MS + 60);
+      expect([reads, waitingReadCount(), answered.mock.calls.length]).toEqual([2, 1, 0]);
+      await vi.advanceTimersByTimeAsync(REREAD_MS + 60);
+      expect([reads, waitingReadCount(), answered.mock.calls.length]).toEqual([3, 0, 1]);
+    } finally {
+      stop();
+      vi.useRealTimers();
+    }
+  });
+
+  it("a change whose busy read answered before its read-back ended says only its words", async () => {
+    await settledBefore();
+    vi.useFakeTimers();
+    try {
+      const action = recordedAction();
+      // The read-back: a read answered busy, then read again and answered.
+      const after = () =>
+        new Promise<void>((resolve) => {
+          const stop = onReadsAnswered(() => (stop(), resolve()));
+          readAgainWhenBusy(
+            busy(),
+            () => true,
+            async () => "read",
+          );
+        });
+      const acting = action.act(async () => 1, "Trend added ✓", after);
+      await vi.advanceTimersByTimeAsync(REREAD_MS + 10);
+      expect(await acting).toBe(true);
+      expect(action.shown.status).toBe("Trend added ✓");
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("a saved change whose reload answered busy waits as a read does", async () => {
+    await settledBefore();
+    vi.useFakeTimers();
+    const answered = vi.fn();
+    const stop = onReadsAnswered(answered);
+    try {
+      let reads = 0;
+      const action = recordedAction({
+        failureAsStatus: true,
+        reload: async () => {
+          reads += 1;
+          if (reads === 1) throw busy();
+        },
+      });
+      expect(await action.act(async () => 1, "Saved ✓")).toBe(false);
+      expect(action.shown.status).toBe(savedReadWaits("Saved ✓"));
+      expect(waitingReadCount()).toBe(1);
+      await vi.advanceTimersByTimeAsync(REREAD_MS + 10);
+      expect([reads, waitingReadCount(), answered.mock.calls.length]).toEqual([2, 0, 1]);
+    } finally {
+      stop();
       vi.useRealTimers();
     }
   });

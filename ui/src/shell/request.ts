@@ -9,14 +9,23 @@ import { useLive } from "./polling";
 
 export type Outcome<T> = { ok: true; value: T } | { ok: false; message: string; failure: unknown };
 
-// The work's value, or its failure's message: the one place a request's
-// failure is caught and turned into words.
-export async function attempt<T>(work: () => Promise<T>): Promise<Outcome<T>> {
+// What a read run again by itself began (see readingAgain), while it runs.
+let beganByRead: Promise<unknown>[] | null = null;
+
+async function settled<T>(work: () => Promise<T>): Promise<Outcome<T>> {
   try {
     return { ok: true, value: await work() };
   } catch (failure) {
     return { ok: false, message: messageOf(failure), failure };
   }
+}
+
+// The work's value, or its failure's message: the one place a request's
+// failure is caught and turned into words.
+export function attempt<T>(work: () => Promise<T>): Promise<Outcome<T>> {
+  const outcome = settled(work);
+  beganByRead?.push(outcome);
+  return outcome;
 }
 
 // A failure that sending the same request again may mend: the core's 503
@@ -60,12 +69,55 @@ export const READ_WAITS =
 let busyReads = 0;
 export const busyReadCount = () => busyReads;
 
+// Reads answered busy that have not answered since: once none is left, every
+// line that said it waits for them goes (see afterReadsAnswered).
+let waitingReads = 0;
+export const waitingReadCount = () => waitingReads;
+const whenAllAnswered = new Set<() => void>();
+
+// Calls `listener` each time the last read waiting for a busy workspace has
+// answered; returns what stops it.
+export function onReadsAnswered(listener: () => void): () => void {
+  whenAllAnswered.add(listener);
+  return () => void whenAllAnswered.delete(listener);
+}
+
+function readWaits(): void {
+  waitingReads += 1;
+}
+
+function readAnswered(): void {
+  waitingReads -= 1;
+  if (waitingReads === 0) for (const listener of [...whenAllAnswered]) listener();
+}
+
+// Runs a read again and resolves once the requests it began have answered and
+// the screen has taken their answers: the screen awaited them first, so its
+// answer (a read answered busy once more is counted as waiting again) comes
+// before this one's.
+async function readingAgain(read: () => unknown): Promise<void> {
+  const began: Promise<unknown>[] = [];
+  const outer = beganByRead;
+  beganByRead = began;
+  let reading: unknown;
+  try {
+    reading = read();
+  } finally {
+    beganByRead = outer;
+  }
+  await Promise.allSettled([reading, ...began]);
+}
+
 // A screen's own read (not a useRead) that was answered busy: counted as
 // useRead counts its own, and read again after REREAD_MS while `live` holds.
-export function readAgainWhenBusy(failure: unknown, live: () => boolean, read: () => void) {
+export function readAgainWhenBusy(failure: unknown, live: () => boolean, read: () => unknown) {
   if (!isRetryable(failure)) return false;
   busyReads += 1;
-  setTimeout(() => live() && read(), REREAD_MS);
+  readWaits();
+  setTimeout(
+    () => void (live() ? readingAgain(read) : Promise.resolve()).finally(readAnswered),
+    REREAD_MS,
+  );
   return true;
 }
 
@@ -74,7 +126,7 @@ export function readAgainWhenBusy(failure: unknown, live: () => boolean, read: (
 export function readFailure(
   read: { failure: unknown; message: string },
   live: () => boolean,
-  again: () => void,
+  again: () => unknown,
 ): string {
   return readAgainWhenBusy(read.failure, live, again) ? READ_WAITS : read.message;
 }
@@ -112,7 +164,7 @@ export function useRead<T>(read: () => Promise<T>, deps: readonly unknown[]): Re
       if (outcome.ok) {
         setData(outcome.value);
         setError(null);
-      } else if (readAgainWhenBusy(outcome.failure, current, () => void readNow())) {
+      } else if (readAgainWhenBusy(outcome.failure, current, readNow)) {
         setError(READ_WAITS);
       } else {
         setError(outcome.message);
@@ -189,6 +241,20 @@ export const SAVED_READ_WAITS =
 export const savedReadWaits = (said: string | null | undefined) =>
   said ? `${said} ${SAVED_READ_WAITS}` : SAVED_READ_WAITS;
 
+// A change's line once its reads were answered busy: it waits for them while
+// any is still to answer, else it is what the change said.
+const savedLine = (said: string | null | undefined) =>
+  waitingReads > 0 ? savedReadWaits(said) : (said ?? null);
+
+// What an action's line says once every read waiting for a busy workspace has
+// answered: a read's waiting words go, and a saved change says only what it
+// said; any other line stays.
+export function afterReadsAnswered(line: string | null): string | null {
+  if (line === null || line.endsWith(READ_WAITS)) return null;
+  if (!line.endsWith(SAVED_READ_WAITS)) return line;
+  return line.slice(0, -SAVED_READ_WAITS.length).trimEnd() || null;
+}
+
 // The steps of `run` and `act` over the action's state. A failure that
 // sending again may mend (the workspace was busy) is offered as the retry:
 // `run` sends its work again, `act` the whole change with its text and reloads.
@@ -231,13 +297,19 @@ export function actionSteps(state: ActionState, options: ActionOptions = {}) {
     await reload?.();
   };
 
-  // A reload that itself fails busy is run again until it answers.
+  // A reload that itself fails busy is run again until it answers; it waits
+  // as a read answered busy does.
   const reloadOnceFree = async () => {
-    for (;;) {
-      await new Promise((resolve) => setTimeout(resolve, REREAD_MS));
-      if (!live()) return;
-      const outcome = await attempt(async () => reload?.());
-      if (outcome.ok || !isRetryable(outcome.failure)) return;
+    readWaits();
+    try {
+      for (;;) {
+        await new Promise((resolve) => setTimeout(resolve, REREAD_MS));
+        if (!live()) return;
+        const outcome = await attempt(async () => reload?.());
+        if (outcome.ok || !isRetryable(outcome.failure)) return;
+      }
+    } finally {
+      readAnswered();
     }
   };
 
@@ -269,7 +341,7 @@ export function actionSteps(state: ActionState, options: ActionOptions = {}) {
         () => !taken,
       );
       if (!live()) return outcome.ok;
-      if (outcome.ok && busyReadCount() !== waitingBefore) setStatus(savedReadWaits(text));
+      if (outcome.ok && busyReadCount() !== waitingBefore) setStatus(savedLine(text));
       if (!outcome.ok && taken && isRetryable(outcome.failure)) {
         setStatus(savedReadWaits(text));
         void reloadOnceFree();
@@ -284,7 +356,7 @@ export function actionSteps(state: ActionState, options: ActionOptions = {}) {
     const text = said(outcome.value);
     if (success !== undefined) setStatus(text ?? null);
     await readBack(outcome.value, after);
-    if (live() && busyReadCount() !== waitingBefore) setStatus(savedReadWaits(text));
+    if (live() && busyReadCount() !== waitingBefore) setStatus(savedLine(text));
     return true;
   };
 
@@ -331,6 +403,16 @@ export function useAction(options: ActionOptions = {}): Action {
       if (failureAsStatus) setRetry(null);
     },
     [showStatus, setRetry, failureAsStatus],
+  );
+  // The lines that wait for a busy read go once it has answered.
+  useEffect(
+    () =>
+      onReadsAnswered(() => {
+        if (!live()) return;
+        setErrorText(afterReadsAnswered);
+        setStatusText(afterReadsAnswered);
+      }),
+    [live],
   );
   const { run, act } = actionSteps(
     {

@@ -29,7 +29,7 @@ interface Props {
 const CORES_SENTENCE =
   "Available now and runs 100% locally. LMR·L1 Language, LMR·S1 Sketch, LMR·V1 Detail, LMR·M1 Match and LMR·B1 Cutout are planned — engines not available yet.";
 
-export function DashboardScreen({ seasons, onboarding, setup, mode, go }: Props) {
+export function DashboardScreen({ seasons, setup, mode, go }: Props) {
   const season = activeSeasonOf(seasons);
   const seasonId = season?.id ?? null;
   const categories =
@@ -123,7 +123,7 @@ export function DashboardScreen({ seasons, onboarding, setup, mode, go }: Props)
         />
         <Card
           label="Category mix"
-          figure={mixFigure(categories, onboarding)}
+          figure={mixFigure(categories)}
           small
           sentence="Workspace category mix — same record onboarding saved and Season Planner edits"
         />

@@ -7,15 +7,6 @@ import {
   seasonSentence,
 } from "./dashboardModel";
 
-const onboarding = {
-  mode: "human" as const,
-  targetCountry: "Bangladesh",
-  seasonName: "Eid 2027",
-  showroomDate: "2027-01-10",
-  mix: { men: 40, women: 40, kids: 20 },
-  completedAt: "",
-};
-
 describe("the category mix", () => {
   const categories = [
     { id: 1, name: "Men's", parent_id: null, share_pct: 40, archived: false },
@@ -24,12 +15,12 @@ describe("the category mix", () => {
     { id: 4, name: "Panjabi", parent_id: 1, share_pct: 60, archived: false },
     { id: 5, name: "Old", parent_id: null, share_pct: 10, archived: true },
   ];
-  it("shows top-level categories in use, else the onboarding mix, else a dash", () => {
+  it("shows the stored top-level categories in use, else a dash, never a mix not stored", () => {
     const text = categoryMix(categories);
     expect(text).toBe("Men's 40% · Women's 40% · Kids 20%");
-    expect(mixFigure(text, onboarding)).toBe(text);
-    expect(mixFigure(categoryMix([]), onboarding)).toBe("40/40/20");
-    expect(mixFigure("", null)).toBe("—");
+    expect(mixFigure(text)).toBe(text);
+    expect(mixFigure(categoryMix([]))).toBe("—");
+    expect(mixFigure(categoryMix(categories.filter((one) => one.archived)))).toBe("—");
   });
 });
 

@@ -2,7 +2,6 @@
 // and the season card. Every figure is read; the dashboard changes nothing.
 import type { DuePost } from "../../api/approvals";
 import type { Category, SeasonRecord } from "../../api/replies";
-import type { OnboardingRecord } from "../../shell/seasons";
 import { showroomOf } from "../../shell/seasons";
 
 // "Men's 40% · Women's 40% · Kids 20%": top-level categories still in use.
@@ -13,11 +12,10 @@ export function categoryMix(categories: Category[]): string {
     .join(" · ");
 }
 
-// The mix card's figure: the categories, else the onboarding mix, else "—".
-export function mixFigure(categories: string, onboarding: OnboardingRecord | null): string {
-  if (categories !== "") return categories;
-  const mix = onboarding?.mix;
-  return mix ? `${mix.men}/${mix.women}/${mix.kids}` : "—";
+// The mix card's figure: the stored categories, else "—" (a mix typed in
+// onboarding that was never stored is not the workspace's).
+export function mixFigure(categories: string): string {
+  return categories !== "" ? categories : "—";
 }
 
 export function duePostsText(posts: DuePost[]): string {

@@ -54,7 +54,7 @@ export function RfqComposeForm({ frozen, approvedSheets, busy, compose }: Props)
       </div>
       <label className="field">
         <span>Currency</span>
-        <input placeholder="BDT" {...composeField("currency")} />
+        <input {...composeField("currency")} />
       </label>
       <label className="field">
         <span>Terms</span>

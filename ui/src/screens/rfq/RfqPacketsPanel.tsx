@@ -12,7 +12,8 @@ import {
   packetVersionFacts,
   type VendorChoice,
 } from "./rfqModel";
-import { attempt, useRead } from "../../shell/request";
+import { attempt, useHolds, useRead } from "../../shell/request";
+import { AnswerLine } from "../../shell/screenAction";
 import { useOpenPacket } from "./openPacket";
 import { usePacketRun } from "./packetRun";
 import { useComposePacket } from "./useComposePacket";
@@ -34,10 +35,25 @@ export function RfqPacketsPanel({
   const sheets =
     useRead(async () => (styleId === null ? null : costingApi.costSheets(styleId)), [styleId]).data
       ?.cost_sheets ?? [];
-  const { busy, error, setError, message, run } = usePacketRun(open.reload);
-  const compose = useComposePacket(packId, versions, actor, run);
+  const { action, busy, error, setError, message, run } = usePacketRun(open.reload);
+  const approvedSheets = sheets.filter((sheet) => sheet.status === "approved");
+  const compose = useComposePacket(packId, versions, approvedSheets, actor, run);
   const eligible = eligibleRecipients(view);
   const actions = usePacketActions({ ...open, eligible, actor, run, setError });
+  // What the panel's actions send: once any of it changes, or another packet
+  // is shown, a Try again for what it held before is withdrawn.
+  useHolds(action, [
+    packId,
+    open.selected,
+    compose.sent,
+    open.grid,
+    open.terms,
+    actions.vendorToAdd,
+    actions.outcomes.values,
+    actions.quotes.values,
+    actions.drafts.values,
+    actions.orderKinds.values,
+  ]);
 
   // Read again when the Lab reloads the pack: a send from its rows or panels
   // may have composed or sent a packet of this pack.
@@ -52,14 +68,19 @@ export function RfqPacketsPanel({
   };
 
   const frozen = versions.filter((version) => version.is_frozen);
-  const approvedSheets = sheets.filter((sheet) => sheet.status === "approved");
   const editable = isEditablePacket(view, canEdit);
   const facts = view ? packetVersionFacts(view, versions) : { lifecycle: "", seal: "" };
 
   return (
     <section className="card lab-section" id="lab-rfq" data-testid="rfq-panel">
       <h3>RFQ packets</h3>
-      {error && <p className="error">⚠ {error}</p>}
+      <AnswerLine
+        text={error && `⚠ ${error}`}
+        className="error"
+        answered={action.answered}
+        retry={action.retry}
+        busy={busy}
+      />
       {message && <p className="message">{message}</p>}
       <p className="hint">
         A packet is composed from a frozen pack version — sample packets need Issued for Proto or

@@ -1,5 +1,6 @@
 // How every action of the RFQ packets panel runs: busy meanwhile, its lines
-// cleared, then the list and the packet read again.
+// cleared, then the list and the packet read again; a busy workspace offers
+// Try again while the panel holds what the action sent (see useHolds).
 import { useState } from "react";
 import { useAction } from "../../shell/request";
 
@@ -9,7 +10,8 @@ export type PacketRun = (
 ) => Promise<void>;
 
 export function usePacketRun(reload: (choose?: number | null) => Promise<void>) {
-  const { busy, error, setError, run: act } = useAction();
+  const action = useAction();
+  const { busy, error, setError, run: act } = action;
   const [message, setMessage] = useState<string | null>(null);
 
   // Every action: busy meanwhile, lines cleared, then the list and the packet read again.
@@ -21,5 +23,5 @@ export function usePacketRun(reload: (choose?: number | null) => Promise<void>) 
       await reload(choice?.());
     });
   };
-  return { busy, error, setError, message, run };
+  return { action, busy, error, setError, message, run };
 }

@@ -6,6 +6,8 @@ import { useState } from "react";
 export function usePerRecipient<T>(fallback: T) {
   const [values, setValues] = useState<Record<number, T>>({});
   return {
+    // Every value kept, by recipient id: what the panel holds for Try again.
+    values,
     of: (id: number): T => values[id] ?? fallback,
     update: (id: number, change: (value: T) => T) =>
       setValues((now) => ({ ...now, [id]: change(now[id] ?? fallback) })),

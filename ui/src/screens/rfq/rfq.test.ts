@@ -4,6 +4,7 @@ import {
   blankQuote,
   compareQuotes,
   composeBody,
+  composeCurrency,
   dispatchActions,
   dispatchLine,
   eligibleRecipients,
@@ -55,6 +56,25 @@ describe("request bodies", () => {
         response_due_date: "2027-02-01",
       },
     });
+  });
+
+  // The currency field shows a value only when it is the one sent.
+  it.each([
+    ["nothing typed, no sheet: the workspace's", null, "", "BDT"],
+    ["nothing typed, a USD sheet chosen: the sheet's, as the core takes it", null, "4", "USD"],
+    ["nothing typed, a sheet without a currency: the workspace's", null, "5", "BDT"],
+    ["typed: what was typed", "EUR", "4", "EUR"],
+    ["emptied by hand: nothing", "", "", ""],
+  ])("the packet's currency, %s", (_what, typed, sheet, shown) => {
+    const sheets = [
+      { id: 4, currency: "USD" },
+      { id: 5, currency: " " },
+    ];
+    const form = { ...blankCompose, version: "7", currency: typed, sheet };
+    const currency = composeCurrency(form, sheets);
+    expect(currency).toBe(shown);
+    const built = composeBody({ ...form, currency });
+    expect("body" in built && built.body.currency).toBe(shown === "" ? undefined : shown);
   });
 
   it("sends an emptied grid cell, or a missing ratio, as 0", () => {

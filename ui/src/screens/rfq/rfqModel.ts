@@ -61,7 +61,8 @@ export interface ComposeForm {
   type: string;
   total: string;
   sheet: string;
-  currency: string;
+  // Null until typed: the field then shows, and sends, composeCurrency's default.
+  currency: string | null;
   terms: string;
   notes: string;
   due: string;
@@ -72,11 +73,25 @@ export const blankCompose: ComposeForm = {
   type: "sample",
   total: "",
   sheet: "",
-  currency: "",
+  currency: null,
   terms: "",
   notes: "",
   due: "",
 };
+
+// The edition's currency, which a new cost sheet and a pay band also start with.
+export const WORKSPACE_CURRENCY = "BDT";
+
+// The packet's currency as the form shows and sends it: what was typed, else
+// the chosen cost sheet's (the core's own default), else the workspace's.
+export function composeCurrency(
+  form: Pick<ComposeForm, "currency" | "sheet">,
+  sheets: { id: number; currency?: string | null }[],
+): string {
+  if (form.currency !== null) return form.currency;
+  const sheetCurrency = sheets.find((one) => String(one.id) === form.sheet)?.currency ?? "";
+  return sheetCurrency.trim() !== "" ? sheetCurrency : WORKSPACE_CURRENCY;
+}
 
 export interface QuoteForm {
   unit_cost: string;
@@ -151,7 +166,7 @@ export function composeBody(form: ComposeForm): Built<ComposeBody> {
   if (total !== null) body.quantity_total = total;
   if (form.sheet !== "") body.cost_sheet_id = Number(form.sheet);
   const texts = {
-    currency: form.currency,
+    currency: form.currency ?? "",
     terms: form.terms,
     notes: form.notes,
     response_due_date: form.due,

@@ -2,30 +2,37 @@
 // defaults to, and composing a packet from it.
 import { useState } from "react";
 import * as rfqApi from "../../api/rfq";
-import type { PackVersion } from "../../api/replies";
-import { blankCompose, bodyOf, composeBody, lastFrozenId, type ComposeForm } from "./rfqModel";
+import type { CostSheet, PackVersion } from "../../api/replies";
+import {
+  blankCompose,
+  bodyOf,
+  composeBody,
+  composeCurrency,
+  lastFrozenId,
+  type ComposeForm,
+} from "./rfqModel";
 import type { PacketRun } from "./packetRun";
 
 export function useComposePacket(
   packId: number,
   versions: PackVersion[],
+  approvedSheets: CostSheet[],
   actor: number | null,
   run: PacketRun,
 ) {
   const [compose, setCompose] = useState<ComposeForm>(blankCompose);
   const [composing, setComposing] = useState(false);
   const versionId = compose.version || lastFrozenId(versions);
+  // The currency shown is the one sent, also while none is typed.
+  const currency = composeCurrency(compose, approvedSheets);
+  const sent: ComposeForm = { ...compose, version: versionId, currency };
   let composed: number | null = null;
 
   const composePacket = async () => {
     setComposing(true);
     await run(
       async () => {
-        const made = await rfqApi.createRfqPacket(
-          packId,
-          bodyOf(composeBody({ ...compose, version: versionId })),
-          actor,
-        );
+        const made = await rfqApi.createRfqPacket(packId, bodyOf(composeBody(sent)), actor);
         composed = made.id;
         return "Packet composed — quantities were generated and totalled by the core.";
       },
@@ -34,11 +41,11 @@ export function useComposePacket(
     setComposing(false);
   };
   const composeField = (key: keyof ComposeForm) => ({
-    value: key === "version" ? versionId : compose[key],
+    value: sent[key] ?? "",
     onChange: (event: { target: { value: string } }) =>
       setCompose((now) => ({ ...now, [key]: event.target.value })),
   });
-  return { versionId, composing, composePacket, composeField };
+  return { versionId, composing, composePacket, composeField, sent };
 }
 
 export type ComposePacket = ReturnType<typeof useComposePacket>;

@@ -42,7 +42,8 @@ import { FullSizeView, GenerationRow } from "./GenerationRow";
 import { generationsFolder, joinPath } from "../../shell/generationsFolder";
 import { StudioBoard } from "./StudioBoard";
 import { readLabDesigns as readDesigns, writeLabDesigns } from "../../shell/designJobs";
-import { attempt, orElse } from "../../shell/request";
+import { attempt, orElse, useAction, useHolds, worded } from "../../shell/request";
+import { ActionLines } from "../../shell/screenAction";
 import { ChoiceSelect } from "../../shell/fields";
 
 const JOBS_FAILED = "The core isn't answering — generations are unavailable.";
@@ -378,11 +379,22 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
     setQueuing(false);
   };
 
-  const stop = async (id: number) => {
-    await orElse(() => aiApi.cancelJob(id), null);
-    void readJobs();
-    void readBridge();
-  };
+  // A stop says when it failed; a busy workspace offers Try again while the
+  // job is still shown as one to stop.
+  const stopping = useAction();
+  const stoppable = jobs
+    .filter((job) => job.status === "queued" || job.status === "running")
+    .map((job) => job.id);
+  useHolds(stopping, [stoppable, bridge?.local_job_id ?? null]);
+  const stop = (id: number) =>
+    stopping.run(async () => {
+      await worded(
+        () => aiApi.cancelJob(id),
+        (message) => `⚠ Job #${id} was not stopped — ${message}`,
+      );
+      void readJobs();
+      void readBridge();
+    });
 
   const sendToLab = (job: Job) => {
     const design = labDesignOf(job, new Date());
@@ -469,6 +481,7 @@ export function AiStudioScreen({ go }: { go: (id: string) => void }) {
       <StudioBoard />
       <div className="card">
         <h3>▦ Recent Generations</h3>
+        <ActionLines action={stopping} status="hint" />
         {jobs.length === 0 ? (
           jobsError ? (
             <p className="error">{jobsError}</p>

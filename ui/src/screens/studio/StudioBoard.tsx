@@ -5,7 +5,8 @@ import { useEffect, useEffectEvent, useRef, useState, type DragEvent } from "rea
 import { listOf } from "../../shell/seasons";
 import { useLive } from "../../shell/polling";
 import type { BoardFile } from "../../api/replies";
-import { attempt, orElse } from "../../shell/request";
+import { attempt, orElse, useAction, useHolds, worded } from "../../shell/request";
+import { ActionLines } from "../../shell/screenAction";
 
 export const BOARD_MAX_BYTES = 20 * 1024 * 1024;
 
@@ -55,7 +56,7 @@ function BoardCard({
   kind: (typeof kinds)[number];
   files: BoardFile[];
   onFiles: (files: File[]) => void;
-  onRemove: (id: number) => void;
+  onRemove: (file: BoardFile) => void;
 }) {
   const input = useRef<HTMLInputElement>(null);
   const pick = () => input.current?.click();
@@ -122,7 +123,7 @@ function BoardCard({
               <button
                 className="btn small ghost"
                 title="Remove from the board"
-                onClick={() => onRemove(file.id)}
+                onClick={() => onRemove(file)}
               >
                 ✕
               </button>
@@ -138,6 +139,13 @@ export function StudioBoard() {
   const live = useLive();
   const [files, setFiles] = useState<Record<Kind, BoardFile[]>>({ reference: [], moodboard: [] });
   const [error, setError] = useState("");
+  // A removal says when it failed; a busy workspace offers Try again while
+  // the board still shows the files it had.
+  const removal = useAction();
+  useHolds(removal, [
+    files.reference.map((file) => file.id),
+    files.moodboard.map((file) => file.id),
+  ]);
 
   const read = async () => {
     const [reference, moodboard] = await Promise.all(
@@ -175,10 +183,15 @@ export function StudioBoard() {
     await read();
   };
 
-  const remove = async (id: number) => {
-    await orElse(() => seasonsApi.deleteBoardFile(id), null);
-    await read();
-  };
+  // The board is read again once the file is gone, also after Try again.
+  const remove = (file: BoardFile) =>
+    removal.run(async () => {
+      await worded(
+        () => seasonsApi.deleteBoardFile(file.id),
+        (message) => `⚠ ${file.name} was not removed — ${message}`,
+      );
+      await read();
+    });
 
   return (
     <>
@@ -189,7 +202,7 @@ export function StudioBoard() {
             kind={kind}
             files={files[kind.kind]}
             onFiles={(chosen) => void upload(kind.kind, chosen)}
-            onRemove={(id) => void remove(id)}
+            onRemove={(file) => void remove(file)}
           />
         ))}
       </div>
@@ -198,6 +211,7 @@ export function StudioBoard() {
         They are reference for you — they do not steer generation yet.
       </p>
       {error && <p className="error">{error}</p>}
+      <ActionLines action={removal} status="hint" />
     </>
   );
 }

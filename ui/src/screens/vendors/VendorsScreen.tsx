@@ -51,11 +51,15 @@ export function VendorsScreen({ go }: { go?: (id: string) => void }) {
   const { historyRead, history, orders } = useVendorRecord(selected);
 
   // The vendor the status line speaks of: once another is chosen, its line
-  // (an added vendor, a QC check) is no longer about the record shown. It
-  // goes before the browser paints, so the new record never shows under it.
+  // (an added vendor, a QC check) is no longer about the record shown, and
+  // the QC result and note typed for the last vendor go with it. Both go
+  // before the browser paints, so the new record never shows under them.
   const lineVendor = useRef<number | null>(null);
+  const formVendor = useRef<number | null>(selected);
   useLayoutEffect(() => {
     if (selected !== lineVendor.current) setStatus(null);
+    if (selected !== formVendor.current) setQc(emptyQcForm);
+    formVendor.current = selected;
   }, [selected, setStatus]);
 
   const sync = () => {
