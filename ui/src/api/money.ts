@@ -29,7 +29,7 @@ export function readDecimalText(text: string): Decimal | null | "invalid" {
 // The core's money bound: no amount beyond ±10^15 minor units is kept, so
 // that every sum of amounts fits in 64 bits. Every integer within it is exact
 // as a JavaScript number (below 2^53).
-export const MONEY_BOUND_MINOR = 10n ** 15n;
+const MONEY_BOUND_MINOR = 10n ** 15n;
 
 // The typed number times 10^places, rounded half away from zero. Worked on the
 // digits, so 12.345 gives 1235 and 1.005 gives 101 (binary fractions would not).
