@@ -23,19 +23,24 @@ namespace {
 using text::int_to_text;
 
 // The number inputs of a sheet, in the order they are written. Those the
-// calculation takes are held to the money bound; the two it only stores are not.
+// calculation takes are held to the money bound; the two it only stores are
+// not. A null clears a column that may be empty; one that may not (the
+// direct overhead, 0 for none) refuses it, naming the member.
+enum class Bound { Money, None };
+enum class Null { Clears, Refused };
 struct NumberKey {
   const char* name;  // also the column's name
-  bool bounded;
+  Bound bound;
+  Null null;
 };
 constexpr NumberKey kNumberKeys[] = {
-    {"quantity_basis", false},
-    {"overhead_per_pc_minor", true},
-    {"overhead_base_per_pc_minor", true},
-    {"overhead_base_volume", true},
-    {"user_volume", true},
-    {"price_factor_bps", true},
-    {"sell_through_bps", false},
+    {"quantity_basis", Bound::None, Null::Clears},
+    {"overhead_per_pc_minor", Bound::Money, Null::Refused},
+    {"overhead_base_per_pc_minor", Bound::Money, Null::Clears},
+    {"overhead_base_volume", Bound::Money, Null::Clears},
+    {"user_volume", Bound::Money, Null::Clears},
+    {"price_factor_bps", Bound::Money, Null::Clears},
+    {"sell_through_bps", Bound::None, Null::Clears},
 };
 constexpr size_t kNumberKeyCount = std::size(kNumberKeys);
 
@@ -129,8 +134,14 @@ std::optional<std::string> check_edit(db::Connection& db, const CostSheet& sheet
     currency = text::unicode_upper(trimmed);
   }
   for (size_t i = 0; i < kNumberKeyCount; ++i) {
+    const NumberKey& key = kNumberKeys[i];
     const auto& given = edit.numbers[i];
-    if (kNumberKeys[i].bounded && given && *given) check_money_bound(kNumberKeys[i].name, **given);
+    if (!given) continue;
+    if (!*given && key.null == Null::Refused) {
+      throw validation_refusal(std::string("field '") + key.name +
+                               "' cannot be null — send 0 for none");
+    }
+    if (key.bound == Bound::Money && *given) check_money_bound(key.name, **given);
   }
   if (currency && *currency != sheet.currency && sheet.version_id) {
     check_one_currency(lab::load_version_bom_lines(db, *sheet.version_id), *currency);

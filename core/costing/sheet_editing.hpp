@@ -24,8 +24,8 @@ namespace loomaris::costing {
 std::string lookup_bom_line_code(db::Connection& db, int64_t bom_line_id);
 
 // PUT /cost-sheets/{id} — costing edit, actor optional — 400 invalid id, body, invalid cost lines,
-// a line rule, blank currency, a number beyond the money bound, BOM in another currency; 403
-// actor; 404 user, cost sheet; 409 not a draft, unknown vendor.
+// a line rule, blank currency, a null direct overhead, a number beyond the money bound, BOM in
+// another currency; 403 actor; 404 user, cost sheet; 409 not a draft, unknown vendor.
 ApiReply handle_put_cost_sheets(CoreState& core, std::string_view id_segment,
                                 const std::optional<Json>& body);
 

@@ -1,5 +1,6 @@
 #include "lab/chart_poms.hpp"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -116,6 +117,13 @@ std::string quoted_name(const seasons::SizeChart& chart) {
   return "size chart \"" + chart.name + "\"";
 }
 
+std::string size_list(const std::vector<std::string>& sizes) {
+  if (sizes.empty()) return "none";
+  std::string list;
+  for (const auto& size : sizes) list += (list.empty() ? "" : ", ") + size;
+  return list;
+}
+
 }  // namespace
 
 ChartPoms decode_chart_poms(const seasons::SizeChart& chart) {
@@ -177,6 +185,17 @@ ChartApplied apply_chart_poms(db::Connection& db, int64_t version_id,
   return applied;
 }
 
+void refuse_chart_without_pack_sizes(const std::vector<std::string>& pack_sizes,
+                                     const seasons::SizeChart& chart) {
+  if (pack_sizes.empty()) return;
+  for (const auto& size : chart.sizes) {
+    if (std::find(pack_sizes.begin(), pack_sizes.end(), size) != pack_sizes.end()) return;
+  }
+  throw CoreError::validation(quoted_name(chart) + " has none of this pack's sizes — the chart's " +
+                              "sizes are " + size_list(chart.sizes) + "; the pack's are " +
+                              size_list(pack_sizes));
+}
+
 void take_chart_measurement_unit(db::Connection& db, int64_t pack_id,
                                  const seasons::SizeChart& chart) {
   if (text::is_blank(chart.unit)) return;
@@ -205,6 +224,7 @@ ApiReply handle_post_tech_packs_apply_chart(CoreState& core, std::string_view id
   if (pack.locked) throw CoreError::locked("tech pack");
   auto chart = seasons::query_size_chart(db, chart_id);
   if (!chart) throw CoreError::not_found("size chart", chart_id);
+  refuse_chart_without_pack_sizes(pack.size_set, *chart);
   const ChartApplied applied = apply_chart_poms(db, version.id, *chart, mode);
   if (mode == ChartApply::Replace) take_chart_measurement_unit(db, pack_id, *chart);
   db.execute("UPDATE tech_packs SET chart_id = ?1, updated_at = datetime('now') WHERE id = ?2",

@@ -57,15 +57,25 @@ struct ChartApplied {
 ChartApplied apply_chart_poms(db::Connection& db, int64_t version_id,
                               const seasons::SizeChart& chart, ChartApply mode);
 
+// A chart that has none of the pack's sizes would store every value under a
+// size the pack does not have, leaving the pack's own sizes empty, and a
+// pack's sizes stay as made: refused before anything is written. A pack
+// without sizes yet takes any chart (labels compared exactly). Validation
+// error: "size chart \"{}\" has none of this pack's sizes — the chart's sizes
+// are {list}; the pack's are {list}".
+void refuse_chart_without_pack_sizes(const std::vector<std::string>& pack_sizes,
+                                     const seasons::SizeChart& chart);
+
 // The pack takes the chart's measurement unit (a blank one changes nothing):
 // a pack made from a chart, or whose POMs a chart replaces, is measured in it.
 void take_chart_measurement_unit(db::Connection& db, int64_t pack_id,
                                  const seasons::SizeChart& chart);
 
-// POST /tech-packs/{id}/apply-chart — edit guard — 400 invalid id, body, chart_id, mode or chart
-// rows; 404 tech pack or size chart; 409 locked or a repeated code. Replacing takes the
-// chart's unit as the pack's measurement unit; merging keeps the pack's. Answers the pack view
-// with `chart_cells_left_out`, the chart cells that held no number (empty when none did).
+// POST /tech-packs/{id}/apply-chart — edit guard — 400 invalid id, body, chart_id, mode, chart
+// rows or a chart without any of the pack's sizes; 404 tech pack or size chart; 409 locked or a
+// repeated code. Replacing takes the chart's unit as the pack's measurement unit; merging keeps the
+// pack's. Answers the pack view with `chart_cells_left_out`, the chart cells that held no number
+// (empty when none did).
 ApiReply handle_post_tech_packs_apply_chart(CoreState& core, std::string_view id_segment,
                                             const std::optional<Json>& body);
 

@@ -2,6 +2,7 @@
 
 #include "base/core_error.hpp"
 #include "base/request_readers.hpp"
+#include "marketing/copy_take_over.hpp"
 #include "marketing/copy_view.hpp"
 #include "people/audit.hpp"
 #include "people/guards.hpp"
@@ -49,6 +50,7 @@ Json decide_marketing_copy(db::Connection& db, int64_t copy_id, CopyDecision dec
   const people::User user = people::check_marketing_approve(db, actor_id);
   auto copy = get_marketing_copy(db, copy_id);
   if (!copy) throw CoreError::not_found("marketing copy", copy_id);
+  copy = copy_for_change(db, std::move(*copy));
   if (decision == CopyDecision::Approve) {
     approve_marketing_copy(db, *copy, user);
   } else {

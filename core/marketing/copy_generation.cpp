@@ -3,6 +3,7 @@
 #include "ai/jobs.hpp"
 #include "base/request_readers.hpp"
 #include "json/canonical_writer.hpp"
+#include "marketing/copy_take_over.hpp"
 #include "marketing/copy_target.hpp"
 #include "marketing/fact_pack.hpp"
 #include "people/audit.hpp"
@@ -32,7 +33,8 @@ ApiReply handle_post_marketing_campaigns_copies_generate(CoreState& core,
   // The copy row, the job and the link go together: a refused draft leaves no
   // empty copy and queues nothing, and no job is ever left without its copy.
   db::Transaction tx(core.db);
-  const MarketingCopy copy = ensure_marketing_copy(core.db, campaign_id, target.channel.id);
+  const MarketingCopy copy =
+      copy_for_change(core.db, ensure_marketing_copy(core.db, campaign_id, target.channel.id));
   if (copy.posted()) {
     throw CoreError::conflict(
         "this copy is marked posted — generating over it would rewrite the record of what went "

@@ -8,6 +8,7 @@
 #include "json/stored_json.hpp"
 #include "lab/job_output_assets.hpp"
 #include "marketing/copy_decisions.hpp"
+#include "marketing/copy_take_over.hpp"
 #include "marketing/copy_target.hpp"
 #include "marketing/copy_view.hpp"
 #include "people/audit.hpp"
@@ -74,7 +75,7 @@ ApprovalRoute open_approval_route(CoreState& core, std::string_view id_segment,
   people::require_module_on(core, "marketing");
   people::User user = people::check_marketing_approve(core.db, actor_id_of(body));
   CopyTarget target = load_copy_target(core.db, campaign_id, key);
-  MarketingCopy copy = require_existing_copy(core.db, target);
+  MarketingCopy copy = copy_for_change(core.db, require_existing_copy(core.db, target));
   return {std::move(user), std::move(target), std::move(copy)};
 }
 
@@ -89,7 +90,8 @@ ApiReply handle_put_marketing_campaigns_copies(CoreState& core, std::string_view
   const std::string text = require_text_field(obj, "text");
   people::check_marketing_edit(core.db, actor_id_of(body));
   const CopyTarget target = load_copy_target(core.db, campaign_id, key);
-  MarketingCopy copy = ensure_marketing_copy(core.db, campaign_id, target.channel.id);
+  MarketingCopy copy =
+      copy_for_change(core.db, ensure_marketing_copy(core.db, campaign_id, target.channel.id));
   if (copy.posted()) throw posted_refusal("editing its text");
 
   // Hand-written words end any draft in flight: the take-over follows only the link.
@@ -157,7 +159,8 @@ ApiReply handle_post_marketing_campaigns_copies_attach_image(CoreState& core,
 
   // A refused picture leaves nothing behind, not even the pair's new empty copy.
   db::Transaction tx(core.db);
-  const MarketingCopy copy = ensure_marketing_copy(core.db, campaign_id, target.channel.id);
+  const MarketingCopy copy =
+      copy_for_change(core.db, ensure_marketing_copy(core.db, campaign_id, target.channel.id));
   if (copy.posted()) throw posted_refusal("changing its image");
   const std::optional<int64_t> image = new_image_of(core, change, target);
   core.db.execute(

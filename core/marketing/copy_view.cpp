@@ -2,83 +2,15 @@
 
 #include <string>
 
-#include "ai/text_job_outcome.hpp"
 #include "base/core_error.hpp"
-#include "db/without_waiting.hpp"
 #include "json/stored_json.hpp"
+#include "marketing/copy_take_over.hpp"
 #include "seasons/styles.hpp"
 #include "text/unicode.hpp"
 
 namespace loomaris::marketing {
 
 namespace {
-
-// What the view says of the linked job.
-struct GenerationReport {
-  Json state = nullptr;
-  Json error = nullptr;
-};
-
-Json no_copy_text_error() {
-  return {{"code", "engine_error"},
-          {"message",
-           "the Vodururu Zaze (LMR\u00b7L1) finished without returning any copy text — the copy "
-           "is unchanged"}};
-}
-
-// A posted copy keeps its words: a job that has ended (or gone) only loses its
-// link, and the posting's row is otherwise left exactly as it is.
-GenerationReport settle_posted_copy(db::Connection& db, MarketingCopy& copy,
-                                    const ai::TextJobOutcome& outcome) {
-  using State = ai::TextJobOutcome::State;
-  if (outcome.state == State::Pending) return {Json(outcome.status), nullptr};
-  db::keep_if_free(db, [&] {
-    db.execute("UPDATE marketing_copies SET gen_job_id = NULL WHERE id = ?1", copy.id);
-  });
-  copy.gen_job_id.reset();
-  return {};
-}
-
-// The copy takes what the job left as shown, and its row takes it when the
-// write lock is free now: a read never waits for it, and while another
-// program holds it a later view keeps it.
-GenerationReport settle_generation(db::Connection& db, MarketingCopy& copy) {
-  using State = ai::TextJobOutcome::State;
-  const ai::TextJobOutcome outcome = ai::read_text_job_outcome(db, *copy.gen_job_id);
-  if (copy.posted()) return settle_posted_copy(db, copy, outcome);
-  switch (outcome.state) {
-    case State::Gone:
-      db::keep_if_free(db, [&] {
-        db.execute(
-            "UPDATE marketing_copies SET gen_job_id = NULL, updated_at = datetime('now') "
-            "WHERE id = ?1",
-            copy.id);
-      });
-      copy.gen_job_id.reset();
-      return {};
-    case State::Words:
-      db::keep_if_free(db, [&] {
-        db.execute(
-            "UPDATE marketing_copies SET text = ?1, status = 'draft', approved_by_user_id = NULL, "
-            "approved_at = NULL, gen_job_id = NULL, updated_at = datetime('now') WHERE id = ?2",
-            outcome.words, copy.id);
-      });
-      // The view keeps the updated_at read before this write.
-      copy.text = outcome.words;
-      copy.status = kCopyDraft;
-      copy.approved_by_user_id.reset();
-      copy.approved_at.reset();
-      copy.gen_job_id.reset();
-      return {};
-    case State::NoWords:
-      return {"failed", no_copy_text_error()};
-    case State::Failed:
-      return {"failed", outcome.error};
-    case State::Pending:
-      break;
-  }
-  return {Json(outcome.status), nullptr};
-}
 
 Json image_of(db::Connection& db, std::optional<int64_t> asset_id) {
   if (!asset_id) return nullptr;
@@ -115,7 +47,7 @@ Json or_null(const std::optional<T>& value) {
 Json marketing_copy_to_json(db::Connection& db, int64_t campaign_id, int64_t style_id,
                             const MarketingChannel& channel, std::optional<MarketingCopy> copy) {
   GenerationReport generation;
-  if (copy && copy->gen_job_id) generation = settle_generation(db, *copy);
+  if (copy) generation = copy_take_over(db, *copy);
 
   const Json facts = copy && copy->facts_json ? json::parse_text(*copy->facts_json) : Json(nullptr);
   const std::string text = copy ? copy->text : std::string();

@@ -1,9 +1,6 @@
 // The copy view: one channel's copy of a campaign as every copy route and the
 // campaign view show it. Building it first takes over the copy's linked text
-// job: a finished job's words become the copy's draft text (its approval
-// cleared), a gone job's link is dropped, and a failed or word-less job is only
-// reported. A posted copy is the record of what went out: its words are never
-// replaced, and a job that ends after the posting just loses its link.
+// job (marketing/copy_take_over.hpp).
 #pragma once
 
 #include <cstdint>

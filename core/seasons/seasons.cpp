@@ -36,6 +36,14 @@ ColumnEdit<int64_t> int_edit(const Json& body, const char* key) {
   return edit;
 }
 
+// A showroom date, when one is sent as text, is a real ISO date: the same
+// refusal for a new season and an edit.
+void check_showroom_date(const std::optional<std::string>& sent) {
+  if (!sent || parse_iso_date(*sent, 0) == *sent) return;
+  throw CoreError::validation("showroom_date must be an ISO date (YYYY-MM-DD), got " +
+                              text::quote_value(*sent));
+}
+
 }  // namespace
 
 std::optional<Season> get_season(db::Connection& db, int64_t id) {
@@ -74,6 +82,7 @@ ApiReply handle_post_seasons(CoreState& core, const std::optional<Json>& body) {
   std::string kind = json::get_string(obj, "kind").value_or("custom");
   auto showroom_date = json::get_string(obj, "showroom_date");
   auto target_market = json::get_string(obj, "target_market");
+  check_showroom_date(showroom_date);
   core.db.execute(
       "INSERT INTO seasons (name, kind, showroom_date, target_market) VALUES (?1, ?2, ?3, ?4)",
       name, kind, showroom_date, target_market);
@@ -93,13 +102,7 @@ ApiReply handle_put_seasons(CoreState& core, std::string_view id_segment,
 
   // Every check runs before the first write, and the writes go together, so a
   // refused edit leaves the season exactly as it was.
-  if (showroom_date.value) {
-    const std::string& sent = *showroom_date.value;
-    if (parse_iso_date(sent, 0) != sent) {
-      throw CoreError::validation("showroom_date must be an ISO date (YYYY-MM-DD), got " +
-                                  text::quote_value(sent));
-    }
-  }
+  check_showroom_date(showroom_date.value);
   if (unit_target.value && *unit_target.value < 0) {
     throw CoreError::validation("unit_target must be 0 or more, got " +
                                 text::int_to_text(*unit_target.value));

@@ -57,7 +57,7 @@ std::optional<int64_t> parse_season_id_query(std::string_view raw_query);
 
 // GET /seasons — no guard — no refusals.
 ApiReply handle_get_seasons(CoreState& core);
-// POST /seasons — no guard — 400 body, name.
+// POST /seasons — no guard — 400 body, name, showroom_date (as PUT refuses it).
 ApiReply handle_post_seasons(CoreState& core, const std::optional<Json>& body);
 // PUT /seasons/{id} — no guard — 400 invalid id, body, showroom_date, unit_target; 404 season.
 ApiReply handle_put_seasons(CoreState& core, std::string_view id_segment,

@@ -94,23 +94,28 @@ struct SizeChartPatch {
 };
 
 // The chart's unit, one of those the screens offer, compared without regard
-// to case and kept lower case (a chart in "mm" would give packs labelled "mm"
-// whose starter values are inches). None when left out, null or blank: a new
-// chart then takes the default unit and an edit keeps the stored one.
+// to case or surrounding white space and kept lower case (a chart in "mm"
+// would give packs labelled "mm" whose starter values are inches). A chart
+// stored before this rule in another unit ("mm", "inches") keeps it: an edit
+// that sends that stored unit unchanged is taken and leaves it as it is. None
+// when left out, null, blank or the stored unit: a new chart then takes the
+// default unit and an edit keeps the stored one.
 // Refusal: "field 'unit' must be \"in\" or \"cm\"".
-std::optional<std::string> read_unit_field(const Json& body) {
+std::optional<std::string> read_unit_field(const Json& body,
+                                           const std::optional<std::string>& stored) {
   auto it = body.find("unit");
   if (it == body.end() || it->is_null()) return std::nullopt;
   if (it->is_string()) {
-    const std::string& text = it->get_ref<const std::string&>();
-    if (text::is_blank(text)) return std::nullopt;
-    std::string unit = text::ascii_lower(text);
+    const std::string_view sent = text::trim_unicode_ws(it->get_ref<const std::string&>());
+    if (sent.empty()) return std::nullopt;
+    std::string unit = text::ascii_lower(sent);
     if (unit == "in" || unit == "cm") return unit;
+    if (stored && unit == text::ascii_lower(text::trim_unicode_ws(*stored))) return std::nullopt;
   }
   throw validation_refusal("field 'unit' must be \"in\" or \"cm\"");
 }
 
-SizeChartPatch read_patch(const Json& body) {
+SizeChartPatch read_patch(const Json& body, const std::optional<std::string>& stored_unit) {
   SizeChartPatch p;
   if (auto it = body.find("name"); it != body.end()) {
     if (!it->is_string()) throw validation_refusal("field 'name' must be a string");
@@ -120,7 +125,7 @@ SizeChartPatch read_patch(const Json& body) {
     p.category_present = true;
     p.category_id = json::as_i64(*it);
   }
-  p.unit = read_unit_field(body);
+  p.unit = read_unit_field(body, stored_unit);
   if (body.contains("sizes")) p.sizes = read_sizes_field(body);
   if (auto it = body.find("poms"); it != body.end()) p.poms = *it;
   if (auto it = body.find("ratios"); it != body.end()) p.ratios = *it;
@@ -180,7 +185,7 @@ ApiReply handle_post_size_charts(CoreState& core, const std::optional<Json>& bod
   std::string name = require_text_field(obj, "name");
   std::vector<std::string> sizes = read_sizes_field(obj);
   auto category_id = json::get_i64(obj, "category_id");
-  std::string unit = read_unit_field(obj).value_or(default_measurement_unit());
+  std::string unit = read_unit_field(obj, std::nullopt).value_or(default_measurement_unit());
   Json poms = obj.contains("poms") ? obj.at("poms") : Json::array();
   Json ratios = obj.contains("ratios") ? obj.at("ratios") : Json::object();
   auto guide_id = json::get_string(obj, "guide_id");
@@ -204,8 +209,10 @@ ApiReply handle_put_size_charts(CoreState& core, std::string_view id_segment,
   int64_t id = parse_path_id(id_segment);
   const Json& obj = require_body_object(body);
   people::check_size_chart_edit(core.db, actor_id_of(body));
-  SizeChartPatch p = read_patch(obj);
-  if (!query_size_chart(core.db, id)) throw CoreError::not_found("size chart", id);
+  // The stored unit is read first: an edit may send it back unchanged.
+  const std::optional<SizeChart> stored = query_size_chart(core.db, id);
+  SizeChartPatch p = read_patch(obj, stored ? std::optional(stored->unit) : std::nullopt);
+  if (!stored) throw CoreError::not_found("size chart", id);
 
   // All checks first, then every write and the version raise together: a
   // refused edit changes nothing.

@@ -8,6 +8,7 @@
 #include "social/days.hpp"
 #include "social/post_moves.hpp"
 #include "social/posts.hpp"
+#include "social/take_over.hpp"
 
 namespace loomaris::social {
 
@@ -16,6 +17,7 @@ PostView decide_social_post(db::Connection& db, int64_t post_id, PostDecision de
   const people::User user = people::check_social_approve(db, actor);
   std::optional<SocialPost> post = get_social_post(db, post_id);
   if (!post) throw CoreError::not_found("social post", post_id);
+  post = post_for_change(db, std::move(*post));
   if (decision == PostDecision::Approve) {
     approve_social_post(db, *post, user);
   } else {

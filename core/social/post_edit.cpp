@@ -9,6 +9,7 @@
 #include "social/post_request.hpp"
 #include "social/post_view.hpp"
 #include "social/posts.hpp"
+#include "social/take_over.hpp"
 #include "text/unicode.hpp"
 
 namespace loomaris::social {
@@ -78,7 +79,7 @@ ApiReply handle_put_social_posts(CoreState& core, std::string_view id_segment,
   people::check_social_edit(core.db, actor);
   const SocialDay day = require_social_day(core.db, day_id);
   // Created even when a check below refuses the edit: the pair exists from its first edit.
-  SocialPost post = ensure_social_post(core.db, day_id, year);
+  SocialPost post = post_for_change(core.db, ensure_social_post(core.db, day_id, year));
   refuse_posted(post, "editing it");
   if (edit.return_to_draft && !is_approved_or_scheduled(post)) {
     throw CoreError::invalid_transition(

@@ -9,6 +9,7 @@
 #include "social/post_request.hpp"
 #include "social/post_view.hpp"
 #include "social/posts.hpp"
+#include "social/take_over.hpp"
 #include "text/unicode.hpp"
 
 namespace loomaris::social {
@@ -69,7 +70,7 @@ ApiReply handle_post_social_posts_generate(CoreState& core, std::string_view id_
   people::check_social_edit(core.db, actor);
   const SocialDay day = require_social_day(core.db, day_id);
   // Created even when a check below refuses: the pair exists from its first generation.
-  const SocialPost post = ensure_social_post(core.db, day_id, year);
+  const SocialPost post = post_for_change(core.db, ensure_social_post(core.db, day_id, year));
   refuse_posted(post, "generating over it");
   if (post.status == kPostScheduled) {
     throw CoreError::invalid_transition(

@@ -8,6 +8,7 @@
 #include "social/post_request.hpp"
 #include "social/post_view.hpp"
 #include "social/schedule_time.hpp"
+#include "social/take_over.hpp"
 #include "social/year_rule.hpp"
 #include "text/unicode.hpp"
 
@@ -34,7 +35,7 @@ ApprovalWork read_approval_work(CoreState& core, std::string_view id_segment,
   const int64_t year = body_year(core.db, body);
   people::User user = people::check_social_approve(core.db, actor_id_of(body));
   SocialDay day = require_social_day(core.db, day_id);
-  SocialPost post = require_social_post_for_day(core.db, day_id, year);
+  SocialPost post = post_for_change(core.db, require_social_post_for_day(core.db, day_id, year));
   return {std::move(user), std::move(day), std::move(post)};
 }
 
@@ -75,7 +76,8 @@ ApiReply handle_post_social_posts_schedule(CoreState& core, std::string_view id_
   const std::optional<int64_t> actor = actor_id_of(body);
   people::check_social_edit(core.db, actor);
   const SocialDay day = require_social_day(core.db, request.day_id);
-  const SocialPost post = require_social_post_for_day(core.db, request.day_id, request.year);
+  const SocialPost post =
+      post_for_change(core.db, require_social_post_for_day(core.db, request.day_id, request.year));
   refuse_posted(post, "scheduling it");
   if (post.status != kPostApproved) {
     // A scheduled post goes back to draft and is approved again to move its date.

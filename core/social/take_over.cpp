@@ -87,4 +87,9 @@ GenerationState post_take_over(db::Connection& db, SocialPost& post) {
   return state;
 }
 
+SocialPost post_for_change(db::Connection& db, SocialPost post) {
+  post_take_over(db, post);
+  return post;
+}
+
 }  // namespace loomaris::social

@@ -11,6 +11,11 @@
 //   job row gone                        link cleared
 // A posted post is the record of what went out: words arriving after it went
 // out never rewrite it or send it back to draft.
+//
+// Every change to a post (approve, reject, edit, schedule, mark posted,
+// generate) reads its post through post_for_change, so that it decides on,
+// writes over and answers with the row as the take-over leaves it: a change
+// never acts on words the row is about to lose, nor is undone by its own reply.
 #pragma once
 
 #include <optional>
@@ -33,5 +38,10 @@ struct GenerationState {
 // time too), and so does its row, when the write lock is free now; while another
 // program holds it, a later showing keeps it (db/without_waiting.hpp).
 GenerationState post_take_over(db::Connection& db, SocialPost& post);
+
+// The post as a change must see it: the take-over run and its row written in
+// the change's write transaction (the router's, which holds the write lock,
+// so the take-over is always kept). Answers the post as its row now stands.
+SocialPost post_for_change(db::Connection& db, SocialPost post);
 
 }  // namespace loomaris::social

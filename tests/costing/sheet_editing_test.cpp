@@ -145,6 +145,8 @@ TEST(CostSheetEditing, RulesAreCheckedBeforeAnythingIsWritten) {
        "±1000000000000000 minor units — check the quantities, prices, volumes and price factor "
        "behind it"},
       {Json{{"lines", {line("CM", "x", {{"vendor_id", 999}})}}}, 409, ""},
+      {Json{{"price_factor_bps", 30000}, {"overhead_per_pc_minor", nullptr}}, 400,
+       "field 'overhead_per_pc_minor' cannot be null — send 0 for none"},
   };
   for (const auto& c : sheet_cases) {
     SCOPED_TRACE(json::to_compact(c.body));
@@ -240,6 +242,42 @@ TEST(CostSheetEditing, KeysLeftOutStayAndTheLinesAreReplaced) {
   EXPECT_EQ(approved.status, 409);
   EXPECT_EQ(testing::error_message(approved),
             "invalid status transition: cost sheet 1 is approved — only a draft can be edited");
+}
+
+// A null clears a number input whose column may be empty; the direct
+// overhead's may not (0 is none), so its null is refused naming the member,
+// never with the database's words, and nothing is written.
+TEST(CostSheetEditing, ANullClearsOnlyAColumnThatMayBeEmpty) {
+  const struct {
+    const char* key;
+    bool clears;
+  } cases[] = {
+      {"quantity_basis", true},
+      {"overhead_per_pc_minor", false},
+      {"overhead_base_per_pc_minor", true},
+      {"overhead_base_volume", true},
+      {"user_volume", true},
+      {"price_factor_bps", true},
+      {"sell_through_bps", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    Draft d;
+    ASSERT_EQ(d.put(Json{{c.key, 40}}).status, 200);
+    const std::string column = "SELECT quote(" + std::string(c.key) + ") FROM cost_sheets";
+    ApiReply reply = d.put(Json{{c.key, nullptr}});
+    if (c.clears) {
+      ASSERT_EQ(reply.status, 200) << json::to_compact(reply.body);
+      EXPECT_EQ(reply.body[c.key], nullptr);
+      EXPECT_EQ(testing::workspace_sqlite(d.ws.dir(), column), "NULL\n");
+    } else {
+      EXPECT_EQ(reply.status, 400);
+      EXPECT_EQ(testing::error_code(reply), "validation");
+      EXPECT_EQ(testing::error_message(reply),
+                std::string("field '") + c.key + "' cannot be null — send 0 for none");
+      EXPECT_EQ(testing::workspace_sqlite(d.ws.dir(), column), "40\n");
+    }
+  }
 }
 
 TEST(CostSheetEditing, ACurrencyChangeMeetsTheOneCurrencyCheck) {

@@ -1,10 +1,11 @@
 // Costing in a real browser: Debian's Chromium driven by Playwright against
 // loomaris-devserver on a temporary workspace holding one frozen pack with a
 // priced BOM. Costs the frozen version on the Costing screen, edits a line in
-// major units (read back in minor units from the core), keeps a typed entry
-// that is no number from clearing the stored value, shows a Designer the
-// sheet read-only with the approval refused by the core, approves it as the
-// CEO, and shows the same sheets in the Tech Pack Lab; there, composes an RFQ
+// major units (read back in minor units from the core), sends a blank direct
+// overhead as 0, keeps a key typed while a save runs, keeps a typed entry that
+// is no number or beyond the money bound from clearing the stored value,
+// shows a Designer the sheet read-only with the approval refused by the core,
+// approves it as the CEO, and shows the same sheets in the Tech Pack Lab; there, composes an RFQ
 // packet with that sheet, edits its grid and terms, and records a recipient's quote.
 //
 //   node costing.mjs --devserver PATH --ui UI_DIR --screenshots DIR
@@ -104,6 +105,71 @@ try {
     await visible(page.getByTestId("cost-totals").getByText(total, { exact: true }));
     assert((await panel().locator("b", { hasText: "CM" }).count()) === 0, "the line's markup was rendered");
     await fullShot(page, path.join(shots, "costing-edited.png"));
+  });
+
+  await step("a blank direct overhead is saved and shown as 0; Saved ✓ goes once the form changes", async () => {
+    const overhead = panel().getByLabel("Overhead / pc (direct)", { exact: true });
+    await overhead.fill("");
+    await button("Save sheet").click();
+    await visible(panel().getByText("Saved ✓"));
+    assert((await sheets())[0].overhead_per_pc_minor === 0, "the blank overhead was not stored as 0");
+    assert((await overhead.inputValue()) === "0", `the overhead shows ${await overhead.inputValue()}`);
+    // An edit typed after the save: the form no longer holds what was saved.
+    const quantity = panel().getByLabel("Planned quantity (pcs)", { exact: true });
+    const planned = await quantity.inputValue();
+    await quantity.fill("250");
+    await panel().getByText("Saved ✓").waitFor({ state: "detached" });
+    await quantity.fill(planned);
+  });
+
+  await step("a key typed while a save runs stays, unsaved, and Saved ✓ does not claim it", async () => {
+    let release;
+    const gate = new Promise((resolve) => (release = resolve));
+    let arrived;
+    const heard = new Promise((resolve) => (arrived = resolve));
+    const hold = async (route, request) => {
+      if (request.method() !== "PUT") return route.fallback();
+      const response = await route.fetch();
+      arrived();
+      await gate;
+      await route.fulfill({ response });
+    };
+    await page.route("**/api/v1/cost-sheets/*", hold);
+    const overhead = panel().getByLabel("Overhead / pc (direct)", { exact: true });
+    const volume = panel().getByLabel("Your annual volume", { exact: true });
+    const before = await volume.inputValue();
+    await overhead.fill("7");
+    await button("Save sheet").click();
+    await heard;
+    await volume.fill("900");
+    const answered = page.waitForResponse((reply) => reply.request().method() === "PUT" && reply.url().includes("/cost-sheets/"));
+    release();
+    await answered;
+    await page.unroute("**/api/v1/cost-sheets/*", hold);
+    const [sheet] = await sheets();
+    assert(sheet.overhead_per_pc_minor === 700 && sheet.user_volume === null, `stored: ${sheet.overhead_per_pc_minor} ${sheet.user_volume}`);
+    await visible(page.getByTestId("cost-totals").getByText("overhead 7.00", { exact: false }));
+    assert((await volume.inputValue()) === "900", `the key typed meanwhile reads ${await volume.inputValue()}`);
+    assert((await overhead.inputValue()) === "7", `the saved overhead reads ${await overhead.inputValue()}`);
+    assert((await panel().getByText("Saved ✓").count()) === 0, "Saved ✓ stands beside an unsaved edit");
+    await volume.fill(before);
+    await visible(panel().getByText("Saved ✓"));
+  });
+
+  await step("an amount beyond the money bound stops the save before anything is sent", async () => {
+    let sent = 0;
+    const count = (request) => {
+      if (request.method() === "PUT" && request.url().includes("/cost-sheets/")) sent += 1;
+    };
+    page.on("request", count);
+    const before = (await sheets())[0];
+    await panel().getByLabel("Unit cost of line 1", { exact: true }).fill("200000000000000000");
+    await button("Save sheet").click();
+    await visible(panel().getByText("⚠ Unit cost on line 1 is too large to keep: 200000000000000000"));
+    page.off("request", count);
+    assert(sent === 0, `${sent} save(s) sent`);
+    assert((await sheets())[0].lines[0].unit_cost_minor === before.lines[0].unit_cost_minor, "the stored unit cost changed");
+    await panel().getByLabel("Unit cost of line 1", { exact: true }).fill("1234.56");
   });
 
   await step("an entry that is no number keeps the stored value and says so", async () => {

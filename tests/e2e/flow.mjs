@@ -4,6 +4,7 @@
 // each screen.
 //
 //   node flow.mjs --devserver PATH --ui UI_DIR --screenshots DIR
+import { execFileSync } from "node:child_process";
 import { mkdtempSync, mkdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -203,6 +204,44 @@ try {
     assert(JSON.stringify(stored.ratios) === '{"M":2}', `ratios stored as ${JSON.stringify(stored.ratios)}`);
     await expectVisible(page.locator(".chart-row", { hasText: "LX Size Guide · S, M, L · in" }));
     await shot("06-size-charts");
+  });
+
+  await step("size charts: the guide filter lists the charts' guides; a chart stored in mm saves in mm", async () => {
+    const database = path.join(workspace, "ws", "loomaris.db");
+    const sql = (statement) => execFileSync("sqlite3", [database, statement], { encoding: "utf8" }).trim();
+    assert((await api("POST", "/size-charts", { name: "House tee", sizes: ["S", "M"] })).status === 201, "house chart");
+    // Stored before the unit rule: the core no longer makes charts in mm.
+    sql(
+      "INSERT INTO size_charts (name, unit, sizes_json, poms_json, ratios_json, version, updated_at) " +
+        "VALUES ('Old mm chart', 'mm', '[\"S\",\"M\"]', '[]', '{}', 1, datetime('now'))",
+    );
+    await nav("Team & Hiring").click();
+    await nav("Size Charts").click();
+    const guide = page.getByLabel("Guide", { exact: true });
+    await expectVisible(page.locator(".chart-row", { hasText: "Old mm chart" }));
+    const options = await guide.locator("option").allTextContents();
+    assert(JSON.stringify(options) === '["All guides","LX Size Guide","House charts"]', `guide options: ${JSON.stringify(options)}`);
+    await guide.selectOption({ label: "LX Size Guide" });
+    assert((await guide.locator("option:checked").textContent()) === "LX Size Guide", "the guide filter snapped back");
+    const listed = async () => page.locator(".chart-row .chart-name").allTextContents();
+    assert(JSON.stringify(await listed()) === '["Women Kurti BD"]', `LX charts: ${JSON.stringify(await listed())}`);
+    await guide.selectOption({ label: "House charts" });
+    assert(JSON.stringify(await listed()) === '["House tee","Old mm chart"]', `house charts: ${JSON.stringify(await listed())}`);
+
+    await page.locator(".chart-row", { hasText: "Old mm chart" }).click();
+    await expectVisible(text("Old mm chart — version 1"));
+    const unit = page.getByLabel("Unit", { exact: true }).first();
+    assert((await unit.inputValue()) === "mm", `unit shown as ${await unit.inputValue()}`);
+    const units = await unit.locator("option").allTextContents();
+    assert(JSON.stringify(units) === '["mm","in","cm"]', `units offered: ${JSON.stringify(units)}`);
+    await page.getByLabel("Sizes (in order, comma separated)").fill("S, M, L");
+    await button("Save as version 2").click();
+    await expectVisible(text("Saved — “Old mm chart” is now version 2."));
+    assert(sql("SELECT unit || '/' || version || '/' || sizes_json FROM size_charts WHERE name = 'Old mm chart'") === 'mm/2/["S","M","L"]', "the mm chart's save was not stored as sent");
+    await unit.selectOption("cm");
+    await button("Save as version 3").click();
+    await expectVisible(text("Saved — “Old mm chart” is now version 3."));
+    assert(sql("SELECT unit || '/' || version FROM size_charts WHERE name = 'Old mm chart'") === "cm/3", "the unit moved to cm was not stored");
   });
 
   let ceoId = null;

@@ -347,5 +347,69 @@ TEST_F(PackEdits, ApplyingAChartReplacesOrMerges) {
             "400 validation error: mode must be \"replace\" or \"merge\", got \"x\"");
 }
 
+// A chart that has none of the pack's sizes would store every value under a
+// size the pack lacks, and a pack's sizes stay: refused in either mode,
+// naming both size sets, with the pack exactly as it was (its POMs, values,
+// chart link, unit, snapshot and revisions, read through the sqlite3 shell).
+// A chart sharing one size, or a pack without sizes yet, takes it.
+TEST_F(PackEdits, AChartWithNoneOfThePacksSizesIsRefused) {
+  db().execute(
+      "INSERT INTO tech_pack_poms (version_id, code, name, sort_order) VALUES (?1, 'A', "
+      "'Chest', 0)",
+      version);
+  db().execute(
+      "INSERT INTO tech_pack_pom_values (pom_id, size_label, value) VALUES (?1, 'S', 20), (?1, "
+      "'M', 21)",
+      db().last_insert_rowid());
+  db().exec(
+      "INSERT INTO size_charts (id, name, unit, sizes_json, poms_json, version) VALUES (8, "
+      "'Women', 'cm', '[]', '[{\"name\":\"Bust\",\"code\":\"B\",\"grade\":2,\"base_value\":90}]', "
+      "1)");
+  const auto everything = [&] {
+    return testing::workspace_sqlite(
+        ws.dir(),
+        "SELECT * FROM tech_pack_poms ORDER BY id; SELECT * FROM tech_pack_pom_values ORDER BY "
+        "id; SELECT chart_id, size_set_json, measurement_unit, updated_at FROM tech_packs; "
+        "SELECT chart_id, chart_version, chart_name, snapshot_hash FROM tech_pack_versions; "
+        "SELECT count(*) FROM tech_pack_revisions;");
+  };
+  const struct {
+    const char* chart_sizes;
+    const char* pack_sizes;
+    const char* mode;
+    const char* refusal;  // none: applied
+  } cases[] = {
+      {R"(["38","40","42"])", R"(["S","M"])", "replace",
+       "size chart \"Women\" has none of this pack's sizes — the chart's sizes are 38, 40, 42; "
+       "the pack's are S, M"},
+      {R"(["38","40","42"])", R"(["S","M"])", "merge",
+       "size chart \"Women\" has none of this pack's sizes — the chart's sizes are 38, 40, 42; "
+       "the pack's are S, M"},
+      {R"(["s","m"])", R"(["S","M"])", "replace",
+       "size chart \"Women\" has none of this pack's sizes — the chart's sizes are s, m; the "
+       "pack's are S, M"},
+      {R"([])", R"(["S","M"])", "replace",
+       "size chart \"Women\" has none of this pack's sizes — the chart's sizes are none; the "
+       "pack's are S, M"},
+      {R"(["M","L","XL"])", R"(["S","M"])", "replace", nullptr},
+      {R"(["38","40","42"])", R"([])", "merge", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.chart_sizes) + " on " + c.pack_sizes + " " + c.mode);
+    db().execute("UPDATE size_charts SET sizes_json = ?1 WHERE id = 8", std::string(c.chart_sizes));
+    db().execute("UPDATE tech_packs SET size_set_json = ?1 WHERE id = ?2",
+                 std::string(c.pack_sizes), pack);
+    const std::string before = everything();
+    ApiReply reply = ws.call("POST", path("/apply-chart"), Json{{"chart_id", 8}, {"mode", c.mode}});
+    if (c.refusal) {
+      EXPECT_EQ(answer(reply), std::string("400 validation error: ") + c.refusal);
+      EXPECT_EQ(everything(), before);
+    } else {
+      ASSERT_EQ(reply.status, 200) << testing::error_message(reply);
+      EXPECT_EQ(reply.body["chart_id"], 8);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace loomaris

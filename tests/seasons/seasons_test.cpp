@@ -22,11 +22,11 @@ int64_t make_season(TestWorkspace& ws, Json body = Json{{"name", "Eid 2027"}}) {
 TEST(Seasons, CreateDefaultsAndListing) {
   TestWorkspace ws;
   auto reply = ws.call("POST", "/api/v1/seasons",
-                       Json{{"name", " Winter "}, {"kind", 5}, {"showroom_date", "sometime soon"}});
+                       Json{{"name", " Winter "}, {"kind", 5}, {"showroom_date", "2027-11-02"}});
   ASSERT_EQ(reply.status, 201);
   EXPECT_EQ(reply.body["name"], " Winter ");
   EXPECT_EQ(reply.body["kind"], "custom");
-  EXPECT_EQ(reply.body["showroom_date"], "sometime soon");
+  EXPECT_EQ(reply.body["showroom_date"], "2027-11-02");
   EXPECT_EQ(reply.body["status"], "active");
   EXPECT_TRUE(reply.body["unit_target"].is_null());
   EXPECT_EQ(reply.body.size(), 9u);
@@ -40,6 +40,55 @@ TEST(Seasons, CreateDefaultsAndListing) {
   auto list = ws.call("GET", "/api/v1/seasons");
   ASSERT_EQ(list.body["seasons"].size(), 2u);
   EXPECT_EQ(list.body["seasons"][1]["kind"], "SS");
+}
+
+// A showroom date that is no real ISO date is refused alike by a new season
+// and an edit, and neither writes anything; a real one is stored by both.
+TEST(Seasons, CreateAndEditTakeTheSameShowroomDates) {
+  TestWorkspace ws;
+  const int64_t id = make_season(ws, Json{{"name", "Eid 2027"}, {"showroom_date", "2027-03-10"}});
+  const std::string path = "/api/v1/seasons/" + std::to_string(id);
+  const struct {
+    Json sent;
+    bool refused;
+    const char* stored;  // the date stored by either route (none: NULL)
+  } cases[] = {
+      {"not-a-date", true, nullptr},       {"", true, nullptr},
+      {"2027-3-1", true, nullptr},         {"2027-02-30", true, nullptr},
+      {"2027-03-01T10:00", true, nullptr}, {" 2027-03-01", true, nullptr},
+      {"2028-02-29", false, "2028-02-29"}, {nullptr, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sent.dump());
+    const std::string rows_before =
+        testing::workspace_sqlite(ws.dir(), "SELECT * FROM seasons ORDER BY id");
+    const Json body = {{"name", "Winter 2027"}, {"showroom_date", c.sent}};
+    const ApiReply created = ws.call("POST", "/api/v1/seasons", body);
+    const ApiReply edited = ws.call("PUT", path, Json{{"showroom_date", c.sent}});
+    if (c.refused) {
+      const std::string message =
+          "validation error: showroom_date must be an ISO date (YYYY-MM-DD), got \"" +
+          c.sent.get<std::string>() + "\"";
+      for (const ApiReply* reply : {&created, &edited}) {
+        EXPECT_EQ(reply->status, 400);
+        EXPECT_EQ(testing::error_message(*reply), message);
+      }
+      EXPECT_EQ(testing::workspace_sqlite(ws.dir(), "SELECT * FROM seasons ORDER BY id"),
+                rows_before);
+      continue;
+    }
+    ASSERT_EQ(created.status, 201) << json::to_compact(created.body);
+    ASSERT_EQ(edited.status, 200) << json::to_compact(edited.body);
+    const Json date = c.stored ? Json(c.stored) : Json(nullptr);
+    EXPECT_EQ(created.body["showroom_date"], date);
+    EXPECT_EQ(edited.body["showroom_date"], date);
+    EXPECT_EQ(testing::workspace_sqlite(
+                  ws.dir(), "SELECT quote(showroom_date) FROM seasons WHERE id IN (" +
+                                std::to_string(id) + ", " +
+                                std::to_string(created.body["id"].get<int64_t>()) + ")"),
+              c.stored ? "'" + std::string(c.stored) + "'\n'" + c.stored + "'\n"
+                       : std::string("NULL\nNULL\n"));
+  }
 }
 
 TEST(Seasons, EditValidatesEveryFieldBeforeWritingAny) {

@@ -192,10 +192,10 @@ TEST(SizeCharts, StoredTextThatDoesNotReadIsLenient) {
   EXPECT_FALSE(seasons::query_size_chart(ws.core().db, 2));
 }
 
-// A chart's unit is one the screens offer, "in" or "cm", in any case and kept
-// lower case; a blank one (like none) gives a new chart the default and
-// leaves an edited chart's unit as it was. Anything else is refused naming
-// `unit`, on a create and on an edit, and changes nothing.
+// A chart's unit is one the screens offer, "in" or "cm", in any case and with
+// any white space around it, kept lower case and trimmed; a blank one (like none) gives a new chart
+// the default and leaves an edited chart's unit as it was. Anything else is refused naming `unit`,
+// on a create and on an edit, and changes nothing.
 TEST(SizeCharts, TheUnitIsInchesOrCentimetres) {
   TestWorkspace ws;
   auto& db = ws.core().db;
@@ -215,7 +215,9 @@ TEST(SizeCharts, TheUnitIsInchesOrCentimetres) {
       {"  ", "in", "cm"},
       {"mm", refused, refused},
       {"inches", refused, refused},
-      {" cm", refused, refused},
+      {" cm", "cm", "cm"},
+      {" Cm ", "cm", "cm"},
+      {"\tIN\u00a0", "in", "in"},
       {"c m", refused, refused},
       {"\uff43\uff4d", refused, refused},  // full-width "cm"
       {5, refused, refused},
@@ -253,6 +255,59 @@ TEST(SizeCharts, TheUnitIsInchesOrCentimetres) {
       EXPECT_EQ(edited.status, 400);
       EXPECT_EQ(testing::error_message(edited), message);
       EXPECT_EQ(stored, "cm/Edited/1");
+    }
+  }
+}
+
+// A chart stored before the unit rule in another unit opens in the editor
+// with that unit, and the editor sends it back with every save: taken, the
+// stored unit kept as it is. Moving it to an offered unit is taken too; any
+// other unit is still refused and changes nothing.
+TEST(SizeCharts, AnEditKeepsAUnitStoredBeforeTheRule) {
+  TestWorkspace ws;
+  auto& db = ws.core().db;
+  const char* const refused = nullptr;
+  const struct {
+    const char* stored;
+    Json sent;
+    const char* after;  // the unit stored after the edit
+  } cases[] = {
+      {"mm", "mm", "mm"},
+      {"inches", "inches", "inches"},
+      {"inches", " Inches ", "inches"},
+      {"MM", "MM", "MM"},
+      {"mm", "cm", "cm"},
+      {"inches", "in", "in"},
+      {"mm", nullptr, "mm"},
+      {"mm", "inches", refused},
+      {"inches", "mm", refused},
+      {"in", "mm", refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stored) + " <- " + c.sent.dump());
+    db.execute(
+        "INSERT INTO size_charts (name, unit, sizes_json, poms_json, ratios_json, version, "
+        "updated_at) VALUES ('Old chart', ?1, '[\"S\",\"M\"]', '[]', '{}', 3, "
+        "datetime('now'))",
+        std::string(c.stored));
+    const int64_t id = db.last_insert_rowid();
+    ApiReply opened = ws.call("GET", "/api/v1/size-charts/" + std::to_string(id));
+    EXPECT_EQ(opened.body["unit"], c.stored);
+    Json edit = {{"name", "Saved"}, {"sizes", {"S", "M", "L"}}};
+    if (!c.sent.is_null()) edit["unit"] = c.sent;
+    ApiReply edited = ws.call("PUT", "/api/v1/size-charts/" + std::to_string(id), edit);
+    const auto stored = db.query_opt_text(
+        "SELECT unit || '/' || name || '/' || version || '/' || sizes_json FROM size_charts "
+        "WHERE id = ?1",
+        id);
+    if (c.after) {
+      ASSERT_EQ(edited.status, 200) << edited.body.dump();
+      EXPECT_EQ(edited.body["unit"], c.after);
+      EXPECT_EQ(stored, std::string(c.after) + "/Saved/4/[\"S\",\"M\",\"L\"]");
+    } else {
+      EXPECT_EQ(edited.status, 400);
+      EXPECT_EQ(testing::error_message(edited), "field 'unit' must be \"in\" or \"cm\"");
+      EXPECT_EQ(stored, std::string(c.stored) + "/Old chart/3/[\"S\",\"M\"]");
     }
   }
 }

@@ -113,11 +113,9 @@ export function saveBody(copy: SheetCopy): SaveBody {
       quantity_basis: whole(copy.quantity_basis, "Planned quantity (pcs)"),
       overhead_base_volume: whole(copy.overhead_base_volume, "Base annual volume"),
       user_volume: whole(copy.user_volume, "Your annual volume"),
-      overhead_per_pc_minor: take(
-        readAmount(copy.overhead_per_pc),
-        "Overhead / pc (direct)",
-        copy.overhead_per_pc,
-      ),
+      // The direct overhead is never empty: left blank it is none, sent (and then shown) as 0.
+      overhead_per_pc_minor:
+        take(readAmount(copy.overhead_per_pc), "Overhead / pc (direct)", copy.overhead_per_pc) ?? 0,
       overhead_base_per_pc_minor: take(
         readAmount(copy.overhead_base),
         "Overhead base / pc",

@@ -71,6 +71,26 @@ describe("a money field", () => {
     expect(moneyField(typed, "Price")).toBe(expected),
   );
 
+  // The core's money bound, ±10^15 minor units: the largest amount kept reads, one
+  // minor unit more stops the save (sent, it would pass 64 bits or be ignored).
+  it.each([
+    ["10000000000000", 1_000_000_000_000_000],
+    ["-10,000,000,000,000.00", -1_000_000_000_000_000],
+    ["9999999999999.994", 999_999_999_999_999],
+  ] as const)("%j, at the bound, reads as %j", (typed, expected) =>
+    expect(moneyField(typed, "Price")).toBe(expected),
+  );
+  it.each([
+    "200000000000000000",
+    "10000000000000.01",
+    "-10000000000000.005",
+    "99999999999999999999",
+  ])("%j, beyond the bound, stops the save naming the field", (typed) =>
+    expect(() => moneyField(typed, "Unit price on line 1")).toThrow(
+      `Unit price on line 1 is too large to keep: ${typed}`,
+    ),
+  );
+
   it.each(["1e3", "2.5e2", "12,5", "৳1800", "1800 BDT", "0x10", "Infinity", "abc", "1.2.3", "."])(
     "%j stops the save, naming the field",
     (typed) =>

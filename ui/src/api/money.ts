@@ -26,8 +26,15 @@ export function readDecimalText(text: string): Decimal | null | "invalid" {
   return { negative: match[1] === "-", whole: whole || "0", fraction };
 }
 
+// The core's money bound: no amount beyond ±10^15 minor units is kept, so
+// that every sum of amounts fits in 64 bits. Every integer within it is exact
+// as a JavaScript number (below 2^53).
+const MONEY_BOUND_MINOR = 10n ** 15n;
+
 // The typed number times 10^places, rounded half away from zero. Worked on the
 // digits, so 12.345 gives 1235 and 1.005 gives 101 (binary fractions would not).
+// Beyond the money bound it reads as nothing the core would keep: refused, so
+// that "200000000000000000" is never sent as a number past 64 bits.
 export function readScaled(text: string, places: number): Reading {
   const decimal = readDecimalText(text);
   if (decimal === null) return { ok: true, value: null };
@@ -35,6 +42,7 @@ export function readScaled(text: string, places: number): Reading {
   const kept = decimal.fraction.slice(0, places).padEnd(places, "0");
   const roundUp = (decimal.fraction[places] ?? "0") >= "5";
   const magnitude = BigInt(decimal.whole + kept) + (roundUp ? 1n : 0n);
+  if (magnitude > MONEY_BOUND_MINOR) return { ok: false };
   return { ok: true, value: Number(decimal.negative ? -magnitude : magnitude) };
 }
 
@@ -43,14 +51,19 @@ export function readAmount(text: string): Reading {
   return readScaled(text, 2);
 }
 
-// What stops a save when a field's text is no number, naming the field.
+// What stops a save when a field's text is no number the program keeps,
+// naming the field: no number at all, or one beyond what is kept.
 export function notANumber(label: string, typed: string): string {
+  const decimal = readDecimalText(typed);
+  if (decimal !== null && decimal !== "invalid")
+    return `${label} is too large to keep: ${typed.trim()}`;
   return `${label} is not a number: ${typed.trim()}`;
 }
 
 // A money field as a save reads it: minor units, null when blank. A text that
-// is no amount ("1e3", "12,5", "৳1800") is never sent as none: it throws the
-// sentence naming the field, so the save stops before anything is sent.
+// is no amount ("1e3", "12,5", "৳1800"), or one beyond the money bound, is
+// never sent as none: it throws the sentence naming the field, so the save
+// stops before anything is sent.
 export function moneyField(text: string, label: string): number | null {
   const reading = readAmount(text);
   if (!reading.ok) throw new Error(notANumber(label, text));

@@ -37,20 +37,38 @@ export function useSyncedCopy<T>(
   return [settled.copy, setCopy, saved, edited];
 }
 
-// "Saving…", then the success text, or "⚠ {message}" with the failure passed on.
-export function useSaveStatus() {
+export const SAVED = "Saved ✓";
+
+// The status beside a form: a save's success text stands only while the form
+// holds what was saved (`edited` is false: useSyncedCopy's fourth value), and
+// goes once the form differs from it, so it never sits beside edits typed
+// after the save. Any other status (a failure, "Saving…") stays as it is.
+export function statusBesideForm<S extends string | null>(
+  status: S,
+  success: string,
+  edited: boolean,
+): S | "" {
+  return edited && status === success ? "" : status;
+}
+
+// "Saving…", then the success text, or "⚠ {message}" with the failure passed
+// on. Given whether the form holds edits, the success text goes once it does
+// (statusBesideForm).
+export function useSaveStatus(edited = false) {
   const [status, setStatus] = useState("");
-  const run = async <T>(work: () => Promise<T>, success = "Saved ✓"): Promise<T> => {
+  const [success, setSuccess] = useState(SAVED);
+  const run = async <T>(work: () => Promise<T>, said = SAVED): Promise<T> => {
     setStatus("Saving…");
     const saved = await attempt(work);
     if (!saved.ok) {
       setStatus(`⚠ ${saved.message}`);
       throw saved.failure;
     }
-    setStatus(success);
+    setSuccess(said);
+    setStatus(said);
     return saved.value;
   };
-  return { status, setStatus, run };
+  return { status: statusBesideForm(status, success, edited), setStatus, run };
 }
 
 // Runs a save whose failure is already shown as the status.

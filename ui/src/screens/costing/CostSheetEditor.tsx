@@ -6,7 +6,7 @@ import { useAsk } from "../../shell/ConfirmDialog";
 import { afterYes, approveCostSheetQuestion } from "../../shell/confirmations";
 import type { CostSheet } from "../../api/replies";
 import { useAction, useHolds } from "../../shell/request";
-import { useSyncedCopy } from "../../shell/editedCopy";
+import { SAVED, statusBesideForm, useSyncedCopy } from "../../shell/editedCopy";
 import { ActionLines, AnswerLine } from "../../shell/screenAction";
 import {
   LINE_TYPES,
@@ -26,9 +26,6 @@ import { ChoiceSelect } from "../../shell/fields";
 
 interface Props {
   sheet: CostSheet;
-  // Moves on every change the core answered, so the copies are made again
-  // even when the sheet's updated_at did not move within the same second.
-  revision: number;
   actor: number | null;
   canEdit: boolean;
   canApprove: boolean;
@@ -51,10 +48,12 @@ const FIELDS: [SheetField, string, string?][] = [
 ];
 
 export function CostSheetEditor(props: Props) {
-  const { sheet, revision, actor, canEdit, canApprove, supersedes, onChanged } = props;
-  const [copy, setCopy] = useSyncedCopy(
-    `${sheet.id}:${sheet.updated_at}:${sheet.status}:${revision}`,
-    () => sheetCopy(sheet),
+  const { sheet, actor, canEdit, canApprove, supersedes, onChanged } = props;
+  // Made again for another sheet or status; every other answered change (a
+  // save, a recalculation) moves the copy onto the stored sheet, keeping what
+  // was typed meanwhile (useSyncedCopy). `edited`: the copy differs from it.
+  const [copy, setCopy, saved, edited] = useSyncedCopy(`${sheet.id}:${sheet.status}`, () =>
+    sheetCopy(sheet),
   );
   // A save answers on its own line beside the button, yet switches the
   // sheet's buttons off like any other change.
@@ -90,10 +89,14 @@ export function CostSheetEditor(props: Props) {
       save.setStatus(`⚠ ${built.problem}`);
       return;
     }
+    const sent = copy;
     void save.act(
       () => costingApi.updateCostSheet(sheet.id, built.body, actor),
-      "Saved ✓",
-      onChanged,
+      SAVED,
+      (reply) => {
+        saved(sent);
+        onChanged(reply);
+      },
     );
   };
   const recalculate = () =>
@@ -129,7 +132,7 @@ export function CostSheetEditor(props: Props) {
             : ""}
         </h4>
         <AnswerLine
-          text={save.busy ? "Saving…" : save.status}
+          text={save.busy ? "Saving…" : statusBesideForm(save.status, SAVED, edited)}
           className={save.status?.startsWith("⚠") ? "error" : "hint"}
           answered={save.answered}
           retry={save.retry}

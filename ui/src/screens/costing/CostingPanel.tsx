@@ -20,7 +20,6 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
   const [version, setVersion] = useState<string | null>(null);
   const [currency, setCurrency] = useState("BDT");
   const [error, setError] = useState<string | null>(null);
-  const [revision, setRevision] = useState(0);
 
   const load = async (choose?: number) => {
     const read = await attempt(() =>
@@ -57,7 +56,6 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
   };
   const changed = (sheet: CostSheet) => {
     setSheets((now) => now.map((old) => (old.id === sheet.id ? sheet : old)));
-    setRevision((now) => now + 1);
     // A failed read keeps what the panel shows.
     void attempt(() => costingApi.styleCostSummary(styleId)).then(
       (read) => read.ok && setSummary(read.value),
@@ -134,7 +132,6 @@ export function CostingPanel({ styleId, versions, actor, canEdit, canApprove }: 
         <CostSheetEditor
           key={sheet.id}
           sheet={sheet}
-          revision={revision}
           actor={actor}
           canEdit={canEdit}
           canApprove={canApprove}

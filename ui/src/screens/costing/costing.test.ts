@@ -74,7 +74,7 @@ describe("the save body", () => {
     });
   });
 
-  it("reads typed inputs in major units and leaves an emptied currency out", () => {
+  it("reads typed inputs in major units, a blank direct overhead as 0, and leaves an emptied currency out", () => {
     const copy = {
       ...sheetCopy(sheet),
       currency: "",
@@ -89,7 +89,7 @@ describe("the save body", () => {
     if (!("body" in built)) throw new Error(built.problem);
     expect(built.body).not.toHaveProperty("currency");
     expect(built.body).toMatchObject({
-      overhead_per_pc_minor: null,
+      overhead_per_pc_minor: 0,
       overhead_base_per_pc_minor: 1235,
       user_volume: 1200,
       price_factor_bps: 15000,
@@ -116,6 +116,14 @@ describe("the save body", () => {
     [{ overhead_per_pc: "12,5" }, "Overhead / pc (direct) is not a number: 12,5"],
     [{ price_factor: "x1.5" }, "Price factor (×) is not a number: x1.5"],
     [
+      { overhead_per_pc: "200000000000000000" },
+      "Overhead / pc (direct) is too large to keep: 200000000000000000",
+    ],
+    [
+      { lines: [{ ...manualLine(0), amount: "-10000000000000.01" }] },
+      "Amount / pc on line 1 is too large to keep: -10000000000000.01",
+    ],
+    [
       { lines: [{ ...manualLine(0), unit_cost: "abc" }] },
       "Unit cost on line 1 is not a number: abc",
     ],
@@ -123,9 +131,12 @@ describe("the save body", () => {
       { lines: [manualLine(0), { ...manualLine(1), wastage_pct: "five" }] },
       "Wastage % on line 2 is not a number: five",
     ],
-  ])("refuses text that is no number instead of clearing the value (%j)", (change, problem) => {
-    expect(saveBody({ ...sheetCopy(sheet), ...change })).toEqual({ problem });
-  });
+  ])(
+    "refuses text that is no number it keeps instead of clearing the value (%j)",
+    (change, problem) => {
+      expect(saveBody({ ...sheetCopy(sheet), ...change })).toEqual({ problem });
+    },
+  );
 });
 
 describe("panel choices", () => {

@@ -73,13 +73,15 @@ export function ChartEditorCard({
         </div>
         <div className="field">
           <label htmlFor="chart-unit">Unit</label>
+          {/* A chart stored in another unit ("mm", "inches") shows it as it is
+              beside the two offered; saved unchanged, the core keeps it. */}
           <ChoiceSelect
             id="chart-unit"
             disabled={!mayEdit}
             value={draft.unit}
             onChange={(unit) => setDraft({ ...draft, unit })}
             choices={[
-              ["in", "inches"],
+              ["in", "in"],
               ["cm", "cm"],
             ]}
           />

@@ -2,6 +2,8 @@ import { describe, expect, it } from "vitest";
 import {
   cellsWithoutNumber,
   chartAccess,
+  chartsOfGuide,
+  guideChoices,
   draftEdited,
   draftOf,
   newChartBody,
@@ -222,5 +224,38 @@ describe("a chart's draft while its save runs", () => {
     expect(state.copy.poms[0].values).toEqual(values);
     expect(holdsEdits(state, stored)).toBe(edited);
     expect(draftEdited(storedFrom(sent), state.copy)).toBe(edited);
+  });
+});
+
+// The guide filter lists the guides the charts carry: by id where one is set,
+// else by name (the screen's own new charts carry a name only), else the
+// house's charts; each option filters to its own charts and none is "".
+describe("the guide filter", () => {
+  const chart = (id: number, guide_id: string | null, guide_name: string | null) =>
+    ({ ...shirt, id, guide_id, guide_name }) as SizeChart;
+  const charts = [
+    chart(1, null, "LX Size Guide"),
+    chart(2, null, null),
+    chart(3, "bd-std", "BD Standard"),
+    chart(4, null, " LX Size Guide "),
+    chart(5, "", ""),
+    chart(6, "eu", null),
+  ];
+  it("offers each guide once, none with the value of All guides", () => {
+    expect(guideChoices(charts)).toEqual([
+      ["name:LX Size Guide", "LX Size Guide"],
+      ["house", "House charts"],
+      ["id:bd-std", "BD Standard"],
+      ["id:eu", "eu"],
+    ]);
+  });
+  it.each([
+    ["", [1, 2, 3, 4, 5, 6]],
+    ["name:LX Size Guide", [1, 4]],
+    ["house", [2, 5]],
+    ["id:bd-std", [3]],
+    ["id:eu", [6]],
+  ] as const)("%j lists charts %j", (guide, ids) => {
+    expect(chartsOfGuide(charts, guide).map((entry) => entry.id)).toEqual(ids);
   });
 });

@@ -167,6 +167,29 @@ export function draftEdited(chart: SizeChart | null, draft: Draft | null): boole
   return chart !== null && draft !== null && !sameValue(draft, draftOf(chart));
 }
 
+// The guide a chart carries, as the guide filter keys it: its id where one is
+// set, else its name (the screen itself stores names only), else the house's
+// own charts. Never "", which is "All guides".
 export function guideKey(chart: SizeChart): string {
-  return chart.guide_id ?? "";
+  const id = chart.guide_id?.trim() ?? "";
+  if (id !== "") return `id:${id}`;
+  const name = chart.guide_name?.trim() ?? "";
+  return name !== "" ? `name:${name}` : "house";
+}
+
+// The guide filter's options: each guide the charts carry once, in the order
+// first met, named by its name, else its id, else "House charts".
+export function guideChoices(charts: SizeChart[]): [string, string][] {
+  const seen = new Map<string, string>();
+  for (const chart of charts) {
+    const key = guideKey(chart);
+    if (seen.has(key)) continue;
+    seen.set(key, chart.guide_name?.trim() || chart.guide_id?.trim() || "House charts");
+  }
+  return [...seen.entries()];
+}
+
+// The charts of the chosen guide ("" for all of them).
+export function chartsOfGuide(charts: SizeChart[], guide: string): SizeChart[] {
+  return guide === "" ? charts : charts.filter((chart) => guideKey(chart) === guide);
 }

@@ -7,7 +7,7 @@ import { attempt, readFailure } from "../../shell/request";
 import { useLive } from "../../shell/polling";
 import type { SizeChart } from "../../api/replies";
 import { listOf } from "../../shell/seasons";
-import { draftOf, guideKey, type Draft } from "./sizeChartsModel";
+import { chartsOfGuide, draftOf, guideChoices, type Draft } from "./sizeChartsModel";
 
 export function useSizeCharts(setError: (message: string | null) => void) {
   const [charts, setCharts] = useState<SizeChart[]>([]);
@@ -43,15 +43,8 @@ export function useSizeCharts(setError: (message: string | null) => void) {
     draftSent(sent);
   };
 
-  const guides = useMemo(() => {
-    const seen = new Map<string, string>();
-    for (const entry of charts) {
-      const key = guideKey(entry);
-      if (!seen.has(key)) seen.set(key, entry.guide_name || key || "House charts");
-    }
-    return [...seen.entries()];
-  }, [charts]);
-  const listed = charts.filter((entry) => guide === "" || guideKey(entry) === guide);
+  const guides = useMemo(() => guideChoices(charts), [charts]);
+  const listed = chartsOfGuide(charts, guide);
 
   return {
     guide,
