@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "db/held_sum.hpp"
 #include "text/number_text.hpp"
@@ -213,9 +216,38 @@ Connection Connection::open(const std::filesystem::path& path) {
   return connection;
 }
 
+namespace {
+
+// The journal mode the file has after asking for a write-ahead log. Leaving
+// the rollback journal takes the write lock from inside a read, where SQLite
+// never calls the busy handler: beside another program's writer (a new
+// workspace, a restored database) it fails at once. So it is asked again
+// after the pauses the busy handler itself would make, until the same
+// kBusyTimeoutMillis have gone; then the busy refusal goes on.
+std::string ask_for_write_ahead_log(Connection& db) {
+  static constexpr int kPausesMillis[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMillis);
+  for (size_t attempt = 0;; ++attempt) {
+    try {
+      Statement mode = db.prepare("PRAGMA journal_mode = WAL");
+      return mode.step() ? mode.get_text(0) : std::string();
+    } catch (const CoreError& e) {
+      if (e.kind() != CoreErrorKind::Busy) throw;
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= deadline) throw;
+      const auto pause =
+          std::chrono::milliseconds(kPausesMillis[std::min(attempt, std::size(kPausesMillis) - 1)]);
+      std::this_thread::sleep_for(
+          std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    }
+  }
+}
+
+}  // namespace
+
 void use_write_ahead_log(Connection& db) {
-  Statement mode = db.prepare("PRAGMA journal_mode = WAL");
-  const std::string now = mode.step() ? mode.get_text(0) : std::string();
+  const std::string now = ask_for_write_ahead_log(db);
   if (now != "wal") {
     throw sql_error("the database cannot use a write-ahead log (journal mode " + now + ")",
                     SQLITE_ERROR);

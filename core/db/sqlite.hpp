@@ -205,8 +205,11 @@ class Connection {
 // Puts the database file in write-ahead-log mode with full syncs: a commit
 // appends to the log and syncs it once, where the rollback journal syncs the
 // journal, its folder and the database, and a commit that returned still
-// survives a power cut. The mode stays with the file. Throws CoreError::sql
-// when the file does not take it (a database in memory, a read-only folder).
+// survives a power cut. The mode stays with the file. A file still in the
+// rollback journal needs the write lock for the change: while another
+// program holds it, this waits for it up to kBusyTimeoutMillis, as a write
+// would, and then throws CoreError::busy. Throws CoreError::sql when the
+// file does not take the mode (a database in memory, a read-only folder).
 void use_write_ahead_log(Connection& db);
 
 // How an outermost transaction begins: Immediate takes the write lock at once

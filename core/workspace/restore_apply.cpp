@@ -1,6 +1,12 @@
 #include "workspace/restore_apply.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/core_error.hpp"
@@ -19,6 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kReplacedDir = ".replaced";  // live files set aside during the moves
+constexpr const char* kApplyJournalFileName = "apply-journal";  // what an apply has begun
 const char* const kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
 
 void make_folders(const fs::path& dir) {
@@ -50,49 +57,183 @@ fs::path free_safety_dir(const fs::path& backups) {
   return dir;
 }
 
-// The changes made so far (files moved, folders made), undone in reverse
-// order when a later step fails.
+// What an apply has begun, kept in pending-restore/apply-journal as well as
+// in memory: first the safety copy's folder, then every move and every folder
+// made, each written down before it is done. A start that finds the journal
+// left by an apply cut short (a kill) knows what that apply did: with the
+// staged database moved in, every move was done and only the marker's
+// removal is missing; before that, undoing the journal gives back the
+// workspace as it was. Each record is three fields, each ended by a NUL (a
+// path never holds one): a kind letter and two paths relative to the
+// workspace.
 class MoveLog {
  public:
+  explicit MoveLog(fs::path workspace) : workspace_(std::move(workspace)) {}
+  MoveLog(const MoveLog&) = delete;
+  MoveLog& operator=(const MoveLog&) = delete;
+  MoveLog(MoveLog&& other) noexcept
+      : workspace_(std::move(other.workspace_)),
+        fd_(std::exchange(other.fd_, -1)),
+        safety_(std::move(other.safety_)),
+        done_(std::move(other.done_)) {}
+  ~MoveLog() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  // The journal an apply cut short left, or none when there is none. A
+  // record cut off at the end is one that was never acted on. Throws
+  // CoreError::io when it cannot be read or holds what no apply writes.
+  static std::optional<MoveLog> read_left(const fs::path& workspace) {
+    const fs::path path = journal_path(workspace);
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(path, ec);
+    if (!fs::exists(st)) return std::nullopt;
+    if (!fs::is_regular_file(st)) {
+      throw CoreError::io("the record of an earlier apply, " + path.string() +
+                          ", is not a file — nothing was replaced");
+    }
+    const std::string bytes = read_file_bytes(path);
+    MoveLog log(workspace);
+    std::vector<std::string> fields;
+    for (size_t at = 0, end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1) {
+      fields.push_back(bytes.substr(at, end - at));
+    }
+    for (size_t i = 0; i + 3 <= fields.size(); i += 3) {
+      const std::string& kind = fields[i];
+      const bool safety = kind == kSafety && log.done_.empty() && is_safety_name(fields[i + 1]) &&
+                          fields[i + 2].empty();
+      const bool change = (kind == kMove || kind == kFolder) && !log.safety_.empty() &&
+                          is_inside(fields[i + 1]) &&
+                          (kind == kMove ? is_inside(fields[i + 2]) : fields[i + 2].empty());
+      if (!safety && !change) {
+        throw CoreError::io("the record of an earlier apply, " + path.string() +
+                            ", cannot be read — nothing was replaced");
+      }
+      if (safety) log.safety_ = workspace / kBackupsDir / fields[i + 1];
+      log.done_.push_back({kind, fields[i + 1], fields[i + 2]});
+    }
+    return log;
+  }
+
+  // Starts the journal with the safety copy's folder, before that is made.
+  void begin(const fs::path& safety) {
+    const fs::path path = journal_path(workspace_);
+    fd_ =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+      throw CoreError::io("cannot create " + path.string() + ": " +
+                          std::error_code(errno, std::generic_category()).message());
+    }
+    safety_ = safety;
+    note(kSafety, safety.filename().native(), "");
+  }
   void move(const fs::path& from, const fs::path& to) {
+    note(kMove, relative(from), relative(to));
     move_file_replacing(from, to);
-    done_.push_back({from, to});
   }
   void make_folder(const fs::path& dir) {
+    note(kFolder, relative(dir), "");
     std::error_code ec;
     fs::create_directory(dir, ec);
     if (ec) throw CoreError::io("cannot create the folder " + dir.string() + ": " + ec.message());
-    done_.push_back({{}, dir});
   }
-  // Puts every moved file back and removes the folders made; the first
-  // failure is returned, the rest still tried.
+
+  // The safety copy's folder; empty until begun.
+  const fs::path& safety() const { return safety_; }
+
+  // Puts back every file moved and removes the folders made, in reverse
+  // order. A change written down but never done (the apply stopped on it)
+  // is passed over, and so is one undone already, so that a start cut short
+  // while undoing can undo again. The first failure is returned, the rest
+  // still tried.
   std::optional<std::string> undo() {
     std::optional<std::string> first_error;
     for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
+      const fs::path a = workspace_ / it->a;
       try {
-        if (it->from.empty()) {
+        if (it->kind == kFolder) {
           std::error_code ec;
-          fs::remove(it->to, ec);
-          if (ec) {
-            throw CoreError::io("cannot remove the folder " + it->to.string() + ": " +
-                                ec.message());
-          }
-        } else {
-          move_file_replacing(it->to, it->from);
+          if (!fs::is_directory(fs::symlink_status(a, ec))) continue;
+          fs::remove(a, ec);
+          if (ec)
+            throw CoreError::io("cannot remove the folder " + a.string() + ": " + ec.message());
+        } else if (it->kind == kMove) {
+          const fs::path b = workspace_ / it->b;
+          if (exists_no_follow(b) && !exists_no_follow(a)) move_file_replacing(b, a);
         }
       } catch (const CoreError& e) {
         if (!first_error) first_error = e.display();
       }
     }
-    done_.clear();
     return first_error;
   }
 
+  // Once undone: the files set aside, the safety copy of this try and the
+  // journal go, the journal last, so that a start cut short here finds the
+  // rest again. The workspace is as it was, so the copy is of no use; kept,
+  // every start that tries again would add a copy of the whole workspace.
+  void remove_undone() {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    std::error_code ignored;
+    fs::remove_all(workspace_ / kPendingRestoreDir / kReplacedDir, ignored);
+    if (!safety_.empty()) fs::remove_all(safety_, ignored);
+    fs::remove(journal_path(workspace_), ignored);
+  }
+
  private:
-  struct Change {
-    fs::path from, to;  // a move; a folder made when `from` is empty
+  static constexpr const char* kSafety = "s";
+  static constexpr const char* kMove = "m";
+  static constexpr const char* kFolder = "d";
+
+  struct Record {
+    std::string kind, a, b;  // a move from a to b; a folder made at a
   };
-  std::vector<Change> done_;
+
+  static fs::path journal_path(const fs::path& workspace) {
+    return workspace / kPendingRestoreDir / kApplyJournalFileName;
+  }
+  static bool is_safety_name(std::string_view name) {
+    return name.rfind("safety-", 0) == 0 && name.find('/') == std::string_view::npos;
+  }
+  // A relative path that stays inside the workspace.
+  static bool is_inside(std::string_view rel) {
+    if (rel.empty() || rel.front() == '/') return false;
+    for (size_t start = 0;;) {
+      const size_t slash = rel.find('/', start);
+      const std::string_view part = rel.substr(start, slash - start);
+      if (part.empty() || part == "." || part == "..") return false;
+      if (slash == std::string_view::npos) return true;
+      start = slash + 1;
+    }
+  }
+  // `p`, made as the workspace's path joined with more parts, without that
+  // path (which may end in a slash: "ws/" names the same folder as "ws").
+  std::string relative(const fs::path& p) const {
+    std::string_view base = workspace_.native();
+    while (base.size() > 1 && base.back() == '/') base.remove_suffix(1);
+    std::string_view rel = p.native();
+    if (rel.compare(0, base.size(), base) == 0) rel.remove_prefix(base.size());
+    while (!rel.empty() && rel.front() == '/') rel.remove_prefix(1);
+    if (!is_inside(rel) || p.native().compare(0, base.size(), base) != 0) {
+      throw CoreError::io("cannot move " + p.string() + ": it is not inside the workspace");
+    }
+    return std::string(rel);
+  }
+  void note(const char* kind, const std::string& a, const std::string& b) {
+    std::string record = kind;
+    record += '\0';
+    record += a;
+    record += '\0';
+    record += b;
+    record += '\0';
+    write_all(fd_, record, journal_path(workspace_));
+    done_.push_back({kind, a, b});
+  }
+
+  fs::path workspace_;
+  int fd_ = -1;
+  fs::path safety_;
+  std::vector<Record> done_;
 };
 
 // Makes the folders on the way to workspace/rel real ones: a symbolic link
@@ -127,19 +268,34 @@ void put_in_place(MoveLog& log, const fs::path& staged, const fs::path& live,
   log.move(staged, live);
 }
 
-// `safety` is set once the safety copy's folder is made.
-std::string apply(const fs::path& workspace, const Json& marker, MoveLog& log, fs::path& safety) {
+// Removing the marker is what makes the restore done; the rest of the
+// staging folder, the journal with it, is only leftovers after that.
+std::string finish(const fs::path& workspace, const fs::path& safety, const Json& source_file) {
+  const fs::path staging = workspace / kPendingRestoreDir;
+  std::error_code ec;
+  fs::remove(staging / kRestoreMarkerFileName, ec);
+  if (ec) {
+    throw CoreError::io("cannot remove " + (staging / kRestoreMarkerFileName).string() + ": " +
+                        ec.message());
+  }
+  fs::remove_all(staging, ec);
+  Json summary = {{"applied", true},
+                  {"safety_dir", name_to_text(safety.native())},
+                  {"source_file", source_file}};
+  return "Loomaris: staged restore applied: " + json::to_compact(summary);
+}
+
+void apply(const fs::path& workspace, const Json& source_file, MoveLog& log) {
   const fs::path staging = workspace / kPendingRestoreDir;
   const fs::path staged_db = staging / kDatabaseMember;
   if (!fs::is_regular_file(staged_db)) {
     throw CoreError::validation(
         "the staged restore is incomplete (no database) — nothing was replaced");
   }
-  const Json source_file =
-      marker.is_object() && marker.contains("source_file") ? marker["source_file"] : Json(nullptr);
 
   // The safety copy of the workspace as it is.
-  safety = free_safety_dir(workspace_subfolder(workspace, kBackupsDir));
+  const fs::path safety = free_safety_dir(workspace_subfolder(workspace, kBackupsDir));
+  log.begin(safety);
   make_folders(safety / "files");
   const fs::path live_db = workspace / kDatabaseMember;
   if (exists_no_follow(live_db)) copy_into(live_db, safety / kDatabaseMember);
@@ -149,9 +305,9 @@ std::string apply(const fs::path& workspace, const Json& marker, MoveLog& log, f
   Json note = {{"before_restoring", source_file}, {"taken_at", now_iso8601()}};
   write_file_replacing(safety / "safety.json", json::to_pretty(note));
 
-  // The staged files, then the database. The live database's journal files
-  // go with its safety copy: left beside the restored database, SQLite would
-  // replay them into it.
+  // The staged files, then the database, last: once it is in, every move is
+  // done. The live database's journal files go with its safety copy: left
+  // beside the restored database, SQLite would replay them into it.
   const fs::path aside = staging / kReplacedDir;
   const fs::path staged_files = staging / "files";
   if (fs::is_directory(staged_files)) {
@@ -168,21 +324,21 @@ std::string apply(const fs::path& workspace, const Json& marker, MoveLog& log, f
     if (exists_no_follow(journal)) log.move(journal, safety / journal.filename());
   }
   put_in_place(log, staged_db, live_db, aside / kDatabaseMember);
+}
 
-  // Removing the marker is what makes the restore done; the rest of the
-  // staging folder is only leftovers after that.
-  std::error_code ec;
-  fs::remove(staging / kRestoreMarkerFileName, ec);
-  if (ec) {
-    throw CoreError::io("cannot remove " + (staging / kRestoreMarkerFileName).string() + ": " +
-                        ec.message());
-  }
-  fs::remove_all(staging, ec);
+std::string not_applied(const std::string& why) {
+  return "Loomaris: staged restore NOT applied (" + why +
+         "); the current workspace is untouched and the restore stays staged";
+}
 
-  Json summary = {{"applied", true},
-                  {"safety_dir", name_to_text(safety.native())},
-                  {"source_file", source_file}};
-  return "Loomaris: staged restore applied: " + json::to_compact(summary);
+// After a failure, or at the start after a kill before every move was done:
+// the moves undone, and the rest of that try with them. When putting the
+// files back fails, the safety copy is the workspace as it was: it stays,
+// with the journal, and the next start tries again. Answers that failure.
+std::optional<std::string> undo_try(MoveLog& log) {
+  std::optional<std::string> undo_error = log.undo();
+  if (!undo_error) log.remove_undone();
+  return undo_error;
 }
 
 }  // namespace
@@ -196,25 +352,48 @@ std::optional<std::string> apply_staged_restore(const fs::path& workspace) {
     fs::remove_all(workspace / kPendingRestoreDir, ignored);
     return std::nullopt;
   }
-  MoveLog log;
-  fs::path safety;
+  const Json source_file = marker->is_object() && marker->contains("source_file")
+                               ? (*marker)["source_file"]
+                               : Json(nullptr);
+  std::optional<MoveLog> earlier;
   try {
-    return apply(workspace, *marker, log, safety);
+    if (std::optional<MoveLog> left = MoveLog::read_left(workspace))
+      earlier.emplace(std::move(*left));
+  } catch (const CoreError& e) {
+    return not_applied(e.display());
+  }
+  if (earlier) {
+    // An apply cut short. With the staged database gone it had moved it in,
+    // its last move: only the marker's removal was left.
+    if (!earlier->safety().empty() &&
+        !exists_no_follow(workspace / kPendingRestoreDir / kDatabaseMember)) {
+      try {
+        return finish(workspace, earlier->safety(), source_file);
+      } catch (const CoreError& e) {
+        std::string why = e.display();
+        if (std::optional<std::string> undo_error = undo_try(*earlier)) {
+          why += "; putting the moved files back also failed: " + *undo_error;
+        }
+        return not_applied(why);
+      }
+    }
+    // Before that: its moves are undone and the restore is applied afresh.
+    if (std::optional<std::string> undo_error = undo_try(*earlier)) {
+      return not_applied(
+          "an earlier apply was cut short, and putting its moved files back failed: " +
+          *undo_error);
+    }
+  }
+  MoveLog log(workspace);
+  try {
+    apply(workspace, source_file, log);
+    return finish(workspace, log.safety(), source_file);
   } catch (const std::exception& e) {
     std::string why = e.what();
-    if (std::optional<std::string> undo_error = log.undo()) {
-      // The safety copy is now the workspace as it was: it stays.
+    if (std::optional<std::string> undo_error = undo_try(log)) {
       why += "; putting the moved files back also failed: " + *undo_error;
-    } else {
-      // The workspace is as it was, so the safety copy of this try is of no
-      // use; kept, every start that tries again would add a copy of the
-      // whole workspace.
-      std::error_code ignored;
-      fs::remove_all(workspace / kPendingRestoreDir / kReplacedDir, ignored);
-      if (!safety.empty()) fs::remove_all(safety, ignored);
     }
-    return "Loomaris: staged restore NOT applied (" + why +
-           "); the current workspace is untouched and the restore stays staged";
+    return not_applied(why);
   }
 }
 

@@ -3,7 +3,11 @@
 // of the workspace is taken. A failure on the way puts back everything already
 // moved, so the workspace stays as it was and the restore stays staged, and
 // removes that try's safety copy: a restore that cannot go in never leaves a
-// copy of the workspace behind at every start.
+// copy of the workspace behind at every start. What an apply does is written
+// down before it is done, so that a start after a kill part way either
+// completes it (the database, moved last, was in) or undoes it and applies
+// the restore afresh: the workspace is then the old one or the restored one,
+// whole, never a mix.
 #pragma once
 
 #include <filesystem>
@@ -15,8 +19,9 @@ namespace loomaris::workspace {
 // Applies a waiting restore and returns its console line ("Loomaris: staged
 // restore applied: {...}" or "Loomaris: staged restore NOT applied (...); ..."),
 // or none when nothing is staged; a staging folder without its marker (the
-// leftover of an apply or a cancel cut short) is then removed. Runs only
-// while the program holds the workspace alone. Never throws.
+// leftover of an apply or a cancel cut short) is then removed. An apply cut
+// short after its last move is completed and answers the applied line. Runs
+// only while the program holds the workspace alone. Never throws.
 std::optional<std::string> apply_staged_restore(const std::filesystem::path& workspace);
 
 }  // namespace loomaris::workspace

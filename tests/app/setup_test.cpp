@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "ai/model_library.hpp"
+#include "db/sqlite.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
 #include "service/http_transport.hpp"
@@ -78,6 +80,57 @@ TEST(SetupHook, StartsWhileAnotherProgramHoldsTheWriteLock) {
       [](CoreState& core) { return core.db.query_int64("SELECT count(*) FROM seasons"); });
   EXPECT_EQ(seasons, 0);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+}
+
+// The first start on a new workspace whose database another program holds
+// (BEGIN IMMEDIATE in the sqlite3 shell): a lock let go after 0.5 s is
+// waited for and the start goes on; one held past the wait stops it with
+// the busy refusal, and the next start makes the workspace whole.
+TEST(SetupHook, AFirstStartWaitsForAnotherProgramsLockThenRefusesAsBusy) {
+  for (const bool let_go : {true, false}) {
+    loomaris::testing::TempDir dir;
+    fs::path ws = dir.path() / "ws";
+    fs::create_directories(ws);
+    loomaris::testing::ShellWriteLock lock(ws / "loomaris.db");
+    std::thread releaser;
+    if (let_go) {
+      releaser = std::thread([&lock] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        lock.release();
+      });
+    }
+    const auto started = std::chrono::steady_clock::now();
+    std::optional<CoreError> failure;
+    int64_t seasons = -1;
+    try {
+      app::AppState state = start(ws);
+      seasons = state.core->with_lock(
+          [](CoreState& core) { return core.db.query_int64("SELECT count(*) FROM seasons"); });
+    } catch (const CoreError& e) {
+      failure = e;
+    }
+    const auto took = std::chrono::steady_clock::now() - started;
+    if (releaser.joinable()) releaser.join();
+    lock.release();
+    if (let_go) {
+      EXPECT_FALSE(failure) << failure->display();
+      EXPECT_EQ(seasons, 0);
+      EXPECT_GE(took, std::chrono::milliseconds(400));
+      EXPECT_LT(took, std::chrono::seconds(4));
+    } else {
+      ASSERT_TRUE(failure);
+      EXPECT_EQ(failure->kind(), CoreErrorKind::Busy);
+      EXPECT_EQ(failure->display(),
+                "the workspace is busy \u2014 another program is writing to it; try again");
+      EXPECT_GE(took, std::chrono::milliseconds(db::kBusyTimeoutMillis));
+      EXPECT_LT(took, std::chrono::milliseconds(db::kBusyTimeoutMillis + 3000));
+      app::AppState again = start(ws);
+      EXPECT_EQ(again.core->with_lock([](CoreState& core) {
+        return core.db.query_int64("SELECT count(*) FROM seasons");
+      }),
+                0);
+    }
+  }
 }
 
 TEST(SetupHook, ManifestBesideTheProgramWinsAndAFolderIsNone) {
@@ -171,6 +224,34 @@ TEST(DesktopProgram, AnswersThroughTheBridgeUnderXvfb) {
   EXPECT_EQ(result["refused"]["error"], "command plugin:dialog|message not found");
   EXPECT_TRUE(result["status"]["ok"].get<bool>());
   EXPECT_TRUE(fs::is_regular_file(dir.path() / "data/com.brenholt.loomaris/loomaris.db"));
+}
+
+// The real program's first start on a new workspace while the sqlite3 shell
+// holds its database past the wait: it stops before any window with the
+// busy refusal and exit status 1.
+TEST(DesktopProgram, AFirstStartBesideAWriterPastTheWaitStopsAsBusy) {
+  if (!have_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  loomaris::testing::TempDir dir;
+  const fs::path data = dir.path() / "data";
+  const fs::path ws = data / "com.brenholt.loomaris";
+  fs::create_directories(ws);
+  loomaris::testing::ShellWriteLock lock(ws / "loomaris.db");
+  int status = 0;
+  const auto started = std::chrono::steady_clock::now();
+  std::string out = loomaris::testing::run_command(
+      "XDG_DATA_HOME=" + loomaris::testing::shell_quote(data.string()) + " timeout 60 " +
+          std::string(LOOMARIS_SOURCE_DIR) + "/tests/support/with_xvfb.sh " +
+          loomaris::testing::shell_quote(std::string(LOOMARIS_BIN_DIR) + "/loomaris") +
+          " 2>&1 >/dev/null",
+      &status);
+  const auto took = std::chrono::steady_clock::now() - started;
+  lock.release();
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("Loomaris could not start: the workspace is busy \u2014 another program is "
+                     "writing to it; try again\n"),
+            std::string::npos)
+      << out;
+  EXPECT_GE(took, std::chrono::milliseconds(db::kBusyTimeoutMillis));
 }
 
 // The interface keeps its settings (sign-in choice, onboarding done) in local

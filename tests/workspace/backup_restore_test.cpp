@@ -530,6 +530,52 @@ TEST(StartupRestore, TheNextStartRemovesTheLeftoverOfAnApplyCutShort) {
   EXPECT_FALSE(read_pending_restore_marker(ws.path()));
 }
 
+// The record an apply keeps of its moves is read back only as an apply
+// writes it: one that names a place outside the workspace (or is no file)
+// is refused, and nothing is moved, removed or copied.
+TEST(StartupRestore, ARecordOfMovesThatNamesPlacesOutsideIsRefused) {
+  using namespace std::string_literals;
+  const std::string s = "s\0safety-x\0\0"s;
+  const std::vector<std::pair<std::string, std::string>> records = {
+      {"a move from outside", s + "m\0../outside.txt\0notes.txt\0"s},
+      {"a move to an absolute path", s + "m\0notes.txt\0/tmp/x\0"s},
+      {"a folder through ..", s + "d\0a/../../b\0\0"s},
+      {"a safety copy outside backups", "s\0../safety-x\0\0"s},
+      {"a move before the safety copy", "m\0a\0b\0"s},
+      {"a record of another kind", s + "x\0a\0b\0"s},
+      {"a folder in its place", ""},
+  };
+  for (const auto& [what, record] : records) {
+    TempDir dir;
+    const fs::path ws = dir.path() / "ws";
+    test::make_database(ws / "loomaris.db", kGoodDbSql + "CREATE TABLE live (x);");
+    spit(ws / "notes.txt", "live");
+    spit(dir.path() / "outside.txt", "outside");
+    stage_restore(ws, "b.zip",
+                  backup_archive(kManifest, kGoodDbSql, {{"files/notes.txt", "restored"}}),
+                  test::kTestProgram);
+    if (record.empty()) {
+      fs::create_directories(ws / "pending-restore" / "apply-journal");
+    } else {
+      spit(ws / "pending-restore" / "apply-journal", record);
+    }
+    const auto before = tree(dir.path());
+
+    std::optional<std::string> line = apply_staged_restore(ws);
+    ASSERT_TRUE(line) << what;
+    EXPECT_EQ(line->rfind("Loomaris: staged restore NOT applied (io error: the record of an "
+                          "earlier apply, ",
+                          0),
+              0u)
+        << what << ": " << *line;
+    EXPECT_NE(line->find(" — nothing was replaced); the current workspace is untouched"),
+              std::string::npos)
+        << what << ": " << *line;
+    EXPECT_EQ(tree(dir.path()), before) << what;
+    EXPECT_FALSE(fs::exists(ws / "backups" / "safety-x")) << what;
+  }
+}
+
 // A link the user made inside the workspace, at a restored file or at a folder
 // on its way, is replaced by the restored file or a real folder; the file it
 // points to outside the workspace is never written.

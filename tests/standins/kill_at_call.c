@@ -1,0 +1,168 @@
+/* A stand-in for a kill -9 at a chosen moment, loaded into a program with
+ * LD_PRELOAD: it counts the program's calls that change a file (a rename, a
+ * removal, a folder made, a link, a file opened for writing, a write or a
+ * copy into a regular file) and, with KILL_AT_CALL=N, kills the program
+ * with SIGKILL just before its N-th such call. With CALL_COUNT_FILE=PATH
+ * the number of calls made is written there when the program exits, so
+ * that a test knows how many moments there are to kill at. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdatomic.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+static atomic_long calls;
+static long kill_at = -1;
+
+__attribute__((constructor)) static void read_settings(void) {
+  const char* at = getenv("KILL_AT_CALL");
+  if (at && *at) kill_at = atol(at);
+}
+
+__attribute__((destructor)) static void write_count(void) {
+  const char* path = getenv("CALL_COUNT_FILE");
+  if (!path || !*path) return;
+  FILE* out = fopen(path, "w");
+  if (!out) return;
+  fprintf(out, "%ld\n", atomic_load(&calls));
+  fclose(out);
+}
+
+static void changing_call(void) {
+  const long n = atomic_fetch_add(&calls, 1) + 1;
+  if (n == kill_at) raise(SIGKILL);
+}
+
+static int is_regular_fd(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+static int opens_for_change(int flags) {
+  return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
+}
+
+#define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
+
+int rename(const char* from, const char* to) {
+  changing_call();
+  return REAL(rename)(from, to);
+}
+int renameat(int fd_from, const char* from, int fd_to, const char* to) {
+  changing_call();
+  return REAL(renameat)(fd_from, from, fd_to, to);
+}
+int renameat2(int fd_from, const char* from, int fd_to, const char* to, unsigned flags) {
+  changing_call();
+  return REAL(renameat2)(fd_from, from, fd_to, to, flags);
+}
+int unlink(const char* path) {
+  changing_call();
+  return REAL(unlink)(path);
+}
+int unlinkat(int fd, const char* path, int flags) {
+  changing_call();
+  return REAL(unlinkat)(fd, path, flags);
+}
+int rmdir(const char* path) {
+  changing_call();
+  return REAL(rmdir)(path);
+}
+int remove(const char* path) {
+  changing_call();
+  return REAL(remove)(path);
+}
+int mkdir(const char* path, mode_t mode) {
+  changing_call();
+  return REAL(mkdir)(path, mode);
+}
+int mkdirat(int fd, const char* path, mode_t mode) {
+  changing_call();
+  return REAL(mkdirat)(fd, path, mode);
+}
+int link(const char* from, const char* to) {
+  changing_call();
+  return REAL(link)(from, to);
+}
+int linkat(int fd_from, const char* from, int fd_to, const char* to, int flags) {
+  changing_call();
+  return REAL(linkat)(fd_from, from, fd_to, to, flags);
+}
+int symlink(const char* target, const char* path) {
+  changing_call();
+  return REAL(symlink)(target, path);
+}
+int truncate(const char* path, off_t length) {
+  changing_call();
+  return REAL(truncate)(path, length);
+}
+int ftruncate(int fd, off_t length) {
+  changing_call();
+  return REAL(ftruncate)(fd, length);
+}
+int ftruncate64(int fd, off64_t length) {
+  changing_call();
+  return REAL(ftruncate64)(fd, length);
+}
+
+#define OPEN_LIKE(name, ...)                        \
+  int mode = 0;                                     \
+  if (flags & (O_CREAT | __O_TMPFILE)) {            \
+    va_list args;                                   \
+    va_start(args, flags);                          \
+    mode = va_arg(args, int);                       \
+    va_end(args);                                   \
+  }                                                 \
+  if (opens_for_change(flags)) changing_call();     \
+  return REAL(name)(__VA_ARGS__, flags, mode)
+
+int open(const char* path, int flags, ...) {
+  OPEN_LIKE(open, path);
+}
+int open64(const char* path, int flags, ...) {
+  OPEN_LIKE(open64, path);
+}
+int openat(int fd, const char* path, int flags, ...) {
+  OPEN_LIKE(openat, fd, path);
+}
+int openat64(int fd, const char* path, int flags, ...) {
+  OPEN_LIKE(openat64, fd, path);
+}
+int creat(const char* path, mode_t mode) {
+  changing_call();
+  return REAL(creat)(path, mode);
+}
+
+ssize_t write(int fd, const void* bytes, size_t count) {
+  if (is_regular_fd(fd)) changing_call();
+  return REAL(write)(fd, bytes, count);
+}
+ssize_t writev(int fd, const struct iovec* parts, int count) {
+  if (is_regular_fd(fd)) changing_call();
+  return REAL(writev)(fd, parts, count);
+}
+ssize_t pwrite(int fd, const void* bytes, size_t count, off_t at) {
+  changing_call();
+  return REAL(pwrite)(fd, bytes, count, at);
+}
+ssize_t pwrite64(int fd, const void* bytes, size_t count, off64_t at) {
+  changing_call();
+  return REAL(pwrite64)(fd, bytes, count, at);
+}
+ssize_t sendfile(int to, int from, off_t* at, size_t count) {
+  changing_call();
+  return REAL(sendfile)(to, from, at, count);
+}
+ssize_t copy_file_range(int from, off64_t* from_at, int to, off64_t* to_at, size_t count,
+                        unsigned flags) {
+  changing_call();
+  return REAL(copy_file_range)(from, from_at, to, to_at, count, flags);
+}

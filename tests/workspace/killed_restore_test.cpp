@@ -1,0 +1,218 @@
+// A start that applies a staged restore, killed (SIGKILL, as a crash or a
+// power button does) at each moment it changes a file: the request driver
+// runs with a stand-in loaded by LD_PRELOAD that kills it just before its
+// N-th such call, for every N. After each kill the next start leaves the
+// restored workspace, whole (the database checked by the sqlite3 shell, the
+// files compared), never a mix of old and restored files and never a
+// restore reported pending over it; one safety copy holds the old workspace,
+// whole. A start that finds an apply which had finished its moves completes
+// it and says so.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "json/strict_reader.hpp"
+#include "support/driver_process.hpp"
+#include "workspace/backup.hpp"
+#include "workspace/file_walk.hpp"
+#include "workspace/restore_staging.hpp"
+#include "workspace_test_util.hpp"
+
+namespace loomaris::workspace {
+namespace {
+
+namespace fs = std::filesystem;
+using loomaris::testing::run_command;
+using loomaris::testing::shell_quote;
+using loomaris::testing::TempDir;
+using loomaris::testing::TestWorkspace;
+using loomaris::testing::workspace_sqlite;
+using Files = std::map<std::string, std::string>;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;  // the sanitizer's runtime must come first
+#else
+constexpr bool kSanitized = false;
+#endif
+
+const std::string kDriver = std::string(LOOMARIS_BIN_DIR) + "/loomaris-api";
+
+// The workspace files (as a backup lists them) with their bytes.
+Files workspace_files(const fs::path& ws) {
+  Files out;
+  for (const std::string& rel : list_workspace_files(ws)) out[rel] = test::slurp(ws / rel);
+  return out;
+}
+
+// An old workspace, written by the driver (its last write still in the
+// log, as a program killed left it) with a restore staged over it: the
+// backup of another workspace that holds other seasons and files, one of
+// them below a folder that is a link out of the workspace here.
+struct Scene {
+  TempDir dir;
+  fs::path pristine = dir.path() / "pristine";
+  fs::path outside = dir.path() / "outside";
+  Files old_files, restored_files;
+
+  Scene() {
+    std::string archive;
+    {
+      TestWorkspace source;
+      EXPECT_EQ(source.call("POST", "/api/v1/seasons", Json{{"name", "Restored Season"}}).status,
+                201);
+      const Files files = {{"notes.txt", "restored notes"},
+                           {"exports/new.pdf", "%PDF-new"},
+                           {"deep/new/n.txt", "new"},
+                           {"linked/x.txt", "restored x"}};
+      for (const auto& [rel, bytes] : files) test::spit(source.dir() / rel, bytes);
+      archive = test::slurp(
+          create_backup(source.core().db, source.dir(), "1.1.8", test::kTestProgram)["path"]
+              .get<std::string>());
+      restored_files = files;
+    }
+    {
+      loomaris::testing::DriverProcess old(pristine);
+      Json added = old.ask(
+          loomaris::testing::driver_request("POST", "seasons", Json{{"name", "Old Season"}}));
+      EXPECT_EQ(added["status"], 201) << added;
+      old.kill();
+    }
+    EXPECT_TRUE(fs::exists(pristine / "loomaris.db-wal"));
+    old_files = {{"notes.txt", "old notes"}, {"only-old.txt", "kept"}, {"exports/old.pdf", "%PDF"}};
+    for (const auto& [rel, bytes] : old_files) test::spit(pristine / rel, bytes);
+    test::spit(outside / "x.txt", "outside");
+    fs::create_directory_symlink(outside, pristine / "linked");
+    stage_restore(pristine, "b.zip", archive, test::kTestProgram);
+    for (const auto& [rel, bytes] : old_files) restored_files.emplace(rel, bytes);
+  }
+};
+
+void copy_workspace(const fs::path& from, const fs::path& to) {
+  fs::remove_all(to);
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+}
+
+// One start of the driver with the stand-in, killed before its `kill_at`-th
+// call that changes a file (0: never); `count_file` gets the number of
+// calls it made when it ends of itself. Answers whether it was killed.
+bool start_killed_at(const fs::path& ws, long kill_at, const fs::path& count_file = {}) {
+  int status = 0;
+  run_command("KILL_AT_CALL=" + std::to_string(kill_at) +
+                  " CALL_COUNT_FILE=" + shell_quote(count_file.string()) + " LD_PRELOAD=" +
+                  shell_quote(LOOMARIS_KILL_AT_CALL) + " exec " + shell_quote(kDriver) + " " +
+                  shell_quote(ws.string()) + " < /dev/null > /dev/null 2>&1",
+              &status);
+  if (status == -1) return true;
+  EXPECT_EQ(status, 0) << "kill at " << kill_at;
+  return false;
+}
+
+// How many calls that change a file a start on a copy of `ws` makes.
+long calls_of_a_start(const fs::path& ws, const fs::path& scratch) {
+  copy_workspace(ws, scratch);
+  const fs::path count = scratch.string() + ".count";
+  EXPECT_FALSE(start_killed_at(scratch, 0, count));
+  return std::stol(test::slurp(count));
+}
+
+// A clean start after the kill, with one request for the staged restore;
+// checks that it leaves the restored workspace whole. `marker_left` says
+// whether the kill left the marker, so that this start must apply (or
+// complete) the restore and say so.
+void expect_restored_whole(const Scene& scene, const fs::path& ws, bool marker_left,
+                           const std::string& what) {
+  const fs::path errors = ws.string() + ".stderr";
+  int status = 0;
+  const std::string reply = run_command(
+      "printf '%s\\n' " + shell_quote(R"({"method":"GET","path":"/api/v1/settings/restore"})") +
+          " | " + shell_quote(kDriver) + " " + shell_quote(ws.string()) + " 2> " +
+          shell_quote(errors.string()),
+      &status);
+  ASSERT_EQ(status, 0) << what;
+  EXPECT_EQ(reply,
+            "{\"body\":{\"pending\":null,\"waits_for_other_program\":false},\"status\":200}\n")
+      << what;
+
+  const std::vector<fs::path> safety = test::safety_copies(ws);
+  ASSERT_EQ(safety.size(), 1u) << what;
+  const std::string line = test::slurp(errors);
+  if (marker_left) {
+    const std::string head = "Loomaris: staged restore applied: ";
+    ASSERT_EQ(line.rfind(head, 0), 0u) << what << ": " << line;
+    const Json summary = json::parse_strict(line.substr(head.size()));
+    EXPECT_EQ(summary["safety_dir"], safety[0].string()) << what;
+    EXPECT_EQ(summary["source_file"], "b.zip") << what;
+  } else {
+    EXPECT_EQ(line, "") << what;
+  }
+
+  EXPECT_FALSE(fs::exists(fs::symlink_status(ws / "pending-restore"))) << what;
+  EXPECT_EQ(workspace_sqlite(ws, "PRAGMA integrity_check; SELECT name FROM seasons"),
+            "ok\nRestored Season\n")
+      << what;
+  EXPECT_EQ(workspace_files(ws), scene.restored_files) << what;
+  EXPECT_FALSE(fs::is_symlink(ws / "linked")) << what;
+  EXPECT_EQ(test::tree(scene.outside), (Files{{"x.txt", "outside"}})) << what;
+
+  // The safety copy: the old database with its log, and the old files.
+  EXPECT_EQ(workspace_sqlite(safety[0], "PRAGMA integrity_check; SELECT name FROM seasons"),
+            "ok\nOld Season\n")
+      << what;
+  EXPECT_EQ(test::tree(safety[0] / "files"), scene.old_files) << what;
+  EXPECT_EQ(json::parse_strict(test::slurp(safety[0] / "safety.json"))["before_restoring"], "b.zip")
+      << what;
+}
+
+bool exists_in_staging(const fs::path& ws, const char* name) {
+  return fs::exists(fs::symlink_status(ws / "pending-restore" / name));
+}
+
+TEST(KilledRestore, EveryKillDuringAnApplyLeavesTheRestoredWorkspaceWhole) {
+  if (kSanitized) GTEST_SKIP() << "the stand-in cannot be loaded before the sanitizer's runtime";
+  Scene scene;
+  const fs::path ws = scene.dir.path() / "ws";
+  const long calls = calls_of_a_start(scene.pristine, ws);
+  expect_restored_whole(scene, ws, false, "a start that ran to its end");
+  ASSERT_GT(calls, 20);
+
+  std::optional<fs::path> cut_among_moves;
+  bool met_moves_done = false;
+  for (long n = 1; n <= calls; ++n) {
+    const std::string what = "killed before call " + std::to_string(n);
+    copy_workspace(scene.pristine, ws);
+    if (!start_killed_at(ws, n)) continue;
+    const bool marker_left = exists_in_staging(ws, "marker.json");
+    // The fault this mends: killed once every move was done, before the
+    // marker went.
+    if (marker_left && !exists_in_staging(ws, "loomaris.db")) met_moves_done = true;
+    // Killed among the file moves: kept for the round below.
+    if (!cut_among_moves && exists_in_staging(ws, "loomaris.db") &&
+        fs::exists(ws / "deep" / "new" / "n.txt")) {
+      cut_among_moves = scene.dir.path() / "cut";
+      copy_workspace(ws, *cut_among_moves);
+    }
+    expect_restored_whole(scene, ws, marker_left, what);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  EXPECT_TRUE(met_moves_done);
+
+  // The start after a kill among the moves undoes them and applies the
+  // restore afresh; killed again at each of its own changes, the start
+  // after it still ends with the restored workspace, whole.
+  ASSERT_TRUE(cut_among_moves);
+  const long recovery_calls = calls_of_a_start(*cut_among_moves, ws);
+  expect_restored_whole(scene, ws, false, "the start after a kill among the moves");
+  for (long n = 1; n <= recovery_calls; ++n) {
+    const std::string what =
+        "the start after a kill among the moves, killed before call " + std::to_string(n);
+    copy_workspace(*cut_among_moves, ws);
+    if (!start_killed_at(ws, n)) continue;
+    expect_restored_whole(scene, ws, exists_in_staging(ws, "marker.json"), what);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace loomaris::workspace
