@@ -193,7 +193,9 @@ try {
     await aqlLevel().press("End");
     await aqlLevel().pressSequentially("-A");
     aql.release();
-    await visible(section(8).getByText("Saved ✓"));
+    // Done saving, yet the form differs from what was saved: no "Saved ✓" beside it.
+    await page.waitForFunction(() => document.querySelector("#lab-s8")?.textContent?.includes("Saving…") === false);
+    assert((await section(8).getByText("Saved ✓").count()) === 0, "Saved ✓ beside an AQL level typed after the save");
     assert(details("aql_level") === "III", `stored AQL level: ${details("aql_level")}`);
 
     const colourways = await holdReply("**/api/v1/tech-packs/*/colourways");
@@ -202,7 +204,8 @@ try {
     await colourwayName().press("End");
     await colourwayName().pressSequentially(" Blue");
     colourways.release();
-    await visible(section(1).getByText("Saved ✓"));
+    await page.waitForFunction(() => document.querySelector("#lab-s1")?.textContent?.includes("Saving…") === false);
+    assert((await section(1).getByText("Saved ✓").count()) === 0, "Saved ✓ beside a colourway typed after the save");
     assert(sqlite(`SELECT group_concat(name) FROM tech_pack_colourways`) === NAVY, "the colourway saved is not the one sent");
     await expectTyped({ colourway: `${NAVY} Blue`, aql: "III-A" });
     // Both keys are edits still: leaving asks about both sections.
@@ -214,6 +217,11 @@ try {
   await step("origin country, shown in two sections, keeps the value either one saved", async () => {
     await field(7, "Origin country").fill("Bangladesh");
     await section(7).getByRole("button", { name: "Save care & packaging" }).click();
+    await visible(section(7).getByText("Saved ✓"));
+    // A key typed after the save takes "Saved ✓" away; typing it back brings it again.
+    await field(7, "Origin country").fill("Bangladeshi");
+    await page.waitForFunction(() => !document.querySelector("#lab-s7")?.textContent?.includes("Saved ✓"));
+    await field(7, "Origin country").fill("Bangladesh");
     await visible(section(7).getByText("Saved ✓"));
     assert((await field(2, "Origin country").inputValue()) === "Bangladesh", "Style Overview shows an old origin");
     await field(2, "Department").fill("Boys");

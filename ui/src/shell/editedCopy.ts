@@ -52,11 +52,11 @@ export function statusBesideForm<S extends string | null>(
 }
 
 // "Saving…", then the success text, or "⚠ {message}" with the failure passed
-// on. Given whether the form holds edits, the success text goes once it does
-// (statusBesideForm).
+// on. Given whether the form holds edits, "Saved ✓" goes once it does
+// (statusBesideForm); a success text of its own (a regrade's preview, which
+// stands beside the edits it made) stays.
 export function useSaveStatus(edited = false) {
   const [status, setStatus] = useState("");
-  const [success, setSuccess] = useState(SAVED);
   const run = async <T>(work: () => Promise<T>, said = SAVED): Promise<T> => {
     setStatus("Saving…");
     const saved = await attempt(work);
@@ -64,11 +64,10 @@ export function useSaveStatus(edited = false) {
       setStatus(`⚠ ${saved.message}`);
       throw saved.failure;
     }
-    setSuccess(said);
     setStatus(said);
     return saved.value;
   };
-  return { status: statusBesideForm(status, success, edited), setStatus, run };
+  return { status: statusBesideForm(status, SAVED, edited), setStatus, run };
 }
 
 // Runs a save whose failure is already shown as the status.

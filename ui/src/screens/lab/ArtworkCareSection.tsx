@@ -40,12 +40,12 @@ function placements(doc: PackView): ArtworkPlacement[] {
 }
 
 export function ArtworkCareSection({ doc, readOnly, syncKey, onSave, onSaveDetails }: Props) {
-  const [rows, setRows, rowsSaved] = useSyncedCopy(syncKey, () => placements(doc));
-  const [form, setForm, formSaved] = useSyncedCopy<CareForm>(syncKey, () =>
+  const [rows, setRows, rowsSaved, rowsEdited] = useSyncedCopy(syncKey, () => placements(doc));
+  const [form, setForm, formSaved, formEdited] = useSyncedCopy<CareForm>(syncKey, () =>
     careForm(doc.details, doc.size_set ?? []),
   );
-  const save = useSaveStatus();
-  const careSave = useSaveStatus();
+  const save = useSaveStatus(rowsEdited);
+  const careSave = useSaveStatus(formEdited);
   const patch = (index: number, change: Partial<ArtworkPlacement>) =>
     setRows((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
   const submit = () =>

@@ -67,10 +67,10 @@ export function bomSaveBody(rows: BomRowCopy[]): BomSaveBody {
 }
 
 export function BomSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
-  const { rows, setRows, patch, remove, saved } = useRows<BomRowCopy>(syncKey, () =>
+  const { rows, setRows, patch, remove, saved, edited } = useRows<BomRowCopy>(syncKey, () =>
     bomRows(doc.bom ?? []),
   );
-  const save = useSaveStatus();
+  const save = useSaveStatus(edited);
   const vendors = useVendors().list;
   const submit = () =>
     quietly(save.run(() => onSave("bom", bomSaveBody(rows))).then(() => saved(rows)));

@@ -32,7 +32,7 @@ interface Props {
 }
 
 export function CalloutsSection({ doc, readOnly, syncKey, onSave, onLinkAsset }: Props) {
-  const [rows, setRows, saved] = useSyncedCopy(syncKey, () => rowsOf(doc.callouts ?? []));
+  const [rows, setRows, saved, edited] = useSyncedCopy(syncKey, () => rowsOf(doc.callouts ?? []));
   const [selected, setSelected] = useState<string | null>(null);
   const [seenKey, setSeenKey] = useState(syncKey);
   if (seenKey !== syncKey) {
@@ -40,7 +40,7 @@ export function CalloutsSection({ doc, readOnly, syncKey, onSave, onLinkAsset }:
     setSelected(null);
   }
   const counter = useRef(0);
-  const save = useSaveStatus();
+  const save = useSaveStatus(edited);
   const drawable = hasDrawableFlats(doc.flat_geometry);
   const { linkError, slotProps } = useAssetReuse(doc, readOnly, onLinkAsset);
 

@@ -31,8 +31,8 @@ export function ColourwaysSection({ doc, readOnly, syncKey, onSave }: EditorProp
     (doc.colourways ?? []).length > 0
       ? (doc.colourways ?? []).map((c) => ({ ...c }))
       : [newColourway(0)];
-  const { rows, setRows, patch, remove, saved } = useRows<Colourway>(syncKey, seed);
-  const save = useSaveStatus();
+  const { rows, setRows, patch, remove, saved, edited } = useRows<Colourway>(syncKey, seed);
+  const save = useSaveStatus(edited);
   const cover = (doc.assets ?? []).find((asset) => asset.role === "cover_render");
   const submit = () => {
     const kept = rows.filter((row) => text(row.name).trim() !== "");

@@ -52,10 +52,10 @@ export function constructionSaveBody(rows: ConstructionOp[]): ConstructionSaveBo
 }
 
 export function ConstructionSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
-  const { rows, setRows, patch, remove, saved } = useRows<ConstructionOp>(syncKey, () =>
+  const { rows, setRows, patch, remove, saved, edited } = useRows<ConstructionOp>(syncKey, () =>
     (doc.construction ?? []).map((op) => ({ ...op })),
   );
-  const save = useSaveStatus();
+  const save = useSaveStatus(edited);
   const threads = (doc.bom ?? []).filter((line) =>
     text(line.group_name).toLowerCase().includes("thread"),
   );

@@ -105,7 +105,7 @@ export function MeasurementsSection({
   );
   const [dialog, ask] = useAsk();
   const scope = useScopeName() ?? "the POM table";
-  const save = useSaveStatus();
+  const save = useSaveStatus(edited);
   const sizes = doc.size_set ?? [];
   const [chart, setChart] = useState("");
   const [mode, setMode] = useState("merge");

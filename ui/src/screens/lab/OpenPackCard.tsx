@@ -66,10 +66,10 @@ export function OpenPackCard({
   const sizes = doc.size_set ?? [];
   const unit = unitOf(doc);
   const chest = (doc.poms ?? []).find(isChest) ?? null;
-  const [chestInputs, setChestInputs, chestSaved] = useSyncedCopy(syncKey, () =>
+  const [chestInputs, setChestInputs, chestSaved, chestEdited] = useSyncedCopy(syncKey, () =>
     Object.fromEntries(sizes.map((size) => [size, pomCell(chest, size)])),
   );
-  const [fabric, setFabric, fabricSaved] = useSyncedCopy(syncKey, () => {
+  const [fabric, setFabric, fabricSaved, fabricEdited] = useSyncedCopy(syncKey, () => {
     const line = mainFabricLine(doc);
     return {
       component: text(line?.component),
@@ -92,8 +92,8 @@ export function OpenPackCard({
       () => careSent(chosen),
     );
   };
-  const measureStatus = useSaveStatus();
-  const fabricStatus = useSaveStatus();
+  const measureStatus = useSaveStatus(chestEdited);
+  const fabricStatus = useSaveStatus(fabricEdited);
 
   const chestValues = sizes.map((size) => pomCell(chest, size));
   const fabricText = mainFabricText(doc);

@@ -25,15 +25,18 @@ interface Props extends EditorProps {
 const copies = <T,>(rows: T[] | undefined): T[] => (rows ?? []).map((row) => ({ ...row }));
 
 export function QualitySection({ doc, readOnly, syncKey, onSave, onSaveDetails }: Props) {
-  const [checkpoints, setCheckpoints, checkpointsSaved] = useSyncedCopy(syncKey, () =>
-    copies<QcCheckpoint>(doc.qc_checkpoints),
+  const [checkpoints, setCheckpoints, checkpointsSaved, checkpointsEdited] = useSyncedCopy(
+    syncKey,
+    () => copies<QcCheckpoint>(doc.qc_checkpoints),
   );
-  const [tests, setTests, testsSaved] = useSyncedCopy(syncKey, () =>
+  const [tests, setTests, testsSaved, testsEdited] = useSyncedCopy(syncKey, () =>
     copies<LabTest>(doc.lab_tests),
   );
-  const [aql, setAql, aqlSaved] = useSyncedCopy<AqlForm>(syncKey, () => aqlForm(doc.details));
-  const save = useSaveStatus();
-  const aqlSave = useSaveStatus();
+  const [aql, setAql, aqlSaved, aqlEdited] = useSyncedCopy<AqlForm>(syncKey, () =>
+    aqlForm(doc.details),
+  );
+  const save = useSaveStatus(checkpointsEdited || testsEdited);
+  const aqlSave = useSaveStatus(aqlEdited);
   const patchCheckpoint = (index: number, change: Partial<QcCheckpoint>) =>
     setCheckpoints((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
   const patchTest = (index: number, change: Partial<LabTest>) =>

@@ -54,8 +54,8 @@ export function ScheduleSection({
   revisions,
   onViewVersion,
 }: Props) {
-  const [rows, setRows, saved] = useSyncedCopy(syncKey, () => scheduleRows(doc.schedule));
-  const save = useSaveStatus();
+  const [rows, setRows, saved, edited] = useSyncedCopy(syncKey, () => scheduleRows(doc.schedule));
+  const save = useSaveStatus(edited);
   const patch = (index: number, change: Partial<ScheduleMilestone>) =>
     setRows((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
   const submit = () =>

@@ -29,8 +29,8 @@ export function StyleOverviewSection({
   onSaveHeader,
   onSaveDetails,
 }: OverviewProps) {
-  const [form, setForm, saved] = useSyncedCopy(syncKey, () => overviewForm(doc));
-  const save = useSaveStatus();
+  const [form, setForm, saved, edited] = useSyncedCopy(syncKey, () => overviewForm(doc));
+  const save = useSaveStatus(edited);
   const set = (key: string) => (e: { target: { value: string } }) =>
     setForm((now) => ({ ...now, [key]: e.target.value }));
   const style = doc.style ?? {};
