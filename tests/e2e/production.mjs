@@ -5,7 +5,9 @@
 // milestones, records its QC checks, moves it through its lifecycle to
 // completion, and follows its pieces into the stock tab and the
 // vendor's record; a change in one part of the record keeps what is typed in
-// the others; each step is read back from the core and the database.
+// the others, and leaving an order or the screen with typed work asks first
+// ("Stay" sends nothing and keeps it); each step is read back from the core
+// and the database.
 //
 //   node production.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import path from "node:path";
@@ -320,6 +322,59 @@ try {
     assert((await cells.nth(4).textContent()) === "completed", "the vendor's list shows another status");
     await button("Open in Production →").click();
     await visible(page.getByRole("heading", { name: "Production", exact: true }));
+  });
+
+  await step("leaving an order or the screen with typed work asks first; Stay keeps it, leaving stores nothing", async () => {
+    const other = ok(
+      await api("POST", "/production/orders", { vendor_id: vendorId, version_id: versionId, order_kind: "bulk", quantity_total: 6, actor_id: ceoId }),
+      "second order",
+    );
+    await page.reload();
+    await sidebar("Production").click();
+    await page.locator(`.production-list tr[data-order="${order.id}"]`).click();
+    await visible(record().getByRole("heading", { name: `${order.order_no} — Completed`, exact: false }));
+    const detail = await coreOrder();
+    const [row] = detail.quantities;
+    const milestone = detail.milestones[2];
+    const ordered = page.getByLabel(`Ordered ${row.colourway_name ?? ""} ${row.size_label}`);
+    const note = page.getByLabel("Note", { exact: true });
+    await ordered.fill(String(row.quantity + 5));
+    await page.getByLabel(`State ${milestone.label}`).selectOption("skipped");
+    await note.fill("stitching to check");
+    const question = page.getByRole("alertdialog");
+    const asking = `Your edits in the ordered quantities, the ${milestone.label} milestone and the quality check are not saved — leaving now drops them.`;
+    const sent = writes.length;
+    for (const [what, leave] of [
+      ["another order", () => page.locator(`.production-list tr[data-order="${other.id}"]`).click()],
+      ["no order", () => page.getByLabel("Orders by status").selectOption("placed")],
+      ["another screen", () => sidebar("Dashboard").click()],
+    ]) {
+      await leave();
+      await visible(question.getByText(asking));
+      await question.getByRole("button", { name: "Stay", exact: true }).click();
+      await question.waitFor({ state: "detached" });
+      assert((await ordered.inputValue()) === String(row.quantity + 5) && (await note.inputValue()) === "stitching to check", `Stay on ${what} lost the typed work`);
+      assert((await page.getByLabel(`State ${milestone.label}`).inputValue()) === "skipped", `Stay on ${what} lost the milestone`);
+      assert((await record().locator("h3").innerText()).startsWith(order.order_no), `Stay on ${what} left the order`);
+    }
+    assert((await page.getByLabel("Orders by status").inputValue()) === "", "Stay kept the new filter");
+    assert(writes.length === sent, `Stay sent ${writes.slice(sent).join(", ")}`);
+    // Leaving opens the other order and stores nothing typed.
+    await page.locator(`.production-list tr[data-order="${other.id}"]`).click();
+    await question.getByRole("button", { name: "Leave without saving", exact: true }).click();
+    await visible(record().getByRole("heading", { name: `${other.order_no} — Placed`, exact: false }));
+    const stored = await coreOrder();
+    assert(stored.quantities[0].quantity === row.quantity && stored.milestones[2].state === milestone.state, "the typed edits were stored");
+    assert(sqlite(`SELECT count(*) FROM production_qc_checks WHERE note = 'stitching to check'`) === "0", "the QC note was stored");
+    assert((await note.inputValue()) === "", "the other order shows the typed note");
+    // The other order's note: the sidebar asks, and a yes leaves.
+    await note.fill("seams on the hem");
+    await sidebar("Dashboard").click();
+    await visible(question.getByText("Your edits in the quality check are not saved — leaving now drops them."));
+    await question.getByRole("button", { name: "Leave without saving", exact: true }).click();
+    await visible(page.getByRole("heading", { name: "Dashboard", exact: true }));
+    assert(writes.length === sent, `leaving sent ${writes.slice(sent).join(", ")}`);
+    assert(sqlite("SELECT count(*) FROM production_qc_checks WHERE note = 'seams on the hem'") === "0", "the other order's note was stored");
   });
 
   await step("no script ran from the style's name and no errors on the page", async () => {

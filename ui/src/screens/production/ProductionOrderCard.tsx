@@ -4,7 +4,8 @@
 // One card per order: a read after a change shows what is stored where
 // nothing is typed, and what is typed in one part stays through a change in
 // another; a part's edits go once that part's own change is stored, and
-// survive a refusal.
+// survive a refusal. Each part reports to the screen's register whether it
+// holds edits not saved, so that leaving the order asks first.
 import * as productionApi from "../../api/production";
 import type { ProductionOrder, QcRecorded } from "../../api/production";
 import { useState } from "react";
@@ -18,6 +19,7 @@ import { ChoiceSelect, InputField, SelectField, TableHead } from "../../shell/fi
 import { sameValue } from "../../shell/copyRebase";
 import { useHolds, type Act } from "../../shell/request";
 import { STYLE_FILTER_KEY, writeText } from "../../shell/storage";
+import { UnsavedScope, useReportEdits, type UnsavedEdits } from "../../shell/unsavedEdits";
 import {
   MILESTONE_STATES,
   QC_RESULTS,
@@ -28,13 +30,16 @@ import {
   emptyQcForm,
   isClosed,
   milestoneEditBody,
+  milestoneEdited,
   milestoneShown,
   movedMessage,
   nextStates,
   packFactsLine,
   pinMovedMessage,
   qcBody,
+  qcEdited,
   qcMessage,
+  quantitiesEdited,
   quantityEditsBody,
   quantityShown,
   recordLine,
@@ -44,6 +49,12 @@ import {
   type QuantityEdits,
 } from "./productionModel";
 import { ProductionQcHistory } from "./ProductionQcHistory";
+
+// Tells the screen's register whether the part here holds unsaved edits.
+function ReportsEdits({ edited }: { edited: boolean }) {
+  useReportEdits(edited);
+  return null;
+}
 
 interface Props {
   order: ProductionOrder;
@@ -56,7 +67,11 @@ interface Props {
   act: Act;
   // The card's fields changed (see useHolds).
   changed: () => void;
-  go?: (id: string) => void;
+  // Where the parts report edits not saved yet.
+  edits: UnsavedEdits;
+  // Leaves for another screen once the edits here may go; `before` runs
+  // only then.
+  leaveFor: (screenId: string, before: () => void) => void;
 }
 
 export function ProductionOrderCard({
@@ -68,7 +83,8 @@ export function ProductionOrderCard({
   busy,
   act,
   changed,
-  go,
+  edits,
+  leaveFor,
 }: Props) {
   const [quantityEdits, setQuantityEdits] = useState<QuantityEdits>({});
   const [milestoneEdits, setMilestoneEdits] = useState<MilestoneEdits>({});
@@ -111,14 +127,28 @@ export function ProductionOrderCard({
     value: string,
   ) => setMilestoneEdits((now) => ({ ...now, [key]: { ...now[key], [field]: value } }));
 
-  const viewInSales = () => {
-    writeText(STYLE_FILTER_KEY, String(order.style_id));
-    go?.("orders-sales");
-  };
+  // The style is handed over only when the screen is left: a "Stay" keeps
+  // the stock tab as it was.
+  const viewInSales = () =>
+    leaveFor("orders-sales", () => writeText(STYLE_FILTER_KEY, String(order.style_id)));
 
   return (
     <div className="card production-record" data-testid="production-record">
       {dialog}
+      <UnsavedScope name="the ordered quantities" edits={edits}>
+        <ReportsEdits edited={quantitiesEdited(order.quantities, quantityEdits, "quantity")} />
+      </UnsavedScope>
+      <UnsavedScope name="the produced quantities" edits={edits}>
+        <ReportsEdits edited={quantitiesEdited(order.quantities, quantityEdits, "produced_qty")} />
+      </UnsavedScope>
+      {order.milestones.map((row) => (
+        <UnsavedScope key={row.milestone_key} name={`the ${row.label} milestone`} edits={edits}>
+          <ReportsEdits edited={milestoneEdited(row, milestoneEdits)} />
+        </UnsavedScope>
+      ))}
+      <UnsavedScope name="the quality check" edits={edits}>
+        <ReportsEdits edited={qcEdited(qc)} />
+      </UnsavedScope>
       <h3>
         {order.order_no} — {statusLabel(order.status)}
         {order.direct && " · Direct order (no RFQ)"}

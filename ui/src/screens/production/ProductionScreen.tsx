@@ -4,20 +4,25 @@
 // rule; the screen sends what was chosen with the acting user.
 import * as labApi from "../../api/lab";
 import * as productionApi from "../../api/production";
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { EditorActingPanel, useEditorActor } from "../../shell/acting";
+import { useAsk } from "../../shell/ConfirmDialog";
+import { mayLeaveUnsaved } from "../../shell/confirmations";
+import { useLeaveGuard } from "../../shell/leaveGuard";
 import { SelectField, TableHead } from "../../shell/fields";
 import { useSeasons, useStyles, useVendors } from "../../shell/lists";
 import type { PackVersion } from "../../api/replies";
 import { orElse, useAction, useHolds, useRead } from "../../shell/request";
 import { ActionLines } from "../../shell/screenAction";
 import { listOf } from "../../shell/seasons";
+import { useUnsavedEdits } from "../../shell/unsavedEdits";
 import { DirectOrderForm } from "./DirectOrderForm";
 import { ProductionOrderCard } from "./ProductionOrderCard";
 import {
   ORDER_STATUSES,
   directOrderBody,
   emptyDirectForm,
+  listedUnder,
   mayRecordQc,
   settleOrder,
   statusLabel,
@@ -44,15 +49,38 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
 
   const [filter, setFilter] = useState("");
   const [selected, setSelected] = useState<number | null>(null);
+  // Leaving the open order (another one, a filter without it, a new order,
+  // another screen, a reload) drops the quantities, milestones and QC form
+  // typed on its card and not saved: asked first.
+  const [dialog, ask] = useAsk();
+  const edits = useUnsavedEdits();
+  const mayLeave = () => mayLeaveUnsaved(ask, edits.sections());
+  // Set once the screen was let go for a screen of its own choosing.
+  const released = useRef(false);
+  useLeaveGuard(() => (released.current ? Promise.resolve(true) : mayLeave()));
+  const leaveFor = async (screenId: string, before: () => void) => {
+    if (!go) return before();
+    if (!(await mayLeave())) return;
+    before();
+    released.current = true;
+    go(screenId);
+  };
+  const openOrder = async (id: number) => {
+    if (id !== selected && (await mayLeave())) setSelected(id);
+  };
   const listRead = useRead(
     () => productionApi.productionOrders(filter === "" ? {} : { status: filter }),
     [filter],
   );
   const orders = listOf(listRead.data ?? null, "production_orders");
+  // A change that took the open order out of the list keeps it open while
+  // its card holds typed work.
   useEffect(() => {
     if (listRead.data)
-      setSelected((now) => settleOrder(listOf(listRead.data!, "production_orders"), now));
-  }, [listRead.data]);
+      setSelected((now) =>
+        settleOrder(listOf(listRead.data!, "production_orders"), now, edits.sections().length > 0),
+      );
+  }, [listRead.data, edits]);
 
   // The record's card is made once per order: a read after a change leaves
   // what is typed on it in place (ProductionOrderCard).
@@ -61,6 +89,14 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
     [selected],
   );
   const detail = selected === null ? null : (detailRead.data ?? null);
+  // A filter the open order is not listed under closes it.
+  const chooseFilter = async (next: string) => {
+    if (detail && !listedUnder(next, detail.status)) {
+      if (!(await mayLeave())) return;
+      setSelected(null);
+    }
+    setFilter(next);
+  };
   const loadError = listRead.error ?? detailRead.error;
 
   const vendors = useVendors().list;
@@ -93,16 +129,20 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
   const { busy, act } = action;
   useHolds(action, [selected, filter, seasonId, styleId, form]);
 
-  const place = () =>
-    act(
+  // The new order opens in place of this one.
+  const place = async () => {
+    if (!(await mayLeave())) return;
+    return act(
       () => productionApi.createProductionOrder(directOrderBody(form), actor),
       (reply) =>
         `Direct order ${reply.order_no} placed ✓ — it carries no RFQ lineage and is labelled direct everywhere.`,
       (reply) => setSelected(reply.id),
     );
+  };
 
   return (
     <div className="screen production-screen">
+      {dialog}
       <div className="page-head with-panel">
         <div>
           <h2>Production</h2>
@@ -148,7 +188,7 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
           id="production-filter"
           label="Orders by status"
           value={filter}
-          onChange={setFilter}
+          onChange={(next) => void chooseFilter(next)}
           choices={ORDER_STATUSES}
         >
           <option value="">All statuses</option>
@@ -187,7 +227,7 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
                 key={order.id}
                 data-order={order.id}
                 className={order.id === selected ? "selected" : undefined}
-                onClick={() => setSelected(order.id)}
+                onClick={() => void openOrder(order.id)}
               >
                 <td>{order.order_no}</td>
                 <td>
@@ -210,7 +250,7 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
         </table>
       )}
 
-      {detail && orders.length > 0 && (
+      {detail && (orders.length > 0 || edits.sections().length > 0) && (
         <ProductionOrderCard
           key={detail.id}
           order={detail}
@@ -221,7 +261,8 @@ export function ProductionScreen({ go }: { go?: (id: string) => void }) {
           busy={busy}
           act={act}
           changed={action.changed}
-          go={go}
+          edits={edits}
+          leaveFor={(screenId, before) => void leaveFor(screenId, before)}
         />
       )}
     </div>

@@ -6,14 +6,18 @@ import {
   editsLeft,
   emptyDirectForm,
   emptyQcForm,
+  listedUnder,
   mayRecordQc,
+  milestoneEdited,
   milestoneEditBody,
   nextStates,
   movedMessage,
   packFactsLine,
   pinMovedMessage,
   qcBody,
+  qcEdited,
   qcMessage,
+  quantitiesEdited,
   quantityEditsBody,
   settleOrder,
   statusLabel,
@@ -269,6 +273,71 @@ describe("the selection after a list read", () => {
     [null, rows, 4],
   ])("%s in the list gives %s", (selected, list, settled) => {
     expect(settleOrder(list, selected as number | null)).toBe(settled);
+  });
+  // A card holding typed work stays open though a change took it out of the list.
+  it.each([
+    [9, rows, 9],
+    [7, [], 7],
+    [null, rows, 4],
+  ])("%s holding edits gives %s", (selected, list, settled) => {
+    expect(settleOrder(list, selected as number | null, true)).toBe(settled);
+  });
+});
+
+describe("which parts of the record hold edits not saved", () => {
+  const rows = [
+    { id: 4, quantity: 12, produced_qty: 0 },
+    { id: 5, quantity: 6, produced_qty: 2 },
+  ] as never[];
+  it.each([
+    ["no edit", {}, false, false],
+    ["an ordered quantity typed", { 5: { quantity: "7" } }, true, false],
+    ["a produced quantity cleared", { 4: { produced_qty: "" } }, false, true],
+    [
+      "typed back to the stored values",
+      { 4: { quantity: "12" }, 5: { produced_qty: "2" } },
+      false,
+      false,
+    ],
+  ])("quantities: %s", (_, edits, ordered, produced) => {
+    expect(quantitiesEdited(rows, edits, "quantity")).toBe(ordered);
+    expect(quantitiesEdited(rows, edits, "produced_qty")).toBe(produced);
+  });
+
+  const milestone = {
+    id: 1,
+    milestone_key: "cutting",
+    label: "Cutting",
+    planned_date: "2027-01-10",
+    actual_date: null,
+    state: "pending",
+  };
+  it.each([
+    ["no edit", {}, false],
+    ["another milestone's edit", { sewing: { state: "done" } }, false],
+    ["a state changed", { cutting: { state: "late" } }, true],
+    ["a planned date cleared", { cutting: { planned_date: "" } }, true],
+    ["an empty actual date left empty", { cutting: { actual_date: "" } }, false],
+    ["a date typed back", { cutting: { planned_date: "2027-01-10", state: "pending" } }, false],
+  ] as [string, MilestoneEdits, boolean][])("milestone: %s", (_, edits, edited) => {
+    expect(milestoneEdited(milestone, edits)).toBe(edited);
+  });
+
+  it.each([
+    ["the fresh form", emptyQcForm, false],
+    ["a note", { ...emptyQcForm, note: "loose threads" }, true],
+    ["an AQL level", { ...emptyQcForm, aql_level: "2.5" }, true],
+    ["the result chosen", { ...emptyQcForm, result: "fail" as const }, true],
+  ])("quality check: %s", (_, form, edited) => {
+    expect(qcEdited(form)).toBe(edited);
+  });
+
+  it.each([
+    ["", "placed", true],
+    ["placed", "placed", true],
+    ["cancelled", "placed", false],
+  ])("the filter %j lists an order %s: %s", (filter, status, listed) => {
+    expect(listedUnder(filter, status)).toBe(listed);
   });
 });
 

@@ -197,6 +197,40 @@ export function milestoneShown(
   return edits[row.milestone_key]?.[field] ?? row[field] ?? "";
 }
 
+// Whether a row's field holds an edit that differs from what is stored.
+function differs(edit: string | undefined, stored: string): boolean {
+  return edit !== undefined && edit !== stored;
+}
+
+// Whether any row's `field` holds an edit not saved: typed and not the
+// stored value (typing it back counts as no edit).
+export function quantitiesEdited(
+  rows: readonly ProductionQuantity[],
+  edits: QuantityEdits,
+  field: "quantity" | "produced_qty",
+): boolean {
+  return rows.some((row) => differs(edits[row.id]?.[field], String(row[field])));
+}
+
+export function milestoneEdited(row: ProductionMilestone, edits: MilestoneEdits): boolean {
+  const edit = edits[row.milestone_key];
+  return (["planned_date", "actual_date", "state"] as const).some((field) =>
+    differs(edit?.[field], row[field] ?? ""),
+  );
+}
+
+// The QC form holds work once it is no longer the fresh one.
+export function qcEdited(form: QcForm): boolean {
+  return (Object.keys(emptyQcForm) as (keyof QcForm)[]).some(
+    (field) => form[field] !== emptyQcForm[field],
+  );
+}
+
+// Whether the order stays in the list read with `filter` (empty = all).
+export function listedUnder(filter: string, status: string): boolean {
+  return filter === "" || filter === status;
+}
+
 // The edits left once `sent` is stored: a field sent drops out, unless it
 // was typed again while the save ran; every other row and field stays.
 export function editsLeft<T extends Record<string | number, Record<string, string | undefined>>>(
@@ -272,8 +306,14 @@ export function pinMovedMessage(reply: ProductionOrder): string {
     : "Order moved to the picked pack version ✓ — the move is audit-logged.";
 }
 
-// After a list read: the selected order while listed, else the first, else none.
-export function settleOrder(rows: ProductionOrderRow[], selected: number | null): number | null {
-  if (selected !== null && rows.some((row) => row.id === selected)) return selected;
+// After a list read: the selected order while listed, else the first, else
+// none. An order whose card holds edits not saved (`holds`) stays selected
+// though a change took it out of the list: the list drops no typed work.
+export function settleOrder(
+  rows: ProductionOrderRow[],
+  selected: number | null,
+  holds = false,
+): number | null {
+  if (selected !== null && (holds || rows.some((row) => row.id === selected))) return selected;
   return rows[0]?.id ?? null;
 }
