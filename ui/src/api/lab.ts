@@ -52,7 +52,12 @@ export const createTechPack = (styleId: Id, body: NewPackBody, actor: Actor) =>
   postAs<PackRecord>(actor, `/styles/${seg(styleId)}/tech-pack`, body);
 
 // The pack's own fields the style overview edits.
-export type PackHeaderBody = { base_size: string; measurement_condition: string | null };
+export type PackHeaderBody = {
+  base_size: string;
+  measurement_condition: string | null;
+  // The pack's own mode, the one its documents print; absent leaves it.
+  compliance_mode?: string | null;
+};
 export const updateTechPack = (id: Id, body: PackHeaderBody, actor: Actor) =>
   putAs<Partial<R.PackView>>(actor, `/tech-packs/${seg(id)}`, body);
 export const unlockTechPack = (id: Id, actor: Actor) =>

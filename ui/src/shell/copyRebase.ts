@@ -81,29 +81,61 @@ export function rebase<T>(base: unknown, mine: T, theirs: T): T {
 
 // A synced copy between renders: the sync key it was made under, the stored
 // value it rests on, the copy itself, and — once its own save has answered —
-// the copy that save sent.
+// the copy that save sent; `draft`, where the copy follows rows from one draft
+// onto the next, is the draft it was last led onto (see CopyLead).
 export interface CopyState<T> {
   key: string;
   base: T;
   copy: T;
   sent: { copy: T } | null;
+  draft?: string;
 }
 
-export function freshCopy<T>(key: string, stored: T): CopyState<T> {
-  return { key, base: stored, copy: stored, sent: null };
+// A copy that goes on over another draft under the same sync key names rows
+// of the draft it was made from; `onto` points what it names at the rows of
+// `draft`, the draft now open. Each draft leads the copy once, when it comes.
+export interface CopyLead<T> {
+  draft: string;
+  onto: (value: T) => T;
+}
+
+export function freshCopy<T>(key: string, stored: T, draft?: string): CopyState<T> {
+  return { key, base: stored, copy: stored, sent: null, draft };
+}
+
+// The copy, what it rests on and what its save sent, all pointed at the rows
+// of the draft `lead` names: one lead for all three, so an edit stays an edit
+// and a part left alone still reads as left alone.
+function ledState<T>(state: CopyState<T>, lead: CopyLead<T> | undefined): CopyState<T> {
+  if (!lead || state.draft === lead.draft) return state;
+  return {
+    ...state,
+    base: lead.onto(state.base),
+    copy: lead.onto(state.copy),
+    sent: state.sent && { copy: lead.onto(state.sent.copy) },
+    draft: lead.draft,
+  };
 }
 
 // The state for this render, given the sync key and the value now stored:
-// made again under a new key; moved onto the stored value when the pack
-// moved under it — from what its own save sent when that save is the reason,
-// so the reply's form of what was sent shows and a key typed meanwhile stays
-// an edit; the same state otherwise.
-export function settleCopy<T>(state: CopyState<T>, key: string, stored: T): CopyState<T> {
-  if (state.key !== key) return freshCopy(key, stored);
-  if (state.sent !== null)
-    return { key, base: stored, copy: rebase(state.sent.copy, state.copy, stored), sent: null };
-  if (sameValue(state.base, stored)) return state;
-  return { key, base: stored, copy: rebase(state.base, state.copy, stored), sent: null };
+// made again under a new key; led onto a new draft's rows when one came under
+// the same key; moved onto the stored value when the pack moved under it —
+// from what its own save sent when that save is the reason, so the reply's
+// form of what was sent shows and a key typed meanwhile stays an edit; the
+// same state otherwise.
+export function settleCopy<T>(
+  state: CopyState<T>,
+  key: string,
+  stored: T,
+  lead?: CopyLead<T>,
+): CopyState<T> {
+  if (state.key !== key) return freshCopy(key, stored, lead?.draft);
+  const led = ledState(state, lead);
+  const draft = led.draft;
+  if (led.sent !== null)
+    return { key, base: stored, copy: rebase(led.sent.copy, led.copy, stored), sent: null, draft };
+  if (sameValue(led.base, stored)) return led;
+  return { key, base: stored, copy: rebase(led.base, led.copy, stored), sent: null, draft };
 }
 
 // Whether the copy holds edits: it differs from what is stored.

@@ -1,7 +1,7 @@
 // An editor's local copy of what it edits and the status of its save, shared
 // by the Tech Pack Lab's sections and the cost sheet editor.
 import { useCallback, useState, type SetStateAction } from "react";
-import { freshCopy, holdsEdits, settleCopy, type CopyState } from "./copyRebase";
+import { freshCopy, holdsEdits, settleCopy, type CopyLead, type CopyState } from "./copyRebase";
 import { attempt } from "./request";
 import { useReportEdits, useTracksEdits } from "./unsavedEdits";
 
@@ -12,14 +12,16 @@ import { useReportEdits, useTracksEdits } from "./unsavedEdits";
 // editor hands `saved` the copy it sent, so that what was sent shows as
 // stored and a key typed while the save ran stays an edit.
 // `edited` tells whether the copy holds edits: whether it differs from what is
-// stored; inside an UnsavedScope the copy reports it too.
+// stored; inside an UnsavedScope the copy reports it too. A copy that goes on
+// over a new draft under the same key is led onto that draft's rows by `lead`.
 export function useSyncedCopy<T>(
   syncKey: string,
   make: () => T,
+  lead?: CopyLead<T>,
 ): [T, (next: SetStateAction<T>) => void, (sent: T) => void, boolean] {
   const stored = make();
-  const [state, setState] = useState<CopyState<T>>(() => freshCopy(syncKey, stored));
-  const settled = settleCopy(state, syncKey, stored);
+  const [state, setState] = useState<CopyState<T>>(() => freshCopy(syncKey, stored, lead?.draft));
+  const settled = settleCopy(state, syncKey, stored, lead);
   // Adjusting state while rendering: React renders again before showing it.
   if (settled !== state) setState(settled);
   const setCopy = useCallback(

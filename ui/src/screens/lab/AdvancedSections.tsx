@@ -46,9 +46,9 @@ const SECTIONS = {
 
 export function AdvancedSections(props: Props) {
   const [shown, setShown] = useState(false);
-  const { doc, readOnly, syncKey, onSave } = props;
+  const { doc, readOnly, syncKey, onSave, carried } = props;
   // What every section editor is given.
-  const editor = { doc, readOnly, syncKey, onSave };
+  const editor = { doc, readOnly, syncKey, onSave, carried };
   const edits = useEditsRegister();
   const [dialog, ask] = useAsk();
   // Hiding the sections drops the edits they hold: asked first.

@@ -7,6 +7,7 @@ import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
 import { closedChoices, EditableRowsTable, LabSectionCard, RemoveCell, rowInputs } from "./shared";
 import { quietly, useSaveStatus } from "../../shell/editedCopy";
 import { useRows, type EditorProps } from "./sectionEditor";
+import { rowsLead } from "./carriedCopies";
 import { ChoiceSelect } from "../../shell/fields";
 
 const GROUPS = [
@@ -66,9 +67,11 @@ export function bomSaveBody(rows: BomRowCopy[]): BomSaveBody {
   };
 }
 
-export function BomSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
-  const { rows, setRows, patch, remove, saved, edited } = useRows<BomRowCopy>(syncKey, () =>
-    bomRows(doc.bom ?? []),
+export function BomSection({ doc, readOnly, syncKey, onSave, carried }: EditorProps) {
+  const { rows, setRows, patch, remove, saved, edited } = useRows<BomRowCopy>(
+    syncKey,
+    () => bomRows(doc.bom ?? []),
+    rowsLead("bom", doc, carried),
   );
   const save = useSaveStatus(edited);
   const vendors = useVendors().list;

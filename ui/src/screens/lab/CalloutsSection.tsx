@@ -21,18 +21,25 @@ import { LabSectionCard } from "./shared";
 import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 import type { SectionSave } from "./sectionEditor";
 import { useAssetReuse } from "./useAssetReuse";
+import { rowsLead, type Carried } from "./carriedCopies";
 
 interface Props {
   doc: PackView;
   readOnly: boolean;
   syncKey: string;
   onSave: SectionSave;
+  carried?: Carried;
   // Links an asset to the pack; the reply replaces the open pack.
   onLinkAsset: (body: AssetLinkBody) => Promise<PackView>;
 }
 
-export function CalloutsSection({ doc, readOnly, syncKey, onSave, onLinkAsset }: Props) {
-  const [rows, setRows, saved, edited] = useSyncedCopy(syncKey, () => rowsOf(doc.callouts ?? []));
+export function CalloutsSection(props: Props) {
+  const { doc, readOnly, syncKey, onSave, onLinkAsset, carried } = props;
+  const [rows, setRows, saved, edited] = useSyncedCopy(
+    syncKey,
+    () => rowsOf(doc.callouts ?? []),
+    rowsLead("callouts", doc, carried),
+  );
   const [selected, setSelected] = useState<string | null>(null);
   const [seenKey, setSeenKey] = useState(syncKey);
   if (seenKey !== syncKey) {

@@ -6,6 +6,7 @@ import { EditableRowsTable, LabSectionCard, RemoveCell, rowInputs } from "./shar
 import { quietly, useSaveStatus } from "../../shell/editedCopy";
 import { MeasureFields } from "../../shell/measurementText";
 import { useRows, type EditorProps } from "./sectionEditor";
+import { rowsLead } from "./carriedCopies";
 import { ChoiceSelect } from "../../shell/fields";
 
 // What a refusal calls an operation: its description, else its number.
@@ -51,9 +52,11 @@ export function constructionSaveBody(rows: ConstructionOp[]): ConstructionSaveBo
   return body;
 }
 
-export function ConstructionSection({ doc, readOnly, syncKey, onSave }: EditorProps) {
-  const { rows, setRows, patch, remove, saved, edited } = useRows<ConstructionOp>(syncKey, () =>
-    (doc.construction ?? []).map((op) => ({ ...op })),
+export function ConstructionSection({ doc, readOnly, syncKey, onSave, carried }: EditorProps) {
+  const { rows, setRows, patch, remove, saved, edited } = useRows<ConstructionOp>(
+    syncKey,
+    () => (doc.construction ?? []).map((op) => ({ ...op })),
+    rowsLead("construction", doc, carried),
   );
   const save = useSaveStatus(edited);
   const threads = (doc.bom ?? []).filter((line) =>

@@ -118,6 +118,7 @@ export function OpenPackEditor(props: Props) {
           doc={doc}
           readOnly={readOnly}
           syncKey={syncKey}
+          carried={open.carried}
           onSave={saveSection}
           onSaveDetails={saveDetails}
           onSaveHeader={saveHeader}

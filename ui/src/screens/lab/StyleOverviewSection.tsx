@@ -3,8 +3,8 @@ import type { PackHeaderBody } from "../../api/lab";
 import type { Body } from "../../api/transport";
 import type { PackView } from "../../api/replies";
 import { formatMoney } from "../../api/money";
-import { blankToNull, text } from "./labModel";
-import { overviewDetails, overviewForm } from "./styleOverviewForm";
+import { text } from "./labModel";
+import { overviewDetails, overviewForm, overviewHeader } from "./styleOverviewForm";
 import { LabSectionCard } from "./shared";
 import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 import { type EditorProps } from "./sectionEditor";
@@ -42,10 +42,7 @@ export function StyleOverviewSection({
     quietly(
       save
         .run(async () => {
-          await onSaveHeader({
-            base_size: form.base_size.trim(),
-            measurement_condition: blankToNull(form.measurement_condition),
-          });
+          await onSaveHeader(overviewHeader(form));
           return onSaveDetails(details);
         })
         .then(() => saved(form)),

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { PackView } from "../../api/replies";
-import { carriedOnto, ledOnto, syncKeyOf } from "./carriedCopies";
+import { freshCopy, holdsEdits, settleCopy } from "../../shell/copyRebase";
+import { carriedOnto, copiesKey, ledRows, rowsLead, syncKeyOf } from "./carriedCopies";
 
 // Version 11 (v3) holds colourways 5, 6, BOM lines 20, 21 and operation 30;
 // the draft opened after it, 12 (v4), holds their copies 7, 8, 22, 23 and 31.
@@ -32,32 +33,71 @@ describe("the editors' copies across a row's download", () => {
     expect(again?.ids.colourways).toEqual({ 5: 9, 6: 10, 7: 9, 8: 10 });
   });
 
-  it("send each row a copy points at as the open draft's row", () => {
+  it("lead each row a copy points at onto the open draft's row, in the form it has", () => {
     const carried = carriedOnto({ doc: v3 }, v4, new Set([11]));
     expect(
-      ledOnto(
+      ledRows(
         "bom",
-        { bom: [{ colourway_id: 5 }, { colourway_id: 8 }, { colourway_id: null }] },
+        [{ colourway_id: 5 }, { colourway_id: 8 }, { colourway_id: null }, { colourway_id: "6" }],
         carried,
       ),
-    ).toEqual({ bom: [{ colourway_id: 7 }, { colourway_id: 8 }, { colourway_id: null }] });
+    ).toEqual([
+      { colourway_id: 7 },
+      { colourway_id: 8 },
+      { colourway_id: null },
+      { colourway_id: "8" },
+    ]);
+    expect(ledRows("construction", [{ thread_bom_line_id: 21 }], carried)).toEqual([
+      { thread_bom_line_id: 23 },
+    ]);
     expect(
-      ledOnto("construction", { construction: [{ thread_bom_line_id: 21 }] }, carried),
-    ).toEqual({
-      construction: [{ thread_bom_line_id: 23 }],
-    });
-    expect(
-      ledOnto(
+      ledRows(
         "callouts",
-        { callouts: [{ construction_op_id: 30, bom_line_ids: [20, 23] }] },
+        [
+          { construction_op_id: 30, bom_line_ids: [20, 23] },
+          { construction_op_id: "30", bom_line_ids: [] },
+          { construction_op_id: "", bom_line_ids: [21] },
+        ],
         carried,
       ),
-    ).toEqual({ callouts: [{ construction_op_id: 31, bom_line_ids: [22, 23] }] });
-    const poms = { poms: [{ code: "A" }] };
-    expect(ledOnto("poms", poms, carried)).toBe(poms);
-    expect(ledOnto("bom", { bom: [{ colourway_id: 5 }] }, undefined)).toEqual({
-      bom: [{ colourway_id: 5 }],
-    });
+    ).toEqual([
+      { construction_op_id: 31, bom_line_ids: [22, 23] },
+      { construction_op_id: "31", bom_line_ids: [] },
+      { construction_op_id: "", bom_line_ids: [23] },
+    ]);
+    const poms = [{ code: "A" }];
+    expect(ledRows("poms", poms, carried)).toBe(poms);
+    const bom = [{ colourway_id: 5 }];
+    expect(ledRows("bom", bom, undefined)).toBe(bom);
+  });
+
+  it("lead an editor's copy once, when the fresh draft comes, and its untouched rows read as stored", () => {
+    const sealed = new Set([11]);
+    const carried = carriedOnto({ doc: v3 }, v4, sealed);
+    type Row = { id?: number; construction_op_id: string; bom_line_ids: number[] };
+    const callouts = (doc: PackView, op: number, lines: number[]): Row[] => [
+      { id: doc.version?.id, construction_op_id: String(op), bom_line_ids: lines },
+    ];
+    // Typed on v3: operation 30 and BOM line 21 ticked beside 20.
+    let state = freshCopy("1:11", callouts(v3, 30, [20]), copiesKey(v3));
+    state = { ...state, copy: callouts(v3, 30, [20, 21]) };
+    const lead = rowsLead<Row>("callouts", v4, carried);
+    const stored = callouts(v3, 31, [22]).map((row) => ({ ...row, id: 12 }));
+    state = settleCopy(state, "1:11", stored, lead);
+    expect(state.copy).toEqual([{ id: 11, construction_op_id: "31", bom_line_ids: [22, 23] }]);
+    expect(state.draft).toBe("1:12");
+    // Read again on the same draft, the copy is not led a second time.
+    const again = settleCopy(state, "1:11", stored, { ...lead, onto: () => [] });
+    expect(again.copy).toEqual(state.copy);
+    // A copy without edits takes the fresh draft's rows as they are.
+    const untouched = settleCopy(
+      freshCopy("1:11", callouts(v3, 30, [20]), copiesKey(v3)),
+      "1:11",
+      stored,
+      lead,
+    );
+    expect(untouched.copy).toBe(stored);
+    expect(holdsEdits(untouched, stored)).toBe(false);
   });
 
   it("lead no row by place when the copied lists do not line up", () => {

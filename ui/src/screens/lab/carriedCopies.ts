@@ -3,9 +3,11 @@
 // same content under new row ids; the step leaves unsaved edits out of the
 // PDF, it does not drop them, so the copies made from the sealed draft go on
 // over the fresh one. Ids the copies point at (a BOM line's colourway, an
-// operation's thread line, a callout's operation and lines) may still be the
-// sealed draft's; a save sends the fresh draft's row for each.
+// operation's thread line, a callout's operation and lines) are the sealed
+// draft's; when the fresh draft comes, each copy is led onto its rows, so the
+// screen shows, and a save sends, the fresh draft's row for each.
 import type { PackView } from "../../api/replies";
+import type { CopyLead } from "../../shell/copyRebase";
 
 type IdMap = Record<number, number>;
 
@@ -88,41 +90,52 @@ export function carriedOnto(
   };
 }
 
-const led = (map: IdMap, id: unknown) => (typeof id === "number" && id in map ? map[id] : id);
+// A reference led through `map`, in the form it has: an id the copy read is
+// a number, one chosen in a select is its text.
+function led(map: IdMap, id: unknown): unknown {
+  if (typeof id === "number") return id in map ? map[id] : id;
+  if (typeof id === "string" && /^\d+$/.test(id) && Number(id) in map) {
+    return String(map[Number(id)]);
+  }
+  return id;
+}
 
 type Listed = Record<string, unknown>;
 
-function rowsOf(body: unknown, key: string): Listed[] | null {
-  const list = (body as Listed | null)?.[key];
-  return Array.isArray(list) ? (list as Listed[]) : null;
+// The references each section's rows hold, led onto the open draft's rows.
+const LEADS: Record<string, (row: Listed, ids: IdMaps) => Listed> = {
+  bom: (line, ids) => ({ ...line, colourway_id: led(ids.colourways, line.colourway_id) }),
+  construction: (op, ids) => ({
+    ...op,
+    thread_bom_line_id: led(ids.bom, op.thread_bom_line_id),
+  }),
+  callouts: (callout, ids) => ({
+    ...callout,
+    construction_op_id: led(ids.construction, callout.construction_op_id),
+    bom_line_ids: Array.isArray(callout.bom_line_ids)
+      ? callout.bom_line_ids.map((id) => led(ids.bom, id))
+      : callout.bom_line_ids,
+  }),
+};
+
+// A section's rows with every id of an earlier draft's row led to the open
+// draft's row; rows of a section that names none go as they are.
+export function ledRows<R extends object>(
+  section: string,
+  rows: R[],
+  carried: Carried | undefined,
+): R[] {
+  const lead = LEADS[section];
+  if (!carried || !lead) return rows;
+  return rows.map((row) => lead(row as Listed, carried.ids) as R);
 }
 
-// A section's body with every id of an earlier draft's row led to the open
-// draft's row; a body that names none goes as it is.
-export function ledOnto<B>(section: string, body: B, carried: Carried | undefined): B {
-  if (!carried) return body;
-  const { ids } = carried;
-  const change = (key: string, row: (entry: Listed) => Listed): B => {
-    const list = rowsOf(body, key);
-    return list ? ({ ...body, [key]: list.map(row) } as B) : body;
-  };
-  if (section === "bom")
-    return change("bom", (line) => ({
-      ...line,
-      colourway_id: led(ids.colourways, line.colourway_id),
-    }));
-  if (section === "construction")
-    return change("construction", (op) => ({
-      ...op,
-      thread_bom_line_id: led(ids.bom, op.thread_bom_line_id),
-    }));
-  if (section === "callouts")
-    return change("callouts", (callout) => ({
-      ...callout,
-      construction_op_id: led(ids.construction, callout.construction_op_id),
-      bom_line_ids: Array.isArray(callout.bom_line_ids)
-        ? callout.bom_line_ids.map((id) => led(ids.bom, id))
-        : callout.bom_line_ids,
-    }));
-  return body;
+// How a section editor's copy of `doc`'s rows follows a fresh draft: led onto
+// its rows once, when it comes (useSyncedCopy).
+export function rowsLead<R extends object>(
+  section: string,
+  doc: PackView,
+  carried: Carried | undefined,
+): CopyLead<R[]> {
+  return { draft: copiesKey(doc), onto: (rows) => ledRows(section, rows, carried) };
 }

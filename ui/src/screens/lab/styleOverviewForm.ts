@@ -1,5 +1,6 @@
 // The style overview's form: the header fields and detail texts it shows,
-// made from the pack, and the details it sends.
+// made from the pack, and the header and details it sends.
+import type { PackHeaderBody } from "../../api/lab";
 import type { PackView } from "../../api/replies";
 import { blankToNull, text } from "./labModel";
 
@@ -24,6 +25,17 @@ export function overviewForm(doc: PackView): OverviewForm {
       ? (details.key_features as unknown[]).map(text).join("\n")
       : "",
     ...Object.fromEntries(DETAIL_TEXTS.map((key) => [key, text(details[key])])),
+  };
+}
+
+// The header the form saves. The compliance mode shown is the version
+// details' one, and goes to the pack too: the pack's own mode is the one
+// the documents print, so the mode saved here is the mode on the PDF.
+export function overviewHeader(form: OverviewForm): PackHeaderBody {
+  return {
+    base_size: form.base_size.trim(),
+    measurement_condition: blankToNull(form.measurement_condition),
+    compliance_mode: blankToNull(form.compliance_mode),
   };
 }
 

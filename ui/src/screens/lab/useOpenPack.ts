@@ -10,7 +10,7 @@ import { attempt } from "../../shell/request";
 import { listOf } from "../../shell/seasons";
 import type { SectionSave } from "./sectionEditor";
 import { sealedFromReply, type SealedVersion } from "./SealedVersionView";
-import { carriedOnto, ledOnto, type Carried } from "./carriedCopies";
+import { carriedOnto, type Carried } from "./carriedCopies";
 
 export interface OpenPack {
   doc: PackView;
@@ -105,8 +105,9 @@ export function useOpenPack({ actor, mayLeave, loadList, setError, setMessage }:
   };
   const saveSection: SectionSave = async (section, body) => {
     if (!open) throw new Error("no pack is open");
-    const sent = ledOnto(section, body, open.carried);
-    const doc = await labApi.updatePackSection(open.doc.id, section, sent, actor);
+    // The editors' copies were led onto this draft's rows when it came: a
+    // body names the rows it shows.
+    const doc = await labApi.updatePackSection(open.doc.id, section, body, actor);
     changed(doc);
     return doc;
   };
