@@ -1,6 +1,5 @@
 #include "lab/chart_poms.hpp"
 
-#include <algorithm>
 #include <set>
 #include <string>
 
