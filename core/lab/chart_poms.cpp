@@ -1,6 +1,5 @@
 #include "lab/chart_poms.hpp"
 
-#include <algorithm>
 #include <set>
 #include <string>
 
@@ -188,11 +187,24 @@ ChartApplied apply_chart_poms(db::Connection& db, int64_t version_id,
 void refuse_chart_without_pack_sizes(const std::vector<std::string>& pack_sizes,
                                      const seasons::SizeChart& chart) {
   if (pack_sizes.empty()) return;
-  for (const auto& size : chart.sizes) {
-    if (std::find(pack_sizes.begin(), pack_sizes.end(), size) != pack_sizes.end()) return;
+  // A size counts where a row holds a value for it: a label with no value in
+  // any row would store nothing there, as a label the pack lacks does.
+  std::set<std::string> valued;
+  for (const auto& input : decode_pom_inputs(chart)) {
+    for (const auto& entry : input.values) valued.insert(entry.first);
   }
+  for (const auto& size : pack_sizes) {
+    if (valued.contains(size)) return;
+  }
+  // The chart's sizes named are those holding a value: its labels in its
+  // order, then any other size a row's values name.
+  std::vector<std::string> chart_sizes;
+  for (const auto& label : chart.sizes) {
+    if (valued.erase(label) > 0) chart_sizes.push_back(label);
+  }
+  chart_sizes.insert(chart_sizes.end(), valued.begin(), valued.end());
   throw CoreError::validation(quoted_name(chart) + " has none of this pack's sizes — the chart's " +
-                              "sizes are " + size_list(chart.sizes) + "; the pack's are " +
+                              "sizes are " + size_list(chart_sizes) + "; the pack's are " +
                               size_list(pack_sizes));
 }
 

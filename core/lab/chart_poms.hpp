@@ -57,12 +57,14 @@ struct ChartApplied {
 ChartApplied apply_chart_poms(db::Connection& db, int64_t version_id,
                               const seasons::SizeChart& chart, ChartApply mode);
 
-// A chart that has none of the pack's sizes would store every value under a
-// size the pack does not have, leaving the pack's own sizes empty, and a
-// pack's sizes stay as made: refused before anything is written. A pack
-// without sizes yet takes any chart (labels compared exactly). Validation
-// error: "size chart \"{}\" has none of this pack's sizes — the chart's sizes
-// are {list}; the pack's are {list}".
+// A chart that holds a value for none of the pack's sizes would store every
+// value under a size the pack does not have, or none at all, leaving the
+// pack's own sizes empty, and a pack's sizes stay as made: refused before
+// anything is written. A size counts where a row of the chart, as decoded,
+// holds a value for it (labels compared exactly); a label without values does
+// not. A pack without sizes yet takes any chart. Validation errors: those of
+// decode_chart_poms, "size chart \"{}\" has none of this pack's sizes — the
+// chart's sizes are {the sizes holding a value}; the pack's are {list}".
 void refuse_chart_without_pack_sizes(const std::vector<std::string>& pack_sizes,
                                      const seasons::SizeChart& chart);
 

@@ -211,6 +211,10 @@ try {
     const s4 = page.locator("#lab-s4");
     await s4.locator("select").first().selectOption({ label: "Panjabi (in)" });
     await s4.getByRole("button", { name: "Apply chart" }).click();
+    // "n/a" is no value, so the chart holds none for L: asked about first.
+    const question = page.getByRole("alertdialog");
+    await visible(question.getByText("The chart “Panjabi” has no values for size L of this pack", { exact: false }));
+    await question.getByRole("button", { name: "Apply the chart", exact: true }).click();
     await visible(s4.getByText("Chart applied — left out, not numbers: Test length, size L: \"n/a\"."));
     await visible(s4.getByLabel("ZZ S"));
     const zz = (await pack()).poms.find((pom) => pom.code === "ZZ");

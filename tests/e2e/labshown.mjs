@@ -8,10 +8,12 @@
 // POM" on a cm pack starts in cm, and a row in inches is warned about and
 // printed with its unit, and the pack card and the sealed copy mark it the
 // same way; a wash care chosen while another program writes stays chosen,
-// says so and is stored by its Try again; a chart that shares only some of the
-// pack's sizes is asked about first ("Stay" sends nothing), and the core's
-// refusal of one that shares none is shown in its words. Stored rows are read
-// with the sqlite3 shell, the PDF with pdftotext.
+// says so and is stored by its Try again; a chart that holds values for only
+// some of the pack's sizes, whatever its labels, is asked about first naming
+// the sizes without ("Stay" sends nothing), and the core's refusal of one that
+// holds values for none is shown in its words; the chest quick edit of an
+// inch row on a cm pack shows inches and stores what is typed in them. Stored
+// rows are read with the sqlite3 shell, the PDF with pdftotext.
 //
 //   node labshown.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import { execFileSync } from "node:child_process";
@@ -39,11 +41,39 @@ let seasonId = 0;
 let letterPack = 0; // on L/XL/XXL
 let cmPack = 0; // made from a cm chart
 let chest = null;
+let widePack = 0; // on S to XXL
 const working = (pack) => `(SELECT current_version_id FROM tech_packs WHERE id = ${pack})`;
 const pomRow = (pack, code, columns) =>
   sqlite(`SELECT ${columns} FROM tech_pack_poms WHERE version_id = ${working(pack)} AND code = '${code}'`);
+// Every POM of the pack on S to XXL as stored: "{code}:{size}={value},…", space-separated.
+const widePoms = () =>
+  sqlite(
+    `SELECT group_concat(code || ':' || (SELECT group_concat(size_label || '=' || value, ',') FROM ` +
+      `(SELECT size_label, value FROM tech_pack_pom_values WHERE pom_id = p.id ORDER BY size_label)), ' ') ` +
+      `FROM (SELECT * FROM tech_pack_poms WHERE version_id = ${working(widePack)} ORDER BY sort_order) p`,
+  );
 const details = (pack, columns) =>
   sqlite(`SELECT ${columns} FROM tech_pack_version_details WHERE version_id = ${working(pack)}`);
+
+// Chooses a chart to replace the table with, clicks Apply chart, waits for the
+// question in `words` and answers Stay, checking that nothing was sent.
+const stayOnChartQuestion = async (chart, words) => {
+  const applies = [];
+  const listen = (request) => request.url().endsWith("/apply-chart") && applies.push(request.url());
+  page.on("request", listen);
+  try {
+    await s4().getByLabel("Apply size chart").selectOption({ label: chart });
+    await s4().getByLabel("Mode").selectOption("replace");
+    await s4().getByRole("button", { name: "Apply chart" }).click();
+    const dialog = page.getByRole("alertdialog");
+    await visible(dialog.getByText(words));
+    await dialog.getByRole("button", { name: "Stay", exact: true }).click();
+    await page.waitForTimeout(300);
+  } finally {
+    page.off("request", listen);
+  }
+  assert(applies.length === 0, `Stay sent ${applies.length} request(s)`);
+};
 
 // Opens the pack of the style named `name` in the editor with its sections shown.
 const openPack = async (name) => {
@@ -163,56 +193,67 @@ try {
 
   await step("a chart sharing only some sizes asks first, naming the pack's sizes it has no values for", async () => {
     const style = await made("POST", "/styles", { season_id: seasonId, code: "SX-01", name: "Wide tee" });
-    const wide = (await made("POST", `/styles/${style.id}/tech-pack`, { source: "human", size_set: ["S", "M", "L", "XL", "XXL"] })).id;
-    const poms = () => sqlite(`SELECT group_concat(code, ',') FROM tech_pack_poms WHERE version_id = ${working(wide)}`);
+    widePack = (await made("POST", `/styles/${style.id}/tech-pack`, { source: "human", size_set: ["S", "M", "L", "XL", "XXL"] })).id;
+    const poms = () => sqlite(`SELECT group_concat(code, ',') FROM tech_pack_poms WHERE version_id = ${working(widePack)}`);
     const starter = poms();
-    await made("POST", "/size-charts", {
-      name: "Middle block",
-      unit: "in",
-      sizes: ["M", "L", "XL"],
-      poms: [{ code: "MB", name: "Middle chest", values: { M: 20, L: 21, XL: 22 } }],
-    });
-    await made("POST", "/size-charts", {
-      name: "Euro block",
-      unit: "in",
-      sizes: ["38", "40", "42"],
-      poms: [{ code: "EB", name: "Euro chest", values: { 38: 19, 40: 20, 42: 21 } }],
-    });
+    const tops = ["S", "M", "L", "XL", "XXL"];
+    const charts = [
+      ["Middle block", ["M", "L", "XL"], { code: "MB", name: "Middle chest", values: { M: 20, L: 21, XL: 22 } }],
+      ["Euro block", ["38", "40", "42"], { code: "EB", name: "Euro chest", values: { 38: 19, 40: 20, 42: 21 } }],
+      ["Sparse block", tops, { code: "SB", name: "Sparse chest", values: { M: 20, L: 21 } }],
+      ["Label block", tops, { code: "LB", name: "Label chest", values: { "3XL": 25 } }],
+    ];
+    for (const [name, sizes, row] of charts) await made("POST", "/size-charts", { name, unit: "in", sizes, poms: [row] });
     await openPack("Wide tee");
     const applies = [];
     page.on("request", (request) => request.url().endsWith("/apply-chart") && applies.push(request.url()));
-    await s4().getByLabel("Apply size chart").selectOption({ label: "Middle block (in)" });
-    await s4().getByLabel("Mode").selectOption("replace");
-    await s4().getByRole("button", { name: "Apply chart" }).click();
-    const dialog = page.getByRole("alertdialog");
-    await visible(
-      dialog.getByText(
-        "The chart “Middle block” has no values for sizes S and XXL of this pack — replacing the table with it leaves them empty on every point of measure, and an empty size blocks a freeze.",
-      ),
+    await stayOnChartQuestion(
+      "Middle block (in)",
+      "The chart “Middle block” has no values for sizes S and XXL of this pack — replacing the table with it leaves them empty on every point of measure, and an empty size blocks a freeze.",
     );
-    await dialog.getByRole("button", { name: "Stay", exact: true }).click();
-    await page.waitForTimeout(300);
-    assert(applies.length === 0, `Stay sent ${applies.length} request(s)`);
     assert(poms() === starter, `Stay changed the POMs: ${poms()}`);
 
+    const dialog = page.getByRole("alertdialog");
     await s4().getByRole("button", { name: "Apply chart" }).click();
     await dialog.getByRole("button", { name: "Apply the chart", exact: true }).click();
     await visible(s4().getByText("Chart applied ✓"));
     assert(applies.length === 1 && poms() === "MB", `the chart was not applied: ${applies.length} request(s), POMs ${poms()}`);
+  });
 
-    // A chart sharing no size: the core's refusal, in its words, and no question first.
-    const refusal =
-      'size chart "Euro block" shares no size with this pack — the chart has 38, 40, 42 and the pack has S, M, L, XL, XXL';
-    await page.route("**/api/v1/tech-packs/*/apply-chart", (route) =>
-      route.fulfill({ status: 400, json: { error: { code: "validation", message: refusal } } }),
+  await step("a chart with values on only some of the sizes it lists asks, naming the pack's sizes it holds none for", async () => {
+    await stayOnChartQuestion(
+      "Sparse block (in)",
+      "The chart “Sparse block” has no values for sizes S, XL and XXL of this pack — replacing the table with it leaves them empty on every point of measure, and an empty size blocks a freeze.",
     );
-    await s4().getByLabel("Apply size chart").selectOption({ label: "Euro block (in)" });
+    assert(widePoms() === "MB:L=21.0,M=20.0,XL=22.0", `Stay changed the POMs: ${widePoms()}`);
+
+    const dialog = page.getByRole("alertdialog");
     await s4().getByRole("button", { name: "Apply chart" }).click();
-    await visible(s4().getByText(`⚠ ${refusal}`));
-    assert((await dialog.count()) === 0, "a chart sharing no size was asked about");
-    await page.unroute("**/api/v1/tech-packs/*/apply-chart");
-    assert(poms() === "MB", `the refused chart changed the POMs: ${poms()}`);
-    await visible(s4().getByLabel("MB M"));
+    await dialog.getByRole("button", { name: "Apply the chart", exact: true }).click();
+    await visible(s4().getByText("Chart applied ✓"));
+    assert(widePoms() === "SB:L=21.0,M=20.0", `the applied POMs as stored: ${widePoms()}`);
+  });
+
+  await step("a chart holding no value for any of the pack's sizes is refused in the core's words, nothing asked", async () => {
+    const dialog = page.getByRole("alertdialog");
+    const before = widePoms();
+    for (const [chart, refusal] of [
+      [
+        "Euro block",
+        'size chart "Euro block" has none of this pack\'s sizes — the chart\'s sizes are 38, 40, 42; the pack\'s are S, M, L, XL, XXL',
+      ],
+      [
+        "Label block",
+        'size chart "Label block" has none of this pack\'s sizes — the chart\'s sizes are 3XL; the pack\'s are S, M, L, XL, XXL',
+      ],
+    ]) {
+      await s4().getByLabel("Apply size chart").selectOption({ label: `${chart} (in)` });
+      await s4().getByRole("button", { name: "Apply chart" }).click();
+      await visible(s4().getByText(`⚠ validation error: ${refusal}`));
+      assert((await dialog.count()) === 0, `${chart} was asked about`);
+      assert(widePoms() === before, `${chart} changed the POMs: ${widePoms()}`);
+    }
+    await visible(s4().getByLabel("SB M"));
   });
 
   await step("+ Add POM on a cm pack starts the row and its tolerance in cm", async () => {
@@ -285,6 +326,30 @@ try {
     const cells = await sealedHem.locator("td").allTextContents();
     assert(JSON.stringify(cells.slice(2)) === JSON.stringify(["4 in", "4 in", "4 in"]), `the sealed inch row: ${cells}`);
     await fullShot(page, path.join(shots, "labshown-03-marked-rows.png"));
+  });
+
+  await step("the chest quick edit of an inch row on a cm pack shows inches and stores what is typed in them", async () => {
+    await openPack("Crew tee");
+    await s4().getByLabel("Measuring unit of A").selectOption("in");
+    await s4().getByRole("button", { name: "Save section" }).click();
+    await visible(s4().getByText("Saved ✓"));
+    const card = page.locator("#tpEditor");
+    await visible(card.getByText("Size guide — Chest (in)", { exact: true }));
+    await visible(card.getByTestId("pack-summary").getByText("Chest (S/M/L): 49.5 in / 52 in / 54.5 in", { exact: false }));
+    await card.getByLabel("Chest for size S").fill("19 1/2");
+    await card.getByLabel("Chest for size M").fill("20");
+    await card.getByRole("button", { name: "Save measurements" }).click();
+    await visible(card.locator(".chest-row").getByText("Saved ✓"));
+    const chestId = pomRow(cmPack, "A", "id");
+    const stored = sqlite(
+      `SELECT (SELECT unit FROM tech_pack_poms WHERE id = ${chestId}) || ' ' || group_concat(size_label || '=' || value || ` +
+        `COALESCE('(' || display_value || ')', ''), ',') FROM (SELECT * FROM tech_pack_pom_values WHERE pom_id = ${chestId} ORDER BY size_label)`,
+    );
+    assert(stored === "in L=54.5,M=20.0,S=19.5(19 1/2)", `the chest row as stored: ${stored}`);
+    await visible(card.getByTestId("pack-summary").getByText("Chest (S/M/L): 19 1/2 in / 20 in / 54.5 in", { exact: false }));
+    const listed = card.getByTestId("pom-table").locator("tr", { hasText: "A Chest" });
+    const cells = await listed.locator("td").allTextContents();
+    assert(JSON.stringify(cells) === JSON.stringify(["A Chest", "19 1/2 in", "20 in", "54.5 in"]), `the card's chest row: ${cells}`);
   });
 
   await step("the page raised no error", async () => {

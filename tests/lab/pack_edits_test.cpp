@@ -325,8 +325,8 @@ TEST_F(PackEdits, ApplyingAChartReplacesOrMerges) {
   // Two rows with one code: refused on the unique code, the POMs as they were,
   // and nothing else of the request written either.
   db().exec(
-      "UPDATE size_charts SET version = 4, poms_json = '[{\"name\":\"x\",\"code\":\"B\"},"
-      "{\"name\":\"y\"}]'");
+      "UPDATE size_charts SET version = 4, poms_json = '[{\"name\":\"x\",\"code\":\"B\","
+      "\"vals\":[1,1,1,1]},{\"name\":\"y\"}]'");
   const size_t revisions = lab::list_tech_pack_revisions(db(), pack).size();
   EXPECT_EQ(ws.call("POST", path("/apply-chart"), Json{{"chart_id", 7}}).status, 409);
   EXPECT_EQ(codes(), "A:Chest:0 B:Length:1 C:Hem:2 ");
@@ -347,11 +347,13 @@ TEST_F(PackEdits, ApplyingAChartReplacesOrMerges) {
             "400 validation error: mode must be \"replace\" or \"merge\", got \"x\"");
 }
 
-// A chart that has none of the pack's sizes would store every value under a
-// size the pack lacks, and a pack's sizes stay: refused in either mode,
-// naming both size sets, with the pack exactly as it was (its POMs, values,
-// chart link, unit, snapshot and revisions, read through the sqlite3 shell).
-// A chart sharing one size, or a pack without sizes yet, takes it.
+// A chart that holds a value for none of the pack's sizes would store every
+// value under a size the pack lacks, or nothing, and a pack's sizes stay:
+// refused in either mode, naming the chart's sizes that hold a value and the
+// pack's, with the pack exactly as it was (its POMs, values, chart link, unit,
+// snapshot and revisions, read through the sqlite3 shell). Labels the pack
+// shares count only with a value in some row. A chart with a value on one of
+// the pack's sizes, or a pack without sizes yet, takes it.
 TEST_F(PackEdits, AChartWithNoneOfThePacksSizesIsRefused) {
   db().execute(
       "INSERT INTO tech_pack_poms (version_id, code, name, sort_order) VALUES (?1, 'A', "
@@ -373,11 +375,13 @@ TEST_F(PackEdits, AChartWithNoneOfThePacksSizesIsRefused) {
         "SELECT chart_id, chart_version, chart_name, snapshot_hash FROM tech_pack_versions; "
         "SELECT count(*) FROM tech_pack_revisions;");
   };
+  const char* graded = R"([{"name":"Bust","code":"B","grade":2,"base_value":90}])";
   const struct {
     const char* chart_sizes;
     const char* pack_sizes;
     const char* mode;
-    const char* refusal;  // none: applied
+    const char* refusal;         // none: applied
+    const char* poms = nullptr;  // none: one row graded around the middle label
   } cases[] = {
       {R"(["38","40","42"])", R"(["S","M"])", "replace",
        "size chart \"Women\" has none of this pack's sizes — the chart's sizes are 38, 40, 42; "
@@ -393,10 +397,33 @@ TEST_F(PackEdits, AChartWithNoneOfThePacksSizesIsRefused) {
        "pack's are S, M"},
       {R"(["M","L","XL"])", R"(["S","M"])", "replace", nullptr},
       {R"(["38","40","42"])", R"([])", "merge", nullptr},
+      // The pack's labels, but values only elsewhere, blank, or no number.
+      {R"(["S","M","L"])", R"(["S","M"])", "replace",
+       "size chart \"Women\" has none of this pack's sizes — the chart's sizes are L; the pack's "
+       "are S, M",
+       R"([{"name":"Bust","values":{"L":44,"S":" ","M":"tbc"}},{"name":"Hem","values":[null]}])"},
+      {R"(["S","M"])", R"(["S","M"])", "merge",
+       "size chart \"Women\" has none of this pack's sizes — the chart's sizes are none; the "
+       "pack's are S, M",
+       R"([{"name":"Bust","values":{}},{"name":"Hem","vals":["", null]}])"},
+      {R"(["S","M"])", R"(["S","M"])", "replace",
+       "size chart \"Women\" has none of this pack's sizes — the chart's sizes are none; the "
+       "pack's are S, M",
+       R"([{"name":"Bust","base_size":"XL","grade":2,"base_value":90}])"},
+      {R"(["38"])", R"(["S","M"])", "replace",
+       "size chart \"Women\" has none of this pack's sizes — the chart's sizes are 38, XS; the "
+       "pack's are S, M",
+       R"([{"name":"Bust","values":{"38":20,"XS":19}}])"},
+      // One value on one of the pack's sizes, in any form the chart keeps.
+      {R"(["S","M","L"])", R"(["S","M"])", "replace", nullptr,
+       R"([{"name":"Bust","values":{"L":44}},{"name":"Hem","values":{"M":"20 1/2"}}])"},
+      {R"(["S","M"])", R"(["S","M"])", "merge", nullptr, R"([{"name":"Bust","vals":[null,30]}])"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.chart_sizes) + " on " + c.pack_sizes + " " + c.mode);
-    db().execute("UPDATE size_charts SET sizes_json = ?1 WHERE id = 8", std::string(c.chart_sizes));
+    SCOPED_TRACE(std::string(c.chart_sizes) + " on " + c.pack_sizes + " " + c.mode + " " +
+                 (c.poms ? c.poms : "graded"));
+    db().execute("UPDATE size_charts SET sizes_json = ?1, poms_json = ?2 WHERE id = 8",
+                 std::string(c.chart_sizes), std::string(c.poms ? c.poms : graded));
     db().execute("UPDATE tech_packs SET size_set_json = ?1 WHERE id = ?2",
                  std::string(c.pack_sizes), pack);
     const std::string before = everything();

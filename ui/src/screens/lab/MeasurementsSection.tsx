@@ -1,9 +1,10 @@
 // Points of measure: the diagram, the size chart applied, rows graded and saved.
 import * as seasonsApi from "../../api/seasons";
 import { useState } from "react";
-import type { PackView, Pom, RegradeReply, SizeChart } from "../../api/replies";
+import type { PackView, Pom, PomRow, RegradeReply, SizeChart } from "../../api/replies";
 import type { ApplyChartBody, RegradeBody } from "../../api/lab";
 import { listOf } from "../../shell/seasons";
+import { readMeasurement } from "../../shell/measurementText";
 import { text, unitOf } from "./labModel";
 import {
   baseValue,
@@ -49,11 +50,46 @@ export function chartLeftOutNote(cells: string[]): string {
   return `Chart applied — left out, not numbers: ${cells.join("; ")}. Correct them on the Size Charts screen and apply again.`;
 }
 
-// The pack's sizes, in its order, that the chart has no values for: those
-// its size labels do not name.
-export function sizesWithoutValues(packSizes: readonly string[], chart: Pick<SizeChart, "sizes">) {
-  const named = new Set(chart.sizes ?? []);
-  return packSizes.filter((size) => !named.has(size));
+// Whether a chart cell holds a value as the core copies it: a number, or a
+// text that reads as a measurement ("27 1/2").
+function holdsValue(cell: unknown): boolean {
+  if (typeof cell === "number") return Number.isFinite(cell);
+  return typeof cell === "string" && readMeasurement(cell) !== null;
+}
+
+// The sizes a chart row gives a value, by the rule the core copies it with:
+// the first of `values` (by size, or a list on the chart's sizes), `vals` (a
+// list on them), or a base value graded across the chart's sizes around the
+// row's base size (the middle one when the row names none) that is present
+// decides, even when it yields nothing.
+function rowSizesWithValues(row: PomRow, chartSizes: readonly string[]): string[] {
+  const { values, vals } = row as { values?: unknown; vals?: unknown };
+  if (values !== null && typeof values === "object" && !Array.isArray(values)) {
+    return Object.entries(values).flatMap(([size, cell]) => (holdsValue(cell) ? [size] : []));
+  }
+  const list = Array.isArray(values) ? values : Array.isArray(vals) ? vals : null;
+  if (list) return chartSizes.filter((_, j) => j < list.length && holdsValue(list[j]));
+  if (!holdsValue(row.base_value) && !holdsValue(row.value)) return [];
+  if (!holdsValue(row.grade)) return [];
+  const base =
+    typeof row.base_size === "string"
+      ? row.base_size
+      : chartSizes[Math.floor(chartSizes.length / 2)];
+  return chartSizes.includes(base) ? [...chartSizes] : [];
+}
+
+// The pack's sizes, in its order, that the chart holds no value for in any
+// row, whatever its size labels name.
+export function sizesWithoutValues(
+  packSizes: readonly string[],
+  chart: Pick<SizeChart, "sizes" | "poms">,
+) {
+  const valued = new Set(
+    (Array.isArray(chart.poms) ? chart.poms : []).flatMap((row) =>
+      row !== null && typeof row === "object" ? rowSizesWithValues(row, chart.sizes ?? []) : [],
+    ),
+  );
+  return packSizes.filter((size) => !valued.has(size));
 }
 
 function listed(names: readonly string[]): string {
@@ -61,9 +97,10 @@ function listed(names: readonly string[]): string {
   return `${names.slice(0, -1).join(", ")} and ${names[names.length - 1]}`;
 }
 
-// Asked before a chart that shares only some of the pack's sizes is applied:
-// the pack's sizes cannot change, so the sizes it has no values for stay
-// empty. (A chart sharing none is refused by the core, in its own words.)
+// Asked before a chart that holds values for only some of the pack's sizes is
+// applied: the pack's sizes cannot change, so the sizes it has no values for
+// stay empty. (A chart with values for none is refused by the core, in its
+// own words.)
 export function chartSizesQuestion(
   name: string,
   missing: readonly string[],

@@ -8,6 +8,8 @@ import { FlatsPair } from "./Flats";
 import {
   CARE_LIBRARY,
   chestSaveBody,
+  chestSummary,
+  chestUnit,
   fabricSaveBody,
   firstAsset,
   hasDrawableFlats,
@@ -95,12 +97,8 @@ export function OpenPackCard({
   const measureStatus = useSaveStatus(chestEdited);
   const fabricStatus = useSaveStatus(fabricEdited);
 
-  const chestValues = sizes.map((size) => pomCell(chest, size));
   const fabricText = mainFabricText(doc);
-  const chestText =
-    sizes.length > 0 && chestValues.some((v) => v !== "")
-      ? `Chest (${sizes.join("/")}): ${chestValues.map((v) => v || "—").join(" / ")}`
-      : "";
+  const chestText = chestSummary(chest, sizes, unit);
   const summary =
     [fabricText, chestText].filter((part) => part !== "").join(" · ") ||
     "No fabric or measurements recorded on this pack yet.";
@@ -203,7 +201,7 @@ export function OpenPackCard({
         )}
       </div>
 
-      <div className="field-label">Size guide — Chest ({unit})</div>
+      <div className="field-label">Size guide — Chest ({chestUnit(chest, unit)})</div>
       <div className="chest-row">
         {sizes.map((size) => (
           <label key={size} className="field small">

@@ -6,6 +6,8 @@ import { pomSaveBody } from "./pomFields";
 import {
   CARE_LIBRARY,
   chestSaveBody,
+  chestSummary,
+  chestUnit,
   fabricSaveBody,
   freePomCode,
   isChest,
@@ -111,6 +113,48 @@ describe("the chest quick edit", () => {
     });
     expect(body.poms[1]).toMatchObject({ code: "B", sort_order: 1 });
     expect(chestSaveBody(pack({ poms: [] }), { S: "" }).poms).toEqual([]);
+  });
+
+  // The heading, the summary and the unit the row is saved in agree, by the
+  // rule that marks a row in another unit than the pack's everywhere else.
+  it.each<[string | null, string | undefined, string, string, string]>([
+    ["in", "cm", "in", "Chest (S/M/L): 19 in / 20 1/2 in / —", "in"],
+    ["cm", "in", "cm", "Chest (S/M/L): 19 cm / 20 1/2 cm / —", "cm"],
+    ["cm", "cm", "cm", "Chest (S/M/L): 19 / 20 1/2 / —", "cm"],
+    ["", "cm", "cm", "Chest (S/M/L): 19 / 20 1/2 / —", "cm"],
+    [null, undefined, "in", "Chest (S/M/L): 19 / 20 1/2 / —", "in"],
+    ["inch", "in", "in", "Chest (S/M/L): 19 / 20 1/2 / —", "inch"],
+    ["mm", "cm", "mm", "Chest (S/M/L): 19 mm / 20 1/2 mm / —", "mm"],
+    ["cm", undefined, "cm", "Chest (S/M/L): 19 cm / 20 1/2 cm / —", "cm"],
+  ])("a %j chest row on a %j pack shows %s", (rowUnit, packUnit, shown, summary, saved) => {
+    const row: Pom = {
+      code: "A",
+      name: "Chest",
+      unit: rowUnit,
+      values: { S: 19, M: 20.5 },
+      display_values: { M: "20 1/2" },
+    };
+    const doc = pack({ poms: [row], measurement_unit: packUnit });
+    const packUnitShown = packUnit ?? "in";
+    expect(chestUnit(row, packUnitShown)).toBe(shown);
+    expect(chestSummary(row, ["S", "M", "L"], packUnitShown)).toBe(summary);
+    const body = chestSaveBody(doc, { S: "19", M: "20 1/2", L: "21 3/4" });
+    expect(body.poms[0]).toMatchObject({
+      unit: saved,
+      values: {
+        S: 19,
+        M: { value: 20.5, display_value: "20 1/2" },
+        L: { value: 21.75, display_value: "21 3/4" },
+      },
+    });
+  });
+
+  it("shows the pack's unit and no summary with no chest row, and makes the new row in it", () => {
+    expect(chestUnit(null, "cm")).toBe("cm");
+    expect(chestSummary(null, ["S", "M"], "cm")).toBe("");
+    expect(chestSummary({ code: "A", name: "Chest", unit: "in" }, ["S", "M"], "cm")).toBe("");
+    const body = chestSaveBody(pack({ poms: [], measurement_unit: "cm" }), { S: "50" });
+    expect(body.poms[0]).toMatchObject({ name: "Chest", unit: "cm", values: { S: 50 } });
   });
 
   it("sends every other POM's stored base, a blank one as blank", () => {

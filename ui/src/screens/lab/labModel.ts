@@ -262,6 +262,23 @@ export function ownUnitMark(pom: Pom, packUnit: string): string {
   return pomUnitDiffers(pom.unit, packUnit) ? ` ${text(pom.unit)}` : "";
 }
 
+// The unit the chest quick edit shows its row in and stores what is typed
+// in: the row's own where it is measured in another unit than the pack's
+// (the rows marked with their unit elsewhere), else the pack's, in which a
+// new chest row is made.
+export function chestUnit(chest: Pom | null, packUnit: string): string {
+  return chest && pomUnitDiffers(chest.unit, packUnit) ? text(chest.unit) : packUnit;
+}
+
+// "Chest (S/M/L): 19 / 20 / —", each value marked with the row's unit where
+// it is not the pack's, as the measurement list marks it; "" with no value.
+export function chestSummary(chest: Pom | null, sizes: string[], packUnit: string): string {
+  const values = sizes.map((size) => pomCell(chest, size));
+  if (!chest || !values.some((value) => value !== "")) return "";
+  const mark = ownUnitMark(chest, packUnit);
+  return `Chest (${sizes.join("/")}): ${values.map((v) => (v ? `${v}${mark}` : "—")).join(" / ")}`;
+}
+
 // "{unit}", or "{unit} unless marked" when a row is marked with its own.
 export function measuredIn(poms: Pom[], packUnit: string): string {
   return poms.some((pom) => pomUnitDiffers(pom.unit, packUnit))

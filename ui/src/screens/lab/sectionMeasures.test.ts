@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ArtworkPlacement, ConstructionOp } from "../../api/replies";
+import type { ArtworkPlacement, ConstructionOp, PomRow } from "../../api/replies";
 import { constructionSaveBody } from "./ConstructionSection";
 import { chartSizesQuestion, sizesWithoutValues } from "./MeasurementsSection";
 import { artworkBody } from "./sectionBodies";
@@ -84,8 +84,12 @@ describe("the construction and artwork lengths as typed", () => {
   });
 });
 
-describe("a size chart that shares only some of the pack's sizes", () => {
-  const chart = (sizes: string[]) => ({ sizes });
+describe("a size chart that holds values for only some of the pack's sizes", () => {
+  // A chart whose one row holds a value on each of its labels.
+  const chart = (sizes: string[]) => ({
+    sizes,
+    poms: [{ name: "Chest", values: Object.fromEntries(sizes.map((size) => [size, 20])) }],
+  });
   it.each([
     [
       ["S", "M", "L", "XL", "XXL"],
@@ -101,6 +105,65 @@ describe("a size chart that shares only some of the pack's sizes", () => {
     [["S", "M"], [], ["S", "M"]],
   ])("a pack on %j and a chart on %j: no values for %j", (pack, sizes, missing) => {
     expect(sizesWithoutValues(pack, chart(sizes))).toEqual(missing);
+  });
+
+  // Whatever the labels: a size counts where some row holds a value the core
+  // copies, read by the rule the core reads the row with.
+  const tops = ["S", "M", "L", "XL", "XXL"];
+  // Rows as loosely as the chart keeps them (a null cell among them).
+  it.each<[string, string[], unknown[], string[]]>([
+    [
+      "values on M and L only",
+      tops,
+      [{ name: "Chest", values: { M: 20, L: 21 } }],
+      ["S", "XL", "XXL"],
+    ],
+    [
+      "blank, unreadable and null cells",
+      tops,
+      [{ name: "Chest", values: { S: " ", M: "tbc", L: null, XL: "21 1/2", XXL: "22½" } }],
+      ["S", "M", "L"],
+    ],
+    [
+      "the rows together",
+      tops,
+      [
+        { name: "Chest", values: { M: 20 } },
+        { name: "Hem", values: { S: 18, XXL: 24 } },
+      ],
+      ["L", "XL"],
+    ],
+    [
+      "a list on the labels",
+      tops,
+      [{ name: "Chest", values: [19, null, "", 22] }],
+      ["M", "L", "XXL"],
+    ],
+    ["an older vals list", tops, [{ name: "Chest", vals: [null, 20] }], ["S", "L", "XL", "XXL"]],
+    ["values decide over vals", tops, [{ name: "Chest", values: {}, vals: [1, 2, 3, 4, 5] }], tops],
+    [
+      "a value named beyond the labels",
+      ["38"],
+      [{ name: "Chest", values: { S: 20, M: 21 } }],
+      ["L", "XL", "XXL"],
+    ],
+    ["a graded row", tops, [{ name: "Chest", base_value: 52, grade: "2 1/2" }], []],
+    [
+      "a graded row on the row's base",
+      tops,
+      [{ name: "Chest", value: 52, grade: 2, base_size: "XL" }],
+      [],
+    ],
+    [
+      "a graded base outside the labels",
+      tops,
+      [{ name: "Chest", base_value: 52, grade: 2, base_size: "3XL" }],
+      tops,
+    ],
+    ["a base value without a grade", tops, [{ name: "Chest", base_value: 52 }], tops],
+    ["no rows", tops, [], tops],
+  ])("%s", (_, labels, poms, missing) => {
+    expect(sizesWithoutValues(tops, { sizes: labels, poms: poms as PomRow[] })).toEqual(missing);
   });
 
   it("asks naming the pack's sizes without values, in the words of each mode", () => {
