@@ -39,7 +39,6 @@ ApiReply handle_post_jobs(CoreState& core, const std::optional<Json>& body) {
     }
   }
   if (payload.is_object() && (design || payload.contains("output_path"))) {
-    require_whole_path_field(payload, "output_path");
     settle_output_path(payload, require_workspace(core), design);
   }
   int64_t id = enqueue_job(core.db, kind, engine_core, payload);

@@ -110,8 +110,13 @@ TEST(WholePathMembers, ANulInAMemberNamingAFileIsRefusedByEveryRouteThatTakesOne
     ApiReply refused = ws.call("POST", std::string("/api/v1") + c.path, body);
     EXPECT_EQ(refused.status, 400) << refused.body.dump();
     EXPECT_EQ(testing::error_code(refused), "validation");
+    // A job's output path is held to the generations folder, which a path
+    // holding a NUL never names.
     EXPECT_EQ(testing::error_message(refused),
-              std::string("field '") + c.member + "' cannot hold a NUL character");
+              std::string(c.member) == "output_path"
+                  ? "output_path must name a new file directly inside the workspace's "
+                    "generations folder"
+                  : std::string("field '") + c.member + "' cannot hold a NUL character");
   }
   // Nothing staged, written or recorded.
   EXPECT_FALSE(fs::exists(ws.dir() / "pending-restore"));
