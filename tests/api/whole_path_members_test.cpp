@@ -103,11 +103,14 @@ TEST(WholePathMembers, ANulInAMemberNamingAFileIsRefusedByEveryRouteThatTakesOne
         {"core", "LMR\u00b7M1"},
         {"payload", {{"output_path", generations + "/a.png"}}}}},
   };
+  // The request as the CEO sends it.
+  auto post = [&ws](const char* path, Json body) {
+    body["actor_id"] = 1;
+    return ws.call("POST", std::string("/api/v1") + path, std::move(body));
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Json body = c.cut_body;
-    body["actor_id"] = 1;
-    ApiReply refused = ws.call("POST", std::string("/api/v1") + c.path, body);
+    ApiReply refused = post(c.path, c.cut_body);
     EXPECT_EQ(refused.status, 400) << refused.body.dump();
     EXPECT_EQ(testing::error_code(refused), "validation");
     // A job's output path is held to the generations folder, which a path
@@ -129,9 +132,7 @@ TEST(WholePathMembers, ANulInAMemberNamingAFileIsRefusedByEveryRouteThatTakesOne
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Json body = c.whole_body;
-    body["actor_id"] = 1;
-    ApiReply passed = ws.call("POST", std::string("/api/v1") + c.path, body);
+    ApiReply passed = post(c.path, c.whole_body);
     EXPECT_LT(passed.status, 300) << passed.body.dump();
   }
   EXPECT_EQ(workspace_sqlite(ws.dir(), "SELECT source_file FROM rnd_trend_packs"), "ss27.json\n");
