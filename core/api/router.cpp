@@ -87,8 +87,9 @@ bool row_may_write(std::string_view method, const RouteRow* row) {
 // JSON object among them; the gate speaks before an unknown route's 404, as
 // it does after the wait) and an unknown route. None when the request may go
 // on to wait its turn, and also when the gate's reading met another
-// program's lock (it ends a session whose user is gone): the gate inside the
-// write transaction then decides, as it does for every change. What a
+// program's lock: the gate inside the write transaction then decides, as it
+// does for every change (a session whose user is gone or disabled is refused
+// here all the same, its row ended in a later write turn). What a
 // handler refuses (a missing member, and with sign-in off a body that is not
 // an object, which a row that takes no body discards) is read in its turn.
 std::optional<ApiReply> refusal_before_the_turn(CoreState& core, std::string_view method,

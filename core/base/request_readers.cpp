@@ -1,5 +1,6 @@
 #include "base/request_readers.hpp"
 
+#include "base/workspace_folder.hpp"
 #include "text/lossy_utf8.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
@@ -107,6 +108,15 @@ std::optional<std::string> optional_text_field(const Json& object, std::string_v
   if (it == object.end() || it->is_null()) return std::nullopt;
   if (it->is_string()) return it->get<std::string>();
   throw validation_refusal("field '" + std::string(name) + "' must be a string");
+}
+
+void require_whole_path_field(const Json& object, std::string_view name) {
+  if (!object.is_object()) return;
+  auto it = object.find(name);
+  if (it == object.end() || !it->is_string()) return;
+  if (!is_whole_path_text(it->get_ref<const std::string&>())) {
+    throw validation_refusal("field '" + std::string(name) + "' cannot hold a NUL character");
+  }
 }
 
 const Json& require_body_object(const std::optional<Json>& body) {

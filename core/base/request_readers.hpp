@@ -36,6 +36,12 @@ std::optional<double> optional_number_field(const Json& object, std::string_view
 // other value is refused. Refusal: "field '{}' must be a string".
 std::optional<std::string> optional_text_field(const Json& object, std::string_view name);
 
+// A text member that names a file or a path, checked to be whole text
+// (is_whole_path_text): the file system would stop at a NUL and take another
+// name than every check read. A member that is absent or no text is left to
+// the caller. Refusal: "field '{}' cannot hold a NUL character".
+void require_whole_path_field(const Json& object, std::string_view name);
+
 // The body as an object. Refusal: "request body must be a JSON object".
 const Json& require_body_object(const std::optional<Json>& body);
 

@@ -227,17 +227,17 @@ PackFile read_pack_file(CoreState& core, const Json& payload) {
   if (!asset_id) return {std::nullopt, kNoPackReference};
   std::optional<std::optional<std::string>> path;
   try {
+    // Only an exported packet PDF is a pack file: an asset of another kind,
+    // whatever its path, is never sent.
     path = core.db.query_row(
-        "SELECT path FROM assets WHERE id = ?1",
+        "SELECT path FROM assets WHERE id = ?1 AND kind = 'rfq_pdf'",
         [](const db::Statement& r) { return r.get_opt_text(0); }, *asset_id);
   } catch (const CoreError& e) {
     return {std::nullopt, e.display()};
   }
   if (!path || !*path || !core.workspace_dir) return {std::nullopt, kPdfMissing};
-  // Only a file inside the workspace folder is ever read and sent.
-  std::optional<std::filesystem::path> file =
-      exports::workspace_file_of(*core.workspace_dir, **path);
-  std::optional<std::string> bytes = file ? exports::read_whole_file(*file) : std::nullopt;
+  // Only a PDF in the exports folder is ever read and sent.
+  std::optional<std::string> bytes = exports::read_exported_pdf(*core.workspace_dir, **path);
   if (!bytes) return {std::nullopt, kPdfMissing};
   if (std::optional<std::string> queued = json::get_string(payload, "pack_sha256");
       queued && sha256_hex(*bytes) != *queued) {

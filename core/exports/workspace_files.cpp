@@ -19,4 +19,13 @@ std::optional<std::string> read_whole_file(const fs::path& path) {
   return out.str();
 }
 
+std::optional<std::string> read_exported_pdf(const fs::path& workspace,
+                                             std::string_view stored_path) {
+  std::optional<fs::path> file =
+      workspace_folder_file_of(workspace, kExportsFolderName, stored_path);
+  std::optional<std::string> bytes = file ? read_whole_file(*file) : std::nullopt;
+  if (!bytes || !bytes->starts_with("%PDF-")) return std::nullopt;
+  return bytes;
+}
+
 }  // namespace loomaris::exports

@@ -19,4 +19,15 @@ using loomaris::workspace_file_of;
 // The whole file, or none when it cannot be read (missing, a folder, no access).
 std::optional<std::string> read_whole_file(const std::filesystem::path& path);
 
+// The folder of the workspace that exported documents are written into.
+inline constexpr std::string_view kExportsFolderName = "exports";
+
+// The bytes of the exported PDF a stored path names: a file directly inside
+// the workspace's exports folder (workspace_folder_file_of) that begins as a
+// PDF ("%PDF-"). None for anything else, so that a crafted row naming the
+// database, a safety copy in backups/ or any other file of the workspace
+// never has it read as a document, and none when it cannot be read.
+std::optional<std::string> read_exported_pdf(const std::filesystem::path& workspace,
+                                             std::string_view stored_path);
+
 }  // namespace loomaris::exports

@@ -2,6 +2,7 @@
 
 #include "base/digest.hpp"
 #include "base/request_readers.hpp"
+#include "db/without_waiting.hpp"
 #include "frame/settings.hpp"
 #include "people/audit.hpp"
 #include "people/passwords.hpp"
@@ -34,7 +35,9 @@ std::optional<WorkspaceSession> load_session_user(db::Connection& db) {
   st.reset();
   auto user = get_user(db, user_id);
   if (!user || user->disabled) {
-    end_session(db);
+    // Decided from what is read: under another program's lock the row's end
+    // waits for a later write turn rather than holding this answer up.
+    db::keep_if_free(db, [&] { end_session(db); });
     return std::nullopt;
   }
   return WorkspaceSession{std::move(*user), std::move(token), std::move(created_at)};
@@ -178,8 +181,10 @@ ApiReply handle_post_session_change_password(CoreState& core, std::optional<Json
 }
 
 ApiReply handle_get_session_me(CoreState& core) {
-  bool enabled = read_sign_in_setting(core.db);
-  auto session = load_session_user(core.db);
+  // A read: it never waits for another program's write lock to end a stale session.
+  auto [enabled, session] = db::without_waiting(core.db, [&] {
+    return std::pair(read_sign_in_setting(core.db), load_session_user(core.db));
+  });
   Json out = Json::object();
   out["enabled"] = enabled;
   out["user"] = session ? user_to_json(session->user) : Json(nullptr);

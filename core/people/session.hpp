@@ -23,7 +23,10 @@ struct WorkspaceSession {
 bool read_sign_in_setting(db::Connection& db);
 
 // The session with its user, or none. A session whose user is gone or disabled
-// is ended here.
+// is none, decided from what is read. Its row is ended here when the write
+// lock can be had: always in a write transaction, and inside
+// db::without_waiting (where a read calls this) only when the lock is free at
+// once; under another program's lock the row is left for a later write turn.
 std::optional<WorkspaceSession> load_session_user(db::Connection& db);
 
 // Checks the credentials and writes the session and its audit rows.

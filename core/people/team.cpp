@@ -3,6 +3,7 @@
 #include "base/dates.hpp"
 #include "base/request_readers.hpp"
 #include "base/value_bounds.hpp"
+#include "db/without_waiting.hpp"
 #include "frame/settings.hpp"
 #include "json/stored_json.hpp"
 #include "people/audit.hpp"
@@ -186,7 +187,8 @@ void set_pay_visibility_grant(db::Connection& db, const User& actor, int64_t use
 ApiReply handle_get_team_members(CoreState& core, std::string_view raw_query) {
   bool visible = false;
   if (read_sign_in_setting(core.db)) {
-    if (auto session = load_session_user(core.db)) {
+    // A read: it never waits for another program's write lock to end a stale session.
+    if (auto session = db::without_waiting(core.db, [&] { return load_session_user(core.db); })) {
       visible = can_view_team_pay(core, session->user);
     }
   } else {

@@ -129,6 +129,7 @@ ApiReply handle_post_rnd_trend_packs_import(CoreState& core, const std::optional
   std::optional<int64_t> actor = actor_id_of(body);
   std::optional<std::string> source_file = json::get_string(obj, "source_file");
   people::check_rnd_edit(core.db, actor);
+  require_whole_path_field(obj, "source_file");
   TrendPackFile file = read_trend_pack_file(*pack_member);
   const std::string hash = trend_pack_content_hash(file);
 

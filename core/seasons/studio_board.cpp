@@ -147,6 +147,7 @@ ApiReply handle_post_studio_board(CoreState& core, const std::optional<Json>& bo
     }
     kind = *sent;
   }
+  require_whole_path_field(obj, "name");
   std::string name = json::get_string(obj, "name").value_or("file");
   auto it = obj.find("data_base64");
   if (it == obj.end() || !it->is_string()) throw validation_refusal("data_base64 is required");

@@ -5,6 +5,7 @@
 
 #include "ai/model_pack_status.hpp"
 #include "base/core_error.hpp"
+#include "base/request_readers.hpp"
 #include "frame/program_hold.hpp"
 #include "people/audit.hpp"
 #include "people/guards.hpp"
@@ -94,6 +95,7 @@ ApiReply handle_post_settings_support_bundle(CoreState& core, const std::optiona
 ApiReply handle_post_settings_restore(CoreState& core, const std::optional<Json>& body) {
   const Json& b = ceo_body(core, body);
   const std::string name = required_text(b, "file_name", "choose a backup file to restore");
+  require_whole_path_field(b, "file_name");
   const fs::path& workspace = require_workspace(core);
   if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
       name.find("..") != std::string::npos) {
@@ -114,6 +116,7 @@ ApiReply handle_post_settings_restore(CoreState& core, const std::optional<Json>
 ApiReply handle_post_settings_restore_import(CoreState& core, const std::optional<Json>& body) {
   const Json& b = ceo_body(core, body);
   const fs::path path = required_text(b, "path", "choose a backup file to import");
+  require_whole_path_field(b, "path");
   const fs::path& workspace = require_workspace(core);
   std::error_code ec;
   fs::file_status st = fs::status(path, ec);

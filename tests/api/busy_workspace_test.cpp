@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -220,6 +221,65 @@ TEST(BusyWorkspace, ARefusalAnswersAtOnceUnderAnotherProgramsLock) {
     EXPECT_EQ(testing::error_message(waited), kBusy);
   }
   EXPECT_EQ(ws.call("POST", "/api/v1/seasons", season).status, 201);
+}
+
+// A session whose user has been disabled (a Project Manager who disabled
+// themselves keeps the row) is nobody at once while another program (the
+// sqlite3 shell) holds the write lock, as it is unlocked: every kind of change
+// and an unknown route answer 401 at once, and the reads that name the
+// signed-in user answer at once without one. Ending the stored row waits for
+// a write turn: the first change once the lock is let go ends it.
+TEST(BusyWorkspace, ADisabledUsersSessionIsRefusedAtOnceUnderAnotherProgramsLock) {
+  testing::TestWorkspace ws;
+  ws.core().db.exec(
+      "INSERT INTO users (id, username, role, password_hash, disabled) VALUES "
+      "(1, 'karim', 'Project Manager', 'x', 1);"
+      "INSERT OR REPLACE INTO app_settings (key, value) VALUES ('session.enabled', '1');"
+      "INSERT INTO workspace_session (id, user_id, token) VALUES (1, 1, 't')");
+  const Json season = Json{{"name", "Winter 2027"}};
+  const std::string signed_out = "sign-in is on for this workspace — sign in before making changes";
+  struct Case {
+    const char* what;
+    const char* method;
+    const char* path;
+    std::optional<Json> body;
+    int status;
+  };
+  const Case cases[] = {
+      {"a change", "POST", "/api/v1/seasons", season, 401},
+      {"an unknown route", "POST", "/api/v1/nothing", Json::object(), 401},
+      {"a GET that writes", "GET", "/api/v1/sales/orders/1/invoice", std::nullopt, 401},
+      {"a change keeping its own transaction", "POST", "/api/v1/settings/backups", Json::object(),
+       401},
+      {"who is signed in", "GET", "/api/v1/session/me", std::nullopt, 200},
+      {"the team's list", "GET", "/api/v1/team/members", std::nullopt, 200},
+  };
+  {
+    testing::ShellWriteLock shell(ws.dir() / "loomaris.db");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const auto start = std::chrono::steady_clock::now();
+      ApiReply reply = ws.call(c.method, c.path, c.body);
+      // Far below the five seconds a change waits for its turn.
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+      EXPECT_EQ(reply.status, c.status) << reply.body.dump();
+      if (c.status == 401) {
+        EXPECT_EQ(testing::error_code(reply), "unauthorized");
+        EXPECT_EQ(testing::error_message(reply), signed_out);
+      }
+    }
+    ApiReply me = ws.call("GET", "/api/v1/session/me");
+    EXPECT_EQ(me.body, (Json{{"enabled", true}, {"must_change", false}, {"user", nullptr}}));
+  }
+  // The row was left for a write turn; nothing else was written.
+  EXPECT_EQ(testing::workspace_sqlite(ws.dir(), "SELECT count(*) FROM workspace_session"), "1\n");
+  EXPECT_EQ(testing::workspace_sqlite(ws.dir(), "SELECT count(*) FROM seasons"), "0\n");
+  EXPECT_FALSE(std::filesystem::exists(ws.dir() / "backups"));
+
+  ApiReply unlocked = ws.call("POST", "/api/v1/seasons", season);
+  EXPECT_EQ(unlocked.status, 401) << unlocked.body.dump();
+  EXPECT_EQ(testing::error_message(unlocked), signed_out);
+  EXPECT_EQ(testing::workspace_sqlite(ws.dir(), "SELECT count(*) FROM workspace_session"), "0\n");
 }
 
 }  // namespace

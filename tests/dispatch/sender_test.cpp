@@ -4,8 +4,12 @@
 // the back-off, and the interface answering while the service stalls.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <limits>
+#include <optional>
 
 #include "dispatch_fixture.hpp"
 #include "json/canonical_writer.hpp"
@@ -256,6 +260,73 @@ TEST(OutboxSender, ThePdfMustStillBeTheQueuedOne) {
   EXPECT_EQ(outside.recipient_state(),
             "failed|The exported packet PDF is missing on this PC — export the packet PDF again, "
             "then retry the send.");
+}
+
+// Only the exported packet PDF is ever uploaded: a crafted asset row naming
+// another file of the workspace (the database, a safety copy's database, a
+// file of the exports folder that is no PDF, a PDF outside that folder), an
+// asset of another kind or a path outside fails the row with the missing-PDF
+// words, its hash made to match or left out, and the service receives no pack
+// file. The fixture's own packet PDF still goes.
+TEST(OutboxSender, OnlyAnExportedPacketPdfInTheExportsFolderIsUploaded) {
+  const std::string missing =
+      "The exported packet PDF is missing on this PC — export the packet PDF again, then retry "
+      "the send.";
+  testing::TempDir outside;
+  // What a case writes at its path first: nothing (the live database), a
+  // copy of the database, or the given bytes.
+  enum class Put { Nothing, DatabaseCopy, Bytes };
+  struct Case {
+    const char* what;
+    std::string path;  // the asset row's
+    Put put;
+    std::string bytes;
+    const char* kind;
+  };
+  const std::string pdf = DispatchWorkspace::kPdf;
+  const std::string safety = "backups/safety-20270110-101500/";
+  const Case cases[] = {
+      {"the workspace database", "loomaris.db", Put::Nothing, "", "rfq_pdf"},
+      {"the database reached through the exports folder", "exports/../loomaris.db", Put::Nothing,
+       "", "rfq_pdf"},
+      {"a safety copy's database", safety + "loomaris.db", Put::DatabaseCopy, "", "rfq_pdf"},
+      {"a database copy named as a PDF", "exports/copy.pdf", Put::DatabaseCopy, "", "rfq_pdf"},
+      {"a file of the exports folder that is no PDF", "exports/notes.txt", Put::Bytes,
+       "name,sha\np.pdf,1\n", "rfq_pdf"},
+      {"a PDF outside the exports folder", safety + "files/p.pdf", Put::Bytes, pdf, "rfq_pdf"},
+      {"a path outside the workspace", (outside.path() / "p.pdf").string(), Put::Bytes, pdf,
+       "rfq_pdf"},
+      {"an asset of another kind", "exports/p.pdf", Put::Bytes, pdf, "reference"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DispatchWorkspace ws;
+    const std::filesystem::path file = std::filesystem::path(c.path).is_absolute()
+                                           ? std::filesystem::path(c.path)
+                                           : ws.dir() / c.path;
+    std::optional<std::string> sha;  // the live database changes as the send runs: no hash
+    if (c.put != Put::Nothing) {
+      std::string bytes = c.bytes;
+      if (c.put == Put::DatabaseCopy) {
+        std::ifstream in(ws.dir() / "loomaris.db", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+      }
+      std::filesystem::create_directories(file.parent_path());
+      std::ofstream(file, std::ios::binary) << bytes;
+      sha = sha256_hex(bytes);
+    }
+    ws.db().execute("UPDATE assets SET path = ?1, kind = ?2, sha256 = ?3", c.path, c.kind, sha);
+    EXPECT_EQ(counts_of(ws.send().body["dispatch"]), "1 0 1 0 0 0");
+    EXPECT_EQ(ws.outbox(), "failed|1|" + missing + "|101");
+    EXPECT_EQ(ws.recipient_state(), "failed|" + missing);
+    EXPECT_TRUE(licence_standin().requests_to("/api/licence/jobs/101/pack-file").empty());
+  }
+  // The packet's own PDF goes as before.
+  DispatchWorkspace ws;
+  EXPECT_EQ(counts_of(ws.send().body["dispatch"]), "1 1 0 0 0 0");
+  auto uploaded = licence_standin().requests_to("/api/licence/jobs/101/pack-file");
+  ASSERT_EQ(uploaded.size(), 1u);
+  EXPECT_EQ(uploaded[0]["sha256"], sha256_hex(DispatchWorkspace::kPdf));
 }
 
 TEST(OutboxSender, ARowWithFailedAttemptsWaitsOutItsBackoff) {
