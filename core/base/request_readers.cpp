@@ -86,12 +86,34 @@ int64_t require_int_field(const Json& object, std::string_view name) {
   throw validation_refusal("missing or non-integer field: " + std::string(name));
 }
 
+namespace {
+
+[[noreturn]] void refuse_non_integer(std::string_view name) {
+  throw validation_refusal("non-integer field: " + std::string(name));
+}
+
+}  // namespace
+
 std::optional<int64_t> optional_int_field(const Json& object, std::string_view name) {
   if (!object.is_object()) return std::nullopt;
   auto it = object.find(name);
   if (it == object.end() || it->is_null()) return std::nullopt;
   if (auto value = json::as_i64(*it)) return value;
-  throw validation_refusal("non-integer field: " + std::string(name));
+  refuse_non_integer(name);
+}
+
+std::optional<int64_t> whole_number_field(const Json& object, std::string_view name) {
+  if (!object.is_object()) return std::nullopt;
+  auto it = object.find(name);
+  if (it == object.end() || !it->is_number()) return std::nullopt;
+  if (auto value = json::as_i64(*it)) return value;
+  // Every float at or beyond 2^63 either way is a whole number that does not
+  // fit; one within the range has a fraction, which the member's rule words.
+  if (it->is_number_float()) {
+    const double value = it->get<double>();
+    if (value > -0x1p63 && value < 0x1p63) return std::nullopt;
+  }
+  refuse_non_integer(name);
 }
 
 std::optional<double> optional_number_field(const Json& object, std::string_view name) {

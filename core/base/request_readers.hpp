@@ -29,6 +29,13 @@ int64_t require_int_field(const Json& object, std::string_view name);
 // null. Any other value (a fraction, a text, an integer beyond 64 bits) is
 // refused rather than read as absent. Refusal: "non-integer field: {}".
 std::optional<int64_t> optional_int_field(const Json& object, std::string_view name);
+// A whole-number member (a quantity, a volume, a count, a target, a price in
+// minor units): the value when it is a JSON integer that fits 64 bits; none
+// when it is absent, holds no number (null, a text…) or a fraction, which the
+// member's own rule words. A whole number beyond the signed 64-bit range
+// (JSON reads 100000000000000000000 as a float, 9223372036854775808 as an
+// unsigned) is refused, never read as none. Refusal: "non-integer field: {}".
+std::optional<int64_t> whole_number_field(const Json& object, std::string_view name);
 // A member that may be left out and is a JSON number when given: none when it
 // is absent or null; any other value is refused. Refusal: "non-number field: {}".
 std::optional<double> optional_number_field(const Json& object, std::string_view name);

@@ -65,10 +65,7 @@ int64_t require_pieces_field(const Json& object, std::string_view name) {
 }
 
 std::optional<int64_t> optional_pieces_field(const Json& object, std::string_view name) {
-  if (!object.is_object()) return std::nullopt;
-  auto it = object.find(name);
-  if (it == object.end()) return std::nullopt;
-  std::optional<int64_t> value = json::as_i64(*it);
+  std::optional<int64_t> value = whole_number_field(object, name);
   if (value) check_piece_bound(name, *value);
   return value;
 }

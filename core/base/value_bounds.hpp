@@ -47,7 +47,8 @@ int64_t money_for_pieces(int64_t pieces, int64_t price_minor, std::string_view w
 
 // The request readers of a piece count, each with the piece bound on top of
 // its own rule: require_int_field's refusal for a missing or non-integer
-// member; json::get_i64's none for an optional member that is no integer.
+// member; whole_number_field's none for an optional member that holds no
+// integer, and its refusal for a whole number beyond 64 bits.
 int64_t require_pieces_field(const Json& object, std::string_view name);
 std::optional<int64_t> optional_pieces_field(const Json& object, std::string_view name);
 

@@ -51,13 +51,15 @@ struct SheetEdit {
   std::optional<std::vector<CostLineInput>> lines;
 };
 
-// A number key counts when it holds an integer that fits 64 bits or null;
-// any other value leaves its column as it is.
+// A number key counts when it holds an integer that fits 64 bits or null; a
+// whole number beyond 64 bits is refused, so that a typed figure is never
+// answered as saved while its column stays as it is. Any other value (a
+// fraction, a text…) leaves its column as it is.
 std::optional<std::optional<int64_t>> read_number_key(const Json& object, const char* name) {
   auto it = object.find(name);
   if (it == object.end()) return std::nullopt;
   if (it->is_null()) return std::optional<int64_t>();
-  if (auto value = json::as_i64(*it)) return std::optional<int64_t>(*value);
+  if (auto value = whole_number_field(object, name)) return std::optional<int64_t>(*value);
   return std::nullopt;
 }
 

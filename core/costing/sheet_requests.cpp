@@ -81,7 +81,7 @@ ApiReply handle_post_styles_cost_sheets(CoreState& core, std::string_view id_seg
   std::string currency_text = require_text_field(object, "currency");
   auto tech_pack_id = json::get_i64(object, "tech_pack_id");
   auto version_id = json::get_i64(object, "version_id");
-  auto quantity_basis = json::get_i64(object, "quantity_basis");
+  auto quantity_basis = whole_number_field(object, "quantity_basis");
   auto style = seasons::get_style(core.db, style_id);
   if (!style) throw CoreError::not_found("style", style_id);
   std::string currency = text::unicode_upper(text::trim_unicode_ws(currency_text));

@@ -113,7 +113,7 @@ TeamMemberInput read_team_member_input(const Json& body) {
   in.joined_date = string_member(body, "joined_date");
   auto flag = body.find("designer_assignable");
   in.designer_assignable = flag != body.end() && flag->is_boolean() && flag->get<bool>();
-  in.designs_count = json::get_i64(body, "designs_count").value_or(0);
+  in.designs_count = whole_number_field(body, "designs_count").value_or(0);
   in.user_id = json::get_i64(body, "user_id");
   in.status = string_member(body, "status").value_or("active");
   return in;

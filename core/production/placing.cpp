@@ -182,7 +182,7 @@ DirectOrderInput read_direct_input(const Json& body) {
   input.order_kind = require_text_field(body, "order_kind");
   input.quantities = rfq::parse_quantity_inputs(body);
   input.cost_sheet_id = optional_int_field(body, "cost_sheet_id");
-  input.quantity_total = json::get_i64(body, "quantity_total");
+  input.quantity_total = whole_number_field(body, "quantity_total");
   // A price that does not read is refused, never taken for no price.
   input.unit_cost_minor = optional_int_field(body, "unit_cost_minor");
   input.currency = json::get_string(body, "currency");

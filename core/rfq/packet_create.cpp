@@ -73,7 +73,7 @@ ApiReply handle_post_tech_packs_rfq_packets(CoreState& core, std::string_view id
   input.packet_type = require_text_field(object, "packet_type");
   input.quantities = parse_quantity_inputs(object);
   input.cost_sheet_id = json::get_i64(object, "cost_sheet_id");
-  input.quantity_total = json::get_i64(object, "quantity_total");
+  input.quantity_total = whole_number_field(object, "quantity_total");
   input.currency = json::get_string(object, "currency");
   input.terms = json::get_string(object, "terms");
   input.notes = json::get_string(object, "notes");

@@ -151,10 +151,7 @@ SizeRows read_size_rows(const Json& line) {
 // not fit (every float at or beyond 2^63 either way is one of them).
 std::optional<int64_t> read_unit_price(const Json& line) {
   auto it = line.find("unit_price_minor");
-  if (it != line.end() && it->is_number_float()) {
-    const double price = it->get<double>();
-    if (price > -0x1p63 && price < 0x1p63) return std::nullopt;
-  }
+  if (it != line.end() && it->is_number()) return whole_number_field(line, "unit_price_minor");
   return optional_int_field(line, "unit_price_minor");
 }
 
@@ -169,7 +166,7 @@ SalesOrderLineInput read_line(const Json& line) {
   in.unit_price_minor = read_unit_price(line);
   auto flag = line.find("size_unspecified");
   in.size_unspecified = flag != line.end() && flag->is_boolean() && flag->get<bool>();
-  in.qty = json::get_i64(line, "qty");
+  in.qty = whole_number_field(line, "qty");
   return in;
 }
 

@@ -11,7 +11,7 @@ namespace loomaris::seasons {
 namespace {
 
 // An edit's member: absent leaves the column, present sets it (NULL unless the
-// member has the wanted type).
+// member has the wanted type; a whole number beyond 64 bits is refused).
 template <typename T>
 struct ColumnEdit {
   bool present = false;
@@ -32,7 +32,7 @@ ColumnEdit<int64_t> int_edit(const Json& body, const char* key) {
   auto it = body.find(key);
   if (it == body.end()) return edit;
   edit.present = true;
-  edit.value = json::as_i64(*it);
+  edit.value = whole_number_field(body, key);
   return edit;
 }
 

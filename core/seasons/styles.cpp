@@ -93,8 +93,8 @@ ApiReply handle_post_styles(CoreState& core, const std::optional<Json>& body) {
   s.code = require_text_field(obj, "code");
   s.name = require_text_field(obj, "name");
   s.category_id = json::get_i64(obj, "category_id");
-  s.moq_per_colour = json::get_i64(obj, "moq_per_colour");
-  s.lead_days = json::get_i64(obj, "lead_days");
+  s.moq_per_colour = whole_number_field(obj, "moq_per_colour");
+  s.lead_days = whole_number_field(obj, "lead_days");
   // A price that does not read is refused, never taken for no price.
   s.target_price = optional_number_field(obj, "target_price");
   if (s.target_price) {

@@ -4,6 +4,8 @@
 // major units (read back in minor units from the core), sends a blank direct
 // overhead as 0, keeps a key typed while a save runs, keeps a typed entry that
 // is no number or beyond the money bound from clearing the stored value,
+// stops a planned quantity or volume beyond the whole-number bound unsent
+// (and the core refuses one sent all the same),
 // shows a Designer the sheet read-only with the approval refused by the core,
 // approves it as the CEO, and shows the same sheets in the Tech Pack Lab; there, composes an RFQ
 // packet with that sheet, edits its grid and terms, and records a recipient's quote.
@@ -179,6 +181,37 @@ try {
     assert((await sheets())[0].lines[1].unit_cost_minor === 500, "the stored unit cost changed");
     assert((await panel().getByLabel("Unit cost of line 2", { exact: true }).inputValue()) === "abc", "the typed entry was lost");
     await panel().getByLabel("Unit cost of line 2", { exact: true }).fill("5");
+  });
+
+  await step("a whole number beyond the bound stops the save before anything is sent; the core refuses it too", async () => {
+    let sent = 0;
+    const count = (request) => {
+      if (request.method() === "PUT" && request.url().includes("/cost-sheets/")) sent += 1;
+    };
+    const members = { "Planned quantity (pcs)": "quantity_basis", "Base annual volume": "overhead_base_volume", "Your annual volume": "user_volume" };
+    const before = (await sheets())[0];
+    const stored = (sheet) => JSON.stringify(Object.values(members).map((member) => sheet[member]));
+    const HUGE = "100000000000000000000";
+    page.on("request", count);
+    for (const label of Object.keys(members)) {
+      const input = panel().getByLabel(label, { exact: true });
+      const shown = await input.inputValue();
+      await input.fill(HUGE);
+      await button("Save sheet").click();
+      await visible(panel().getByText(`⚠ ${label} is too large to keep: ${HUGE}`));
+      assert((await input.inputValue()) === HUGE, `the typed ${label} was lost`);
+      await input.fill(shown);
+    }
+    page.off("request", count);
+    assert(sent === 0, `${sent} save(s) sent`);
+    assert(stored((await sheets())[0]) === stored(before), `stored: ${stored((await sheets())[0])}`);
+    // Sent all the same (10^20 goes as JSON 100000000000000000000), the core
+    // refuses each member by name rather than answering saved.
+    for (const member of Object.values(members)) {
+      const reply = await api("PUT", `/cost-sheets/${before.id}`, { [member]: 1e20 });
+      assert(reply.status === 400 && reply.body.error.message === `non-integer field: ${member}`, `${member}: ${reply.status} ${JSON.stringify(reply.body)}`);
+    }
+    assert(stored((await sheets())[0]) === stored(before), `stored after the refusals: ${stored((await sheets())[0])}`);
   });
 
   await step("a Designer sees the sheet read-only and the core refuses her approval", async () => {

@@ -6,7 +6,8 @@
 // test, so the due entries need no calendar of their own) come first; its
 // buttons only move to other screens. A first start whose mix is refused or
 // answered busy after its season is made stays in onboarding, saying so, and
-// Try again stores the mix the Dashboard then shows.
+// Try again stores the mix the Dashboard then shows; busy between its shares,
+// it names those stored and the rest, and Try again sends only the rest.
 //
 //   node dashboard.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import path from "node:path";
@@ -203,6 +204,66 @@ try {
     await first.locator(".sidebar .nav-item", { hasText: "Dashboard" }).first().click();
     await first.locator('[data-card="Category mix"]').getByText("Men's 50% · Women's 30% · Kids 20%", { exact: true }).waitFor();
     await first.context().close();
+  });
+
+  // A second first start: the workspace turns busy between the wizard's
+  // share requests (a sqlite3 shell takes the write lock once the first is
+  // answered). The wizard names the shares stored and the one not, and Try
+  // again sends only that one.
+  await step("onboarding: busy between the shares says what was stored, and Try again sends the rest", async () => {
+    const second = await (await page.context().browser().newContext({ viewport: { width: 1280, height: 800 } })).newPage();
+    second.setDefaultTimeout(30000);
+    second.on("pageerror", (error) => pageErrors.push(String(error)));
+    await second.addInitScript(() => localStorage.setItem("lmr.modelsDeferred", "true"));
+    const button = (name) => second.getByRole("button", { name, exact: true });
+    const puts = [];
+    second.on("request", (request) => {
+      if (request.method() === "PUT" && request.url().includes("/api/v1/categories/")) puts.push(request.postData());
+    });
+    const lock = workspaceWriteLock(path.join(workspace, "loomaris.db"));
+    try {
+      await second.goto(base);
+      await button("Continue").click();
+      await second.getByLabel("Target market").selectOption("Bangladesh");
+      await button("Continue").click();
+      await second.getByLabel("Season name").fill("Eid 2028");
+      await button("Continue").click();
+      // Stored now: Men's 50, Women's 30, Kids 20. Women's 30 is held already.
+      await second.getByLabel("Men's", { exact: true }).fill("40");
+      await second.getByLabel("Women's", { exact: true }).fill("30");
+      await second.getByLabel("Kids", { exact: true }).fill("30");
+      await button("Continue").click();
+      let answered = 0;
+      await second.route("**/api/v1/categories/*", async (route) => {
+        if (route.request().method() === "PUT" && ++answered === 2) await lock.hold();
+        await route.fallback();
+      });
+      try {
+        await button("Enter Loomaris").click();
+        await second
+          .getByText(
+            "The season “Eid 2028” is made and Men's 40% and Women's 30% are stored, but Kids 30% was not saved — " +
+              "the workspace is busy — another program is writing to it; try again.",
+          )
+          .waitFor();
+        assert((await button("Try again").count()) === 1, "a busy workspace offers no Try again");
+      } finally {
+        await lock.release();
+      }
+      await second.unroute("**/api/v1/categories/*");
+      same(shares(), "Men's 40.0|Women's 30.0|Kids 20.0", "the mix stored while busy");
+      assert(await second.evaluate(() => localStorage.getItem("lmr.onboarding") === null), "onboarding counted as done");
+      // Men's, then Kids (answered busy); Women's already held its 30.
+      same(puts.map((body) => JSON.parse(body).share_pct), [40, 30], "the shares sent");
+      await button("Try again").click();
+      await second.locator(".sidebar").waitFor();
+      same(puts.map((body) => JSON.parse(body).share_pct), [40, 30, 30], "the shares sent, Try again's last");
+      same(shares(), "Men's 40.0|Women's 30.0|Kids 30.0", "the stored mix");
+      same(sqlite("SELECT count(*) FROM seasons WHERE name = 'Eid 2028'"), "1", "the seasons made");
+    } finally {
+      lock.close();
+      await second.context().close();
+    }
   });
 
   await step("no errors on the page", async () => {

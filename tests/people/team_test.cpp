@@ -138,6 +138,10 @@ TEST_F(Team, MemberChecksAndEdits) {
       error_message(post(
           R"({"display_name":"a","designation":"x","band":"Senior","joined_date":"2025-13-01"})")),
       "validation error: joining date \"2025-13-01\" is not a date (YYYY-MM-DD)");
+  // A count past 64 bits (read as a float) is refused, never stored as 0.
+  EXPECT_EQ(error_message(post(R"({"display_name":"a","designation":"x","band":"Senior",)"
+                               R"("designs_count":100000000000000000000})")),
+            "non-integer field: designs_count");
   EXPECT_EQ(post(R"({"display_name":"a","designation":"x","band":"Senior","user_id":999})").status,
             404);
   EXPECT_EQ(error_message(

@@ -9,6 +9,8 @@ import {
   amountText,
   readNumber,
   notANumber,
+  notAWholeNumber,
+  readWhole,
   type Reading,
 } from "./money";
 
@@ -105,8 +107,9 @@ export function saveBody(copy: SheetCopy): SaveBody {
     return reading.value;
   };
   const whole = (typed: string, label: string) => {
-    const value = take(readNumber(typed), label, typed);
-    return value === null ? null : Math.trunc(value);
+    const reading = readWhole(typed);
+    if (!reading.ok) throw new NotANumber(notAWholeNumber(label, typed));
+    return reading.value;
   };
   try {
     const body: SheetBody = {

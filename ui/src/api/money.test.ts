@@ -1,5 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { moneyField, amountText, formatMoney, readAmount, readScaled, unscaledText } from "./money";
+import {
+  moneyField,
+  amountText,
+  formatMoney,
+  PIECE_BOUND,
+  readAmount,
+  readScaled,
+  unscaledText,
+  wholeField,
+} from "./money";
 
 describe("money entry", () => {
   it.each([
@@ -104,6 +113,34 @@ describe("a money field", () => {
     [1, "0.01"],
     [null, ""],
   ] as const)("%j is typed back as %j", (minor, shown) => expect(amountText(minor)).toBe(shown));
+});
+
+describe("a whole-number field", () => {
+  // Counts, volumes and targets: at most 10^15 either way, pieces in one row
+  // at most 10^9, as the core keeps them; a fraction is no whole number.
+  it.each([
+    ["120000", undefined, 120000],
+    ["1,200", undefined, 1200],
+    ["12.0", undefined, 12],
+    ["-3", undefined, -3],
+    [" ", undefined, null],
+    ["1000000000000000", undefined, 1_000_000_000_000_000],
+    ["-1,000,000,000,000,000", undefined, -1_000_000_000_000_000],
+    ["1000000000", PIECE_BOUND, 1_000_000_000],
+  ] as const)("%j (bound %j) reads as %j", (typed, bound, expected) =>
+    expect(wholeField(typed, "Pieces", bound)).toBe(expected),
+  );
+  it.each([
+    ["1000000000000001", undefined, "Pieces is too large to keep: 1000000000000001"],
+    ["100000000000000000000", undefined, "Pieces is too large to keep: 100000000000000000000"],
+    ["-1000000000000001", undefined, "Pieces is too large to keep: -1000000000000001"],
+    ["1000000001", PIECE_BOUND, "Pieces is too large to keep: 1000000001"],
+    ["12.5", undefined, "Pieces is not a whole number: 12.5"],
+    ["1e3", undefined, "Pieces is not a number: 1e3"],
+    ["many", PIECE_BOUND, "Pieces is not a number: many"],
+  ] as const)("%j (bound %j) stops the save: %s", (typed, bound, problem) =>
+    expect(() => wholeField(typed, "Pieces", bound)).toThrow(problem),
+  );
 });
 
 describe("printing money", () => {

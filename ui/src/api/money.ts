@@ -46,6 +46,61 @@ export function readScaled(text: string, places: number): Reading {
   return { ok: true, value: Number(decimal.negative ? -magnitude : magnitude) };
 }
 
+// The bounds of a typed whole number, as the core keeps them: pieces in one
+// row (a quantity, a ratio, a packet's or an order's total) at most 10^9;
+// any other count, volume or target at most the money bound, so that a sum
+// of them fits 64 bits. Both are exact as JavaScript numbers. (Exported as a
+// list: an `export const` of this folder is taken for a client route.)
+const PIECE_BOUND = 10 ** 9;
+const WHOLE_BOUND = Number(MONEY_BOUND_MINOR);
+export { PIECE_BOUND, WHOLE_BOUND };
+
+// A typed whole number: nothing typed (null), the integer, or refused — text
+// that is no number, a fraction ("12.5"; "12.0" is 12), or a number beyond
+// ±bound, so that "100000000000000000000" is never sent as a float.
+export function readWhole(text: string, bound: number = WHOLE_BOUND): Reading {
+  const decimal = readDecimalText(text);
+  if (decimal === null) return { ok: true, value: null };
+  if (decimal === "invalid" || /[^0]/.test(decimal.fraction)) return { ok: false };
+  const magnitude = BigInt(decimal.whole);
+  if (magnitude > BigInt(bound)) return { ok: false };
+  return { ok: true, value: Number(decimal.negative ? -magnitude : magnitude) };
+}
+
+// What stops a save when a whole-number field's text is not kept: a fraction
+// is said as such, anything else as notANumber says it.
+export function notAWholeNumber(label: string, typed: string): string {
+  const decimal = readDecimalText(typed);
+  if (decimal !== null && decimal !== "invalid" && /[^0]/.test(decimal.fraction))
+    return `${label} is not a whole number: ${typed.trim()}`;
+  return notANumber(label, typed);
+}
+
+// A whole-number field as a save reads it: null when blank; a text it cannot
+// keep throws the sentence naming the field, so nothing is sent.
+export function wholeField(
+  text: string,
+  label: string,
+  bound: number = WHOLE_BOUND,
+): number | null {
+  const reading = readWhole(text, bound);
+  if (!reading.ok) throw new Error(notAWholeNumber(label, text));
+  return reading.value;
+}
+
+// A count whose blank goes as 0 and whose text that is no number at all goes
+// as `unread` (0 or null, which the core then refuses in its own words); a
+// number it would not keep still stops the save, as wholeField does.
+export function countField(
+  text: string,
+  label: string,
+  bound: number,
+  unread: 0 | null = 0,
+): number | null {
+  if (readDecimalText(text) === "invalid") return unread;
+  return wholeField(text, label, bound) ?? 0;
+}
+
 // An amount typed in whole currency units, as minor units.
 export function readAmount(text: string): Reading {
   return readScaled(text, 2);

@@ -236,10 +236,10 @@ export function seasonKind(name: string): string {
 }
 
 // The top-level category a share belongs to, by the start of its lower-cased name.
-export function findTopCategory(
-  categories: { id: number; name: string; parent_id?: number | null }[],
+export function findTopCategory<T extends { id: number; name: string; parent_id?: number | null }>(
+  categories: T[],
   prefix: string,
-) {
+): T | undefined {
   return categories.find(
     (category) =>
       (category.parent_id === null || category.parent_id === undefined) &&
@@ -253,14 +253,34 @@ const categoryPrefixes: { key: (typeof mixKeys)[number]; prefix: string; name: s
   { key: "kids", prefix: "kid", name: "Kids" },
 ];
 
-// Each share onto its top-level category, made when missing; sent again, it
-// finds what an earlier try made and sets the shares again.
+// One share a request at a time, so a workspace that turns busy between them
+// leaves the shares before it stored: said as such, never as none saved.
+class MixPartlySaved extends Error {
+  constructor(
+    readonly stored: (typeof mixKeys)[number][],
+    readonly failure: unknown,
+  ) {
+    super(messageOf(failure));
+  }
+}
+
+// Each share onto its top-level category, made when missing; a share the
+// category already holds is not sent again, so a second try sends only the
+// rest. A failure after some shares are stored names them (MixPartlySaved).
 async function seedCategories(mix: Mix): Promise<void> {
   const categories = listOf(await seasonsApi.categories(), "categories");
+  const stored: (typeof mixKeys)[number][] = [];
   for (const { key, prefix, name } of categoryPrefixes) {
-    let category = findTopCategory(categories, prefix);
-    if (!category) category = await seasonsApi.createCategory({ name });
-    await seasonsApi.updateCategory(category.id, { share_pct: mix[key] });
+    try {
+      let category = findTopCategory(categories, prefix);
+      if (category?.share_pct !== mix[key]) {
+        category ??= await seasonsApi.createCategory({ name });
+        await seasonsApi.updateCategory(category.id, { share_pct: mix[key] });
+      }
+    } catch (failure) {
+      throw stored.length > 0 ? new MixPartlySaved(stored, failure) : failure;
+    }
+    stored.push(key);
   }
 }
 
@@ -273,15 +293,31 @@ function seasonNotMade(failure: unknown): unknown {
   return new Error(`The season was not made — ${messageOf(failure)}. Go back to change it.`);
 }
 
-// The season is made but its category mix is not stored: said so, and a busy
-// workspace keeps its code, so the step is offered again.
-function mixNotSaved(season: string, failure: unknown): ApiError {
-  const code = failure instanceof ApiError ? failure.code : undefined;
-  const words = `The season “${season}” is made, but the category mix was not saved — ${messageOf(failure)}.`;
-  return new ApiError(
-    code,
-    isRetryable(failure) ? words : `${words} Enter Loomaris sends it again.`,
-  );
+// "Men's 40%", "Men's 40% and Women's 30%", "Men's 40%, Women's 30% and Kids 30%".
+function sharesText(mix: Mix, keys: readonly (typeof mixKeys)[number][]): string {
+  const shares = keys.map((key) => `${mixLabels[key]} ${mix[key]}%`);
+  return shares.length < 2
+    ? shares.join("")
+    : `${shares.slice(0, -1).join(", ")} and ${shares[shares.length - 1]}`;
+}
+
+// The season is made but its category mix is not stored whole: said so, with
+// the shares that are stored and those that are not, and a busy workspace
+// keeps its code, so the step is offered again (sending the rest).
+function mixNotSaved(season: string, mix: Mix, failure: unknown): ApiError {
+  const partly = failure instanceof MixPartlySaved ? failure : null;
+  const cause = partly ? partly.failure : failure;
+  const code = cause instanceof ApiError ? cause.code : undefined;
+  let words = `The season “${season}” is made, but the category mix was not saved — ${messageOf(cause)}.`;
+  if (partly) {
+    const rest = mixKeys.filter((key) => !partly.stored.includes(key));
+    const are = (keys: unknown[], one: string, many: string) => (keys.length === 1 ? one : many);
+    words =
+      `The season “${season}” is made and ${sharesText(mix, partly.stored)} ` +
+      `${are(partly.stored, "is", "are")} stored, but ${sharesText(mix, rest)} ` +
+      `${are(rest, "was", "were")} not saved — ${messageOf(cause)}.`;
+  }
+  return new ApiError(code, isRetryable(cause) ? words : `${words} Enter Loomaris sends it again.`);
 }
 
 export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord) => void }) {
@@ -338,7 +374,7 @@ export function OnboardingWizard({ onDone }: { onDone: (record: OnboardingRecord
       }
       // Onboarding is done only once the mix it shows is stored.
       const saved = await attempt(() => seedCategories(mix));
-      if (!saved.ok) throw mixNotSaved(seasonName, saved.failure);
+      if (!saved.ok) throw mixNotSaved(seasonName, mix, saved.failure);
       enter(record);
     });
 

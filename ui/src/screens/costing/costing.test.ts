@@ -80,7 +80,7 @@ describe("the save body", () => {
       currency: "",
       overhead_per_pc: "",
       overhead_base: "12.345",
-      user_volume: "1,200.9",
+      user_volume: "1,200",
       price_factor: "1.5",
       sell_through: "72.5",
       lines: [{ ...manualLine(0), description: "Sewing", amount: "35" }],
@@ -122,6 +122,17 @@ describe("the save body", () => {
     [
       { lines: [{ ...manualLine(0), amount: "-10000000000000.01" }] },
       "Amount / pc on line 1 is too large to keep: -10000000000000.01",
+    ],
+    // Whole-number inputs: a fraction is never cut to another number, and a
+    // number beyond what the core keeps never goes as a float past 64 bits.
+    [{ user_volume: "1,200.9" }, "Your annual volume is not a whole number: 1,200.9"],
+    [
+      { quantity_basis: "100000000000000000000" },
+      "Planned quantity (pcs) is too large to keep: 100000000000000000000",
+    ],
+    [
+      { overhead_base_volume: "-1000000000000001" },
+      "Base annual volume is too large to keep: -1000000000000001",
     ],
     [
       { lines: [{ ...manualLine(0), unit_cost: "abc" }] },

@@ -1,6 +1,7 @@
 // The Season Planner's rules that need no page: which season stays chosen and
 // how the share and unit target fields read, and a new style's refusal.
 import { ApiError } from "../../api/transport";
+import { notAWholeNumber, readWhole } from "../../api/money";
 import { readDecimal } from "../../shell/format";
 import type { SeasonRecord } from "../../api/replies";
 
@@ -24,13 +25,23 @@ export function parseShare(text: string, badInput = false): number | null {
   return value;
 }
 
-// The unit target text: undefined when invalid, null when empty.
+// The unit target text: undefined when invalid (a fraction of a piece, or
+// beyond what the core keeps, included), null when empty.
 export function parseUnitTarget(text: string, badInput = false): number | null | undefined {
   if (badInput) return undefined;
   if (text.trim() === "") return null;
   const value = readDecimal(text);
   if (value === null || value < 0) return undefined;
-  return value;
+  const whole = readWhole(text);
+  return whole.ok ? whole.value : undefined;
+}
+
+// Why a unit target is not sent: a fraction, or a number beyond the bound,
+// named as any whole-number field names it; anything else in the planner's words.
+export function unitTargetProblem(text: string): string {
+  const value = readDecimal(text);
+  if (value !== null && value >= 0) return notAWholeNumber("Unit target (pieces)", text);
+  return "The unit target must be a number of pieces, 0 or more.";
 }
 
 export function isBadInput(input: HTMLInputElement | null | undefined): boolean {

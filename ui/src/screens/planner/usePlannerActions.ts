@@ -4,7 +4,13 @@ import * as seasonsApi from "../../api/seasons";
 import { useState } from "react";
 import type { Category } from "../../api/replies";
 import { worded } from "../../shell/request";
-import { isBadInput, parseShare, parseUnitTarget, styleRefusal } from "./seasonPlannerModel";
+import {
+  isBadInput,
+  parseShare,
+  parseUnitTarget,
+  styleRefusal,
+  unitTargetProblem,
+} from "./seasonPlannerModel";
 import type { PlannerSeason } from "./usePlannerSeason";
 
 interface Inputs {
@@ -27,7 +33,7 @@ export function usePlannerActions({ season, run, setError, setNotice, stylesRead
     run(async () => {
       const target = parseUnitTarget(unitTarget, isBadInput(unitInput.current));
       if (target === undefined) {
-        setError("The unit target must be a number of pieces, 0 or more.");
+        setError(unitTargetProblem(unitTarget));
         return;
       }
       await seasonsApi.updateSeason(chosen!, {

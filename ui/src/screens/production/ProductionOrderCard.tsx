@@ -263,7 +263,7 @@ export function ProductionOrderCard({
                 () =>
                   productionApi.updateProductionQuantities(
                     id,
-                    { quantities: quantityEditsBody(sent) },
+                    { quantities: quantityEditsBody(sent, order.quantities) },
                     actor,
                   ),
                 "Quantities saved — the total above is the core's own sum ✓",

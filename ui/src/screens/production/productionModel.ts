@@ -14,7 +14,7 @@ import type {
   QcRecorded,
   QuantityEdit,
 } from "../../api/production";
-import { formatMoney, moneyField } from "../../api/money";
+import { formatMoney, moneyField, PIECE_BOUND, wholeField } from "../../api/money";
 import type { UserRecord } from "../../api/replies";
 
 export const ORDER_STATUSES = [
@@ -140,7 +140,8 @@ export function directOrderBody(form: DirectForm): DirectOrder {
     version_id: Number(form.version_id),
     order_kind: form.order_kind,
   };
-  if (form.quantity_total.trim() !== "") body.quantity_total = Number(form.quantity_total);
+  const pieces = wholeField(form.quantity_total, "Total pieces", PIECE_BOUND);
+  if (pieces !== null) body.quantity_total = pieces;
   if (form.unit_cost.trim() !== "") {
     body.unit_cost_minor = moneyField(form.unit_cost, "Agreed cost /pc");
     body.currency = "BDT";
@@ -153,14 +154,22 @@ export function directOrderBody(form: DirectForm): DirectOrder {
 // Typed quantities of a row, by field; a field left out was not touched.
 export type QuantityEdits = Record<number, { quantity?: string; produced_qty?: string }>;
 
-// The rows edited, each with its id and the fields edited and not blank.
-export function quantityEditsBody(edits: QuantityEdits): QuantityEdit[] {
+// The rows edited, each with its id and the fields edited and not blank. A
+// figure that is no whole count within the piece bound stops the save (it
+// throws), named as its input is among `rows`.
+export function quantityEditsBody(
+  edits: QuantityEdits,
+  rows: ProductionQuantity[] = [],
+): QuantityEdit[] {
   return Object.entries(edits).map(([id, edit]) => {
     const row: QuantityEdit = { id: Number(id) };
-    if (edit.quantity !== undefined && edit.quantity.trim() !== "")
-      row.quantity = Number(edit.quantity);
-    if (edit.produced_qty !== undefined && edit.produced_qty.trim() !== "")
-      row.produced_qty = Number(edit.produced_qty);
+    const shown = rows.find((one) => one.id === row.id);
+    const label = (word: string) =>
+      shown ? `${word} ${shown.colourway_name ?? ""} ${shown.size_label}` : word;
+    const quantity = wholeField(edit.quantity ?? "", label("Ordered"), PIECE_BOUND);
+    if (quantity !== null) row.quantity = quantity;
+    const produced = wholeField(edit.produced_qty ?? "", label("Produced"), PIECE_BOUND);
+    if (produced !== null) row.produced_qty = produced;
     return row;
   });
 }

@@ -4,7 +4,7 @@
 import { useState } from "react";
 import type { PackRowSendsProps, VendorTrackingPanelsProps } from "../../shell/hostedPanels";
 import type { PackRow, Vendor } from "../../api/replies";
-import { readNumber } from "../../api/money";
+import { PIECE_BOUND, wholeField } from "../../api/money";
 import { vendorOption, versionLabel } from "../../shell/packLabels";
 import { chosenVendor, patternHouseOption, sendPackToVendor, vendorsOfKind } from "./vendorSends";
 import {
@@ -28,11 +28,10 @@ const rowOption = (vendor: Vendor, withCost: boolean) =>
 
 const SEND_TOOLTIP = "Only the CEO or Project Manager can send a pack to a vendor";
 
-// The pieces typed for a bulk order: none when empty.
+// The pieces typed for a bulk order: none when empty; a text that is no
+// whole count within the piece bound stops the send (it throws).
 function quantityOf(text: string): number | null {
-  const reading = readNumber(text);
-  if (!reading.ok) throw new Error(`Quantity in pcs is not a number: ${text.trim()}`);
-  return reading.value;
+  return wholeField(text, "Quantity in pcs", PIECE_BOUND);
 }
 
 interface SelectProps {

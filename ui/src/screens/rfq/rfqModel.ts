@@ -30,7 +30,15 @@ export type {
   ThreadMessage,
 } from "../../api/replies";
 import type { ComposeBody, QuantitiesBody, QuoteBody, TermsBody } from "../../api/rfq";
-import { formatMoney, notANumber, readAmount, readNumber } from "../../api/money";
+import {
+  formatMoney,
+  notANumber,
+  notAWholeNumber,
+  PIECE_BOUND,
+  readAmount,
+  readWhole,
+  WHOLE_BOUND,
+} from "../../api/money";
 
 export const PACKET_TYPES = [
   ["sample", "Sample"],
@@ -152,16 +160,16 @@ export function bodyOf<T>(built: Built<T>): T {
   return built.body;
 }
 
-// The typed number, none when empty, or the problem to show; the core
-// refuses a number it cannot take (a fraction of a piece) in its own words.
-function numberField(text: string, label: string): number | null | string {
-  const reading = readNumber(text);
-  return reading.ok ? reading.value : notANumber(label, text);
+// The typed whole number, none when empty, or the problem to show: a
+// fraction, or a number beyond what the core keeps for it, is never sent.
+function numberField(text: string, label: string, bound = WHOLE_BOUND): number | null | string {
+  const reading = readWhole(text, bound);
+  return reading.ok ? reading.value : notAWholeNumber(label, text);
 }
 
 export function composeBody(form: ComposeForm): Built<ComposeBody> {
   const body: ComposeBody = { version_id: Number(form.version), packet_type: form.type };
-  const total = numberField(form.total, "Total quantity");
+  const total = numberField(form.total, "Total quantity", PIECE_BOUND);
   if (typeof total === "string") return { problem: total };
   if (total !== null) body.quantity_total = total;
   if (form.sheet !== "") body.cost_sheet_id = Number(form.sheet);
@@ -182,8 +190,8 @@ export function quantitiesBody(
 ): Built<QuantitiesBody> {
   const quantities: QuantitiesBody["quantities"] = [];
   for (const row of grid) {
-    const ratio = numberField(row.ratio, `Ratio of ${row.size_label}`);
-    const quantity = numberField(row.quantity, `Quantity of ${row.size_label}`);
+    const ratio = numberField(row.ratio, `Ratio of ${row.size_label}`, PIECE_BOUND);
+    const quantity = numberField(row.quantity, `Quantity of ${row.size_label}`, PIECE_BOUND);
     if (typeof ratio === "string") return { problem: ratio };
     if (typeof quantity === "string") return { problem: quantity };
     quantities.push({

@@ -115,7 +115,7 @@ export function SalesOrderView({ order, tabState, reload }: Props) {
     try {
       body = returnBody(returnDraft, quantities, prices);
     } catch (unread) {
-      // A refund that is no amount: the return is not sent.
+      // A refund that is no amount, or a quantity that is no count: nothing is sent.
       tabState.setError(messageOf(unread));
       return;
     }

@@ -10,7 +10,7 @@ import type {
   SalesReturn,
 } from "../../api/sales";
 import type { StockRow } from "../../api/stock";
-import { moneyField } from "../../api/money";
+import { countField, moneyField, PIECE_BOUND } from "../../api/money";
 
 export const CHANNELS = [
   ["facebook", "Facebook"],
@@ -88,10 +88,10 @@ export const emptyOrderDraft: OrderDraft = {
   consignment_id: "",
 };
 
-// A whole number from typed text, 0 when it is none.
-function countOf(text: string): number {
-  const value = Number(text.trim());
-  return text.trim() !== "" && Number.isFinite(value) ? value : 0;
+// A typed count of pieces, 0 when blank or no number; a fraction, or one
+// beyond the piece bound, stops the order (it throws), never sent.
+function countOf(text: string, label: string): number {
+  return countField(text, label, PIECE_BOUND) ?? 0;
 }
 
 // A line as sent; a unit price that is no amount stops the order (it
@@ -103,9 +103,11 @@ export function lineBody(line: LineDraft, index: number): NewSalesLine {
   };
   const price = moneyField(line.unit_price, `Unit price on line ${index + 1}`);
   if (price !== null) head.unit_price_minor = price;
-  if (line.size_unspecified) return { ...head, size_unspecified: true, qty: countOf(line.pieces) };
+  const on = `on line ${index + 1}`;
+  if (line.size_unspecified)
+    return { ...head, size_unspecified: true, qty: countOf(line.pieces, `Pieces sold ${on}`) };
   const sizes = Object.entries(line.sizes)
-    .map(([size_label, text]) => ({ size_label, qty: countOf(text) }))
+    .map(([size_label, text]) => ({ size_label, qty: countOf(text, `${size_label} ${on}`) }))
     .filter((size) => size.qty > 0);
   return { ...head, sizes };
 }
@@ -192,7 +194,8 @@ export const emptyReturnDraft: ReturnDraft = { condition: "resellable", refund: 
 // The return as sent, or null when no quantity above 0 was typed. A blank
 // refund is the full value of the pieces at the order's own unit prices
 // (`prices` by line id): the core records no refund when none is named. A
-// refund that is no amount stops the return (it throws).
+// refund that is no amount, or a quantity that is no whole number, stops the
+// return (it throws).
 export function returnBody(
   draft: ReturnDraft,
   quantities: Record<string, string>,
@@ -204,7 +207,7 @@ export function returnBody(
       return {
         line_id: Number(key.slice(0, bar)),
         size_label: key.slice(bar + 1),
-        qty: countOf(text),
+        qty: countOf(text, `Return qty ${key.slice(bar + 1)}`),
         condition: draft.condition,
       };
     })

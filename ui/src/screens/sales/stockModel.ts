@@ -1,6 +1,7 @@
 // The stock and sell-through tabs' words and bodies, apart from React. The
 // balances are the ledger's; the only figure made here is the running sum
 // of a row's movements, since the service's movements carry no balance.
+import { countField, PIECE_BOUND } from "../../api/money";
 import type { Adjustment, GoodsReceived, StockMovement, StockRow } from "../../api/stock";
 
 // The shown rows: every row, or one style's when the filter names it.
@@ -24,11 +25,11 @@ export const emptyGrnDraft: GrnDraft = {
   bin: "",
 };
 
-// A typed count: 0 when blank, null when it is no number (the service refuses both).
-export function typedCount(text: string): number | null {
-  if (text.trim() === "") return 0;
-  const value = Number(text.trim());
-  return Number.isFinite(value) ? value : null;
+// A typed count: 0 when blank, null when it is no number (the service refuses
+// both); a number that is no whole count within the piece bound stops the
+// request (it throws), so nothing is sent.
+export function typedCount(text: string, label: string): number | null {
+  return countField(text, label, PIECE_BOUND, null);
 }
 
 // The goods received as sent; the season is the style's own when it is listed.
@@ -44,14 +45,14 @@ export function grnBody(
     style_id: styleId,
     colourway: draft.colourway,
     size_label: draft.size_label,
-    qty: typedCount(draft.qty),
+    qty: typedCount(draft.qty, "Pieces"),
   };
   if (draft.bin !== "") body.bin = draft.bin;
   return body;
 }
 
 export function adjustmentBody(delta: string, reason: string): Adjustment {
-  return { qty_delta: typedCount(delta), reason };
+  return { qty_delta: typedCount(delta, "Delta"), reason };
 }
 
 export interface LedgerRow {

@@ -2,7 +2,7 @@
 // the body a save sends.
 import { joinActor, type Acting } from "../../api/client";
 import type { MemberBody } from "../../api/people";
-import { amountText, moneyField } from "../../api/money";
+import { amountText, countField, moneyField, WHOLE_BOUND } from "../../api/money";
 import type { Member } from "../../api/replies";
 
 export interface MemberForm {
@@ -36,14 +36,14 @@ export function memberBody(
   payVisible: boolean,
   actor: number | null,
 ): Acting<MemberBody> {
-  const designs = Number(form.designs_count);
+  const designs = countField(form.designs_count, "Designs", WHOLE_BOUND) ?? 0;
   const body: MemberBody = {
     display_name: form.display_name.trim(),
     designation: form.designation.trim(),
     band: form.band,
     joined_date: form.joined_date || null,
     designer_assignable: form.designer_assignable,
-    designs_count: Number.isFinite(designs) && form.designs_count.trim() !== "" ? designs : 0,
+    designs_count: designs,
     user_id: form.user_id,
     status: form.status,
   };
