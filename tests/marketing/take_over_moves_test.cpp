@@ -7,11 +7,11 @@
 
 #include <functional>
 #include <optional>
-#include <utility>
 
 #include "ai/jobs.hpp"
 #include "marketing_fixture.hpp"
 #include "support/fixed_clock.hpp"
+#include "support/shown_words_cases.hpp"
 
 namespace loomaris {
 namespace {
@@ -144,42 +144,6 @@ TEST_F(CopyMovesTakeOverFirst, EveryMoveActsOnTheJobsWordsAndAnswersTheRow) {
 // was shown (or none): it signs them off only when they are the copy's words
 // after the take-over; other words refuse it, the take-over kept, nothing approved.
 TEST_F(CopyMovesTakeOverFirst, AnApprovalSignsOffOnlyTheWordsItNames) {
-  enum class Job { None, Done, Failed };
-  struct Case {
-    const char* name;
-    const char* status;  // the copy as stored before the approval
-    Job job;
-    std::optional<Json> text;  // the words the approval names
-    int reply_status;
-    std::string row;  // status|text|approver|link after it; {approver}, {job}
-    std::string refusal;
-  };
-  const std::string changed =
-      "conflict: the words of this copy changed since it was shown — read them first";
-  const std::vector<Case> cases = {
-      {"no job, no words named", "draft", Job::None, std::nullopt, 200,
-       "approved|Old words|{approver}|NULL", ""},
-      {"no job, its words named", "draft", Job::None, Json("Old words"), 200,
-       "approved|Old words|{approver}|NULL", ""},
-      {"no job, other words named", "draft", Job::None, Json("Eid Mubarak — the new line is in."),
-       409, "draft|Old words|NULL|NULL", changed},
-      {"new words, none named", "draft", Job::Done, std::nullopt, 409,
-       "draft|Eid in linen, from the engine|NULL|NULL", kNewWords},
-      {"new words, the old ones named", "draft", Job::Done, Json("Old words"), 409,
-       "draft|Eid in linen, from the engine|NULL|NULL", kNewWords},
-      {"an approved copy's new words, the old ones named", "approved", Job::Done, Json("Old words"),
-       409, "draft|Eid in linen, from the engine|NULL|NULL", kNewWords},
-      {"new words, the new ones named", "draft", Job::Done, Json(kJobWords), 200,
-       "approved|Eid in linen, from the engine|{approver}|NULL", ""},
-      {"a failed job, none named", "draft", Job::Failed, std::nullopt, 200,
-       "approved|Old words|{approver}|{job}", ""},
-      {"a failed job, its words named", "draft", Job::Failed, Json("Old words"), 200,
-       "approved|Old words|{approver}|{job}", ""},
-      {"approved twice, its words named", "approved", Job::None, Json("Old words"), 409,
-       "approved|Old words|1|NULL", "conflict: this copy is already approved"},
-      {"words that are not text", "draft", Job::Done, Json(42), 400, "draft|Old words|NULL|{job}",
-       "field 'text' must be a string"},
-  };
   using T = CopyMovesTakeOverFirst;
   struct Route {
     const char* name;
@@ -201,10 +165,10 @@ TEST_F(CopyMovesTakeOverFirst, AnApprovalSignsOffOnlyTheWordsItNames) {
   };
   const int64_t fb = ws.db().query_int64("SELECT id FROM marketing_channels WHERE key = 'fb'");
   for (const Route& route : routes) {
-    for (const Case& c : cases) {
+    for (const testing::ShownWordsCase& c : testing::shown_words_cases("copy", kJobWords)) {
       SCOPED_TRACE(std::string(route.name) + ": " + c.name);
       ws.db().exec("DELETE FROM marketing_copies; DELETE FROM audit_log; DELETE FROM jobs;");
-      const bool approved = std::string(c.status) == "approved";
+      const bool approved = c.status == "approved";
       ws.db().execute(
           "INSERT INTO marketing_copies (campaign_id, channel_id, text, status, "
           "approved_by_user_id, approved_at) VALUES (?1, ?2, 'Old words', ?3, ?4, ?5)",
@@ -212,13 +176,12 @@ TEST_F(CopyMovesTakeOverFirst, AnApprovalSignsOffOnlyTheWordsItNames) {
           approved ? std::optional("2027-01-15 10:00:00") : std::nullopt);
       const int64_t copy = ws.db().last_insert_rowid();
       std::optional<int64_t> job;
-      if (c.job != Job::None) {
+      if (c.job != testing::ShownJob::None) {
         job = ai::enqueue_job(ws.db(), "copy", ai::kCoreLanguage, Json::object());
-        if (c.job == Job::Done)
-          ai::set_job_status(ws.db(), *job, "done", Json{{"text", kJobWords}});
-        if (c.job == Job::Failed) {
-          ai::set_job_status(ws.db(), *job, "failed", Json{{"error", {{"code", "engine_error"}}}});
-        }
+        const bool done = c.job == testing::ShownJob::Done;
+        ai::set_job_status(
+            ws.db(), *job, done ? "done" : "failed",
+            done ? Json{{"text", kJobWords}} : Json{{"error", {{"code", "engine_error"}}}});
         ws.db().execute("UPDATE marketing_copies SET gen_job_id = ?1 WHERE id = ?2", *job, copy);
       }
 
@@ -226,17 +189,10 @@ TEST_F(CopyMovesTakeOverFirst, AnApprovalSignsOffOnlyTheWordsItNames) {
       if (c.text) body["text"] = *c.text;
       const ApiReply reply = route.call(*this, copy, body);
       ASSERT_EQ(reply.status, c.reply_status) << reply.body.dump();
-      std::string expected = c.row + "\n";
-      for (auto [mark, value] : {std::pair{std::string("{approver}"), route.approver},
-                                 std::pair{std::string("{job}"), job.value_or(0)}}) {
-        if (auto at = expected.find(mark); at != std::string::npos) {
-          expected.replace(at, mark.size(), std::to_string(value));
-        }
-      }
       EXPECT_EQ(ws.sqlite("SELECT status, text, quote(approved_by_user_id), quote(gen_job_id) "
                           "FROM marketing_copies WHERE id = " +
                           std::to_string(copy)),
-                expected);
+                testing::shown_words_row(c.row, route.approver, job));
       EXPECT_EQ(audits("marketing.copy.approve"), c.reply_status == 200 ? 1 : 0);
       if (c.reply_status != 200) {
         EXPECT_EQ(error_message(reply), c.refusal);

@@ -8,10 +8,10 @@
 
 #include <functional>
 #include <optional>
-#include <utility>
 
 #include "ai/jobs.hpp"
 #include "social_fixture.hpp"
+#include "support/shown_words_cases.hpp"
 
 namespace loomaris {
 namespace {
@@ -138,42 +138,6 @@ TEST_F(MovesTakeOverFirst, EveryMoveActsOnTheJobsWordsAndAnswersTheRow) {
 // (or none): it signs them off only when they are the post's words after the
 // take-over; other words refuse it, the take-over kept, nothing approved.
 TEST_F(MovesTakeOverFirst, AnApprovalSignsOffOnlyTheWordsItNames) {
-  enum class Job { None, Done, Failed };
-  struct Case {
-    const char* name;
-    const char* status;  // the post as stored before the approval
-    Job job;
-    std::optional<Json> text;  // the words the approval names
-    int reply_status;
-    std::string row;  // status|text|approver|link after it; {approver}, {job}
-    std::string refusal;
-  };
-  const std::string changed =
-      "conflict: the words of this post changed since it was shown — read them first";
-  const std::vector<Case> cases = {
-      {"no job, no words named", "draft", Job::None, std::nullopt, 200,
-       "approved|Old words|{approver}|NULL", ""},
-      {"no job, its words named", "draft", Job::None, Json("Old words"), 200,
-       "approved|Old words|{approver}|NULL", ""},
-      {"no job, other words named", "draft", Job::None, Json("Eid Mubarak — the new line is in."),
-       409, "draft|Old words|NULL|NULL", changed},
-      {"new words, none named", "draft", Job::Done, std::nullopt, 409,
-       "draft|Words from the engine|NULL|NULL", kNewWords},
-      {"new words, the old ones named", "draft", Job::Done, Json("Old words"), 409,
-       "draft|Words from the engine|NULL|NULL", kNewWords},
-      {"an approved post's new words, the old ones named", "approved", Job::Done, Json("Old words"),
-       409, "draft|Words from the engine|NULL|NULL", kNewWords},
-      {"new words, the new ones named", "draft", Job::Done, Json(kJobWords), 200,
-       "approved|Words from the engine|{approver}|NULL", ""},
-      {"a failed job, none named", "draft", Job::Failed, std::nullopt, 200,
-       "approved|Old words|{approver}|{job}", ""},
-      {"a failed job, its words named", "draft", Job::Failed, Json("Old words"), 200,
-       "approved|Old words|{approver}|{job}", ""},
-      {"approved twice, its words named", "approved", Job::None, Json("Old words"), 409,
-       "approved|Old words|1|NULL", "conflict: this post is already approved"},
-      {"words that are not text", "draft", Job::Done, Json(42), 400, "draft|Old words|NULL|{job}",
-       "field 'text' must be a string"},
-  };
   struct Route {
     const char* name;
     int64_t approver;
@@ -193,15 +157,17 @@ TEST_F(MovesTakeOverFirst, AnApprovalSignsOffOnlyTheWordsItNames) {
        }},
   };
   for (const Route& route : routes) {
-    for (const Case& c : cases) {
+    for (const testing::ShownWordsCase& c : testing::shown_words_cases("post", kJobWords)) {
       SCOPED_TRACE(std::string(route.name) + ": " + c.name);
       ws.db().exec("DELETE FROM social_posts; DELETE FROM audit_log; DELETE FROM jobs;");
-      const bool approved = std::string(c.status) == "approved";
+      const bool approved = c.status == "approved";
       const int64_t post = ws.post(kVictory, 2025, c.status, "Old words", std::nullopt,
                                    approved ? std::optional("2025-12-12 10:00:00") : std::nullopt);
       std::optional<int64_t> job;
-      if (c.job == Job::Done) job = ws.text_job("text", "done", Json{{"text", kJobWords}});
-      if (c.job == Job::Failed) {
+      if (c.job == testing::ShownJob::Done) {
+        job = ws.text_job("text", "done", Json{{"text", kJobWords}});
+      }
+      if (c.job == testing::ShownJob::Failed) {
         job = ws.text_job("text", "failed", Json{{"error", {{"code", "engine_error"}}}});
       }
       if (job) ws.db().execute("UPDATE social_posts SET gen_job_id = ?1 WHERE id = ?2", *job, post);
@@ -210,17 +176,10 @@ TEST_F(MovesTakeOverFirst, AnApprovalSignsOffOnlyTheWordsItNames) {
       if (c.text) body["text"] = *c.text;
       const ApiReply reply = route.call(ws, post, body);
       ASSERT_EQ(reply.status, c.reply_status) << reply.body.dump();
-      std::string expected = c.row + "\n";
-      for (auto [mark, value] : {std::pair{std::string("{approver}"), route.approver},
-                                 std::pair{std::string("{job}"), job.value_or(0)}}) {
-        if (auto at = expected.find(mark); at != std::string::npos) {
-          expected.replace(at, mark.size(), std::to_string(value));
-        }
-      }
       EXPECT_EQ(ws.sqlite("SELECT status, text, quote(approved_by_user_id), quote(gen_job_id) "
                           "FROM social_posts WHERE id = " +
                           std::to_string(post)),
-                expected);
+                testing::shown_words_row(c.row, route.approver, job));
       EXPECT_EQ(audits("social.post.approve"), c.reply_status == 200 ? 1 : 0);
       if (c.reply_status != 200) {
         EXPECT_EQ(error_message(reply), c.refusal);
