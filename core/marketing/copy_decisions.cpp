@@ -1,5 +1,6 @@
 #include "marketing/copy_decisions.hpp"
 
+#include "ai/shown_words.hpp"
 #include "base/core_error.hpp"
 #include "base/request_readers.hpp"
 #include "marketing/copy_take_over.hpp"
@@ -46,12 +47,15 @@ void approve_marketing_copy(db::Connection& db, const MarketingCopy& copy,
 }
 
 Json decide_marketing_copy(db::Connection& db, int64_t copy_id, CopyDecision decision,
+                           const std::optional<std::string>& shown,
                            std::optional<int64_t> actor_id) {
   const people::User user = people::check_marketing_approve(db, actor_id);
   auto copy = get_marketing_copy(db, copy_id);
   if (!copy) throw CoreError::not_found("marketing copy", copy_id);
+  std::string read_text = copy->text;
   copy = copy_for_change(db, std::move(*copy));
   if (decision == CopyDecision::Approve) {
+    ai::require_shown_words("copy", {std::move(read_text), copy->text}, shown);
     approve_marketing_copy(db, *copy, user);
   } else {
     send_back_to_draft(db, *copy, user);
@@ -73,8 +77,10 @@ ApiReply handle_post_approvals_marketing(CoreState& core, std::string_view id_se
     throw validation_refusal("field 'decision' must be \"approve\" or \"reject\"");
   }
   const CopyDecision decision = word == "approve" ? CopyDecision::Approve : CopyDecision::Reject;
+  const std::optional<std::string> shown =
+      decision == CopyDecision::Approve ? ai::shown_words(body) : std::nullopt;
   return ok_reply(
-      copy_reply_body(decide_marketing_copy(core.db, copy_id, decision, actor_id_of(body))));
+      copy_reply_body(decide_marketing_copy(core.db, copy_id, decision, shown, actor_id_of(body))));
 }
 
 }  // namespace loomaris::marketing

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/api_reply.hpp"
@@ -28,13 +29,16 @@ enum class CopyDecision { Approve, Reject };
 
 // The inbox decision on copy `copy_id`; answers the copy's view read afresh.
 // Refusals: those of check_marketing_approve; not found for "marketing copy";
-// approve's refusals; for a reject, conflict "this copy is already marked
-// posted"; not found for the copy's campaign or channel.
+// for an approval, the words it names (`shown`) not the copy's
+// (ai/shown_words.hpp), then approve's refusals; for a reject, conflict "this
+// copy is already marked posted"; not found for the copy's campaign or channel.
 Json decide_marketing_copy(db::Connection& db, int64_t copy_id, CopyDecision decision,
+                           const std::optional<std::string>& shown,
                            std::optional<int64_t> actor_id);
 
 // POST /approvals/marketing/{id} — marketing approve guard — 400 invalid id, body, decision,
-// no actor, no text; 403; 404 user, copy; 409 approved, posted.
+// an approval's `text` not a string, no actor, no text; 403; 404 user, copy; 409 other words,
+// approved, posted.
 ApiReply handle_post_approvals_marketing(CoreState& core, std::string_view id_segment,
                                          const std::optional<Json>& body);
 

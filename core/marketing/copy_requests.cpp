@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ai/jobs.hpp"
+#include "ai/shown_words.hpp"
 #include "base/core_error.hpp"
 #include "base/request_readers.hpp"
 #include "json/stored_json.hpp"
@@ -62,21 +63,33 @@ std::optional<int64_t> new_image_of(CoreState& core, const ImageChange& change,
                                         target.campaign.style_id);
 }
 
-// Approve and mark-posted take approval rights and an existing copy (they never create one).
+// Approve and mark-posted take approval rights and an existing copy (they
+// never create one); they see its words before and after the take-over, and
+// an approval the words it names.
 struct ApprovalRoute {
   people::User user;
   CopyTarget target;
   MarketingCopy copy;
+  ai::WordsTaken words;
+  std::optional<std::string> shown;
 };
 
+enum class NamesWords { No, Yes };
+
 ApprovalRoute open_approval_route(CoreState& core, std::string_view id_segment,
-                                  std::string_view key, const std::optional<Json>& body) {
+                                  std::string_view key, const std::optional<Json>& body,
+                                  NamesWords names) {
   const int64_t campaign_id = parse_path_id(id_segment);
   people::require_module_on(core, "marketing");
+  std::optional<std::string> shown =
+      names == NamesWords::Yes ? ai::shown_words(body) : std::nullopt;
   people::User user = people::check_marketing_approve(core.db, actor_id_of(body));
   CopyTarget target = load_copy_target(core.db, campaign_id, key);
-  MarketingCopy copy = copy_for_change(core.db, require_existing_copy(core.db, target));
-  return {std::move(user), std::move(target), std::move(copy)};
+  MarketingCopy read = require_existing_copy(core.db, target);
+  std::string read_text = read.text;
+  MarketingCopy copy = copy_for_change(core.db, std::move(read));
+  ai::WordsTaken words{std::move(read_text), copy.text};
+  return {std::move(user), std::move(target), std::move(copy), std::move(words), std::move(shown)};
 }
 
 }  // namespace
@@ -119,7 +132,8 @@ ApiReply handle_post_marketing_campaigns_copies_approve(CoreState& core,
                                                         std::string_view id_segment,
                                                         std::string_view key,
                                                         const std::optional<Json>& body) {
-  const ApprovalRoute route = open_approval_route(core, id_segment, key, body);
+  const ApprovalRoute route = open_approval_route(core, id_segment, key, body, NamesWords::Yes);
+  ai::require_shown_words("copy", route.words, route.shown);
   approve_marketing_copy(core.db, route.copy, route.user);
   return ok_reply(copy_reply(core.db, route.target));
 }
@@ -128,9 +142,11 @@ ApiReply handle_post_marketing_campaigns_copies_mark_posted(CoreState& core,
                                                             std::string_view id_segment,
                                                             std::string_view key,
                                                             const std::optional<Json>& body) {
-  const ApprovalRoute route = open_approval_route(core, id_segment, key, body);
+  const ApprovalRoute route = open_approval_route(core, id_segment, key, body, NamesWords::No);
   const MarketingCopy& copy = route.copy;
   if (copy.posted()) throw CoreError::conflict("this copy is already marked posted");
+  // The take-over sent it back to draft: what goes out is read and approved first.
+  if (route.words.came_in()) throw ai::new_words_refusal("copy");
   if (!copy.approved()) {
     throw CoreError::invalid_transition(
         "a copy is marked posted only after approval — this copy "

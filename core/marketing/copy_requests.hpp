@@ -20,14 +20,16 @@ namespace loomaris::marketing {
 ApiReply handle_put_marketing_campaigns_copies(CoreState& core, std::string_view id_segment,
                                                std::string_view key,
                                                const std::optional<Json>& body);
-// POST …/copies/{key}/approve — marketing approve guard — 400 invalid id, no actor, channel
-// key, no text; 403; 404 user, campaign, copy; 409 posted, approved.
+// POST …/copies/{key}/approve — marketing approve guard — 400 invalid id, `text` not a string,
+// no actor, channel key, no text; 403; 404 user, campaign, copy; 409 the words named not the
+// copy's (ai/shown_words.hpp), posted, approved.
 ApiReply handle_post_marketing_campaigns_copies_approve(CoreState& core,
                                                         std::string_view id_segment,
                                                         std::string_view key,
                                                         const std::optional<Json>& body);
 // POST …/copies/{key}/mark-posted — marketing approve guard — 400 invalid id, no actor, channel
-// key; 403; 404 user, campaign, copy; 409 posted, not approved.
+// key; 403; 404 user, campaign, copy; 409 posted, new words taken over from the engine, not
+// approved.
 ApiReply handle_post_marketing_campaigns_copies_mark_posted(CoreState& core,
                                                             std::string_view id_segment,
                                                             std::string_view key,

@@ -11,7 +11,9 @@
 //
 // Every change to a copy (approve, send back, edit, mark posted, attach a
 // picture, generate) reads its copy through copy_for_change, so that it
-// decides on, writes over and answers with the row as the take-over leaves it.
+// decides on, writes over and answers with the row as the take-over leaves it;
+// an approval is refused when the words it names are not the row's
+// (ai/shown_words.hpp), the take-over kept.
 #pragma once
 
 #include "base/json_value.hpp"

@@ -1,5 +1,6 @@
 #include "social/post_decision.hpp"
 
+#include "ai/shown_words.hpp"
 #include "base/request_readers.hpp"
 #include "json/stored_json.hpp"
 #include "people/audit.hpp"
@@ -13,12 +14,15 @@
 namespace loomaris::social {
 
 PostView decide_social_post(db::Connection& db, int64_t post_id, PostDecision decision,
-                            const std::optional<std::string>& note, std::optional<int64_t> actor) {
+                            const std::optional<std::string>& note,
+                            const std::optional<std::string>& shown, std::optional<int64_t> actor) {
   const people::User user = people::check_social_approve(db, actor);
   std::optional<SocialPost> post = get_social_post(db, post_id);
   if (!post) throw CoreError::not_found("social post", post_id);
+  std::string read_text = post->text;
   post = post_for_change(db, std::move(*post));
   if (decision == PostDecision::Approve) {
+    ai::require_shown_words("post", {std::move(read_text), post->text}, shown);
     approve_social_post(db, *post, user);
   } else {
     if (post->status == kPostPosted)
@@ -45,11 +49,13 @@ ApiReply handle_post_approvals_social(CoreState& core, std::string_view id_segme
   if (decision != "approve" && decision != "reject") {
     throw validation_refusal("field 'decision' must be \"approve\" or \"reject\"");
   }
+  const bool approve = decision == "approve";
+  const std::optional<std::string> shown = approve ? ai::shown_words(body) : std::nullopt;
   const std::optional<int64_t> actor = actor_id_of(body);
   const std::optional<std::string> note = json::get_string(object, "note");
-  return post_reply(decide_social_post(
-      core.db, post_id, decision == "approve" ? PostDecision::Approve : PostDecision::Reject, note,
-      actor));
+  return post_reply(decide_social_post(core.db, post_id,
+                                       approve ? PostDecision::Approve : PostDecision::Reject, note,
+                                       shown, actor));
 }
 
 }  // namespace loomaris::social

@@ -19,14 +19,16 @@ namespace loomaris::social {
 enum class PostDecision { Approve, Reject };
 
 // The post's view after the decision. Refusals: the approve guard's; not found
-// "social post", "social day"; approve_social_post's; conflict "this post is
-// already marked posted" for a reject.
+// "social post", "social day"; for an approval, the words it names not the
+// post's (ai/shown_words.hpp), then approve_social_post's; conflict "this post
+// is already marked posted" for a reject.
 PostView decide_social_post(db::Connection& db, int64_t post_id, PostDecision decision,
-                            const std::optional<std::string>& note, std::optional<int64_t> actor);
+                            const std::optional<std::string>& note,
+                            const std::optional<std::string>& shown, std::optional<int64_t> actor);
 
 // POST /approvals/social/{post id} — social approve guard — 400 invalid id,
 // body, "missing or empty field: decision", "field 'decision' must be
-// \"approve\" or \"reject\""; 403; 404; 409.
+// \"approve\" or \"reject\"", an approval's `text` not a string; 403; 404; 409.
 ApiReply handle_post_approvals_social(CoreState& core, std::string_view id_segment,
                                       const std::optional<Json>& body);
 

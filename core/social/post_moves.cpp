@@ -1,5 +1,6 @@
 #include "social/post_moves.hpp"
 
+#include "ai/shown_words.hpp"
 #include "base/request_readers.hpp"
 #include "people/audit.hpp"
 #include "people/guards.hpp"
@@ -21,22 +22,32 @@ Json post_detail(const SocialPost& post) {
 }
 
 // What approval work acts on: the approving user, the day and its post of the
-// body's year, read in the order the routes check them.
+// body's year, read in the order the routes check them, the post's words
+// before and after the take-over, and for an approval the words it names.
 struct ApprovalWork {
   people::User user;
   SocialDay day;
   SocialPost post;
+  ai::WordsTaken words;
+  std::optional<std::string> shown;
 };
 
+enum class NamesWords { No, Yes };
+
 ApprovalWork read_approval_work(CoreState& core, std::string_view id_segment,
-                                const std::optional<Json>& body) {
+                                const std::optional<Json>& body, NamesWords names) {
   const int64_t day_id = parse_path_id(id_segment);
   people::require_module_on(core, "social");
   const int64_t year = body_year(core.db, body);
+  std::optional<std::string> shown =
+      names == NamesWords::Yes ? ai::shown_words(body) : std::nullopt;
   people::User user = people::check_social_approve(core.db, actor_id_of(body));
   SocialDay day = require_social_day(core.db, day_id);
-  SocialPost post = post_for_change(core.db, require_social_post_for_day(core.db, day_id, year));
-  return {std::move(user), std::move(day), std::move(post)};
+  SocialPost read = require_social_post_for_day(core.db, day_id, year);
+  std::string read_text = read.text;
+  SocialPost post = post_for_change(core.db, std::move(read));
+  ai::WordsTaken words{std::move(read_text), post.text};
+  return {std::move(user), std::move(day), std::move(post), std::move(words), std::move(shown)};
 }
 
 }  // namespace
@@ -64,7 +75,8 @@ void approve_social_post(db::Connection& db, const SocialPost& post, const peopl
 
 ApiReply handle_post_social_posts_approve(CoreState& core, std::string_view id_segment,
                                           const std::optional<Json>& body) {
-  const ApprovalWork work = read_approval_work(core, id_segment, body);
+  const ApprovalWork work = read_approval_work(core, id_segment, body, NamesWords::Yes);
+  ai::require_shown_words("post", work.words, work.shown);
   approve_social_post(core.db, work.post, work.user);
   return post_reply(current_post_view(core.db, work.day, work.post.id));
 }
@@ -101,9 +113,11 @@ ApiReply handle_post_social_posts_schedule(CoreState& core, std::string_view id_
 
 ApiReply handle_post_social_posts_mark_posted(CoreState& core, std::string_view id_segment,
                                               const std::optional<Json>& body) {
-  const ApprovalWork work = read_approval_work(core, id_segment, body);
+  const ApprovalWork work = read_approval_work(core, id_segment, body, NamesWords::No);
   const SocialPost& post = work.post;
   if (post.status == kPostPosted) throw CoreError::conflict("this post is already marked posted");
+  // The take-over sent it back to draft: what goes out is read and approved first.
+  if (work.words.came_in()) throw ai::new_words_refusal("post");
   // The date to go out is not compared with today: a post may go out early or late.
   if (post.status != kPostScheduled) {
     throw CoreError::invalid_transition(

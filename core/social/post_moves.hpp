@@ -27,7 +27,9 @@ namespace loomaris::social {
 void approve_social_post(db::Connection& db, const SocialPost& post, const people::User& user);
 
 // POST /social/posts/{day id}/approve — social approve guard (actor required) —
-// 400 invalid id, year, no actor; 403 module, denied; 404 day, post, user; 409.
+// 400 invalid id, year, `text` not a string, no actor; 403 module, denied; 404
+// day, post, user; 409 the words named not the post's (ai/shown_words.hpp),
+// approve_social_post's.
 ApiReply handle_post_social_posts_approve(CoreState& core, std::string_view id_segment,
                                           const std::optional<Json>& body);
 
@@ -39,7 +41,8 @@ ApiReply handle_post_social_posts_schedule(CoreState& core, std::string_view id_
                                            const std::optional<Json>& body);
 
 // POST /social/posts/{day id}/mark-posted — social approve guard — 400 invalid
-// id, year, no actor; 403; 404 day, post, user; 409 already posted, not scheduled.
+// id, year, no actor; 403; 404 day, post, user; 409 already posted, new words
+// taken over from the engine, not scheduled.
 ApiReply handle_post_social_posts_mark_posted(CoreState& core, std::string_view id_segment,
                                               const std::optional<Json>& body);
 

@@ -15,7 +15,9 @@
 // Every change to a post (approve, reject, edit, schedule, mark posted,
 // generate) reads its post through post_for_change, so that it decides on,
 // writes over and answers with the row as the take-over leaves it: a change
-// never acts on words the row is about to lose, nor is undone by its own reply.
+// never acts on words the row is about to lose, nor is undone by its own reply;
+// an approval is refused when the words it names are not the row's
+// (ai/shown_words.hpp), the take-over kept.
 #pragma once
 
 #include <optional>

@@ -5,12 +5,13 @@
 // core's refusal of an actor who may not approve shown as it came with the
 // inbox left unreloaded, a due post recorded as posted, the family rows and
 // the due card leading to their screens, markup in outside words kept as
-// text; a campaign's copy drafted, edited, approved in the inbox and marked
-// posted; and an inbox that cannot be read, with the reason in the error card.
+// text; words the engine sent after the inbox was read refuse Approve and
+// show with their own; a campaign's copy drafted, edited, approved in the
+// inbox and marked posted; and an inbox that cannot be read, with the reason in the error card.
 //
 //   node approvals.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import path from "node:path";
-import { assert, flowTools, fullShot, openFlow, stepRunner } from "./harness.mjs";
+import { assert, flowTools, fullShot, openFlow, stepRunner, workspaceJobs } from "./harness.mjs";
 import { COPY_TEXT, POST_TEXT, SECOND_COPY_TEXT, SECOND_POST_TEXT, STYLE, fillInbox } from "./approvalsInbox.mjs";
 
 const { workspace, base, shots, page, pageErrors, close } = await openFlow("approvals");
@@ -176,9 +177,9 @@ try {
     same(
       sent.map((entry) => entry.body),
       [
-        { decision: "approve", actor_id: seeded.marketerId },
+        { decision: "approve", text: POST_TEXT, actor_id: seeded.marketerId },
         { decision: "reject", note: "A warmer greeting, please.", actor_id: seeded.ceoId },
-        { decision: "approve", actor_id: seeded.ceoId },
+        { decision: "approve", text: SECOND_POST_TEXT, actor_id: seeded.ceoId },
       ],
       "the social decisions sent",
     );
@@ -186,6 +187,49 @@ try {
       [first, second].map((day) => sqlite(`SELECT status FROM social_posts WHERE day_id = ${day.id}`)),
       ["draft", "approved"],
       "the posts in the database",
+    );
+  });
+
+  await step("words the engine sent after the inbox was read refuse Approve; the inbox shows them with their Approve", async () => {
+    const { first } = seeded.days;
+    const { recordOutcome } = workspaceJobs(path.join(workspace, "loomaris.db"));
+    const acting = { actor_id: seeded.ceoId };
+    // Both drafts are listed as read; then their generations finish elsewhere.
+    same(await posts().locator(".approval-text").allTextContents(), ["Idea: Family at the table", POST_TEXT], "the post listed");
+    same(await copies().locator(".approval-text").allTextContents(), [SECOND_COPY_TEXT], "the copy listed");
+    const NEW_POST = "Eid Mubarak from the engine.";
+    const NEW_COPY = "Linen for the Eid morning, from the engine.";
+    const postJob = (await made("POST", `/social/posts/${first.id}/generate`, { year: seeded.year, purpose: "text", ...acting })).post.gen_job_id;
+    const copyJob = (await made("POST", `/marketing/campaigns/${seeded.campaignId}/copies/ig/generate`, acting)).copy.gen_job_id;
+    recordOutcome(postJob, "done", { status: "done", text: NEW_POST });
+    recordOutcome(copyJob, "done", { text: NEW_COPY });
+    const approvals = () => sqlite("SELECT count(*) FROM audit_log WHERE action IN ('social.post.approve', 'marketing.copy.approve')");
+    const postRow = () => sqlite(`SELECT status || '|' || text || '|' || coalesce(approved_by_user_id, '-') FROM social_posts WHERE day_id = ${first.id}`);
+    const copyRow = () =>
+      sqlite(
+        "SELECT c.status || '|' || c.text || '|' || coalesce(c.approved_by_user_id, '-') FROM marketing_copies c " +
+          "JOIN marketing_channels ch ON ch.id = c.channel_id WHERE ch.key = 'ig'",
+      );
+    for (const [what, entries, wanted, stored, approved] of [
+      ["post", posts, NEW_POST, postRow, `Approved the ${first.name} post.`],
+      ["copy", copies, NEW_COPY, copyRow, `Approved the Instagram Caption copy for ${STYLE}.`],
+    ]) {
+      const before = approvals();
+      await entries().first().getByRole("button", { name: "Approve", exact: true }).click();
+      await visible(errorCard().getByText(`conflict: new words came from the Vodururu Zaze (LMR·L1) since this ${what} was shown — read them first: they wait as a draft`));
+      await visible(entries().first().locator(".approval-text", { hasText: wanted }));
+      same(stored(), `draft|${wanted}|-`, `the ${what} after the refusal`);
+      same(approvals(), before, `the audit rows after the ${what}'s refusal`);
+      await errorCard().getByRole("button", { name: "Dismiss" }).click();
+      await entries().first().getByRole("button", { name: "Approve", exact: true }).click();
+      await visible(statusCard().getByText(approved));
+      same(stored(), `approved|${wanted}|${seeded.ceoId}`, `the approved ${what}`);
+    }
+    const sent = decisions.filter((entry) => entry.body?.decision === "approve").slice(-4);
+    same(
+      sent.map((entry) => entry.body.text),
+      [POST_TEXT, NEW_POST, SECOND_COPY_TEXT, NEW_COPY],
+      "the words each approval named",
     );
   });
 

@@ -6,7 +6,9 @@
 // info typed, which leaving asks about; a copy is
 // typed, saved (Approve waits while the editor holds unsaved words),
 // approved by the CEO and marked posted; a copy over its channel's limit
-// shows so; a copy typed and not saved is asked about before the campaign or
+// shows so; words the engine sent after the card was read refuse Approve and
+// show with their own; a new checklist item typed on one campaign is asked
+// about before another is chosen and is never filed under it; a copy typed and not saved is asked about before the campaign or
 // the screen is left, and "Stay" keeps it; pictures are asked for on canvases the job route accepts and
 // followed until done, then attached; a drafted copy and a failed draft are
 // followed by the screen's own re-reads; a template is rendered; markup in
@@ -236,6 +238,46 @@ try {
     assert(sqlite(`SELECT name FROM marketing_campaigns WHERE id = ${campaignId}`) === "Eid drop", "the name is not stored back");
   });
 
+  await step("a new checklist item belongs to its campaign: choosing another asks, Stay keeps it, leaving drops it", async () => {
+    const kurta = Number(sqlite("SELECT id FROM styles WHERE code = 'EK-02'"));
+    const other = (await made("POST", "/marketing/campaigns", { season_id: seasonId, style_id: kurta, name: "Kurta drop", actor_id: ceoId })).campaign.id;
+    const nameShows = (name) => page.waitForFunction((wanted) => document.querySelector("input.campaign-name")?.value === wanted, name);
+    const checklistOf = (id) => sqlite(`SELECT checklist_json FROM marketing_campaigns WHERE id = ${id}`);
+    const stored = [checklistOf(campaignId), checklistOf(other)];
+    // The screen reads the new campaign with the season's list.
+    await page.reload();
+    await sidebar("Marketing").click();
+    await page.locator("#marketing-campaign").selectOption(String(campaignId));
+    await visible(items().first());
+    const input = page.getByPlaceholder("Add your own checklist item");
+    await input.fill("Press the garments");
+    await page.locator("#marketing-campaign").selectOption(String(other));
+    await visible(question().getByText("Your edits in the new checklist item are not saved — leaving now drops them."));
+    await question().getByRole("button", { name: "Stay", exact: true }).click();
+    await question().waitFor({ state: "detached" });
+    assert(Number(await page.locator("#marketing-campaign").inputValue()) === campaignId, "Stay left the campaign");
+    assert((await input.inputValue()) === "Press the garments", "Stay lost the typed item");
+    // Typed with the name, both are named.
+    await page.getByLabel("Campaign name", { exact: true }).fill("Eid drop — typed");
+    await page.locator("#marketing-campaign").selectOption(String(other));
+    await visible(question().getByText("Your edits in the campaign name and the new checklist item are not saved — leaving now drops them."));
+    await question().getByRole("button", { name: "Leave without saving", exact: true }).click();
+    await nameShows("Kurta drop");
+    assert((await input.inputValue()) === "", `the other campaign opens with the item typed before: ${await input.inputValue()}`);
+    assert(await button("+ Add item").isDisabled(), "+ Add item is on with nothing typed");
+    assert(checklistOf(campaignId) === stored[0] && checklistOf(other) === stored[1], `the typed item was filed: ${checklistOf(campaignId)} ${checklistOf(other)}`);
+    // An item typed on the other campaign is that campaign's.
+    await input.fill("Kurta hang tags");
+    await button("+ Add item").click();
+    await visible(items().filter({ hasText: "Kurta hang tags" }));
+    assert(JSON.parse(checklistOf(other)).at(-1).label === "Kurta hang tags", `its checklist is ${checklistOf(other)}`);
+    assert(checklistOf(campaignId) === stored[0], `the first campaign's checklist is ${checklistOf(campaignId)}`);
+    // Nothing typed: back without a question.
+    await page.locator("#marketing-campaign").selectOption(String(campaignId));
+    await nameShows("Eid drop");
+    assert((await question().count()) === 0, "a question asked with nothing typed");
+  });
+
   await step("a copy is typed and saved; Approve waits for the save and signs off the saved words", async () => {
     await editor("fb").fill("Eid drop is here.");
     assert(await cardButton("fb", "Approve").isDisabled(), "Approve is on while the words are unsaved");
@@ -300,6 +342,31 @@ try {
     const colour = await pill.evaluate((element) => getComputedStyle(element).color);
     assert(colour === "rgb(179, 64, 42)", `the pill is drawn in ${colour}`);
     assert((await card("daraz").locator(".pill").count()) === 0, "a channel without a limit shows a pill");
+  });
+
+  await step("words the engine sent after the card was read refuse Approve; the card shows them with their Approve", async () => {
+    const row = () =>
+      sqlite(
+        `SELECT c.text, c.status, coalesce(c.approved_by_user_id, '-') FROM marketing_copies c ` +
+          `JOIN marketing_channels ch ON ch.id = c.channel_id WHERE c.campaign_id = ${campaignId} AND ch.key = 'sms'`,
+      );
+    const approvals = () => sqlite("SELECT count(*) FROM audit_log WHERE action = 'marketing.copy.approve'");
+    const before = approvals();
+    const shown = await editor("sms").inputValue();
+    // Drafted and finished elsewhere: the screen has not read the copy since.
+    const job = (await made("POST", `/marketing/campaigns/${campaignId}/copies/sms/generate`, { actor_id: ceoId })).copy.gen_job_id;
+    const NEW = "Eid Panjabi — in the showroom from the 20th.";
+    recordOutcome(job, "done", { text: NEW });
+    assert((await editor("sms").inputValue()) === shown, "the card read the new words by itself");
+    await cardButton("sms", "Approve").click();
+    await visible(text("conflict: new words came from the Vodururu Zaze (LMR·L1) since this copy was shown — read them first: they wait as a draft"));
+    await page.waitForFunction((words) => document.querySelector('.copy-card[data-channel="sms"] textarea')?.value === words, NEW);
+    assert(row() === `${NEW}|draft|-`, `after the refusal the copy is ${row()}`);
+    assert(approvals() === before, "the refused approval left an audit row");
+    await dismiss("error");
+    await cardButton("sms", "Approve").click();
+    await visible(text("SMS — 160 characters copy approved."));
+    assert(row() === `${NEW}|approved|${ceoId}`, `the approved copy is ${row()}`);
   });
 
   await step("Generate image needs the Studio's save folder and creates no job without it", async () => {

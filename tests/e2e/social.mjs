@@ -6,7 +6,8 @@
 // them, and the screen's 2.5 s re-read brings them in), edited (Approve waits
 // while the words are unsaved), saved, refused to a Marketer and approved by
 // the CEO, scheduled inside and outside the 7-day rule, sent back to draft,
-// and marked posted; a custom day is added in another year and removed; the
+// refused while the engine's words that came in after the read are unseen
+// (then shown with their Approve), and marked posted; a custom day is added in another year and removed; the
 // due card records posts of any year; a finished design is attached and
 // removed; markup in the day's name, the post's words and an engine error
 // stays text. Each step is read back from the database.
@@ -159,6 +160,33 @@ try {
     await post.getByRole("button", { name: "Back to draft", exact: true }).click();
     await visible(text(`${day.name} post is a draft again.`));
     assert(postRow(day.id).startsWith("draft|") && postRow(day.id).includes("|-|-|"), `back to draft left ${postRow(day.id)}`);
+  });
+
+  await step("words the engine sent after the card was read refuse Approve; the card shows them with their Approve", async () => {
+    const post = card(day.name);
+    const shown = await post.getByLabel(`Post text for ${day.name}`).inputValue();
+    const approvals = () => sqlite("SELECT count(*) FROM audit_log WHERE action = 'social.post.approve'");
+    const before = approvals();
+    // Drafted and finished elsewhere: the screen has not read the post since.
+    const job = (await made("POST", `/social/posts/${day.id}/generate`, { year: YEAR, purpose: "text", actor_id: ceoId })).post.gen_job_id;
+    const NEW = "Eid Mubarak — the new line is in.";
+    recordOutcome(job, "done", { status: "done", text: NEW });
+    assert((await post.getByLabel(`Post text for ${day.name}`).inputValue()) === shown, "the card read the new words by itself");
+    await post.getByRole("button", { name: "Approve", exact: true }).click();
+    await visible(text("conflict: new words came from the Vodururu Zaze (LMR·L1) since this post was shown — read them first: they wait as a draft"));
+    await page.waitForFunction(
+      ([name, words]) => [...document.querySelectorAll(".day-card")].find((c) => c.querySelector("h3")?.textContent === name)
+        ?.querySelector("textarea[aria-label^='Post text']")?.value === words,
+      [day.name, NEW],
+    );
+    assert(postRow(day.id) === `draft|${NEW}|-|-|0`, `after the refusal the post is ${postRow(day.id)}`);
+    assert(approvals() === before, "the refused approval left an audit row");
+    await post.getByRole("button", { name: "Approve", exact: true }).click();
+    await visible(text(`${day.name} post approved.`));
+    assert(postRow(day.id) === `approved|${NEW}|${ceoId}|-|0`, `the approved post is ${postRow(day.id)}`);
+    // Back to where the next step starts.
+    await post.getByRole("button", { name: "Back to draft", exact: true }).click();
+    await visible(text(`${day.name} post is a draft again.`));
   });
 
   await step("approved again, scheduled ten days ahead and marked posted, the card becomes the record", async () => {

@@ -2,13 +2,16 @@
 // row has not taken yet (a view under another program's lock only showed
 // them): the move takes the job's outcome into the row first and then acts on
 // it, so the reply and the stored row agree, and an approval is never undone
-// by the reply that announces it.
+// by the reply that announces it. An approval signs off only the words it
+// names: new words refuse it and stay stored as a draft to be read.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "ai/jobs.hpp"
 #include "social_fixture.hpp"
+#include "support/shown_words_cases.hpp"
 
 namespace loomaris {
 namespace {
@@ -18,6 +21,9 @@ using testing::SocialWorkspace;
 
 constexpr int64_t kVictory = SocialWorkspace::kVictory;
 constexpr const char* kJobWords = "Words from the engine";
+constexpr const char* kNewWords =
+    "conflict: new words came from the Vodururu Zaze (LMR·L1) since this post was shown — read "
+    "them first: they wait as a draft";
 
 class MovesTakeOverFirst : public ::testing::Test {
  protected:
@@ -71,12 +77,12 @@ TEST_F(MovesTakeOverFirst, EveryMoveActsOnTheJobsWordsAndAnswersTheRow) {
     return [=](SocialWorkspace& ws, int64_t) { return ws.put_post(kVictory, body); };
   };
   const std::vector<Case> cases = {
-      {"approve", "draft", "text", route("approve", {{"actor_id", 1}}), 200,
-       "approved|Words from the engine|NULL|1|NULL|NULL|NULL", "social.post.approve", ""},
+      {"approve", "draft", "text", route("approve", {{"actor_id", 1}}), 409,
+       "draft|Words from the engine|NULL|NULL|NULL|NULL|NULL", "social.post.approve", kNewWords},
       {"approve an idea's post", "draft", "idea", route("approve", {{"actor_id", 1}}), 200,
        "approved|Old words|'Words from the engine'|1|NULL|NULL|NULL", "social.post.approve", ""},
-      {"approve from the inbox", "draft", "text", inbox("approve"), 200,
-       "approved|Words from the engine|NULL|2|NULL|NULL|NULL", "social.post.approve", ""},
+      {"approve from the inbox", "draft", "text", inbox("approve"), 409,
+       "draft|Words from the engine|NULL|NULL|NULL|NULL|NULL", "social.post.approve", kNewWords},
       {"reject from the inbox", "approved", "text", inbox("reject"), 200,
        "draft|Words from the engine|NULL|NULL|NULL|NULL|NULL", "social.post.reject", ""},
       {"edit the label", "approved", "text", edit({{"platform_label", "fb"}}), 200,
@@ -90,8 +96,7 @@ TEST_F(MovesTakeOverFirst, EveryMoveActsOnTheJobsWordsAndAnswersTheRow) {
        "— approve it first"},
       {"mark posted", "scheduled", "text", route("mark-posted", {{"actor_id", 1}}), 409,
        "draft|Words from the engine|NULL|NULL|NULL|NULL|NULL", "social.post.mark_posted",
-       "invalid status transition: a post is marked posted only after it has been approved and "
-       "scheduled — this post is draft"},
+       kNewWords},
       {"mark a posted post posted", "posted", "text", route("mark-posted", {{"actor_id", 1}}), 409,
        "posted|Old words|NULL|1|'2025-12-16'|NULL|NULL", "social.post.mark_posted",
        "conflict: this post is already marked posted"},
@@ -125,6 +130,60 @@ TEST_F(MovesTakeOverFirst, EveryMoveActsOnTheJobsWordsAndAnswersTheRow) {
     } else {
       EXPECT_EQ(error_message(reply), c.refusal);
       EXPECT_EQ(audits(c.audit), 0);
+    }
+  }
+}
+
+// An approval, from the screen or from the inbox, names the words it was shown
+// (or none): it signs them off only when they are the post's words after the
+// take-over; other words refuse it, the take-over kept, nothing approved.
+TEST_F(MovesTakeOverFirst, AnApprovalSignsOffOnlyTheWordsItNames) {
+  struct Route {
+    const char* name;
+    int64_t approver;
+    std::function<ApiReply(SocialWorkspace&, int64_t post, Json body)> call;
+  };
+  const std::vector<Route> routes = {
+      {"the screen's Approve", 1,
+       [](SocialWorkspace& ws, int64_t, Json body) {
+         body["actor_id"] = 1;
+         return ws.post_move(kVictory, "approve", body);
+       }},
+      {"the inbox's approve", 2,
+       [](SocialWorkspace& ws, int64_t post, Json body) {
+         body["actor_id"] = 2;
+         body["decision"] = "approve";
+         return ws.call("POST", "/api/v1/approvals/social/" + std::to_string(post), body);
+       }},
+  };
+  for (const Route& route : routes) {
+    for (const testing::ShownWordsCase& c : testing::shown_words_cases("post", kJobWords)) {
+      SCOPED_TRACE(std::string(route.name) + ": " + c.name);
+      ws.db().exec("DELETE FROM social_posts; DELETE FROM audit_log; DELETE FROM jobs;");
+      const bool approved = c.status == "approved";
+      const int64_t post = ws.post(kVictory, 2025, c.status, "Old words", std::nullopt,
+                                   approved ? std::optional("2025-12-12 10:00:00") : std::nullopt);
+      std::optional<int64_t> job;
+      if (c.job == testing::ShownJob::Done) {
+        job = ws.text_job("text", "done", Json{{"text", kJobWords}});
+      }
+      if (c.job == testing::ShownJob::Failed) {
+        job = ws.text_job("text", "failed", Json{{"error", {{"code", "engine_error"}}}});
+      }
+      if (job) ws.db().execute("UPDATE social_posts SET gen_job_id = ?1 WHERE id = ?2", *job, post);
+
+      Json body = Json::object();
+      if (c.text) body["text"] = *c.text;
+      const ApiReply reply = route.call(ws, post, body);
+      ASSERT_EQ(reply.status, c.reply_status) << reply.body.dump();
+      EXPECT_EQ(ws.sqlite("SELECT status, text, quote(approved_by_user_id), quote(gen_job_id) "
+                          "FROM social_posts WHERE id = " +
+                          std::to_string(post)),
+                testing::shown_words_row(c.row, route.approver, job));
+      EXPECT_EQ(audits("social.post.approve"), c.reply_status == 200 ? 1 : 0);
+      if (c.reply_status != 200) {
+        EXPECT_EQ(error_message(reply), c.refusal);
+      }
     }
   }
 }

@@ -69,12 +69,13 @@ export type Decision = "approve" | "reject";
 export const approvalsPending = () => get<ApprovalsInbox>("/approvals/pending");
 
 // The decided copy's view and the decided post's view come back; the inbox
-// reads neither, it reads itself again. A due post is recorded as posted
-// through the social calendar's own route.
-export const decideMarketingApproval = (copyId: Id, body: { decision: Decision }, actor: Actor) =>
+// reads neither, it reads itself again. An approval names the words it was
+// shown (`text`): new words since refuse it (409). A due post is recorded as
+// posted through the social calendar's own route.
+export type DecisionBody =
+  { decision: "approve"; text: string } | { decision: "reject"; note?: string };
+
+export const decideMarketingApproval = (copyId: Id, body: DecisionBody, actor: Actor) =>
   postAs<CopyReply>(actor, `/approvals/marketing/${seg(copyId)}`, body);
-export const decideSocialApproval = (
-  postId: Id,
-  body: { decision: Decision; note?: string },
-  actor: Actor,
-) => postAs<SocialPostReply>(actor, `/approvals/social/${seg(postId)}`, body);
+export const decideSocialApproval = (postId: Id, body: DecisionBody, actor: Actor) =>
+  postAs<SocialPostReply>(actor, `/approvals/social/${seg(postId)}`, body);

@@ -158,8 +158,13 @@ export const setMarketingCopy = (
   body: { text: string },
   actor: Actor,
 ) => putAs<CopyReply>(actor, copy(id, channelKey), body);
-export const approveMarketingCopy = (id: Id, channelKey: string, actor: Actor) =>
-  postAs<CopyReply>(actor, `${copy(id, channelKey)}/approve`);
+// An approval names the words it was shown: new words since refuse it (409).
+export const approveMarketingCopy = (
+  id: Id,
+  channelKey: string,
+  body: { text: string },
+  actor: Actor,
+) => postAs<CopyReply>(actor, `${copy(id, channelKey)}/approve`, body);
 export const markMarketingCopyPosted = (id: Id, channelKey: string, actor: Actor) =>
   postAs<CopyReply>(actor, `${copy(id, channelKey)}/mark-posted`);
 export const attachMarketingCopyImage = (

@@ -581,7 +581,7 @@ async function drive() {
     ceoId,
   );
   await marketing.setMarketingCopy(campaignId, "fb", { text: "Eid is here." }, ceoId);
-  await marketing.approveMarketingCopy(campaignId, "fb", ceoId);
+  await marketing.approveMarketingCopy(campaignId, "fb", { text: "Eid is here." }, ceoId);
   await marketing.markMarketingCopyPosted(campaignId, "fb", ceoId);
   const poster = await ai.createJob("design", "LMR·D1", {
     prompt: "an Eid poster",
@@ -650,13 +650,14 @@ async function drive() {
   const thisYear = { year: calendar.year };
   await social.setSocialPost(drafted.id, { ...thisYear, text: "Eid greetings" }, ceoId);
   await social.setSocialPost(due.id, { ...thisYear, text: "Out today" }, ceoId);
-  await social.approveSocialPost(due.id, thisYear, ceoId);
+  await social.approveSocialPost(due.id, { ...thisYear, text: "Out today" }, ceoId);
   await social.scheduleSocialPost(due.id, { ...thisYear, scheduled_for: calendar.today }, ceoId);
   const inbox = await approvals.approvalsPending();
   await approvals.decideMarketingApproval(
     inbox.marketing_copies![0].copy_id,
     {
       decision: "approve",
+      text: inbox.marketing_copies![0].text,
     },
     ceoId,
   );
@@ -799,10 +800,10 @@ async function drive() {
     },
     ceoId,
   );
-  await social.approveSocialPost(dayId, year, ceoId);
+  await social.approveSocialPost(dayId, { ...year, text: "Thank you" }, ceoId);
   await social.scheduleSocialPost(dayId, { ...year, scheduled_for: "2030-05-01" }, ceoId);
   await social.setSocialPost(dayId, { ...year, return_to_draft: true }, ceoId);
-  await social.approveSocialPost(dayId, year, ceoId);
+  await social.approveSocialPost(dayId, { ...year, text: "Thank you" }, ceoId);
   await social.scheduleSocialPost(dayId, { ...year, scheduled_for: "2030-05-01" }, ceoId);
   await social.markSocialPostPosted(dayId, year, ceoId);
   const builtIn = (await social.socialDays(2030)).days.find((day) => !day.custom)!;

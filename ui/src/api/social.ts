@@ -110,7 +110,8 @@ export const deleteSocialDay = (dayId: Id, actor: Actor) =>
   delAs<DeletedReply>(actor, `/social/days/${seg(dayId)}`);
 export const setSocialPost = (dayId: Id, body: PostBody<PostEdit>, actor: Actor) =>
   putAs<SocialPostReply>(actor, postPath(dayId), body);
-export const approveSocialPost = (dayId: Id, body: PostBody, actor: Actor) =>
+// An approval names the words it was shown: new words since refuse it (409).
+export const approveSocialPost = (dayId: Id, body: PostBody<{ text: string }>, actor: Actor) =>
   postAs<SocialPostReply>(actor, `${postPath(dayId)}/approve`, body);
 export const scheduleSocialPost = (
   dayId: Id,

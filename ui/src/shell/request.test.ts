@@ -10,6 +10,7 @@ import {
   readAgainWhenBusy,
   READ_WAITS,
   readFailure,
+  rereadWhenStale,
   REREAD_MS,
   SAVED_READ_WAITS,
   savedReadWaits,
@@ -36,6 +37,26 @@ describe("a request's outcome", () => {
     expect(await attempt(async () => ({ id: 3 }))).toEqual({ ok: true, value: { id: 3 } });
     expect(await orElse(async () => null, "fallback")).toBeNull();
     expect(await orElse(() => Promise.reject(new Error("no")), "fallback")).toBe("fallback");
+  });
+});
+
+describe("a refusal because what is stored moved", () => {
+  it.each([
+    ["new words came in", new ApiError("conflict", "conflict: new words came"), true],
+    ["a move the state no longer allows", new ApiError("invalid_transition", "x"), true],
+    ["a busy workspace, offered again as it is", new ApiError("busy", "busy"), false],
+    ["a refused actor", new ApiError("forbidden", "forbidden: not yours"), false],
+    ["a shape error", new ApiError("validation", "bad"), false],
+  ])("%s: read again first: %s", async (_what, failure, rereads) => {
+    const reread = vi.fn(async () => undefined);
+    await expect(rereadWhenStale(() => Promise.reject(failure), reread)).rejects.toBe(failure);
+    expect(reread).toHaveBeenCalledTimes(rereads ? 1 : 0);
+  });
+
+  it("a success is not read again here", async () => {
+    const reread = vi.fn(async () => undefined);
+    expect(await rereadWhenStale(async () => 7, reread)).toBe(7);
+    expect(reread).not.toHaveBeenCalled();
   });
 });
 

@@ -49,6 +49,31 @@ export async function worded<T>(
   }
 }
 
+// Whether the core refused a change because what is stored is not what the
+// screen showed: a conflict (new words came in, approved already, …) or a
+// move the record's state no longer allows.
+export function isStaleRefusal(failure: unknown): boolean {
+  return (
+    failure instanceof ApiError &&
+    (failure.code === "conflict" || failure.code === "invalid_transition")
+  );
+}
+
+// The work; when it is refused as stale (isStaleRefusal), `reread` runs
+// before the refusal is shown, so the screen shows what is stored beside the
+// refusal's words (new words with their own Approve).
+export async function rereadWhenStale<T>(
+  work: () => Promise<T>,
+  reread: () => Promise<unknown>,
+): Promise<T> {
+  try {
+    return await work();
+  } catch (failure) {
+    if (isStaleRefusal(failure)) await reread();
+    throw failure;
+  }
+}
+
 // The work's value, or `fallback` when it fails (a read whose failure the
 // screen answers with something of its own).
 export async function orElse<T, F>(work: () => Promise<T>, fallback: F): Promise<T | F> {

@@ -4,7 +4,7 @@
 // The inbox is read when the screen opens and again after each decision.
 import * as approvalsApi from "../../api/approvals";
 import { useActingUser, useUsers, WorkspaceActingPanel } from "../../shell/acting";
-import { useAction, useHolds, useRead } from "../../shell/request";
+import { rereadWhenStale, useAction, useHolds, useRead } from "../../shell/request";
 import { ScreenMessages, useReportedError } from "../../shell/screenAction";
 import { DuePostsCard } from "./DuePostsCard";
 import { FamiliesCard } from "./FamiliesCard";
@@ -26,7 +26,8 @@ export function CeoApprovalsScreen({ go }: { go: (id: string) => void }) {
   const tabState: InboxTabState = {
     actor,
     busy: screen.busy,
-    decide: (work, success) => void screen.act(work, success, inbox.reload),
+    decide: (work, success) =>
+      void screen.act(() => rereadWhenStale(work, inbox.reload), success, inbox.reload),
     changed: screen.changed,
   };
   const shown = inbox.data;

@@ -14,7 +14,13 @@ export function MarketingCopiesCard({
 }) {
   const decide = (copy: InboxCopy, decision: Decision) =>
     tabState.decide(
-      () => approvalsApi.decideMarketingApproval(copy.copy_id, { decision }, tabState.actor),
+      () =>
+        approvalsApi.decideMarketingApproval(
+          copy.copy_id,
+          // An approval names the words shown.
+          decision === "approve" ? { decision, text: copy.text } : { decision },
+          tabState.actor,
+        ),
       decision === "approve" ? copyApproved(copy) : copyRejected(copy),
     );
   return (

@@ -31,7 +31,10 @@ export function SocialPostsCard({
       () =>
         approvalsApi.decideSocialApproval(
           post.post_id,
-          decision === "approve" ? { decision } : postRejection(notes[post.post_id]),
+          // An approval names the words shown.
+          decision === "approve"
+            ? { decision, text: post.text }
+            : postRejection(notes[post.post_id]),
           tabState.actor,
         ),
       decision === "approve" ? postApproved(post) : postRejected(post),

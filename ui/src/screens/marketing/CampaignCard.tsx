@@ -47,7 +47,9 @@ function ReportsEdits({ edited }: { edited: boolean }) {
 // nothing is typed, so a tick keeps the name and the additional info typed.
 // The checklist shows what is stored: a tick, a removal or a new item shows
 // once the core has taken it; a busy workspace leaves it under Try again.
-// The new item's text is held by the screen and stays until it is stored.
+// The new item's text is held by the screen and stays until it is stored;
+// it is this campaign's, and leaving the campaign asks about it as about the
+// name and the additional info.
 export function CampaignCard({
   tabState,
   edits,
@@ -56,7 +58,7 @@ export function CampaignCard({
   setNewItem,
 }: {
   tabState: MarketingTabState;
-  // Where the name and the additional info report edits not saved yet.
+  // Where the name, the additional info and the new item report edits not saved yet.
   edits: UnsavedEdits;
   afterSave: () => Promise<void>;
   newItem: string;
@@ -119,6 +121,9 @@ export function CampaignCard({
       </UnsavedScope>
       <UnsavedScope name="the additional info" edits={edits}>
         <ReportsEdits edited={extra.edited} />
+      </UnsavedScope>
+      <UnsavedScope name="the new checklist item" edits={edits}>
+        <ReportsEdits edited={newItem.trim() !== ""} />
       </UnsavedScope>
       <div className="campaign-fields">
         <input

@@ -14,7 +14,7 @@ import {
   factLine,
   isPosted,
 } from "./marketingModel";
-import { useHolds } from "../../shell/request";
+import { rereadWhenStale, useHolds } from "../../shell/request";
 
 export function CopyCard({ copy, tabState }: { copy: CopyView; tabState: MarketingTabState }) {
   const { act, actor, busy, reloadView } = tabState;
@@ -48,15 +48,25 @@ export function CopyCard({ copy, tabState }: { copy: CopyView; tabState: Marketi
         await reloadView();
       },
     );
+  // The saved words shown go with the approval; words that came in since
+  // refuse it and show in the editor in their place.
   const approve = () =>
     act(
-      () => marketingApi.approveMarketingCopy(campaignId, key, actor),
+      () =>
+        rereadWhenStale(
+          () => marketingApi.approveMarketingCopy(campaignId, key, { text }, actor),
+          reloadView,
+        ),
       `${name} copy approved.`,
       reloadView,
     );
   const markPosted = () =>
     act(
-      () => marketingApi.markMarketingCopyPosted(campaignId, key, actor),
+      () =>
+        rereadWhenStale(
+          () => marketingApi.markMarketingCopyPosted(campaignId, key, actor),
+          reloadView,
+        ),
       `Marked posted on ${name} — recorded with your name and the time.`,
       reloadView,
     );

@@ -47,20 +47,26 @@ export function MarketingScreen({ activeSeason, go }: Props) {
   const { act, busy, setError } = screen;
 
   const [campaignId, setCampaignId] = useState<number | null>(null);
+  // The new checklist item typed belongs to the open campaign: it goes with it.
+  const [newChecklistItem, setNewChecklistItem] = useState("");
   // Leaving the campaign (another one, another season, a new one, another
-  // screen, a reload) drops the name, the additional info and the copy typed
-  // and not saved: asked first.
+  // screen, a reload) drops the name, the additional info, the new checklist
+  // item and the copy typed and not saved: asked first.
   const [dialog, ask] = useAsk();
   const edits = useUnsavedEdits();
   const mayLeave = () => mayLeaveUnsaved(ask, edits.sections());
   useLeaveGuard(mayLeave);
+  const showCampaign = (id: number | null) => {
+    setCampaignId(id);
+    setNewChecklistItem("");
+  };
   const openCampaign = async (id: number | null) => {
-    if (id !== campaignId && (await mayLeave())) setCampaignId(id);
+    if (id !== campaignId && (await mayLeave())) showCampaign(id);
   };
   const chooseSeason = async (id: number | string | null) => {
     if (!(await mayLeave())) return;
     setSeasonId(id);
-    setCampaignId(null);
+    showCampaign(null);
   };
   const campaignsRead = useRead(
     async () =>
@@ -95,7 +101,6 @@ export function MarketingScreen({ activeSeason, go }: Props) {
   const [styleChoice, setStyleChoice] = useState("");
   const newStyle = chosenOrFirst(styleChoice, styles);
   const [newName, setNewName] = useState("");
-  const [newChecklistItem, setNewChecklistItem] = useState("");
   const [newExtra, setNewExtra] = useState("");
   // The new checklist item stays until it is stored: a Try again sends it as typed.
   useHolds(screen, [seasonId, campaignId, styleChoice, newName, newExtra, newChecklistItem]);
@@ -124,7 +129,7 @@ export function MarketingScreen({ activeSeason, go }: Props) {
         setNewName("");
         setNewExtra("");
         await campaignsRead.reload();
-        setCampaignId(reply.campaign.id);
+        showCampaign(reply.campaign.id);
       },
     );
   };

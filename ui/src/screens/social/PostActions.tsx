@@ -4,6 +4,7 @@
 import * as socialApi from "../../api/social";
 import type { SocialDay, SocialPost } from "../../api/social";
 import type { SocialTabState } from "./tabState";
+import { rereadWhenStale } from "../../shell/request";
 import { dateOf, postedLine, scheduledStatus, type PostEditor } from "./socialModel";
 
 interface Props {
@@ -43,7 +44,14 @@ export function PostActions({ tabState, day, post, editor, unsaved, onSched }: P
             disabled={busy || unsaved}
             onClick={() =>
               void act(
-                () => socialApi.approveSocialPost(day.id, body, actor),
+                // The words on the card go with it; words that came in since
+                // refuse it and show in their place.
+                () =>
+                  rereadWhenStale(
+                    () =>
+                      socialApi.approveSocialPost(day.id, { ...body, text: editor.text }, actor),
+                    reloadCalendar,
+                  ),
                 `${day.name} post approved.`,
                 reloadCalendar,
               )
@@ -129,7 +137,11 @@ export function MarkPostedButton({
       disabled={tabState.busy}
       onClick={() =>
         void tabState.act(
-          () => socialApi.markSocialPostPosted(dayId, { year }, tabState.actor),
+          () =>
+            rereadWhenStale(
+              () => socialApi.markSocialPostPosted(dayId, { year }, tabState.actor),
+              tabState.reloadCalendar,
+            ),
           "Marked posted — recorded as posted by you, on the platform.",
           tabState.reloadCalendar,
         )

@@ -118,6 +118,22 @@ describe("what a day's card shows and when Approve may act", () => {
     expect(shownEditor(edits, 2031, stored).text).toBe("Saved words");
   });
 
+  it("the fields not typed into follow the stored post: new words show beside a typed date", () => {
+    const key = editorKey(2030, 3);
+    const edits = { [key]: typed(shownEditor({}, 2030, stored), "sched", "2030-02-01") };
+    const arrived = day({
+      status: "draft",
+      idea: "Roses",
+      text: "New words",
+      platform_label: null,
+    });
+    const shown = shownEditor(edits, 2030, arrived);
+    expect([shown.text, shown.sched]).toEqual(["New words", "2030-02-01"]);
+    expect(hasUnsavedWords(shown, arrived)).toBe(false);
+    const words = { [key]: typed(edits[key], "text", "Mine") };
+    expect(shownEditor(words, 2030, arrived).text).toBe("Mine");
+  });
+
   it.each([
     ["nothing typed", null, null, false],
     ["the text changed", "text", "Other words", true],

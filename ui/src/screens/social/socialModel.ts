@@ -22,18 +22,21 @@ export function hasPost(post: SocialPost | null | undefined): post is SocialPost
   return post !== null && post !== undefined && post.id !== null;
 }
 
+export type EditorField = "idea" | "text" | "platform_label" | "sched";
+
 // What the user is writing for one day's post. `sched` is the date they plan
 // to post it (YYYY-MM-DD); `dirty` says they changed something since the
-// editor last followed the stored post.
+// editor last followed the stored post; `typed` names the fields typed into,
+// the others go on showing the stored post (new words that came in show
+// beside a date typed).
 export interface PostEditor {
   idea: string;
   text: string;
   platform_label: string;
   sched: string;
   dirty: boolean;
+  typed?: EditorField[];
 }
-
-export type EditorField = "idea" | "text" | "platform_label" | "sched";
 
 // The editor of a post the user has not touched: the stored words, and the
 // post's planned date, else the day's own date.
@@ -51,18 +54,29 @@ export function editorFromPost(day: SocialDay): PostEditor {
 // Edits are kept per year and day: a day's post of one year is not another's.
 export const editorKey = (year: number, dayId: number) => `${year}:${dayId}`;
 
-// What a day's card shows: what the user typed, else the stored post.
+// What a day's card shows: the fields the user typed, else the stored post.
 export function shownEditor(
   edits: Readonly<Record<string, PostEditor>>,
   year: number,
   day: SocialDay,
 ): PostEditor {
-  return edits[editorKey(year, day.id)] ?? editorFromPost(day);
+  const stored = editorFromPost(day);
+  const edit = edits[editorKey(year, day.id)];
+  if (!edit) return stored;
+  const shown: PostEditor = { ...stored, dirty: edit.dirty, typed: edit.typed };
+  for (const field of edit.typed ?? []) shown[field] = edit[field];
+  return shown;
 }
 
 // The editor after the user typed into one of its fields.
 export function typed(editor: PostEditor, field: EditorField, value: string): PostEditor {
-  return { ...editor, [field]: value, dirty: true };
+  const fields = editor.typed ?? [];
+  return {
+    ...editor,
+    [field]: value,
+    dirty: true,
+    typed: fields.includes(field) ? fields : [...fields, field],
+  };
 }
 
 // The editor's words differ from what the core holds: Approve would sign off
@@ -72,6 +86,8 @@ export function hasUnsavedWords(editor: PostEditor, day: SocialDay): boolean {
 }
 
 // The idea, the text and the platform note, the words a save sends.
+const WORDS: EditorField[] = ["idea", "text", "platform_label"];
+
 export function sameWords(a: PostEditor, b: PostEditor): boolean {
   return a.idea === b.idea && a.text === b.text && a.platform_label === b.platform_label;
 }
@@ -84,7 +100,9 @@ export function afterSave(
   saved: PostEditor,
 ): Record<string, PostEditor> {
   const now = edits[key];
-  if (now && !sameWords(now, saved)) return { ...edits };
+  const typedSince = (field: EditorField) =>
+    (now?.typed ?? []).includes(field) && now?.[field] !== saved[field];
+  if (now && WORDS.some(typedSince)) return { ...edits };
   return Object.fromEntries(Object.entries(edits).filter(([at]) => at !== key));
 }
 
