@@ -277,8 +277,8 @@ TEST(DesktopProgram, AFirstStartBesideAWriterPastTheWaitStopsAsBusy) {
   const auto took = std::chrono::steady_clock::now() - started;
   lock.release();
   EXPECT_EQ(status, 1) << out;
-  EXPECT_NE(out.find("Loomaris could not start: the workspace is busy \u2014 another program is "
-                     "writing to it; try again\n"),
+  EXPECT_NE(out.find("Loomaris could not start: \"the workspace is busy \u2014 another program is "
+                     "writing to it; try again\"\n"),
             std::string::npos)
       << out;
   EXPECT_GE(took, std::chrono::milliseconds(db::kBusyTimeoutMillis));
