@@ -20,9 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using loomaris::testing::TempDir;
-using loomaris::testing::wait_for;
 using loomaris::testing::workspace_sqlite;
-using namespace std::chrono_literals;
 
 std::string read(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -98,13 +96,7 @@ TEST(CheckedPayload, TheEngineGetsWhatTheWorkerChecked) {
 
     CapturedErrors errors;
     program.start_threads();
-    EXPECT_TRUE(wait_for(
-        [&] {
-          return program.status_of(plain) == ai::kJobDone &&
-                 program.status_of(forged) == ai::kJobFailed;
-        },
-        10s))
-        << program.status_of(plain) << " " << program.status_of(forged);
+    EXPECT_EQ(program.wait_for_statuses({{plain, ai::kJobDone}, {forged, ai::kJobFailed}}), "");
     EXPECT_TRUE(program.stop_threads());
 
     // The engine was sent the one job, with the path the worker checked.

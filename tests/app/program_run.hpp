@@ -6,6 +6,8 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ai/jobs.hpp"
@@ -37,6 +39,20 @@ class ProgramRun {
 
   std::string status_of(int64_t job_id) {
     return state.core->with_lock([&](CoreState& s) { return ai::get_job(s.db, job_id)->status; });
+  }
+  // Waits up to 10 s until every job listed has its status: empty then,
+  // else the statuses they had, in order.
+  std::string wait_for_statuses(const std::vector<std::pair<int64_t, std::string_view>>& wanted) {
+    auto reached = [&] {
+      for (const auto& [id, status] : wanted) {
+        if (status_of(id) != status) return false;
+      }
+      return true;
+    };
+    if (wait_for(reached, 10s)) return "";
+    std::string seen;
+    for (const auto& [id, status] : wanted) seen += status_of(id) + " ";
+    return seen;
   }
   // Every job the engine was sent, in order.
   std::vector<Json> jobs_sent() const {

@@ -20,9 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using loomaris::testing::TempDir;
-using loomaris::testing::wait_for;
 using loomaris::testing::workspace_sqlite;
-using namespace std::chrono_literals;
 
 // One request through the request driver, a program of its own, on `ws`.
 Json driver(const fs::path& ws, const std::string& method, const std::string& path,
@@ -94,13 +92,7 @@ TEST(RestoredJobs, TheEngineWritesOnlyIntoTheFolderTheWorkspaceHasNow) {
     // The program's own start on the folder, its threads on the stand-in engine.
     loomaris::testing::ProgramRun program(here);
     program.start_threads();
-    EXPECT_TRUE(wait_for(
-        [&] {
-          return program.status_of(plain) == ai::kJobDone &&
-                 program.status_of(crafted) == ai::kJobFailed;
-        },
-        10s))
-        << program.status_of(plain) << " " << program.status_of(crafted);
+    EXPECT_EQ(program.wait_for_statuses({{plain, ai::kJobDone}, {crafted, ai::kJobFailed}}), "");
     EXPECT_TRUE(program.stop_threads());
 
     // The engine was sent the one job, told to write here.
