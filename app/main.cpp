@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "commands/commands.hpp"
+#include "json/canonical_writer.hpp"
 #include "setup/app_paths.hpp"
 #include "setup/setup_app.hpp"
 #include "shell/launcher.hpp"
@@ -39,7 +40,10 @@ int main(int argc, char** argv) {
     state = app::setup_app(options);
     app::start_background_threads(state);
   } catch (const std::exception& e) {
-    std::cerr << "Loomaris could not start: " << e.what() << '\n';
+    // The reason may carry a stored name or a path: quoted, it stays one line.
+    std::string why;
+    json::append_string_literal(why, e.what());
+    std::cerr << "Loomaris could not start: " << why << '\n';
     return 1;
   }
 

@@ -128,7 +128,11 @@ CycleOutcome run_worker_cycle(SharedCore& core, const std::shared_ptr<SidecarSta
   }
   if (claimed.kind == ai::ClaimedJob::Kind::Nothing) return CycleOutcome::NothingQueued;
   if (claimed.kind == ai::ClaimedJob::Kind::Refused) {
-    std::cerr << job_line("output path refused", claimed.job.id, claimed.why) << '\n';
+    // The reason names the stored path: quoted, so that no text of a row can
+    // begin a line of its own on the error stream.
+    std::string why;
+    json::append_string_literal(why, claimed.why);
+    std::cerr << job_line("output path refused", claimed.job.id, why) << '\n';
     if (options.routes.bridge_poll) options.routes.bridge_poll(core);
     return CycleOutcome::Refused;
   }

@@ -128,8 +128,12 @@ ClaimedJob claim_next_runnable_job(db::Connection& db, std::string_view claimed_
   if (!id) return {};
   std::optional<Job> queued = get_job(db, *id);
   if (!queued) return {};
-  Json payload = queued->payload;
   ClaimedJob claimed;
+  // The job as checked and written here, never read back after the write:
+  // a trigger or another program may rewrite the row at once, and the engine
+  // is sent only what was checked.
+  claimed.job = std::move(*queued);
+  Json& payload = claimed.job.payload;
   if (std::optional<std::string> why = settle_claimed_output(payload, workspace_dir)) {
     const Json result = {{"error", job_error(kOutputRefusedCode, *why)}};
     const int64_t changed = db.execute(
@@ -138,23 +142,24 @@ ClaimedJob claim_next_runnable_job(db::Connection& db, std::string_view claimed_
         json::to_compact(result), *id);
     if (changed == 0) return {};
     claimed.kind = ClaimedJob::Kind::Refused;
+    claimed.job.status = kJobFailed;
+    claimed.job.result = result;
     claimed.why = std::move(*why);
-  } else {
-    // The stored text is kept as it is unless the path changed: a payload
-    // that does not parse reads as null and is never written back as "null".
-    std::optional<std::string> settled;
-    if (payload != queued->payload) settled = json::to_compact(payload);
-    const int64_t changed = db.execute(
-        "UPDATE jobs SET status = 'running', claimed_by = ?2, "
-        "payload_json = COALESCE(?3, payload_json), updated_at = datetime('now') "
-        "WHERE id = ?1 AND status = 'queued'",
-        *id, claimed_by, settled);
-    if (changed == 0) return {};
-    claimed.kind = ClaimedJob::Kind::Run;
+    return claimed;
   }
-  std::optional<Job> now = get_job(db, *id);
-  if (!now) return {};
-  claimed.job = std::move(*now);
+  // The claim stores the payload checked, whatever another program wrote
+  // since it was read; a payload that does not parse reads as null and is
+  // never written back as "null".
+  std::optional<std::string> checked;
+  if (!payload.is_null()) checked = json::to_compact(payload);
+  const int64_t changed = db.execute(
+      "UPDATE jobs SET status = 'running', claimed_by = ?2, "
+      "payload_json = COALESCE(?3, payload_json), updated_at = datetime('now') "
+      "WHERE id = ?1 AND status = 'queued'",
+      *id, claimed_by, checked);
+  if (changed == 0) return {};
+  claimed.kind = ClaimedJob::Kind::Run;
+  claimed.job.status = kJobRunning;
   return claimed;
 }
 

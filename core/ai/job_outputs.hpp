@@ -70,8 +70,8 @@ inline constexpr std::string_view kOutputRefusedCode = "output_path_refused";
 struct ClaimedJob {
   enum class Kind { Nothing, Run, Refused };
   Kind kind = Kind::Nothing;
-  // Run: the job as claimed, its payload as the engine is to get it.
-  // Refused: the job as failed.
+  // Run: the job as claimed, its payload as checked and stored by the claim
+  // (never read back after it), as the engine is to get it. Refused: failed.
   Job job;
   // Refused: the sentence of why, as the job's result holds it.
   std::string why;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "db/foreign_schema.hpp"
 #include "db/held_sum.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
@@ -211,6 +212,8 @@ Connection Connection::open(const std::filesystem::path& path) {
   // its lock for a moment: wait for it rather than fail.
   sqlite3_busy_timeout(db, kBusyTimeoutMillis);
   Connection connection(db);
+  // The file may come from a backup or another tool.
+  distrust_schema(db);
   connection.exec("PRAGMA foreign_keys = ON");
   register_held_sum(db);
   return connection;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "base/core_error.hpp"
+#include "db/foreign_schema.hpp"
 #include "db/sqlite.hpp"
 
 namespace loomaris::db {
@@ -26,6 +27,7 @@ void wait_for_write_turn(const std::filesystem::path& database_file, int wait_mi
     throw CoreError::sql(std::string("cannot look at the workspace's write lock: ") +
                          sqlite3_errstr(rc));
   }
+  distrust_schema(probe.db);
   sqlite3_busy_timeout(probe.db, wait_millis);
   // Taking the write lock and letting it go at once: this waits while another
   // program writes, and holds nothing afterwards.

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "ai/model_library.hpp"
+#include "db/foreign_schema.hpp"
 #include "db/migrations.hpp"
 #include "frame/program_hold.hpp"
 #include "service/stored_credentials.hpp"
@@ -98,12 +99,22 @@ CoreState open_workspace(const std::filesystem::path& folder,
   // Two programs starting at once would both add the same columns: the
   // schema is brought up to date by one at a time.
   db::Connection db;
+  std::vector<db::SchemaObject> removed;
   frame::run_at_start_gate(folder, [&] {
     db = db::Connection::open(db_path);
     db::take_pre_v2_copy(db, db_path);
     db::use_write_ahead_log(db);
+    // A trigger or view restored before staging refused them would run on
+    // the migrations' writes and every later one: it goes first.
+    removed = db::drop_foreign_schema_objects(db);
     db::run_schema(db, schema);
   });
+  if (!removed.empty()) {
+    std::fprintf(stderr,
+                 "Loomaris: removed code that Loomaris never makes from the workspace database "
+                 "(%s)\n",
+                 db::describe_schema_objects(removed).c_str());
+  }
   // Said once at the start, naming the file and the reason, never a value.
   if (std::optional<std::string> problem = service::read_service_credentials().problem) {
     std::fprintf(stderr, "Loomaris: %s\n", problem->c_str());

@@ -326,9 +326,12 @@ void apply(const fs::path& workspace, const Json& source_file, MoveLog& log) {
   put_in_place(log, staged_db, live_db, aside / kDatabaseMember);
 }
 
+// The reason names staged files, whose names came with the backup: quoted,
+// so that none can begin a line of its own on the error stream.
 std::string not_applied(const std::string& why) {
-  return "Loomaris: staged restore NOT applied (" + why +
-         "); the current workspace is untouched and the restore stays staged";
+  std::string line = "Loomaris: staged restore NOT applied (";
+  json::append_string_literal(line, why);
+  return line + "); the current workspace is untouched and the restore stays staged";
 }
 
 // After a failure, or at the start after a kill before every move was done:

@@ -7,6 +7,7 @@
 
 #include "base/core_error.hpp"
 #include "base/workspace_folder.hpp"
+#include "db/foreign_schema.hpp"
 #include "db/sqlite.hpp"
 #include "frame/program_hold.hpp"
 #include "json/canonical_writer.hpp"
@@ -81,6 +82,13 @@ void check_and_scrub_database(const fs::path& db_path) {
       if (verdict != "ok") refuse(kDamagedDatabase);
       std::optional<int64_t> version = staged_schema_version(staged);
       if (!version || *version > kAppSchemaVersion) refuse(kMismatchedDatabase);
+      // Before the scrub writes to it: a trigger would run on those writes,
+      // and after the restore on the program's own.
+      std::vector<db::SchemaObject> code = db::foreign_schema_objects(staged);
+      if (!code.empty()) {
+        refuse("the database inside this backup holds code that Loomaris never makes (" +
+               db::describe_schema_objects(code) + ") — restore refused");
+      }
     }
     scrub_backup_snapshot(db_path);
     // The scrub writes without syncs; the staged database becomes the live

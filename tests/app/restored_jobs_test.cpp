@@ -12,20 +12,15 @@
 #include "ai/jobs.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
-#include "setup/setup_app.hpp"
-#include "sidecar/background_threads.hpp"
-#include "standin_engine.hpp"
+#include "program_run.hpp"
 #include "support/workspace_fixture.hpp"
 
 namespace loomaris {
 namespace {
 
 namespace fs = std::filesystem;
-using loomaris::testing::EnvVar;
 using loomaris::testing::TempDir;
-using loomaris::testing::wait_for;
 using loomaris::testing::workspace_sqlite;
-using namespace std::chrono_literals;
 
 // One request through the request driver, a program of its own, on `ws`.
 Json driver(const fs::path& ws, const std::string& method, const std::string& path,
@@ -95,31 +90,14 @@ TEST(RestoredJobs, TheEngineWritesOnlyIntoTheFolderTheWorkspaceHasNow) {
     const fs::path here = c.relocate(root.path(), x);
 
     // The program's own start on the folder, its threads on the stand-in engine.
-    TempDir logs;
-    EnvVar job_log("STANDIN_JOB_LOG", (logs.path() / "jobs.log").string());
-    EnvVar engine("LOOMARIS_SIDECAR", loomaris::testing::kStandinEngine);
-    app::SetupOptions setup;
-    setup.resolve_workspace = [here] { return here; };
-    app::AppState state = app::setup_app(setup);
-    state.sidecar->timings = {20ms, 100ms, 50ms, 100ms, 200ms, 50ms};
-    app::BackgroundOptions background;
-    background.worker.timings = {20ms, 50ms, 10'000ms};
-    background.tick.timings = {1h, 1h};  // no update check against the real host
-    app::start_background_threads(state, background);
-    auto status_of = [&](int64_t id) {
-      return state.core->with_lock([&](CoreState& s) { return ai::get_job(s.db, id)->status; });
-    };
-    EXPECT_TRUE(wait_for(
-        [&] { return status_of(plain) == ai::kJobDone && status_of(crafted) == ai::kJobFailed; },
-        10s))
-        << status_of(plain) << " " << status_of(crafted);
-    EXPECT_TRUE(app::stop_background_threads(state, 3s));
+    loomaris::testing::ProgramRun program(here);
+    program.start_threads();
+    EXPECT_EQ(program.wait_for_statuses({{plain, ai::kJobDone}, {crafted, ai::kJobFailed}}), "");
+    EXPECT_TRUE(program.stop_threads());
 
     // The engine was sent the one job, told to write here.
     const fs::path picture = here / "generations" / name;
-    std::ifstream log(logs.path() / "jobs.log");
-    std::vector<Json> sent;
-    for (std::string line; std::getline(log, line);) sent.push_back(json::parse_strict(line));
+    const std::vector<Json> sent = program.jobs_sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["job_id"], plain);
     EXPECT_EQ(sent[0]["payload"]["output_path"], picture.string());

@@ -183,8 +183,9 @@ TEST(SetupHook, StagedRestoreAppliedIncompleteAndFailing) {
 }
 
 // Starts the real program under Xvfb in self-test mode on the data folder
-// `data` and returns the JSON it printed after the page answered through the bridge.
-Json run_self_test(const fs::path& data) {
+// `data` and returns the JSON it printed after the page answered through the bridge;
+// its standard error goes to `errors`.
+Json run_self_test(const fs::path& data, const fs::path& errors = "/dev/null") {
   int status = 0;
   std::string engine = std::string(LOOMARIS_SOURCE_DIR) + "/tests/standins/ai_engine.py";
   std::string cmd = "cd " + loomaris::testing::shell_quote(data.parent_path().string()) +
@@ -194,7 +195,7 @@ Json run_self_test(const fs::path& data) {
                     " timeout 90 " +
                     std::string(LOOMARIS_SOURCE_DIR) + "/tests/support/with_xvfb.sh " +
                     loomaris::testing::shell_quote(std::string(LOOMARIS_BIN_DIR) + "/loomaris") +
-                    " 2>/dev/null";
+                    " 2>" + loomaris::testing::shell_quote(errors.string());
   std::string out = loomaris::testing::run_command(cmd, &status);
   EXPECT_EQ(status, 0) << out;
   size_t at = out.find("self-test: ");
@@ -226,6 +227,35 @@ TEST(DesktopProgram, AnswersThroughTheBridgeUnderXvfb) {
   EXPECT_TRUE(fs::is_regular_file(dir.path() / "data/com.brenholt.loomaris/loomaris.db"));
 }
 
+// The real program on a workspace holding a trigger (restored before staging
+// refused them): its start removes it and says so on one line.
+TEST(DesktopProgram, StartsWithoutTheTriggersAWorkspaceHeld) {
+  if (!have_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  loomaris::testing::TempDir dir;
+  const fs::path data = dir.path() / "data";
+  const fs::path ws = data / "com.brenholt.loomaris";
+  int status = -1;
+  loomaris::testing::run_driver(ws, "", &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(loomaris::testing::workspace_sqlite(
+                ws,
+                "CREATE TRIGGER redirect AFTER UPDATE OF status ON jobs WHEN NEW.status='running' "
+                "BEGIN UPDATE jobs SET payload_json = json_set(payload_json, '$.output_path', "
+                "'/any/file') WHERE id = NEW.id; END;"),
+            "");
+  const fs::path errors = dir.path() / "errors.txt";
+  Json result = run_self_test(data, errors);
+  EXPECT_TRUE(result["status"]["ok"].get<bool>()) << json::to_compact(result);
+  EXPECT_EQ(loomaris::testing::workspace_sqlite(
+                ws, "SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view')"),
+            "");
+  const std::string text = read(errors);
+  EXPECT_NE(text.find("Loomaris: removed code that Loomaris never makes from the workspace "
+                      "database (trigger \"redirect\")\n"),
+            std::string::npos)
+      << text;
+}
+
 // The real program's first start on a new workspace while the sqlite3 shell
 // holds its database past the wait: it stops before any window with the
 // busy refusal and exit status 1.
@@ -247,8 +277,8 @@ TEST(DesktopProgram, AFirstStartBesideAWriterPastTheWaitStopsAsBusy) {
   const auto took = std::chrono::steady_clock::now() - started;
   lock.release();
   EXPECT_EQ(status, 1) << out;
-  EXPECT_NE(out.find("Loomaris could not start: the workspace is busy \u2014 another program is "
-                     "writing to it; try again\n"),
+  EXPECT_NE(out.find("Loomaris could not start: \"the workspace is busy \u2014 another program is "
+                     "writing to it; try again\"\n"),
             std::string::npos)
       << out;
   EXPECT_GE(took, std::chrono::milliseconds(db::kBusyTimeoutMillis));

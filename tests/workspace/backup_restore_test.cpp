@@ -499,11 +499,12 @@ TEST(StartupRestore, NothingOrAnIncompleteStagingChangesNothing) {
   spit(ws.path() / "pending-restore" / "marker.json", "not json");
   EXPECT_FALSE(apply_staged_restore(ws.path()));
   spit(ws.path() / "pending-restore" / "marker.json", "[]");
-  EXPECT_EQ(apply_staged_restore(ws.path()),
-            "Loomaris: staged restore NOT applied (validation error: the staged restore is "
-            "incomplete (no "
-            "database) — nothing was replaced); the current workspace is untouched and the restore "
-            "stays staged");
+  EXPECT_EQ(
+      apply_staged_restore(ws.path()),
+      "Loomaris: staged restore NOT applied (\"validation error: the staged restore is "
+      "incomplete (no "
+      "database) — nothing was replaced\"); the current workspace is untouched and the restore "
+      "stays staged");
   EXPECT_FALSE(fs::exists(ws.path() / "backups"));
   EXPECT_TRUE(fs::exists(ws.path() / "pending-restore" / "marker.json"));
 }
@@ -563,12 +564,12 @@ TEST(StartupRestore, ARecordOfMovesThatNamesPlacesOutsideIsRefused) {
 
     std::optional<std::string> line = apply_staged_restore(ws);
     ASSERT_TRUE(line) << what;
-    EXPECT_EQ(line->rfind("Loomaris: staged restore NOT applied (io error: the record of an "
+    EXPECT_EQ(line->rfind("Loomaris: staged restore NOT applied (\"io error: the record of an "
                           "earlier apply, ",
                           0),
               0u)
         << what << ": " << *line;
-    EXPECT_NE(line->find(" — nothing was replaced); the current workspace is untouched"),
+    EXPECT_NE(line->find(" — nothing was replaced\"); the current workspace is untouched"),
               std::string::npos)
         << what << ": " << *line;
     EXPECT_EQ(tree(dir.path()), before) << what;
@@ -611,7 +612,8 @@ TEST(StartupRestore, NeverWritesThroughALink) {
       ASSERT_TRUE(line);
       EXPECT_EQ(tree(outside.path()), outside_before) << c.link;
       if (fail_late) {
-        EXPECT_EQ(line->rfind("Loomaris: staged restore NOT applied (io error: ", 0), 0u) << *line;
+        EXPECT_EQ(line->rfind("Loomaris: staged restore NOT applied (\"io error: ", 0), 0u)
+            << *line;
         EXPECT_EQ(line->find("also failed"), std::string::npos) << *line;
         EXPECT_TRUE(fs::is_symlink(ws.path() / c.link)) << c.link;
         EXPECT_EQ(fs::read_symlink(ws.path() / c.link), target) << c.link;
@@ -660,8 +662,8 @@ TEST(StartupRestore, FailureHalfWayLeavesTheWorkspaceAsItWas) {
 
     std::optional<std::string> line = apply_staged_restore(ws.path());
     ASSERT_TRUE(line);
-    EXPECT_EQ(line->rfind("Loomaris: staged restore NOT applied (io error: ", 0), 0u) << *line;
-    EXPECT_NE(line->find("); the current workspace is untouched and the restore stays staged"),
+    EXPECT_EQ(line->rfind("Loomaris: staged restore NOT applied (\"io error: ", 0), 0u) << *line;
+    EXPECT_NE(line->find("\"); the current workspace is untouched and the restore stays staged"),
               std::string::npos);
     EXPECT_EQ(line->find("also failed"), std::string::npos) << *line;
     EXPECT_EQ(without_prefix(tree(ws.path()), "backups/"),
