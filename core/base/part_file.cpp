@@ -61,15 +61,20 @@ bool read_all(int fd, std::string& out) {
   }
 }
 
+// A fresh ".{final}.{tag}-{hex}.part" (".{final}.{hex}.part" without a tag).
+std::string new_part_name(std::string_view final_name, std::string_view tag) {
+  const std::vector<uint8_t> token = random_bytes(8);
+  std::string name = "." + std::string(final_name) + ".";
+  if (!tag.empty()) name += std::string(tag) + "-";
+  return name + hex_lower(token.data(), token.size()) + std::string(kPartSuffix);
+}
+
 }  // namespace
 
 PartFile::PartFile(const OpenSubfolder& folder, std::string_view final_name, std::string_view tag)
     : folder_(folder) {
   for (int attempt = 0;; ++attempt) {
-    const std::vector<uint8_t> token = random_bytes(8);
-    part_name_ = "." + std::string(final_name) + ".";
-    if (!tag.empty()) part_name_ += std::string(tag) + "-";
-    part_name_ += hex_lower(token.data(), token.size()) + std::string(kPartSuffix);
+    part_name_ = new_part_name(final_name, tag);
     fd_ = ::openat(folder_.fd(), part_name_.c_str(),
                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ >= 0) break;
@@ -118,6 +123,25 @@ void PartFile::remove() {
   if (placed_ || part_name_.empty()) return;
   ::unlinkat(folder_.fd(), part_name_.c_str(), 0);
   placed_ = true;  // nothing of it is left to remove or place
+}
+
+std::optional<std::string> final_name_of_part(std::string_view name) {
+  std::string final_name, tag;
+  if (!read_part_name(name, final_name, tag)) return std::nullopt;
+  return final_name;
+}
+
+std::optional<std::string> set_aside_as_part(const OpenSubfolder& folder, std::string_view name,
+                                             std::string_view tag) {
+  const std::string from(name);
+  for (int attempt = 0;; ++attempt) {
+    const std::string part = new_part_name(name, tag);
+    const int err = rename_to_new_name(folder.fd(), from.c_str(), folder.fd(), part.c_str());
+    if (err == 0) return part;
+    if (err == ENOENT) return std::nullopt;
+    if (err == EEXIST && attempt < 8) continue;
+    throw io_failure(folder, from, err);
+  }
 }
 
 void settle_part_files(const OpenSubfolder& folder,

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,17 @@ class PartFile {
   bool placed_ = false;
   bool keep_ = false;
 };
+
+// Renames the entry `name` of the folder to a fresh part name of it, as a
+// PartFile of that final name and tag has, never over another entry: for a
+// file that goes only once a commit says so, which a later settle_part_files
+// removes or puts back as it would a written part. Answers the part's name,
+// or none when the folder holds no entry of that name. Throws CoreError::io.
+std::optional<std::string> set_aside_as_part(const OpenSubfolder& folder, std::string_view name,
+                                             std::string_view tag = {});
+
+// The final name a part's name carries, or none for a name that is no part's.
+std::optional<std::string> final_name_of_part(std::string_view name);
 
 // A part left behind as settle_part_files finds it: the name it was to
 // take, its tag and its bytes.

@@ -62,10 +62,14 @@ constexpr RouteRow kSizeCharts[] = {
 constexpr RouteRow kStudio[] = {
     {"GET", "studio/board",
      [](CoreState& c, R& r) { return handle_get_studio_board(c, r.raw_query); }},
+    // A board file and its row are kept in step across the commit by the
+    // handler's own transactions.
     {"POST", "studio/board",
-     [](CoreState& c, R& r) { return handle_post_studio_board(c, r.take_body()); }},
+     [](CoreState& c, R& r) { return handle_post_studio_board(c, r.take_body()); }, nullptr,
+     GetEffect::ReadsOnly, RequestTransaction::Handler},
     {"DELETE", "studio/board/{}",
-     [](CoreState& c, R& r) { return handle_delete_studio_board(c, r.seg(2)); }},
+     [](CoreState& c, R& r) { return handle_delete_studio_board(c, r.seg(2)); }, nullptr,
+     GetEffect::ReadsOnly, RequestTransaction::Handler},
 };
 
 constexpr RouteArea kAreas[] = {

@@ -1,15 +1,23 @@
 #include "seasons/studio_board.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <system_error>
 
 #include "base/dates.hpp"
+#include "base/part_file.hpp"
 #include "base/request_readers.hpp"
 #include "base/workspace_folder.hpp"
 #include "db/db_clock.hpp"
+#include "db/without_waiting.hpp"
+#include "frame/program_hold.hpp"
 #include "json/stored_json.hpp"
+#include "seasons/board_files.hpp"
 #include "text/base64.hpp"
 #include "text/number_text.hpp"
 
@@ -49,36 +57,70 @@ std::string file_stem(db::Connection& db, const std::string& kind, size_t bytes)
   return kind + "-" + stamp + "-" + text::uint_to_text(bytes);
 }
 
-// Writes the bytes to a file of the pattern that does not exist yet: two saves
-// of the same kind and size in one second get "-2", "-3" ... before the
+// Whether a row names the file `name` of this workspace's board folder.
+bool row_names_board_file(db::Connection& db, const fs::path& workspace, const std::string& name) {
+  const fs::path file = board_folder(workspace) / name;
+  auto st =
+      db.cached("SELECT path FROM studio_board WHERE path = ?1 OR substr(path, -length(?2)) = ?2");
+  st.bind(1, file.string());
+  st.bind(2, "/" + name);
+  bool named = false;
+  while (!named && st.step()) named = board_file_of(workspace, st.get_text(0)) == file;
+  st.reset();
+  return named;
+}
+
+// A board file is written under a part name and takes its own name only once
+// the row that names it is committed; a removed one is set aside under a part
+// name before its row goes and removed once that is committed. What a kill
+// leaves between the two is settled here, under the write lock, so no other
+// program is halfway through a change: a part whose name a row names goes
+// (back) into place, any other goes.
+void settle_board_parts(db::Connection& db, const fs::path& workspace,
+                        const OpenSubfolder& folder) {
+  // A first save cut short took its new table with it.
+  const bool rows = db.table_exists("studio_board");
+  settle_part_files(
+      folder, [](std::string_view) { return true; },
+      [&](const LeftPart& left) {
+        return rows && row_names_board_file(db, workspace, left.final_name) ? PartFate::PlaceOver
+                                                                            : PartFate::Remove;
+      });
+}
+
+// The names of the folder's entries and the final names of its parts.
+std::set<std::string> taken_names(const OpenSubfolder& folder) {
+  std::set<std::string> taken;
+  for (const std::string& entry : folder.entry_names()) {
+    taken.insert(entry);
+    if (std::optional<std::string> final_name = final_name_of_part(entry)) {
+      taken.insert(*final_name);
+    }
+  }
+  return taken;
+}
+
+// The first name of the pattern that no file, part or row holds: two saves of
+// the same kind and size in one second get "-2", "-3" ... before the
 // extension instead of sharing one file.
-fs::path write_new_file(const fs::path& folder, const std::string& stem, const char* ext,
-                        const std::vector<uint8_t>& bytes) {
+std::string free_board_name(db::Connection& db, const fs::path& workspace,
+                            const OpenSubfolder& folder, const std::string& stem, const char* ext) {
+  const std::set<std::string> taken = taken_names(folder);
   for (int n = 1;; ++n) {
     std::string name = stem;
     if (n > 1) name += "-" + text::int_to_text(n);
     name += ".";
     name += ext;
-    fs::path path = folder / name;
-    std::FILE* file = std::fopen(path.c_str(), "wbx");
-    if (!file) {
-      int err = errno;
-      if (err == EEXIST && n < 100000) continue;
-      throw CoreError::refusal(CoreErrorKind::Io, "file could not be saved: " + error_text(err));
+    if (!taken.contains(name) && !row_names_board_file(db, workspace, name)) return name;
+    if (n >= 100000) {
+      throw CoreError::refusal(CoreErrorKind::Io, "file could not be saved: " + error_text(EEXIST));
     }
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    int err = ok ? 0 : errno;
-    if (std::fclose(file) != 0 && ok) {
-      ok = false;
-      err = errno;
-    }
-    if (!ok) {
-      std::error_code ignored;
-      fs::remove(path, ignored);
-      throw CoreError::refusal(CoreErrorKind::Io, "file could not be saved: " + error_text(err));
-    }
-    return path;
   }
+}
+
+// This program's name, which its board parts carry.
+std::string program_name(const CoreState& core) {
+  return core.program ? core.program->name() : std::string();
 }
 
 // The file's bytes when it is a plain file of at most `limit` bytes.
@@ -161,22 +203,54 @@ ApiReply handle_post_studio_board(CoreState& core, const std::optional<Json>& bo
     throw validation_refusal("only PNG, JPEG, WebP images or PDF files can be saved to the board");
   }
   const fs::path& workspace_dir = require_workspace_dir(core);
-  ensure_studio_board_table(core.db);
   // A link standing for the folder is refused, never written through.
   if (std::optional<SubfolderProblem> problem =
           prepare_workspace_subfolder(workspace_dir, "board")) {
     throw CoreError::refusal(problem->kind, "board folder could not be created: " + problem->why);
   }
-  fs::path folder = board_folder(workspace_dir);
+  const OpenSubfolder folder(workspace_dir, "board");
+  const int64_t size = static_cast<int64_t>(bytes->size());
+  const fs::path board = board_folder(workspace_dir);
 
-  fs::path path =
-      write_new_file(folder, file_stem(core.db, kind, bytes->size()), extension_of(*mime), *bytes);
-  int64_t size = static_cast<int64_t>(bytes->size());
-  core.db.execute(
-      "INSERT INTO studio_board (kind, name, path, mime, bytes) VALUES (?1, ?2, ?3, ?4, ?5)", kind,
-      name, path.string(), *mime, size);
+  std::optional<PartFile> part;
+  std::string file_name;
+  int64_t id = 0;
+  {
+    db::Transaction tx(core.db);
+    ensure_studio_board_table(core.db);
+    settle_board_parts(core.db, workspace_dir, folder);
+    file_name = free_board_name(core.db, workspace_dir, folder,
+                                file_stem(core.db, kind, bytes->size()), extension_of(*mime));
+    try {
+      part.emplace(folder, file_name, program_name(core));
+      part->write(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    } catch (const CoreError& e) {
+      throw CoreError::refusal(CoreErrorKind::Io, "file could not be saved: " + e.text());
+    }
+    core.db.execute(
+        "INSERT INTO studio_board (kind, name, path, mime, bytes) VALUES (?1, ?2, ?3, ?4, ?5)",
+        kind, name, (board / file_name).string(), *mime, size);
+    id = core.db.last_insert_rowid();
+    tx.commit();
+  }
+  // The row names the file now: a part lost from here on is put in place by
+  // the next settle. It is renamed under the write lock and only while its row
+  // is there, so another program's removal of the row cannot leave the file.
+  part->keep();
+  try {
+    db::Transaction placing(core.db);
+    if (core.db.query_int64("SELECT count(*) FROM studio_board WHERE id = ?1", id) == 1) {
+      part->place_over(file_name);
+    } else {
+      part->remove();
+    }
+    placing.commit();
+  } catch (const CoreError&) {
+    // The row is committed: the reply says so, and the next settle places the part.
+  }
+  const fs::path path = board / file_name;
   Json reply = Json::object();
-  reply["id"] = core.db.last_insert_rowid();
+  reply["id"] = id;
   reply["kind"] = kind;
   reply["name"] = name;
   reply["mime"] = *mime;
@@ -224,6 +298,7 @@ ApiReply handle_get_studio_board(CoreState& core, std::string_view raw_query) {
 
 ApiReply handle_delete_studio_board(CoreState& core, std::string_view id_segment) {
   int64_t id = parse_path_id(id_segment);
+  db::Transaction tx(core.db);
   ensure_studio_board_table(core.db);
   std::string path;
   {
@@ -235,13 +310,55 @@ ApiReply handle_delete_studio_board(CoreState& core, std::string_view id_segment
   }
   // A stored path outside the board folder is never removed: only the row
   // goes. One of the folder the workspace had before a restore or a move
-  // names its file here.
-  if (auto file = board_file_of(core.workspace_dir, path)) {
-    std::error_code ignored;
-    fs::remove(*file, ignored);
+  // names its file here. The file is set aside until the row's removal is
+  // committed: a failure or a kill before that puts it back.
+  std::optional<OpenSubfolder> folder;
+  std::string file_name;
+  std::optional<std::string> aside;
+  if (std::optional<fs::path> file = board_file_of(core.workspace_dir, path)) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(*file, ec))) {
+      folder.emplace(*core.workspace_dir, "board");
+      settle_board_parts(core.db, *core.workspace_dir, *folder);
+      file_name = file->filename().native();
+      aside = set_aside_as_part(*folder, file_name, program_name(core));
+    }
   }
-  core.db.execute("DELETE FROM studio_board WHERE id = ?1", id);
+  try {
+    core.db.execute("DELETE FROM studio_board WHERE id = ?1", id);
+    tx.commit();
+  } catch (const CoreError&) {
+    // Not removed: the file goes back (or, should that fail, the next
+    // settle puts it back, its row being there).
+    if (aside) ::renameat(folder->fd(), aside->c_str(), folder->fd(), file_name.c_str());
+    throw;
+  }
+  if (aside) ::unlinkat(folder->fd(), aside->c_str(), 0);
   return ok_reply(Json{{"deleted", id}});
+}
+
+void settle_board_files(CoreState& core) {
+  if (!core.workspace_dir) return;
+  const fs::path board = board_folder(*core.workspace_dir);
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(board, ec))) return;
+  // Read first: a start writes only what it finds left.
+  bool any_part = false;
+  for (fs::directory_iterator it(board, ec), end; !ec && it != end; it.increment(ec)) {
+    any_part = any_part || final_name_of_part(it->path().filename().native()).has_value();
+  }
+  if (!any_part) return;
+  try {
+    // Under the write lock, taken only when free now: another program's
+    // board change under way is never mistaken for one cut short.
+    db::BusyWaitOff off(core.db);
+    db::Transaction tx(core.db);
+    const OpenSubfolder folder(*core.workspace_dir, "board");
+    settle_board_parts(core.db, *core.workspace_dir, folder);
+    tx.commit();
+  } catch (const CoreError&) {
+    // Left for the next board change, which settles them too.
+  }
 }
 
 }  // namespace loomaris::seasons

@@ -1,6 +1,9 @@
 // The studio board: reference and mood-board files (images and PDFs) kept in
 // the workspace's board folder and recorded in `studio_board`, listed newest
-// first with small images inline as data URLs.
+// first with small images inline as data URLs. A file is written under a part
+// name carrying the program's name and takes its own name once its row is
+// committed; a removed file goes once its row's removal is committed
+// (seasons/board_files.hpp settles what a kill leaves between).
 #pragma once
 
 #include <cstdint>

@@ -48,6 +48,20 @@ void copy_into(const fs::path& from, const fs::path& to) {
                         ec.message());
 }
 
+// Puts every file and folder below `dir`, `dir` itself and its entry in its
+// parent on the disk. Throws CoreError::io.
+void sync_tree(const fs::path& dir) {
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::file_status st = it->symlink_status(ec);
+    if (ec) break;
+    if (fs::is_regular_file(st) || fs::is_directory(st)) sync_file_to_disk(it->path());
+  }
+  if (ec) throw CoreError::io("cannot list " + dir.string() + ": " + ec.message());
+  sync_file_to_disk(dir);
+  sync_file_to_disk(dir.parent_path());
+}
+
 fs::path free_safety_dir(const fs::path& backups) {
   const std::string stamp = compact_utc_stamp(unix_now_secs());
   fs::path dir = backups / ("safety-" + stamp);
@@ -59,13 +73,17 @@ fs::path free_safety_dir(const fs::path& backups) {
 
 // What an apply has begun, kept in pending-restore/apply-journal as well as
 // in memory: first the safety copy's folder, then every move and every folder
-// made, each written down before it is done. A start that finds the journal
-// left by an apply cut short (a kill) knows what that apply did: with the
-// staged database moved in, every move was done and only the marker's
-// removal is missing; before that, undoing the journal gives back the
-// workspace as it was. Each record is three fields, each ended by a NUL (a
-// path never holds one): a kind letter and two paths relative to the
-// workspace.
+// made, each written down and on the disk before it is done, as SQLite puts
+// its journal on the disk before it changes the database, so that what a
+// power cut leaves tells the truth. A move only ever goes to a free name, and
+// a move that copies (another file system) removes its source only once the
+// copy is whole on the disk: of the two ends of a move cut short, the source
+// is the whole one. A start that finds the journal left by an apply cut
+// short (a kill) knows what that apply did: with the staged database moved
+// in, every move was done and only the marker's removal is missing; before
+// that, undoing the journal gives back the workspace as it was. Each record
+// is three fields, each ended by a NUL (a path never holds one): a kind
+// letter and two paths relative to the workspace.
 class MoveLog {
  public:
   explicit MoveLog(fs::path workspace) : workspace_(std::move(workspace)) {}
@@ -75,7 +93,8 @@ class MoveLog {
       : workspace_(std::move(other.workspace_)),
         fd_(std::exchange(other.fd_, -1)),
         safety_(std::move(other.safety_)),
-        done_(std::move(other.done_)) {}
+        done_(std::move(other.done_)),
+        undoing_(other.undoing_) {}
   ~MoveLog() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -103,14 +122,26 @@ class MoveLog {
       const bool safety = kind == kSafety && log.done_.empty() && is_safety_name(fields[i + 1]) &&
                           fields[i + 2].empty();
       const bool change = (kind == kMove || kind == kFolder) && !log.safety_.empty() &&
-                          is_inside(fields[i + 1]) &&
+                          !log.undoing_ && is_inside(fields[i + 1]) &&
                           (kind == kMove ? is_inside(fields[i + 2]) : fields[i + 2].empty());
-      if (!safety && !change) {
+      const std::optional<size_t> undone =
+          kind == kUndone && fields[i + 2].empty() ? log.change_at(fields[i + 1]) : std::nullopt;
+      if (!safety && !change && !undone) {
         throw CoreError::io("the record of an earlier apply, " + path.string() +
                             ", cannot be read — nothing was replaced");
       }
       if (safety) log.safety_ = workspace / kBackupsDir / fields[i + 1];
-      log.done_.push_back({kind, fields[i + 1], fields[i + 2]});
+      if (undone) {
+        log.done_[*undone].undone = true;
+        log.undoing_ = true;
+      }
+      log.done_.push_back({kind, fields[i + 1], fields[i + 2], false});
+    }
+    // Undoing it goes on where it stopped.
+    log.fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (log.fd_ < 0) {
+      throw CoreError::io("cannot open " + path.string() + ": " +
+                          std::error_code(errno, std::generic_category()).message());
     }
     return log;
   }
@@ -126,8 +157,13 @@ class MoveLog {
     }
     safety_ = safety;
     note(kSafety, safety.filename().native(), "");
+    sync_file_to_disk(path.parent_path());
   }
   void move(const fs::path& from, const fs::path& to) {
+    if (exists_no_follow(to)) {
+      throw CoreError::io("cannot move " + from.string() + " to " + to.string() + ": " +
+                          std::make_error_code(std::errc::file_exists).message());
+    }
     note(kMove, relative(from), relative(to));
     move_file_replacing(from, to);
   }
@@ -140,32 +176,42 @@ class MoveLog {
 
   // The safety copy's folder; empty until begun.
   const fs::path& safety() const { return safety_; }
+  // Whether an undo of it has begun.
+  bool undoing() const { return undoing_; }
 
   // Puts back every file moved and removes the folders made, in reverse
-  // order. A change written down but never done (the apply stopped on it)
-  // is passed over, and so is one undone already, so that a start cut short
-  // while undoing can undo again. The first failure is returned, the rest
-  // still tried.
+  // order, each change written down as undone once it is: a start cut short
+  // while undoing goes on where it stopped, so that a path both moved away
+  // and moved onto (the live file set aside, then the staged one moved in) is
+  // never taken for the end of the wrong move. A change written down but
+  // never done (the apply stopped on it) is passed over. A move found with
+  // both ends (a copy cut short before its source went, either way) keeps its
+  // source, whole, and loses the copy; a copy's part left beside either end
+  // goes. Stops at the first failure and returns it: what is left is undone
+  // by a later start.
   std::optional<std::string> undo() {
-    std::optional<std::string> first_error;
-    for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
-      const fs::path a = workspace_ / it->a;
+    undoing_ = true;
+    for (size_t i = done_.size(); i-- > 0;) {
+      if (done_[i].undone || (done_[i].kind != kMove && done_[i].kind != kFolder)) continue;
+      const fs::path a = workspace_ / done_[i].a;
       try {
-        if (it->kind == kFolder) {
+        if (done_[i].kind == kFolder) {
           std::error_code ec;
-          if (!fs::is_directory(fs::symlink_status(a, ec))) continue;
-          fs::remove(a, ec);
-          if (ec)
-            throw CoreError::io("cannot remove the folder " + a.string() + ": " + ec.message());
-        } else if (it->kind == kMove) {
-          const fs::path b = workspace_ / it->b;
-          if (exists_no_follow(b) && !exists_no_follow(a)) move_file_replacing(b, a);
+          if (fs::is_directory(fs::symlink_status(a, ec))) {
+            fs::remove(a, ec);
+            if (ec)
+              throw CoreError::io("cannot remove the folder " + a.string() + ": " + ec.message());
+          }
+        } else {
+          undo_move(a, workspace_ / done_[i].b);
         }
+        note(kUndone, text::uint_to_text(i), "");
+        done_[i].undone = true;
       } catch (const CoreError& e) {
-        if (!first_error) first_error = e.display();
+        return e.display();
       }
     }
-    return first_error;
+    return std::nullopt;
   }
 
   // Once undone: the files set aside, the safety copy of this try and the
@@ -184,10 +230,48 @@ class MoveLog {
   static constexpr const char* kSafety = "s";
   static constexpr const char* kMove = "m";
   static constexpr const char* kFolder = "d";
+  static constexpr const char* kUndone = "u";
 
   struct Record {
-    std::string kind, a, b;  // a move from a to b; a folder made at a
+    std::string kind, a, b;  // a move from a to b; a folder made at a; the change at a undone
+    bool undone = false;
   };
+
+  // The place of the change (a move or a folder made) that the text names
+  // by its number, or none.
+  std::optional<size_t> change_at(const std::string& number) const {
+    const std::optional<uint64_t> at = text::parse_u64(number);
+    if (!at || *at >= done_.size()) return std::nullopt;
+    const Record& r = done_[*at];
+    if ((r.kind != kMove && r.kind != kFolder) || r.undone) return std::nullopt;
+    return static_cast<size_t>(*at);
+  }
+
+  // Puts the file moved from `a` to `b` back at `a`.
+  static void undo_move(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    const fs::file_status a_status = fs::symlink_status(a, ec);
+    const bool at_a = fs::exists(a_status);
+    const bool at_b = exists_no_follow(b);
+    // A folder made in its place (a link's) is not yet undone.
+    if (at_a && fs::is_directory(a_status)) {
+      throw CoreError::io("cannot put back " + a.string() + ": a folder is in its place");
+    }
+    if (at_a && at_b) {
+      fs::remove(b, ec);
+      if (ec) throw CoreError::io("cannot remove " + b.string() + ": " + ec.message());
+    } else if (at_b) {
+      move_file_replacing(b, a);
+    } else if (!at_a) {
+      throw CoreError::io("cannot put back " + a.string() + ": neither it nor " + b.string() +
+                          " is there");
+    }
+    for (const fs::path& end : {a, b}) {
+      fs::path part = end;
+      part += ".moving.part";
+      fs::remove(part, ec);
+    }
+  }
 
   static fs::path journal_path(const fs::path& workspace) {
     return workspace / kPendingRestoreDir / kApplyJournalFileName;
@@ -227,13 +311,19 @@ class MoveLog {
     record += b;
     record += '\0';
     write_all(fd_, record, journal_path(workspace_));
-    done_.push_back({kind, a, b});
+    if (::fsync(fd_) != 0) {
+      const std::error_code error(errno, std::generic_category());
+      throw CoreError::io("cannot write " + journal_path(workspace_).string() + ": " +
+                          error.message());
+    }
+    done_.push_back({kind, a, b, false});
   }
 
   fs::path workspace_;
   int fd_ = -1;
   fs::path safety_;
   std::vector<Record> done_;
+  bool undoing_ = false;
 };
 
 // Makes the folders on the way to workspace/rel real ones: a symbolic link
@@ -293,7 +383,10 @@ void apply(const fs::path& workspace, const Json& source_file, MoveLog& log) {
         "the staged restore is incomplete (no database) — nothing was replaced");
   }
 
-  // The safety copy of the workspace as it is.
+  const fs::path aside = staging / kReplacedDir;
+
+  // The safety copy of the workspace as it is, whole on the disk before
+  // anything of the workspace moves.
   const fs::path safety = free_safety_dir(workspace_subfolder(workspace, kBackupsDir));
   log.begin(safety);
   make_folders(safety / "files");
@@ -304,11 +397,11 @@ void apply(const fs::path& workspace, const Json& source_file, MoveLog& log) {
   }
   Json note = {{"before_restoring", source_file}, {"taken_at", now_iso8601()}};
   write_file_replacing(safety / "safety.json", json::to_pretty(note));
+  sync_tree(safety);
 
   // The staged files, then the database, last: once it is in, every move is
   // done. The live database's journal files go with its safety copy: left
   // beside the restored database, SQLite would replay them into it.
-  const fs::path aside = staging / kReplacedDir;
   const fs::path staged_files = staging / "files";
   if (fs::is_directory(staged_files)) {
     std::vector<std::string> names;
@@ -368,7 +461,7 @@ std::optional<std::string> apply_staged_restore(const fs::path& workspace) {
   if (earlier) {
     // An apply cut short. With the staged database gone it had moved it in,
     // its last move: only the marker's removal was left.
-    if (!earlier->safety().empty() &&
+    if (!earlier->safety().empty() && !earlier->undoing() &&
         !exists_no_follow(workspace / kPendingRestoreDir / kDatabaseMember)) {
       try {
         return finish(workspace, earlier->safety(), source_file);

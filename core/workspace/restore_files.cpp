@@ -7,6 +7,7 @@
 #include "base/core_error.hpp"
 #include "base/dates.hpp"
 #include "json/strict_reader.hpp"
+#include "workspace/file_bytes.hpp"
 #include "workspace/file_walk.hpp"
 
 namespace loomaris::workspace {
@@ -67,21 +68,37 @@ void move_file_replacing(const fs::path& source, const fs::path& destination) {
   if (!ec) return;
 
   // Another file system: copy beside the destination first so that it is only
-  // ever replaced whole.
+  // ever replaced whole, and the source goes only once that copy is on the
+  // disk under the destination's name: a kill or a power cut on the way
+  // leaves the source whole, with or without its copy.
   fs::path temp = destination;
   temp += ".moving.part";
-  fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec);
-  if (ec) {
+  auto fail = [&temp](const std::string& what, const fs::path& p, const std::error_code& error) {
     std::error_code ignored;
     fs::remove(temp, ignored);
-    throw_io("cannot copy " + source.string() + " to", temp, ec);
+    throw_io(what, p, error);
+  };
+  fs::remove(temp, ec);  // a leftover of a copy cut short, or a link planted there
+  if (ec) throw_io("cannot remove", temp, ec);
+  const bool link = fs::is_symlink(fs::symlink_status(source, ec));
+  if (link) {
+    fs::copy_symlink(source, temp, ec);
+  } else {
+    fs::copy_file(source, temp, ec);
+  }
+  if (ec) fail("cannot copy " + source.string() + " to", temp, ec);
+  if (!link) {
+    try {
+      sync_file_to_disk(temp);
+    } catch (const CoreError&) {
+      std::error_code ignored;
+      fs::remove(temp, ignored);
+      throw;
+    }
   }
   fs::rename(temp, destination, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    throw_io("cannot move a file onto", destination, ec);
-  }
+  if (ec) fail("cannot move a file onto", destination, ec);
+  sync_file_to_disk(parent.empty() ? fs::path(".") : parent);
   fs::remove(source, ec);
   if (ec) throw_io("cannot remove", source, ec);
 }

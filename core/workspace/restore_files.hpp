@@ -26,12 +26,14 @@ std::optional<Json> read_pending_restore_marker(const std::filesystem::path& wor
 void list_files_recursive(const std::filesystem::path& folder, const std::string& prefix,
                           std::vector<std::string>& names);
 
-// Moves one file onto `destination`, creating its parent folders. The
-// destination is replaced in one rename and never removed beforehand: when the
-// source cannot be renamed there (another file system), it is copied to a
-// temporary file beside the destination which is then renamed over it, and the
-// source is removed. An existing folder at the destination is refused. Throws
-// CoreError::io; on failure the destination is left as it was.
+// Moves one file (or a link, as a link) onto `destination`, creating its
+// parent folders. The destination is replaced in one rename and never removed
+// beforehand: when the source cannot be renamed there (another file system),
+// it is copied to "{destination}.moving.part", which is put on the disk and
+// renamed over the destination, and the source is removed only once that
+// rename is on the disk too. Cut short at any moment, the source is whole or,
+// once gone, the destination is. An existing folder at the destination is
+// refused. Throws CoreError::io; on failure the destination is left as it was.
 void move_file_replacing(const std::filesystem::path& source,
                          const std::filesystem::path& destination);
 

@@ -1,18 +1,23 @@
 /* A stand-in for a kill -9 at a chosen moment, loaded into a program with
  * LD_PRELOAD: it counts the program's calls that change a file (a rename, a
  * removal, a folder made, a link, a file opened for writing, a write or a
- * copy into a regular file) and, with KILL_AT_CALL=N, kills the program
- * with SIGKILL just before its N-th such call. With CALL_COUNT_FILE=PATH
- * the number of calls made is written there when the program exits, so
- * that a test knows how many moments there are to kill at. */
+ * copy into a regular file, a sync to the disk) and, with KILL_AT_CALL=N,
+ * kills the program with SIGKILL just before its N-th such call. With
+ * CALL_COUNT_FILE=PATH the number of calls made is written there when the
+ * program exits, so that a test knows how many moments there are to kill
+ * at. With RENAME_EXDEV_UNDER=NAME a rename from or to a path in the folder
+ * "/NAME/", the other path not in it, fails with EXDEV, as between two file
+ * systems. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -21,10 +26,13 @@
 
 static atomic_long calls;
 static long kill_at = -1;
+static char exdev_folder[256];
 
 __attribute__((constructor)) static void read_settings(void) {
   const char* at = getenv("KILL_AT_CALL");
   if (at && *at) kill_at = atol(at);
+  const char* under = getenv("RENAME_EXDEV_UNDER");
+  if (under && *under) snprintf(exdev_folder, sizeof exdev_folder, "/%s/", under);
 }
 
 __attribute__((destructor)) static void write_count(void) {
@@ -52,16 +60,30 @@ static int opens_for_change(int flags) {
 
 #define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
 
+/* Whether a rename between these paths is to fail as across file systems:
+ * one of them lies in the folder, the other not. */
+static int crosses(const char* from, const char* to) {
+  if (!exdev_folder[0]) return 0;
+  if (!strstr(from, exdev_folder) != !strstr(to, exdev_folder)) {
+    errno = EXDEV;
+    return 1;
+  }
+  return 0;
+}
+
 int rename(const char* from, const char* to) {
   changing_call();
+  if (crosses(from, to)) return -1;
   return REAL(rename)(from, to);
 }
 int renameat(int fd_from, const char* from, int fd_to, const char* to) {
   changing_call();
+  if (crosses(from, to)) return -1;
   return REAL(renameat)(fd_from, from, fd_to, to);
 }
 int renameat2(int fd_from, const char* from, int fd_to, const char* to, unsigned flags) {
   changing_call();
+  if (crosses(from, to)) return -1;
   return REAL(renameat2)(fd_from, from, fd_to, to, flags);
 }
 int unlink(const char* path) {
@@ -113,15 +135,15 @@ int ftruncate64(int fd, off64_t length) {
   return REAL(ftruncate64)(fd, length);
 }
 
-#define OPEN_LIKE(name, ...)                        \
-  int mode = 0;                                     \
-  if (flags & (O_CREAT | __O_TMPFILE)) {            \
-    va_list args;                                   \
-    va_start(args, flags);                          \
-    mode = va_arg(args, int);                       \
-    va_end(args);                                   \
-  }                                                 \
-  if (opens_for_change(flags)) changing_call();     \
+#define OPEN_LIKE(name, ...)                    \
+  int mode = 0;                                 \
+  if (flags & (O_CREAT | __O_TMPFILE)) {        \
+    va_list args;                               \
+    va_start(args, flags);                      \
+    mode = va_arg(args, int);                   \
+    va_end(args);                               \
+  }                                             \
+  if (opens_for_change(flags)) changing_call(); \
   return REAL(name)(__VA_ARGS__, flags, mode)
 
 int open(const char* path, int flags, ...) {
@@ -160,6 +182,22 @@ ssize_t pwrite64(int fd, const void* bytes, size_t count, off64_t at) {
 ssize_t sendfile(int to, int from, off_t* at, size_t count) {
   changing_call();
   return REAL(sendfile)(to, from, at, count);
+}
+int fsync(int fd) {
+  changing_call();
+  return REAL(fsync)(fd);
+}
+int fdatasync(int fd) {
+  changing_call();
+  return REAL(fdatasync)(fd);
+}
+int syncfs(int fd) {
+  changing_call();
+  return REAL(syncfs)(fd);
+}
+void sync(void) {
+  changing_call();
+  REAL(sync)();
 }
 ssize_t copy_file_range(int from, off64_t* from_at, int to, off64_t* to_at, size_t count,
                         unsigned flags) {

@@ -6,7 +6,10 @@
 // files compared), never a mix of old and restored files and never a
 // restore reported pending over it; one safety copy holds the old workspace,
 // whole. A start that finds an apply which had finished its moves completes
-// it and says so.
+// it and says so. The same holds where pending-restore/ lies on another file
+// system than the workspace (the stand-in fails those renames with EXDEV), so
+// that every move copies: a kill after a copy is in place but before its
+// source goes leaves both ends of the move.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -15,6 +18,7 @@
 
 #include "json/strict_reader.hpp"
 #include "support/driver_process.hpp"
+#include "support/kill_stand_in.hpp"
 #include "workspace/backup.hpp"
 #include "workspace/file_walk.hpp"
 #include "workspace/restore_staging.hpp"
@@ -30,12 +34,6 @@ using loomaris::testing::TempDir;
 using loomaris::testing::TestWorkspace;
 using loomaris::testing::workspace_sqlite;
 using Files = std::map<std::string, std::string>;
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;  // the sanitizer's runtime must come first
-#else
-constexpr bool kSanitized = false;
-#endif
 
 const std::string kDriver = std::string(LOOMARIS_BIN_DIR) + "/loomaris-api";
 
@@ -94,14 +92,23 @@ void copy_workspace(const fs::path& from, const fs::path& to) {
   fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
 }
 
-// One start of the driver with the stand-in, killed before its `kill_at`-th
-// call that changes a file (0: never); `count_file` gets the number of
-// calls it made when it ends of itself. Answers whether it was killed.
-bool start_killed_at(const fs::path& ws, long kill_at, const fs::path& count_file = {}) {
+// Where the staging folder lies: on the workspace's file system, or on
+// another one, where every rename between the two fails with EXDEV.
+enum class Staging { SameFileSystem, OtherFileSystem };
+
+// The settings of the stand-in for a start killed before its `kill_at`-th
+// call that changes a file (0: never); `count_file` gets the number of calls
+// it made when it ends of itself.
+std::string stand_in(Staging staging, long kill_at, const fs::path& count_file = {}) {
+  return loomaris::testing::kill_stand_in(
+      kill_at, count_file, staging == Staging::OtherFileSystem ? "pending-restore" : "");
+}
+
+// One start of the driver with the stand-in. Answers whether it was killed.
+bool start_killed_at(Staging staging, const fs::path& ws, long kill_at,
+                     const fs::path& count_file = {}) {
   int status = 0;
-  run_command("KILL_AT_CALL=" + std::to_string(kill_at) +
-                  " CALL_COUNT_FILE=" + shell_quote(count_file.string()) + " LD_PRELOAD=" +
-                  shell_quote(LOOMARIS_KILL_AT_CALL) + " exec " + shell_quote(kDriver) + " " +
+  run_command(stand_in(staging, kill_at, count_file) + " exec " + shell_quote(kDriver) + " " +
                   shell_quote(ws.string()) + " < /dev/null > /dev/null 2>&1",
               &status);
   if (status == -1) return true;
@@ -110,24 +117,38 @@ bool start_killed_at(const fs::path& ws, long kill_at, const fs::path& count_fil
 }
 
 // How many calls that change a file a start on a copy of `ws` makes.
-long calls_of_a_start(const fs::path& ws, const fs::path& scratch) {
+long calls_of_a_start(Staging staging, const fs::path& ws, const fs::path& scratch) {
   copy_workspace(ws, scratch);
   const fs::path count = scratch.string() + ".count";
-  EXPECT_FALSE(start_killed_at(scratch, 0, count));
+  EXPECT_FALSE(start_killed_at(staging, scratch, 0, count));
   return std::stol(test::slurp(count));
+}
+
+// The files below the workspace a copy cut short left beside its destination.
+std::vector<std::string> copies_cut_short(const fs::path& ws) {
+  std::vector<std::string> out;
+  for (auto it = fs::recursive_directory_iterator(ws); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string name = it->path().filename().string();
+    if (name.ends_with(".moving.part")) out.push_back(fs::relative(it->path(), ws).string());
+  }
+  return out;
 }
 
 // A clean start after the kill, with one request for the staged restore;
 // checks that it leaves the restored workspace whole. `marker_left` says
 // whether the kill left the marker, so that this start must apply (or
-// complete) the restore and say so.
-void expect_restored_whole(const Scene& scene, const fs::path& ws, bool marker_left,
-                           const std::string& what) {
+// complete) the restore and say so. Its renames meet the file systems the
+// killed start met.
+void expect_restored_whole(const Scene& scene, Staging staging, const fs::path& ws,
+                           bool marker_left, const std::string& what) {
   const fs::path errors = ws.string() + ".stderr";
   int status = 0;
+  const std::string settings =
+      staging == Staging::OtherFileSystem ? stand_in(staging, 0) + " " : std::string();
   const std::string reply = run_command(
       "printf '%s\\n' " + shell_quote(R"({"method":"GET","path":"/api/v1/settings/restore"})") +
-          " | " + shell_quote(kDriver) + " " + shell_quote(ws.string()) + " 2> " +
+          " | " + settings + shell_quote(kDriver) + " " + shell_quote(ws.string()) + " 2> " +
           shell_quote(errors.string()),
       &status);
   ASSERT_EQ(status, 0) << what;
@@ -154,6 +175,7 @@ void expect_restored_whole(const Scene& scene, const fs::path& ws, bool marker_l
       << what;
   EXPECT_EQ(workspace_files(ws), scene.restored_files) << what;
   EXPECT_FALSE(fs::is_symlink(ws / "linked")) << what;
+  EXPECT_EQ(copies_cut_short(ws), std::vector<std::string>()) << what;
   EXPECT_EQ(test::tree(scene.outside), (Files{{"x.txt", "outside"}})) << what;
 
   // The safety copy: the old database with its log, and the old files.
@@ -169,50 +191,73 @@ bool exists_in_staging(const fs::path& ws, const char* name) {
   return fs::exists(fs::symlink_status(ws / "pending-restore" / name));
 }
 
-TEST(KilledRestore, EveryKillDuringAnApplyLeavesTheRestoredWorkspaceWhole) {
-  if (kSanitized) GTEST_SKIP() << "the stand-in cannot be loaded before the sanitizer's runtime";
+class KilledRestore : public ::testing::TestWithParam<Staging> {};
+
+TEST_P(KilledRestore, EveryKillDuringAnApplyLeavesTheRestoredWorkspaceWhole) {
+  if (!loomaris::testing::kKillStandInLoads)
+    GTEST_SKIP() << "the stand-in cannot be loaded before the sanitizer's runtime";
+  const Staging staging = GetParam();
   Scene scene;
   const fs::path ws = scene.dir.path() / "ws";
-  const long calls = calls_of_a_start(scene.pristine, ws);
-  expect_restored_whole(scene, ws, false, "a start that ran to its end");
+  const long calls = calls_of_a_start(staging, scene.pristine, ws);
+  expect_restored_whole(scene, staging, ws, false, "a start that ran to its end");
   ASSERT_GT(calls, 20);
 
   std::optional<fs::path> cut_among_moves;
   bool met_moves_done = false;
+  bool met_both_ends = false;
   for (long n = 1; n <= calls; ++n) {
     const std::string what = "killed before call " + std::to_string(n);
     copy_workspace(scene.pristine, ws);
-    if (!start_killed_at(ws, n)) continue;
+    if (!start_killed_at(staging, ws, n)) continue;
     const bool marker_left = exists_in_staging(ws, "marker.json");
     // The fault this mends: killed once every move was done, before the
     // marker went.
     if (marker_left && !exists_in_staging(ws, "loomaris.db")) met_moves_done = true;
-    // Killed among the file moves: kept for the round below.
-    if (!cut_among_moves && exists_in_staging(ws, "loomaris.db") &&
-        fs::exists(ws / "deep" / "new" / "n.txt")) {
+    // Killed while copying the database in, once the copy was in place and
+    // before the staged one went: the old one set aside, both ends there.
+    const bool both_ends = exists_in_staging(ws, "loomaris.db") &&
+                           fs::exists(ws / "pending-restore" / ".replaced" / "loomaris.db") &&
+                           fs::exists(ws / "loomaris.db");
+    met_both_ends = met_both_ends || both_ends;
+    // Killed among the file moves (across file systems, at both ends of the
+    // database's): kept for the round below.
+    const bool among_moves =
+        staging == Staging::SameFileSystem
+            ? exists_in_staging(ws, "loomaris.db") && fs::exists(ws / "deep" / "new" / "n.txt")
+            : both_ends;
+    if (!cut_among_moves && among_moves) {
       cut_among_moves = scene.dir.path() / "cut";
       copy_workspace(ws, *cut_among_moves);
     }
-    expect_restored_whole(scene, ws, marker_left, what);
+    expect_restored_whole(scene, staging, ws, marker_left, what);
     if (::testing::Test::HasFatalFailure()) return;
   }
   EXPECT_TRUE(met_moves_done);
+  EXPECT_EQ(met_both_ends, staging == Staging::OtherFileSystem);
 
   // The start after a kill among the moves undoes them and applies the
   // restore afresh; killed again at each of its own changes, the start
   // after it still ends with the restored workspace, whole.
   ASSERT_TRUE(cut_among_moves);
-  const long recovery_calls = calls_of_a_start(*cut_among_moves, ws);
-  expect_restored_whole(scene, ws, false, "the start after a kill among the moves");
+  const long recovery_calls = calls_of_a_start(staging, *cut_among_moves, ws);
+  expect_restored_whole(scene, staging, ws, false, "the start after a kill among the moves");
   for (long n = 1; n <= recovery_calls; ++n) {
     const std::string what =
         "the start after a kill among the moves, killed before call " + std::to_string(n);
     copy_workspace(*cut_among_moves, ws);
-    if (!start_killed_at(ws, n)) continue;
-    expect_restored_whole(scene, ws, exists_in_staging(ws, "marker.json"), what);
+    if (!start_killed_at(staging, ws, n)) continue;
+    expect_restored_whole(scene, staging, ws, exists_in_staging(ws, "marker.json"), what);
     if (::testing::Test::HasFatalFailure()) return;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Staging, KilledRestore,
+                         ::testing::Values(Staging::SameFileSystem, Staging::OtherFileSystem),
+                         [](const ::testing::TestParamInfo<Staging>& info) {
+                           return info.param == Staging::SameFileSystem ? "SameFileSystem"
+                                                                        : "OtherFileSystem";
+                         });
 
 }  // namespace
 }  // namespace loomaris::workspace

@@ -187,4 +187,11 @@ TEST(MoveFileReplacing, AcrossFileSystemsCopiesBesideTheDestination) {
   EXPECT_EQ(read(dir.path() / "dest"), "across");
   EXPECT_FALSE(fs::exists(src));
   EXPECT_FALSE(fs::exists(dir.path() / "dest.moving.part"));
+
+  // A link goes as a link, never as what it points to.
+  fs::create_symlink(dir.path() / "dest", src);
+  workspace::move_file_replacing(src, dir.path() / "link");
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "link"));
+  EXPECT_EQ(fs::read_symlink(dir.path() / "link"), dir.path() / "dest");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(src)));
 }
