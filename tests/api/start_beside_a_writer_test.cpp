@@ -80,7 +80,7 @@ TEST(StartBesideAWriter, AMissingColumnWaitsForTheLock) {
     EXPECT_EQ(driver.wait(), 1);
     EXPECT_NE(
         testing::run_command("cat " + testing::shell_quote((dir.path() / "stderr.txt").string()))
-            .find("cannot open the workspace: the workspace is busy"),
+            .find("cannot open the workspace: \"the workspace is busy"),
         std::string::npos);
   }
   set_up(ws);

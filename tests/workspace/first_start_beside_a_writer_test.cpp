@@ -136,9 +136,10 @@ TEST(FirstStartBesideAWriter, WaitsForTheLockThenRefusesAsBusy) {
     std::string refusal;  // its line for a workspace it cannot open
   };
   const Program programs[] = {
-      {"loomaris-api", start_driver, "loomaris-api: cannot open the workspace: " + kBusy + "\n"},
+      {"loomaris-api", start_driver,
+       "loomaris-api: cannot open the workspace: \"" + kBusy + "\"\n"},
       {"loomaris-devserver", start_devserver,
-       "loomaris-devserver: cannot open the workspace: " + kBusy + "\n"},
+       "loomaris-devserver: cannot open the workspace: \"" + kBusy + "\"\n"},
   };
   struct Hold {
     std::optional<milliseconds> held_for;  // none: past the whole wait

@@ -70,7 +70,10 @@ int main(int argc, char** argv) {
     if (with_service) state.service = std::make_shared<service::RebasedTransport>(argv[3]);
     core.emplace(std::move(state));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "loomaris-api: cannot open the workspace: %s\n", e.what());
+    // The reason may name the workspace folder: quoted, it stays one line.
+    std::string why;
+    json::append_string_literal(why, e.what());
+    std::fprintf(stderr, "loomaris-api: cannot open the workspace: %s\n", why.c_str());
     return 1;
   }
   std::string line;

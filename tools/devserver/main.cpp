@@ -266,7 +266,10 @@ int main(int argc, char** argv) {
   try {
     server.emplace(Server{SharedCore(api::open_workspace(argv[1])), dist, 0});
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "loomaris-devserver: cannot open the workspace: %s\n", e.what());
+    // The reason may name the workspace folder: quoted, it stays one line.
+    std::string why;
+    json::append_string_literal(why, e.what());
+    std::fprintf(stderr, "loomaris-devserver: cannot open the workspace: %s\n", why.c_str());
     return 1;
   }
 
