@@ -154,4 +154,15 @@ void sync_file_to_disk(const fs::path& path) {
   ::close(fd);
 }
 
+void sync_file_system_of(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || ::syncfs(fd) != 0) {
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    throw CoreError::io("cannot write " + path.string() + ": " +
+                        std::error_code(error, std::generic_category()).message());
+  }
+  ::close(fd);
+}
+
 }  // namespace loomaris::workspace

@@ -46,6 +46,10 @@ void write_all(int fd, std::string_view bytes, const std::filesystem::path& path
 // failure throws CoreError::io naming the path.
 void sync_file_to_disk(const std::filesystem::path& path);
 
+// Waits until everything written on the file system that holds `path` is on
+// the disk (syncfs); a failure throws CoreError::io naming the path.
+void sync_file_system_of(const std::filesystem::path& path);
+
 // A new file written front to back: owner-only, never through a link, never
 // over an existing name. Every failure throws CoreError::io naming the path;
 // a file not closed on purpose is removed.

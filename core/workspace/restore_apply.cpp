@@ -362,6 +362,9 @@ void put_in_place(MoveLog& log, const fs::path& staged, const fs::path& live,
 // staging folder, the journal with it, is only leftovers after that.
 std::string finish(const fs::path& workspace, const fs::path& safety, const Json& source_file) {
   const fs::path staging = workspace / kPendingRestoreDir;
+  // Every move on the disk before the marker goes: after a power cut, a
+  // missing marker must mean a restore that is whole.
+  sync_file_system_of(workspace);
   std::error_code ec;
   fs::remove(staging / kRestoreMarkerFileName, ec);
   if (ec) {
