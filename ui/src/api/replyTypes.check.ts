@@ -236,7 +236,7 @@ async function drive() {
       name: "House fit",
       unit: "cm",
       sizes: ["S", "M", "L"],
-      poms: [],
+      poms: [{ code: "ZZ", name: "Hem width", values: { S: 50, M: 50, L: 50 } }],
       ratios: {},
     },
     ceoId,
