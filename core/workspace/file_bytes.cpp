@@ -143,9 +143,13 @@ void write_file_replacing(const fs::path& path, std::string_view bytes) {
   }
 }
 
-void sync_file_to_disk(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0 || ::fsync(fd) != 0) {
+namespace {
+
+// Opens `path` with `flags` and runs `sync` on it; a failure throws
+// CoreError::io naming the path.
+void sync_opened(const fs::path& path, int flags, int (*sync)(int)) {
+  const int fd = ::open(path.c_str(), flags | O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || sync(fd) != 0) {
     const int error = errno;
     if (fd >= 0) ::close(fd);
     throw CoreError::io("cannot write " + path.string() + ": " +
@@ -154,15 +158,14 @@ void sync_file_to_disk(const fs::path& path) {
   ::close(fd);
 }
 
+}  // namespace
+
+void sync_file_to_disk(const fs::path& path) {
+  sync_opened(path, O_NOFOLLOW, ::fsync);
+}
+
 void sync_file_system_of(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 || ::syncfs(fd) != 0) {
-    const int error = errno;
-    if (fd >= 0) ::close(fd);
-    throw CoreError::io("cannot write " + path.string() + ": " +
-                        std::error_code(error, std::generic_category()).message());
-  }
-  ::close(fd);
+  sync_opened(path, O_DIRECTORY, ::syncfs);
 }
 
 }  // namespace loomaris::workspace
