@@ -6,7 +6,10 @@
 // written; the card's chest quick edit stores a fraction as its number under
 // the typed text and sends every other POM's base as stored, a blank one too;
 // a seam allowance "3/8" and an artwork width "2 1/2" are
-// stored as 0.375 and 2.5. The stored rows are read with the sqlite3 shell.
+// stored as 0.375 and 2.5; a whole number past its bound or a fraction in
+// pieces per carton, a colour count, an operation number or the audit's
+// minimum pieces stops that section's save with nothing sent. The stored rows
+// are read with the sqlite3 shell.
 //
 //   node labmeasures.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import path from "node:path";
@@ -174,6 +177,54 @@ try {
       "2.5",
     ]);
     await fullShot(page, path.join(shots, "labmeasures-02-construction-artwork.png"));
+  });
+
+  await step("a whole number past its bound or a fraction stops its section's save, nothing sent", async () => {
+    const puts = [];
+    const listen = (request) => request.method() === "PUT" && puts.push(request.url());
+    const storedCounts = () =>
+      sqlite(
+        `SELECT COALESCE(d.pcs_per_carton, 'null') || '|' || COALESCE(d.measurement_audit_min_pcs, 'null') || '|' || ` +
+          `(SELECT group_concat(COALESCE(a.colour_count, 'null')) FROM tech_pack_artwork_placements a WHERE a.version_id = t.current_version_id) || '|' || ` +
+          `(SELECT group_concat(o.op_no) FROM tech_pack_construction_ops o WHERE o.version_id = t.current_version_id) ` +
+          `FROM tech_packs t LEFT JOIN tech_pack_version_details d ON d.version_id = t.current_version_id WHERE t.id = ${packId}`,
+      );
+    const before = storedCounts();
+    const s6 = page.locator("#lab-s6");
+    const s7 = page.locator("#lab-s7");
+    const s8 = page.locator("#lab-s8");
+    const op = s6.locator("tbody tr").last();
+    const cases = [
+      [s7, s7.getByTestId("care-form").getByLabel("Pieces per carton"), "1000000001", "Save care & packaging",
+        "Pieces per carton is too large to keep: 1000000001"],
+      [s7, s7.getByTestId("artwork-row").last().getByLabel("Colour count"), "2.5", "Save artwork",
+        "Colour count of Chest logo is not a whole number: 2.5"],
+      [s6, op.locator("td").first().locator("input"), "100000000000000000000", "Save section",
+        "Operation number of Topstitch placket is too large to keep: 100000000000000000000"],
+      [s8, s8.getByLabel("Measurement audit — min pieces"), "1000000001", "Save AQL & audit",
+        "Measurement audit — min pieces is too large to keep: 1000000001"],
+    ];
+    page.on("request", listen);
+    for (const [section, input, typed, saveLabel, refusal] of cases) {
+      await input.fill(typed);
+      await section.getByRole("button", { name: saveLabel, exact: true }).click();
+      await visible(section.getByText(`⚠ ${refusal}`));
+      assert((await input.inputValue()) === typed, `the refused input lost what was typed: ${refusal}`);
+    }
+    page.off("request", listen);
+    assert(puts.length === 0, `a refused save was sent: ${puts.join(", ")}`);
+    assert(storedCounts() === before, `the stored counts changed: ${before} -> ${storedCounts()}`);
+    await fullShot(page, path.join(shots, "labmeasures-03-whole-numbers.png"));
+
+    // Within the bound the same input is kept as typed.
+    const pieces = s7.getByTestId("care-form").getByLabel("Pieces per carton");
+    await pieces.fill("1000000000");
+    await s7.getByRole("button", { name: "Save care & packaging", exact: true }).click();
+    await visible(s7.locator(".chart-row").getByText("Saved ✓"));
+    const kept = sqlite(
+      `SELECT d.pcs_per_carton FROM tech_pack_version_details d JOIN tech_packs t ON t.current_version_id = d.version_id WHERE t.id = ${packId}`,
+    );
+    assert(kept === "1000000000", `pieces per carton stored as ${kept}`);
   });
 
   await step("the page raised no error", async () => {

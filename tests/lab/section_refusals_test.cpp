@@ -281,5 +281,64 @@ TEST_F(Refusals, DetailsQcAndSchedule) {
       });
 }
 
+// The whole-number members the Lab's inputs fill: a whole number beyond 64
+// bits either way (JSON reads 10^20 as a float, 2^63 as an unsigned) is
+// refused naming the section and the number, with nothing written, never
+// read as no value.
+TEST_F(Refusals, WholeNumbersBeyond64Bits) {
+  const struct {
+    const char* section;
+    const char* member;
+    std::string (*body)(const std::string& value);
+  } members[] = {
+      {"details", "pcs_per_carton",
+       [](const std::string& v) { return "{\"pcs_per_carton\":" + v + "}"; }},
+      {"details", "measurement_audit_min_pcs",
+       [](const std::string& v) { return "{\"measurement_audit_min_pcs\":" + v + "}"; }},
+      {"artwork", "colour_count",
+       [](const std::string& v) {
+         return "{\"artwork\":[{\"technique\":\"print\",\"colour_count\":" + v + "}]}";
+       }},
+      {"artwork", "stitch_count_est",
+       [](const std::string& v) {
+         return "{\"artwork\":[{\"technique\":\"embroidery\",\"stitch_count_est\":" + v + "}]}";
+       }},
+      {"construction", "op_no",
+       [](const std::string& v) {
+         return "{\"construction\":[{\"op_no\":" + v + ",\"operation\":\"Sew\"}]}";
+       }},
+  };
+  const struct {
+    const char* typed;
+    const char* words;
+  } numbers[] = {
+      {"100000000000000000000", "invalid type: floating point `1e20`, expected i64"},
+      {"9223372036854775808", "invalid value: integer `9223372036854775808`, expected i64"},
+      {"-9223372036854775809",
+       "invalid type: floating point `-9.223372036854776e18`, expected i64"},
+      {"1.8446744073709552e19",
+       "invalid type: floating point `1.8446744073709552e19`, expected i64"},
+  };
+  for (const auto& m : members) {
+    SCOPED_TRACE(m.member);
+    for (const auto& n : numbers) {
+      expect_refused(bench, m.section,
+                     {{n.typed, m.body(n.typed),
+                       std::string("400 validation: invalid ") + m.section + ": " + n.words}});
+    }
+    // The member is read at all: the largest whole number is kept as sent.
+    EXPECT_EQ(bench.outcome(m.section, m.body("9223372036854775807")), "ok");
+  }
+  EXPECT_EQ(
+      bench.shell("SELECT pcs_per_carton, measurement_audit_min_pcs FROM "
+                  "tech_pack_version_details WHERE version_id = " +
+                  std::to_string(bench.version()) +
+                  "; SELECT colour_count, stitch_count_est FROM tech_pack_artwork_placements; "
+                  "SELECT op_no FROM tech_pack_construction_ops WHERE version_id = " +
+                  std::to_string(bench.version())),
+      "9223372036854775807,9223372036854775807\nNULL,9223372036854775807\n"
+      "9223372036854775807\n");
+}
+
 }  // namespace
 }  // namespace loomaris

@@ -50,14 +50,18 @@ export function ArtworkCareSection({ doc, readOnly, syncKey, onSave, onSaveDetai
     setRows((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
   const submit = () =>
     quietly(save.run(() => onSave("artwork", artworkBody(rows))).then(() => rowsSaved(rows)));
-  const submitCare = () => {
-    const details = detailsChange(
-      careFields,
-      form,
-      storedCareForm(doc.details, doc.size_set ?? []),
+  // The form is read inside the save, so a count it cannot keep is shown as
+  // the save's refusal and nothing is sent.
+  const submitCare = () =>
+    quietly(
+      careSave
+        .run(() =>
+          onSaveDetails(
+            detailsChange(careFields, form, storedCareForm(doc.details, doc.size_set ?? [])),
+          ),
+        )
+        .then(() => formSaved(form)),
     );
-    quietly(careSave.run(() => onSaveDetails(details)).then(() => formSaved(form)));
-  };
 
   const field = (
     index: number,

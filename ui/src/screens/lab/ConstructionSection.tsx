@@ -5,18 +5,24 @@ import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
 import { EditableRowsTable, LabSectionCard, RemoveCell, rowInputs } from "./shared";
 import { quietly, useSaveStatus } from "../../shell/editedCopy";
 import { MeasureFields } from "../../shell/measurementText";
+import { readWhole, wholeField } from "../../api/money";
 import { useRows, type EditorProps } from "./sectionEditor";
 import { rowsLead } from "./carriedCopies";
 import { ChoiceSelect } from "../../shell/fields";
 
-// What a refusal calls an operation: its description, else its number.
+// What a refusal calls an operation: its description, else its number (its
+// place when the number typed is none the save keeps).
 function operationLabel(row: ConstructionOp, index: number): string {
-  return text(row.operation).trim() || `Op ${integerOrNull(row.op_no) ?? index + 1}`;
+  const typed = readWhole(text(row.op_no));
+  return (
+    text(row.operation).trim() || `Op ${typed.ok && typed.value !== null ? typed.value : index + 1}`
+  );
 }
 
 // The section "construction" as typed. The seam allowance reads through the
 // one measurement reader ("3/8" goes as 0.375; the column keeps no display
-// form); a text that is no measurement throws the refusal, naming its row.
+// form); a text that is no measurement throws the refusal, naming its row. The
+// operation number is a whole number, its place when blank.
 const SEAM_UNITS = ["in", "cm", "mm"];
 
 // The seam allowance unit the row's select shows, and so what its save sends.
@@ -28,7 +34,9 @@ export function constructionSaveBody(rows: ConstructionOp[]): ConstructionSaveBo
   const fields = new MeasureFields();
   const body = {
     construction: rows.map((row, index) => ({
-      op_no: integerOrNull(row.op_no) ?? index + 1,
+      op_no:
+        wholeField(text(row.op_no), `Operation number of ${operationLabel(row, index)}`) ??
+        index + 1,
       operation: text(row.operation),
       stitch_type: blankToNull(row.stitch_type),
       iso_stitch_class: blankToNull(row.iso_stitch_class),

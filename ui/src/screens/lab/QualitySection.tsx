@@ -50,10 +50,13 @@ export function QualitySection({ doc, readOnly, syncKey, onSave, onSaveDetails }
           testsSaved(tests);
         }),
     );
-  const submitAql = () => {
-    const details = detailsChange(aqlFields, aql, aqlForm(doc.details));
-    quietly(aqlSave.run(() => onSaveDetails(details)).then(() => aqlSaved(aql)));
-  };
+  // Read inside the save, so a count it cannot keep is the save's refusal.
+  const submitAql = () =>
+    quietly(
+      aqlSave
+        .run(() => onSaveDetails(detailsChange(aqlFields, aql, aqlForm(doc.details))))
+        .then(() => aqlSaved(aql)),
+    );
   const aqlInput = (key: keyof AqlForm, extra: Record<string, unknown> = {}) => (
     <input
       value={aql[key]}

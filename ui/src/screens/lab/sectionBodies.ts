@@ -5,17 +5,21 @@ import type { ArtworkPlacement, LabTest, QcCheckpoint, ScheduleMilestone } from 
 import { MeasureFields } from "../../shell/measurementText";
 import { changedMembers } from "../../shell/copyRebase";
 import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
+import { PIECE_BOUND, wholeField } from "../../api/money";
 
 // The production ratio typed as "S:2, M:3": pieces whose size is empty or
 // whose quantity is not a finite number are dropped; a later piece for the
-// same size replaces an earlier one.
-export function readRatio(typed: string): Record<string, number> {
+// same size replaces an earlier one. As a save reads it (`whole`), a quantity
+// that is a number but no whole count of pieces within the piece bound
+// throws the refusal naming its size, so nothing is sent.
+export function readRatio(typed: string, whole = false): Record<string, number> {
   const ratio: Record<string, number> = {};
   for (const piece of typed.split(",")) {
     const [size = "", quantity = ""] = piece.split(":").map((part) => part.trim());
     if (size === "" || quantity === "") continue;
     const n = Number(quantity);
-    if (Number.isFinite(n)) ratio[size] = n;
+    if (!Number.isFinite(n)) continue;
+    ratio[size] = whole ? (wholeField(quantity, `Ratio of ${size}`, PIECE_BOUND) ?? n) : n;
   }
   return ratio;
 }
@@ -136,11 +140,11 @@ export function careFields(form: CareForm): Record<string, unknown> {
     artwork_none_confirmed: Boolean(form.artwork_none_confirmed),
     care_symbols: careSymbols(form.care_symbols),
     shrinkage_max_pct: numberOrNull(form.shrinkage_max_pct),
-    pcs_per_carton: integerOrNull(form.pcs_per_carton),
+    pcs_per_carton: wholeField(form.pcs_per_carton, "Pieces per carton", PIECE_BOUND),
     net_weight_value: numberOrNull(form.net_weight_value),
     gross_weight_value: numberOrNull(form.gross_weight_value),
     weight_unit: blankToNull(form.weight_unit),
-    production_ratio: readRatio(form.production_ratio),
+    production_ratio: readRatio(form.production_ratio, true),
   };
 }
 
@@ -178,7 +182,11 @@ export function aqlFields(form: AqlForm): Record<string, unknown> {
     aql_critical: numberOrNull(form.aql_critical),
     aql_major: numberOrNull(form.aql_major),
     aql_minor: numberOrNull(form.aql_minor),
-    measurement_audit_min_pcs: integerOrNull(form.measurement_audit_min_pcs),
+    measurement_audit_min_pcs: wholeField(
+      form.measurement_audit_min_pcs,
+      "Measurement audit — min pieces",
+      PIECE_BOUND,
+    ),
   };
 }
 
@@ -194,7 +202,8 @@ function placementLabel(row: ArtworkPlacement, index: number): string {
 // The section "artwork" as typed. The size, the distance from the anchor and
 // the placement tolerance read through the one measurement reader ("2 1/2"
 // goes as 2.5; the columns keep no display form); a text that is no
-// measurement throws the refusal, naming its placement and field.
+// measurement throws the refusal, naming its placement and field. The colour
+// and stitch counts are whole numbers: a fraction or one past the bound throws.
 export function artworkBody(rows: ArtworkPlacement[]): ArtworkSaveBody {
   const fields = new MeasureFields();
   const measure = (index: number, key: keyof ArtworkPlacement, what: string) =>
@@ -212,11 +221,17 @@ export function artworkBody(rows: ArtworkPlacement[]): ArtworkSaveBody {
       distance_from_landmark: measure(index, "distance_from_landmark", "distance from anchor"),
       placement_tolerance: measure(index, "placement_tolerance", "placement tolerance"),
       size_tolerance_pct: numberOrNull(row.size_tolerance_pct),
-      colour_count: integerOrNull(row.colour_count),
+      colour_count: wholeField(
+        text(row.colour_count),
+        `Colour count of ${placementLabel(row, index)}`,
+      ),
       colour_refs: blankToNull(row.colour_refs),
       same_all_sizes: Boolean(row.same_all_sizes),
       durability: blankToNull(row.durability),
-      stitch_count_est: integerOrNull(row.stitch_count_est),
+      stitch_count_est: wholeField(
+        text(row.stitch_count_est),
+        `Stitch count of ${placementLabel(row, index)}`,
+      ),
       backing: blankToNull(row.backing),
       sort_order: index,
     })),

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { ArtworkPlacement, ConstructionOp, PomRow } from "../../api/replies";
 import { constructionSaveBody } from "./ConstructionSection";
 import { chartSizesQuestion, sizesWithoutValues } from "./MeasurementsSection";
-import { artworkBody } from "./sectionBodies";
+import { aqlFields, aqlForm, artworkBody, careFields, careForm } from "./sectionBodies";
 
 const op = (fields: Partial<ConstructionOp>): ConstructionOp => ({
   op_no: 1,
@@ -80,6 +80,84 @@ describe("the construction and artwork lengths as typed", () => {
       "Not a number, so nothing was saved: Logo, height: “2 1/2in”; " +
         "Screen print, distance from anchor: “three”; Artwork 3, width: “2 3/2”; " +
         "Artwork 3, placement tolerance: “±1/4”. Type measurements as 27.5, 27 1/2 or 27½.",
+    );
+  });
+});
+
+// The Lab's whole-number inputs, as each save reads them: a whole number
+// within the bound the core keeps for it (pieces at 10^9, other counts at
+// 10^15) is sent as typed, a fraction or one past the bound stops the save
+// naming the field, and a blank goes as it always went.
+describe("the Lab's whole-number inputs", () => {
+  const inputs = [
+    {
+      label: "Pieces per carton",
+      bound: "1000000000",
+      blank: null,
+      send: (typed: string) =>
+        careFields({ ...careForm({}), pcs_per_carton: typed }).pcs_per_carton,
+    },
+    {
+      label: "Ratio of M",
+      bound: "1000000000",
+      blank: undefined,
+      send: (typed: string) =>
+        (
+          careFields({ ...careForm({}), production_ratio: `S:2, M:${typed}` })
+            .production_ratio as Record<string, number>
+        ).M,
+    },
+    {
+      label: "Measurement audit — min pieces",
+      bound: "1000000000",
+      blank: null,
+      send: (typed: string) =>
+        aqlFields({ ...aqlForm({}), measurement_audit_min_pcs: typed }).measurement_audit_min_pcs,
+    },
+    {
+      label: "Colour count of Logo",
+      bound: "1000000000000000",
+      blank: null,
+      send: (typed: string) =>
+        artworkBody([placement({ colour_count: typed })]).artwork[0].colour_count,
+    },
+    {
+      label: "Stitch count of Logo",
+      bound: "1000000000000000",
+      blank: null,
+      send: (typed: string) =>
+        artworkBody([placement({ stitch_count_est: typed })]).artwork[0].stitch_count_est,
+    },
+    {
+      label: "Operation number of Hem",
+      bound: "1000000000000000",
+      blank: 1,
+      send: (typed: string) => constructionSaveBody([op({ op_no: typed })]).construction[0].op_no,
+    },
+  ];
+  const past = (bound: string) => (BigInt(bound) + 1n).toString();
+
+  it.each(inputs)("$label takes a whole number up to its bound, and a blank as before", (input) => {
+    expect(input.send("24")).toBe(24);
+    expect(input.send(" 1200 ")).toBe(1200);
+    expect(input.send("12.0")).toBe(12);
+    expect(input.send(input.bound)).toBe(Number(input.bound));
+    expect(input.send("")).toBe(input.blank);
+  });
+
+  it.each(inputs)("$label stops the save on a fraction or a number past its bound", (input) => {
+    for (const [typed, problem] of [
+      ["12.5", `${input.label} is not a whole number: 12.5`],
+      [past(input.bound), `${input.label} is too large to keep: ${past(input.bound)}`],
+      ["100000000000000000000", `${input.label} is too large to keep: 100000000000000000000`],
+      [`-${past(input.bound)}`, `${input.label} is too large to keep: -${past(input.bound)}`],
+    ])
+      expect(() => input.send(typed), typed).toThrow(problem);
+  });
+
+  it("names an unnamed operation by its place when its number is refused", () => {
+    expect(() => constructionSaveBody([op({}), op({ op_no: "2.5", operation: "" })])).toThrow(
+      "Operation number of Op 2 is not a whole number: 2.5",
     );
   });
 });
