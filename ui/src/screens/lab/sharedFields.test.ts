@@ -9,7 +9,7 @@ import {
   detailsChange,
   storedCareForm,
 } from "./sectionBodies";
-import { overviewDetails, overviewForm } from "./styleOverviewForm";
+import { overviewDetails, overviewForm, overviewHeader } from "./styleOverviewForm";
 
 // Origin country is shown by "2 · Style Overview" and "7 · Artwork, Care &
 // Packaging"; either section's save leaves the one stored value in both.
@@ -133,5 +133,32 @@ describe("a default the care form shows", () => {
   ])("typed %j saves %j", (typed, sent) => {
     expect(careForm(stored).weight_unit).toBe("kg");
     expect(save(typed)).toEqual(sent);
+  });
+});
+
+// The compliance mode is kept twice: in the version's details, which the form
+// edits, and on the pack, which its documents print. The form shows the one a
+// save would send to both.
+describe("the compliance mode the Style Overview shows", () => {
+  const cases: { name: string; details: unknown; own: unknown; shown: string }[] = [
+    { name: "the details' mode", details: "local", own: "export", shown: "local" },
+    {
+      name: "the pack's own when the details hold none",
+      details: null,
+      own: "export",
+      shown: "export",
+    },
+    { name: "nothing when neither holds one", details: null, own: null, shown: "" },
+  ];
+  it.each(cases)("shows $name and saves it to both", ({ details, own, shown }) => {
+    const form = overviewForm({
+      id: 1,
+      compliance_mode: own,
+      details: { compliance_mode: details },
+    } as unknown as PackView);
+    expect(form.compliance_mode).toBe(shown);
+    const sent = shown === "" ? null : shown;
+    expect(overviewHeader(form).compliance_mode).toBe(sent);
+    expect(overviewDetails(form).compliance_mode).toBe(sent);
   });
 });

@@ -20,7 +20,9 @@ export function overviewForm(doc: PackView): OverviewForm {
   return {
     base_size: text(doc.base_size) || text(doc.version?.base_size),
     measurement_condition: text(doc.measurement_condition),
-    compliance_mode: text(details.compliance_mode),
+    // The details' mode; with none there, the pack's own (the one its
+    // documents print), so a save never clears a mode the form did not show.
+    compliance_mode: text(details.compliance_mode) || text(doc.compliance_mode),
     key_features: Array.isArray(details.key_features)
       ? (details.key_features as unknown[]).map(text).join("\n")
       : "",
