@@ -32,7 +32,9 @@ bool write_lock_is_held(const std::filesystem::path& db_file) {
 ShellWriteLock::ShellWriteLock(const std::filesystem::path& db_file) : db_file_(db_file) {
   shell_ = popen(("sqlite3 " + shell_quote(db_file.string()) + " > /dev/null").c_str(), "w");
   if (!shell_) throw std::runtime_error("cannot start the sqlite3 shell");
-  std::fputs("BEGIN IMMEDIATE;\n", shell_);
+  // The probe below takes the lock for a moment itself: the shell waits that
+  // out rather than failing its BEGIN.
+  std::fputs(".timeout 5000\nBEGIN IMMEDIATE;\n", shell_);
   std::fflush(shell_);
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!write_lock_is_held(db_file_)) {
