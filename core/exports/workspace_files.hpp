@@ -16,7 +16,8 @@ namespace loomaris::exports {
 // The file a stored path names in the current workspace (base/workspace_folder.hpp).
 using loomaris::workspace_file_of;
 
-// The whole file, or none when it cannot be read (missing, a folder, no access).
+// The whole file, or none when it cannot be read (missing, a folder, a
+// link, no access).
 std::optional<std::string> read_whole_file(const std::filesystem::path& path);
 
 // The folder of the workspace that exported documents are written into.

@@ -274,8 +274,9 @@ TEST(OutboxSender, OnlyAnExportedPacketPdfInTheExportsFolderIsUploaded) {
       "the send.";
   testing::TempDir outside;
   // What a case writes at its path first: nothing (the live database), a
-  // copy of the database, or the given bytes.
-  enum class Put { Nothing, DatabaseCopy, Bytes };
+  // copy of the database, the given bytes, or a link to a file of them
+  // outside the workspace.
+  enum class Put { Nothing, DatabaseCopy, Bytes, LinkToBytes };
   struct Case {
     const char* what;
     std::string path;  // the asset row's
@@ -297,6 +298,8 @@ TEST(OutboxSender, OnlyAnExportedPacketPdfInTheExportsFolderIsUploaded) {
       {"a path outside the workspace", (outside.path() / "p.pdf").string(), Put::Bytes, pdf,
        "rfq_pdf"},
       {"an asset of another kind", "exports/p.pdf", Put::Bytes, pdf, "reference"},
+      {"a link in the exports folder to a PDF elsewhere", "exports/link.pdf", Put::LinkToBytes, pdf,
+       "rfq_pdf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -312,7 +315,13 @@ TEST(OutboxSender, OnlyAnExportedPacketPdfInTheExportsFolderIsUploaded) {
         bytes.assign(std::istreambuf_iterator<char>(in), {});
       }
       std::filesystem::create_directories(file.parent_path());
-      std::ofstream(file, std::ios::binary) << bytes;
+      if (c.put == Put::LinkToBytes) {
+        const std::filesystem::path target = outside.path() / "linked.pdf";
+        std::ofstream(target, std::ios::binary) << bytes;
+        std::filesystem::create_symlink(target, file);
+      } else {
+        std::ofstream(file, std::ios::binary) << bytes;
+      }
       sha = sha256_hex(bytes);
     }
     ws.db().execute("UPDATE assets SET path = ?1, kind = ?2, sha256 = ?3", c.path, c.kind, sha);
