@@ -90,7 +90,7 @@ try {
       unit: "in",
       sizes: ["S", "M"],
       ratios: {},
-      poms: [{ code: "A", name: "Chest", values: { S: 18, M: 19 } }],
+      poms: [{ code: "CH", name: "Chest", values: { S: 18, M: 19 } }],
     });
     await made("POST", "/session/enable", { actor_id: ceoId });
     await made("POST", "/session/login", { username: "nadia", password: "ceo-password-1" });

@@ -209,7 +209,7 @@ try {
     page.on("request", (request) => request.url().endsWith("/apply-chart") && applies.push(request.url()));
     await stayOnChartQuestion(
       "Middle block (in)",
-      "The chart “Middle block” has no values for sizes S and XXL of this pack — replacing the table with it leaves them empty on every point of measure, and an empty size blocks a freeze.",
+      "The chart “Middle block” has no values for sizes S and XXL of this pack — replacing the table with it leaves them empty where its points of measure hold no value, and an empty size blocks a freeze.",
     );
     assert(poms() === starter, `Stay changed the POMs: ${poms()}`);
 
@@ -223,7 +223,7 @@ try {
   await step("a chart with values on only some of the sizes it lists asks, naming the pack's sizes it holds none for", async () => {
     await stayOnChartQuestion(
       "Sparse block (in)",
-      "The chart “Sparse block” has no values for sizes S, XL and XXL of this pack — replacing the table with it leaves them empty on every point of measure, and an empty size blocks a freeze.",
+      "The chart “Sparse block” has no values for sizes S, XL and XXL of this pack — replacing the table with it leaves them empty where its points of measure hold no value, and an empty size blocks a freeze.",
     );
     assert(widePoms() === "MB:L=21.0,M=20.0,XL=22.0", `Stay changed the POMs: ${widePoms()}`);
 

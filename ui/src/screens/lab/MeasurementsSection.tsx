@@ -92,6 +92,26 @@ export function sizesWithoutValues(
   return packSizes.filter((size) => !valued.has(size));
 }
 
+// The pack's sizes, in its order, that a row the chart adds holds no value
+// for: each such row is stored empty there. A merge adds only the rows whose
+// codes the pack does not hold yet.
+export function sizesLeftEmpty(
+  packSizes: readonly string[],
+  chart: Pick<SizeChart, "sizes" | "poms">,
+  mode: string,
+  packCodes: readonly string[],
+) {
+  const held = new Set(packCodes);
+  const added = (Array.isArray(chart.poms) ? chart.poms : []).filter(
+    (row) =>
+      row !== null &&
+      typeof row === "object" &&
+      !(mode === "merge" && held.has(text((row as { code?: unknown }).code))),
+  );
+  const valued = added.map((row) => new Set(rowSizesWithValues(row, chart.sizes ?? [])));
+  return packSizes.filter((size) => valued.some((sizes) => !sizes.has(size)));
+}
+
 function listed(names: readonly string[]): string {
   if (names.length <= 1) return names.join("");
   return `${names.slice(0, -1).join(", ")} and ${names[names.length - 1]}`;
@@ -110,7 +130,7 @@ export function chartSizesQuestion(
   const them = missing.length === 1 ? "it" : "them";
   const left =
     mode === "replace"
-      ? `replacing the table with it leaves ${them} empty on every point of measure`
+      ? `replacing the table with it leaves ${them} empty where its points of measure hold no value`
       : `the points of measure it adds are left empty there`;
   return {
     text: `The chart “${name}” has no values for ${sizes} of this pack — ${left}, and an empty size blocks a freeze.`,
@@ -172,9 +192,11 @@ export function MeasurementsSection({
   // not saved yet are dropped: asked first; Stay sends nothing.
   const apply = async () => {
     const chosen = charts.find((entry) => String(entry.id) === chart);
-    const missing = chosen ? sizesWithoutValues(sizes, chosen) : [];
-    const shared = missing.length < sizes.length;
-    if (shared && missing.length > 0 && chosen) {
+    // A chart with values for none of the pack's sizes is refused by the core.
+    const shared = chosen ? sizesWithoutValues(sizes, chosen).length < sizes.length : false;
+    const codes = (doc.poms ?? []).map((pom) => text(pom.code));
+    const missing = chosen && shared ? sizesLeftEmpty(sizes, chosen, mode, codes) : [];
+    if (missing.length > 0 && chosen) {
       if (!(await ask(chartSizesQuestion(chosen.name, missing, mode)))) return;
     }
     if (!(await mayDropUnsaved(ask, edited ? [scope] : [], "applyChart"))) return;

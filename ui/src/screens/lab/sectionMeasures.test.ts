@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ArtworkPlacement, ConstructionOp, PomRow } from "../../api/replies";
 import { constructionSaveBody } from "./ConstructionSection";
-import { chartSizesQuestion, sizesWithoutValues } from "./MeasurementsSection";
+import { chartSizesQuestion, sizesLeftEmpty, sizesWithoutValues } from "./MeasurementsSection";
 import { aqlFields, aqlForm, artworkBody, careFields, careForm } from "./sectionBodies";
 
 const op = (fields: Partial<ConstructionOp>): ConstructionOp => ({
@@ -244,9 +244,25 @@ describe("a size chart that holds values for only some of the pack's sizes", () 
     expect(sizesWithoutValues(tops, { sizes: labels, poms: poms as PomRow[] })).toEqual(missing);
   });
 
+  // The question names every size some added row is stored empty on, not only
+  // those no row holds; a merge adds only the rows whose codes are new.
+  const rows = [
+    { code: "A", name: "Chest", values: { S: 20, M: 21 } },
+    { code: "Z", name: "Hip", values: { M: 31, XL: 33 } },
+  ];
+  it.each<[string, string, string[], string[]]>([
+    ["replace: each row's empty sizes", "replace", [], ["S", "L", "XL"]],
+    ["merge: the rows the pack lacks", "merge", ["A"], ["S", "L"]],
+    ["merge: every row new", "merge", ["B"], ["S", "L", "XL"]],
+    ["merge: nothing added", "merge", ["A", "Z"], []],
+  ])("%s", (_, mode, codes, empty) => {
+    const chart = { sizes: ["S", "M", "L", "XL"], poms: rows as unknown as PomRow[] };
+    expect(sizesLeftEmpty(["S", "M", "L", "XL"], chart, mode, codes)).toEqual(empty);
+  });
+
   it("asks naming the pack's sizes without values, in the words of each mode", () => {
     expect(chartSizesQuestion("Tee block", ["XL", "XXL"], "replace")).toEqual({
-      text: "The chart “Tee block” has no values for sizes XL and XXL of this pack — replacing the table with it leaves them empty on every point of measure, and an empty size blocks a freeze.",
+      text: "The chart “Tee block” has no values for sizes XL and XXL of this pack — replacing the table with it leaves them empty where its points of measure hold no value, and an empty size blocks a freeze.",
       yes: "Apply the chart",
       no: "Stay",
     });
