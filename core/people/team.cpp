@@ -108,7 +108,7 @@ TeamMemberInput read_team_member_input(const Json& body) {
   in.display_name = string_member(body, "display_name").value_or("");
   in.designation = string_member(body, "designation").value_or("");
   in.band = string_member(body, "band").value_or("");
-  in.salary_minor = json::get_i64(body, "salary_minor");
+  in.salary_minor = whole_number_field(body, "salary_minor");
   in.currency = string_member(body, "currency");
   in.joined_date = string_member(body, "joined_date");
   auto flag = body.find("designer_assignable");

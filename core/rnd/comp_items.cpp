@@ -33,6 +33,16 @@ IdEdit int_edit(const Json& body, const char* key) {
   return {};
 }
 
+// The same for a money member: a whole number beyond 64 bits is refused
+// (whole_number_field), never read as a member left out.
+IdEdit money_edit(const Json& body, const char* key) {
+  auto it = body.find(key);
+  if (it == body.end()) return {};
+  if (it->is_null()) return {true, std::nullopt};
+  if (auto value = whole_number_field(body, key)) return {true, value};
+  return {};
+}
+
 CompItem require_comp_item(db::Connection& db, int64_t id) {
   std::optional<CompItem> item = get_comp_item(db, id);
   if (!item) throw CoreError::not_found("rnd comp item", id);
@@ -126,7 +136,7 @@ ApiReply handle_post_rnd_comp_items(CoreState& core, const std::optional<Json>& 
   std::string name = require_text_field(obj, "name");
   std::optional<int64_t> actor = actor_id_of(body);
   std::optional<int64_t> style_id = json::get_i64(obj, "style_id");
-  std::optional<int64_t> ours = json::get_i64(obj, "ours_override_minor");
+  std::optional<int64_t> ours = whole_number_field(obj, "ours_override_minor");
   people::check_rnd_edit(core.db, actor);
   name = trimmed(name);
   require_style(core.db, style_id);
@@ -154,7 +164,7 @@ ApiReply handle_put_rnd_comp_items(CoreState& core, std::string_view id_segment,
     name = it->get<std::string>();
   }
   IdEdit style_edit = int_edit(obj, "style_id");
-  IdEdit ours_edit = int_edit(obj, "ours_override_minor");
+  IdEdit ours_edit = money_edit(obj, "ours_override_minor");
   std::optional<int64_t> actor = actor_id_of(body);
   people::check_rnd_edit(core.db, actor);
   CompItem item = require_comp_item(core.db, id);

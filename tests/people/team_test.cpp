@@ -113,6 +113,40 @@ TEST_F(Team, SignedInViewerDecidesPay) {
   EXPECT_TRUE(sees_pay("?actor=" + id(designer)));
 }
 
+// A salary past the money bound or past 64 bits is refused naming the member,
+// on an add and on an edit, never stored as no salary.
+TEST_F(Team, ASalaryBeyondTheBoundIsRefusedNamed) {
+  const std::string person = R"({"display_name":"a","designation":"x","band":"Senior",)";
+  const std::string bound =
+      "validation error: salary_minor must be between -1000000000000000 and 1000000000000000";
+  const struct {
+    const char* salary;
+    std::string refusal;
+  } cases[] = {
+      {"1000000000000001", bound},
+      {"9223372036854775807", bound},
+      {"9223372036854775808", "non-integer field: salary_minor"},
+      {"1e308", "non-integer field: salary_minor"},
+      {"-9223372036854775809", "non-integer field: salary_minor"},
+  };
+  const std::string rina = list()["members"][0].dump();
+  const std::string rina_id = id(list()["members"][0]["id"].get<int64_t>());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.salary);
+    const std::string salary = R"("salary_minor":)" + std::string(c.salary) + "}";
+    ApiReply added = ws.call("POST", "/api/v1/team/members", body(person + salary));
+    EXPECT_EQ(added.status, 400);
+    EXPECT_EQ(error_message(added), c.refusal);
+    ApiReply edited =
+        ws.call("PUT", "/api/v1/team/members/" + rina_id,
+                body(R"({"display_name":"Rina","designation":"Cutter","band":"Senior",)" + salary));
+    EXPECT_EQ(edited.status, 400);
+    EXPECT_EQ(error_message(edited), c.refusal);
+    ASSERT_EQ(list()["members"].size(), 1u);
+    EXPECT_EQ(list()["members"][0].dump(), rina);
+  }
+}
+
 TEST_F(Team, MemberChecksAndEdits) {
   auto post = [&](const std::string& b) {
     return ws.call("POST", "/api/v1/team/members", body(b));

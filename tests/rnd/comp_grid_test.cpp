@@ -172,6 +172,23 @@ TEST_F(CompItems, RefusalsWriteNothing) {
        400,
        "validation error: ours_override_minor must be between -1000000000000000 and "
        "1000000000000000"},
+      // Our price past the money bound or past 64 bits, never read as left out.
+      {"POST", "comp-items", Json{{"name", "A"}, {"ours_override_minor", INT64_MAX}}, 400,
+       "validation error: ours_override_minor must be between -1000000000000000 and "
+       "1000000000000000"},
+      {"POST", "comp-items", Json{{"name", "A"}, {"ours_override_minor", 9223372036854775808ULL}},
+       400, "non-integer field: ours_override_minor"},
+      {"POST", "comp-items", Json{{"name", "A"}, {"ours_override_minor", 1e308}}, 400,
+       "non-integer field: ours_override_minor"},
+      {"POST", "comp-items", Json{{"name", "A"}, {"ours_override_minor", -1e308}}, 400,
+       "non-integer field: ours_override_minor"},
+      {"PUT", "comp-items/1", Json{{"ours_override_minor", INT64_MAX}}, 400,
+       "validation error: ours_override_minor must be between -1000000000000000 and "
+       "1000000000000000"},
+      {"PUT", "comp-items/1", Json{{"ours_override_minor", 9223372036854775808ULL}}, 400,
+       "non-integer field: ours_override_minor"},
+      {"PUT", "comp-items/1", Json{{"ours_override_minor", 1e308}}, 400,
+       "non-integer field: ours_override_minor"},
       {"POST", "comp-items", Json{{"name", "A"}, {"actor_id", RndWorkspace::kDesigner}}, 403,
        "forbidden: rafi (Designer) cannot edit the R&D Lab — the core grants R&D edits to the "
        "CEO, the Project Manager and the Marketer"},
