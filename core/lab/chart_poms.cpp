@@ -165,7 +165,8 @@ std::vector<PomInput> decode_pom_inputs(const seasons::SizeChart& chart) {
 }
 
 ChartApplied apply_chart_poms(db::Connection& db, int64_t version_id,
-                              const seasons::SizeChart& chart, ChartApply mode) {
+                              const seasons::SizeChart& chart, ChartApply mode,
+                              const std::vector<std::string>& pack_sizes) {
   ChartPoms decoded = decode_chart_poms(chart);
   ChartApplied applied{0, std::move(decoded.cells_left_out)};
   // The codes a merge keeps are read inside the transaction that writes.
@@ -174,25 +175,31 @@ ChartApplied apply_chart_poms(db::Connection& db, int64_t version_id,
       "SELECT code FROM tech_pack_poms WHERE version_id = ?1",
       [](const db::Statement& row) { return row.get_text(0); }, version_id);
   const std::set<std::string> existing(codes.begin(), codes.end());
-  if (mode == ChartApply::Replace) delete_version_poms(db, version_id);
+  std::vector<const PomInput*> written;
   for (const auto& input : decoded.inputs) {
     if (mode == ChartApply::Merge && existing.contains(input.code)) continue;
-    insert_pom_with_values(db, version_id, input, input.sort_order);
+    written.push_back(&input);
+  }
+  refuse_values_off_pack_sizes(pack_sizes, chart, written);
+  if (mode == ChartApply::Replace) delete_version_poms(db, version_id);
+  for (const PomInput* input : written) {
+    insert_pom_with_values(db, version_id, *input, input->sort_order);
     ++applied.copied;
   }
   tx.commit();
   return applied;
 }
 
-void refuse_chart_without_pack_sizes(const std::vector<std::string>& pack_sizes,
-                                     const seasons::SizeChart& chart) {
+void refuse_values_off_pack_sizes(const std::vector<std::string>& pack_sizes,
+                                  const seasons::SizeChart& chart,
+                                  const std::vector<const PomInput*>& written) {
   if (pack_sizes.empty()) return;
-  // A size counts where a row holds a value for it: a label with no value in
-  // any row would store nothing there, as a label the pack lacks does.
   std::set<std::string> valued;
-  for (const auto& input : decode_pom_inputs(chart)) {
-    for (const auto& entry : input.values) valued.insert(entry.first);
+  for (const PomInput* input : written) {
+    for (const auto& entry : input->values) valued.insert(entry.first);
   }
+  // Nothing valued stores nothing under any size: names only, or no rows.
+  if (valued.empty()) return;
   for (const auto& size : pack_sizes) {
     if (valued.contains(size)) return;
   }
@@ -236,8 +243,7 @@ ApiReply handle_post_tech_packs_apply_chart(CoreState& core, std::string_view id
   if (pack.locked) throw CoreError::locked("tech pack");
   auto chart = seasons::query_size_chart(db, chart_id);
   if (!chart) throw CoreError::not_found("size chart", chart_id);
-  refuse_chart_without_pack_sizes(pack.size_set, *chart);
-  const ChartApplied applied = apply_chart_poms(db, version.id, *chart, mode);
+  const ChartApplied applied = apply_chart_poms(db, version.id, *chart, mode, pack.size_set);
   if (mode == ChartApply::Replace) take_chart_measurement_unit(db, pack_id, *chart);
   db.execute("UPDATE tech_packs SET chart_id = ?1, updated_at = datetime('now') WHERE id = ?2",
              chart_id, pack_id);

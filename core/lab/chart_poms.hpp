@@ -53,20 +53,25 @@ struct ChartApplied {
 
 // Copies the chart's POMs into the version in one transaction (joining the
 // caller's). Does not look at the lock. Two rows with one code fail on the
-// version's unique code (a conflict) and leave the POMs as they were.
+// version's unique code (a conflict) and leave the POMs as they were. With the
+// pack's sizes given, the rows the apply would write are first checked
+// against them (refuse_values_off_pack_sizes); none given takes any chart.
 ChartApplied apply_chart_poms(db::Connection& db, int64_t version_id,
-                              const seasons::SizeChart& chart, ChartApply mode);
+                              const seasons::SizeChart& chart, ChartApply mode,
+                              const std::vector<std::string>& pack_sizes = {});
 
-// A chart that holds a value for none of the pack's sizes would store every
-// value under a size the pack does not have, or none at all, leaving the
-// pack's own sizes empty, and a pack's sizes stay as made: refused before
-// anything is written. A size counts where a row of the chart, as decoded,
-// holds a value for it (labels compared exactly); a label without values does
-// not. A pack without sizes yet takes any chart. Validation errors: those of
-// decode_chart_poms, "size chart \"{}\" has none of this pack's sizes — the
-// chart's sizes are {the sizes holding a value}; the pack's are {list}".
-void refuse_chart_without_pack_sizes(const std::vector<std::string>& pack_sizes,
-                                     const seasons::SizeChart& chart);
+// Rows that would store values only under sizes the pack does not have would
+// leave the pack's own sizes empty, and a pack's sizes stay as made: refused
+// before anything is written. Only the rows the apply writes count (a merge
+// skips the codes the version holds), and a size counts where one of them, as
+// decoded, holds a value for it (labels compared exactly). Rows holding no
+// value at all apply (a chart of names only, an empty chart), as does any chart
+// on a pack without sizes yet. Validation error: "size chart \"{}\" has none of
+// this pack's sizes — the chart's sizes are {the sizes holding a value}; the
+// pack's are {list}".
+void refuse_values_off_pack_sizes(const std::vector<std::string>& pack_sizes,
+                                  const seasons::SizeChart& chart,
+                                  const std::vector<const PomInput*>& written);
 
 // The pack takes the chart's measurement unit (a blank one changes nothing):
 // a pack made from a chart, or whose POMs a chart replaces, is measured in it.
@@ -74,10 +79,10 @@ void take_chart_measurement_unit(db::Connection& db, int64_t pack_id,
                                  const seasons::SizeChart& chart);
 
 // POST /tech-packs/{id}/apply-chart — edit guard — 400 invalid id, body, chart_id, mode, chart
-// rows or a chart without any of the pack's sizes; 404 tech pack or size chart; 409 locked or a
-// repeated code. Replacing takes the chart's unit as the pack's measurement unit; merging keeps the
-// pack's. Answers the pack view with `chart_cells_left_out`, the chart cells that held no number
-// (empty when none did).
+// rows or a chart whose written values lie only on sizes the pack lacks; 404 tech pack or size
+// chart; 409 locked or a repeated code. Replacing takes the chart's unit as the pack's measurement
+// unit; merging keeps the pack's. Answers the pack view with `chart_cells_left_out`, the chart
+// cells that held no number (empty when none did).
 ApiReply handle_post_tech_packs_apply_chart(CoreState& core, std::string_view id_segment,
                                             const std::optional<Json>& body);
 

@@ -8,6 +8,7 @@
 #include "lab/pack_builder.hpp"
 #include "lab/packs.hpp"
 #include "lab/revisions.hpp"
+#include "lab/sections/poms_section.hpp"
 #include "lab/version_rows.hpp"
 #include "lab/working_version.hpp"
 #include "support/replies.hpp"
@@ -347,26 +348,19 @@ TEST_F(PackEdits, ApplyingAChartReplacesOrMerges) {
             "400 validation error: mode must be \"replace\" or \"merge\", got \"x\"");
 }
 
-// A chart that holds a value for none of the pack's sizes would store every
-// value under a size the pack lacks, or nothing, and a pack's sizes stay:
-// refused in either mode, naming the chart's sizes that hold a value and the
-// pack's, with the pack exactly as it was (its POMs, values, chart link, unit,
-// snapshot and revisions, read through the sqlite3 shell). Labels the pack
-// shares count only with a value in some row. A chart with a value on one of
-// the pack's sizes, or a pack without sizes yet, takes it.
-TEST_F(PackEdits, AChartWithNoneOfThePacksSizesIsRefused) {
-  db().execute(
-      "INSERT INTO tech_pack_poms (version_id, code, name, sort_order) VALUES (?1, 'A', "
-      "'Chest', 0)",
-      version);
-  db().execute(
-      "INSERT INTO tech_pack_pom_values (pom_id, size_label, value) VALUES (?1, 'S', 20), (?1, "
-      "'M', 21)",
-      db().last_insert_rowid());
+// A chart whose rows, those the apply writes, store values only under sizes
+// the pack lacks would leave the pack's own sizes empty, and a pack's sizes
+// stay: refused in either mode, naming the sizes those rows hold a value for
+// and the pack's, with the pack exactly as it was (its POMs, values, chart
+// link, unit, snapshot and revisions, read through the sqlite3 shell). A row
+// a merge skips (its code held) counts for nothing. A chart holding no value
+// (names only, no rows) applies: a replace leaves names only or no POM, a
+// merge adds what it lacks. A value on one of the pack's sizes, or a pack
+// without sizes yet, takes any chart.
+TEST_F(PackEdits, AChartStoringValuesOnlyOffThePacksSizesIsRefused) {
   db().exec(
       "INSERT INTO size_charts (id, name, unit, sizes_json, poms_json, version) VALUES (8, "
-      "'Women', 'cm', '[]', '[{\"name\":\"Bust\",\"code\":\"B\",\"grade\":2,\"base_value\":90}]', "
-      "1)");
+      "'Women', 'cm', '[]', '[]', 1)");
   const auto everything = [&] {
     return testing::workspace_sqlite(
         ws.dir(),
@@ -375,53 +369,82 @@ TEST_F(PackEdits, AChartWithNoneOfThePacksSizesIsRefused) {
         "SELECT chart_id, chart_version, chart_name, snapshot_hash FROM tech_pack_versions; "
         "SELECT count(*) FROM tech_pack_revisions;");
   };
+  // The version's POMs as "code:name[size=value…]", in their order.
+  const auto poms = [&] {
+    std::string out;
+    for (const auto& pom : lab::load_version_poms(db(), version)) {
+      out += (out.empty() ? "" : " ") + pom.code + ":" + pom.name + "[";
+      std::string cells;
+      for (const auto& [size, cell] : pom.values) {
+        cells += (cells.empty() ? "" : ",") + size + "=" + text::double_to_display_text(cell);
+      }
+      out += cells + "]";
+    }
+    return out;
+  };
   const char* graded = R"([{"name":"Bust","code":"B","grade":2,"base_value":90}])";
+  const char* refused =
+      "size chart \"Women\" has none of this pack's sizes — the chart's sizes are ";
   const struct {
     const char* chart_sizes;
     const char* pack_sizes;
     const char* mode;
-    const char* refusal;         // none: applied
+    const char* refusal;         // none: applied, leaving `after`
     const char* poms = nullptr;  // none: one row graded around the middle label
+    const char* after = nullptr;
   } cases[] = {
-      {R"(["38","40","42"])", R"(["S","M"])", "replace",
-       "size chart \"Women\" has none of this pack's sizes — the chart's sizes are 38, 40, 42; "
-       "the pack's are S, M"},
-      {R"(["38","40","42"])", R"(["S","M"])", "merge",
-       "size chart \"Women\" has none of this pack's sizes — the chart's sizes are 38, 40, 42; "
-       "the pack's are S, M"},
-      {R"(["s","m"])", R"(["S","M"])", "replace",
-       "size chart \"Women\" has none of this pack's sizes — the chart's sizes are s, m; the "
-       "pack's are S, M"},
-      {R"([])", R"(["S","M"])", "replace",
-       "size chart \"Women\" has none of this pack's sizes — the chart's sizes are none; the "
-       "pack's are S, M"},
-      {R"(["M","L","XL"])", R"(["S","M"])", "replace", nullptr},
-      {R"(["38","40","42"])", R"([])", "merge", nullptr},
-      // The pack's labels, but values only elsewhere, blank, or no number.
-      {R"(["S","M","L"])", R"(["S","M"])", "replace",
-       "size chart \"Women\" has none of this pack's sizes — the chart's sizes are L; the pack's "
-       "are S, M",
+      {R"(["38","40","42"])", R"(["S","M"])", "replace", "38, 40, 42; the pack's are S, M"},
+      {R"(["38","40","42"])", R"(["S","M"])", "merge", "38, 40, 42; the pack's are S, M"},
+      {R"(["s","m"])", R"(["S","M"])", "replace", "s, m; the pack's are S, M"},
+      {R"(["M","L","XL"])", R"(["S","M"])", "replace", nullptr, nullptr, "B:Bust[L=90,M=88,XL=92]"},
+      {R"(["38","40","42"])", R"([])", "merge", nullptr, nullptr,
+       "A:Chest[M=21,S=20] B:Bust[38=88,40=90,42=92]"},
+      // The pack's labels, but values only elsewhere.
+      {R"(["S","M","L"])", R"(["S","M"])", "replace", "L; the pack's are S, M",
        R"([{"name":"Bust","values":{"L":44,"S":" ","M":"tbc"}},{"name":"Hem","values":[null]}])"},
-      {R"(["S","M"])", R"(["S","M"])", "merge",
-       "size chart \"Women\" has none of this pack's sizes — the chart's sizes are none; the "
-       "pack's are S, M",
-       R"([{"name":"Bust","values":{}},{"name":"Hem","vals":["", null]}])"},
-      {R"(["S","M"])", R"(["S","M"])", "replace",
-       "size chart \"Women\" has none of this pack's sizes — the chart's sizes are none; the "
-       "pack's are S, M",
-       R"([{"name":"Bust","base_size":"XL","grade":2,"base_value":90}])"},
-      {R"(["38"])", R"(["S","M"])", "replace",
-       "size chart \"Women\" has none of this pack's sizes — the chart's sizes are 38, XS; the "
-       "pack's are S, M",
+      {R"(["38"])", R"(["S","M"])", "replace", "38, XS; the pack's are S, M",
        R"([{"name":"Bust","values":{"38":20,"XS":19}}])"},
+      // No value at all: names only, a grade around no label, no rows.
+      {R"(["S","M"])", R"(["S","M"])", "merge", nullptr,
+       R"([{"name":"Bust","values":{}},{"name":"Hem","vals":["", null]}])",
+       "A:Chest[M=21,S=20] B:Hem[]"},
+      {R"(["S","M"])", R"(["S","M"])", "merge", nullptr,
+       R"([{"name":"Chest","code":"A"},{"name":"Hem","code":"H","values":{"S":" "}}])",
+       "A:Chest[M=21,S=20] H:Hem[]"},
+      {R"(["S","M"])", R"(["S","M"])", "replace", nullptr,
+       R"([{"name":"Bust","base_size":"XL","grade":2,"base_value":90}])", "A:Bust[]"},
+      {R"([])", R"(["S","M"])", "replace", nullptr, nullptr, "B:Bust[]"},
+      {R"(["S","M"])", R"(["S","M"])", "replace", nullptr, "[]", ""},
+      {R"(["S","M"])", R"(["S","M"])", "merge", nullptr, "[]", "A:Chest[M=21,S=20]"},
+      // A merge writes only the codes the version lacks: a held code's values
+      // elsewhere add nothing; a new code's values elsewhere are refused, named
+      // without the held code's.
+      {R"(["38","40"])", R"(["S","M"])", "merge", nullptr,
+       R"([{"name":"Chest","code":"A","vals":[80,82]}])", "A:Chest[M=21,S=20]"},
+      {R"(["38","40"])", R"(["S","M"])", "replace", "38, 40; the pack's are S, M",
+       R"([{"name":"Chest","code":"A","vals":[80,82]}])"},
+      {R"(["S","M","L"])", R"(["S","M"])", "merge", "XL; the pack's are S, M",
+       R"([{"name":"Chest","code":"A","vals":[80,82]},{"name":"Hem","values":{"XL":3}}])"},
       // One value on one of the pack's sizes, in any form the chart keeps.
       {R"(["S","M","L"])", R"(["S","M"])", "replace", nullptr,
-       R"([{"name":"Bust","values":{"L":44}},{"name":"Hem","values":{"M":"20 1/2"}}])"},
-      {R"(["S","M"])", R"(["S","M"])", "merge", nullptr, R"([{"name":"Bust","vals":[null,30]}])"},
+       R"([{"name":"Bust","values":{"L":44}},{"name":"Hem","values":{"M":"20 1/2"}}])",
+       "A:Bust[L=44] B:Hem[M=20.5]"},
+      {R"(["S","M"])", R"(["S","M"])", "merge", nullptr,
+       R"([{"name":"Bust","code":"B","vals":[null,30]}])", "A:Chest[M=21,S=20] B:Bust[M=30]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.chart_sizes) + " on " + c.pack_sizes + " " + c.mode + " " +
                  (c.poms ? c.poms : "graded"));
+    // The version holds Chest (A) with S 20 and M 21 before each case.
+    lab::delete_version_poms(db(), version);
+    db().execute(
+        "INSERT INTO tech_pack_poms (version_id, code, name, sort_order) VALUES (?1, 'A', "
+        "'Chest', 0)",
+        version);
+    db().execute(
+        "INSERT INTO tech_pack_pom_values (pom_id, size_label, value) VALUES (?1, 'S', 20), (?1, "
+        "'M', 21)",
+        db().last_insert_rowid());
     db().execute("UPDATE size_charts SET sizes_json = ?1, poms_json = ?2 WHERE id = 8",
                  std::string(c.chart_sizes), std::string(c.poms ? c.poms : graded));
     db().execute("UPDATE tech_packs SET size_set_json = ?1 WHERE id = ?2",
@@ -429,11 +452,12 @@ TEST_F(PackEdits, AChartWithNoneOfThePacksSizesIsRefused) {
     const std::string before = everything();
     ApiReply reply = ws.call("POST", path("/apply-chart"), Json{{"chart_id", 8}, {"mode", c.mode}});
     if (c.refusal) {
-      EXPECT_EQ(answer(reply), std::string("400 validation error: ") + c.refusal);
+      EXPECT_EQ(answer(reply), std::string("400 validation error: ") + refused + c.refusal);
       EXPECT_EQ(everything(), before);
     } else {
       ASSERT_EQ(reply.status, 200) << testing::error_message(reply);
       EXPECT_EQ(reply.body["chart_id"], 8);
+      EXPECT_EQ(poms(), c.after);
     }
   }
 }
