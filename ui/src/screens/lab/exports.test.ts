@@ -27,6 +27,23 @@ describe("the production ratio of the care form", () => {
     expect(readRatio(typed)).toEqual(ratio);
   });
 
+  // As a save reads it, every piece typed is kept or refused by name: a
+  // comma inside a number leaves a piece of its own.
+  it.each<[string, Record<string, number> | string]>([
+    ["S:1, M:12, L:1", { S: 1, M: 12, L: 1 }],
+    ["S:1, , M:2,", { S: 1, M: 2 }],
+    ["S:1, M:", { S: 1 }],
+    ["S:1, M:12,5, L:1", "Production ratio piece is not a size and a whole number: 5"],
+    ["S:1, M", "Production ratio piece is not a size and a whole number: M"],
+    [" :4, S:1", "Production ratio piece is not a size and a whole number: :4"],
+    ["M : 2 : 9", "Production ratio piece is not a size and a whole number: M : 2 : 9"],
+    ["S:1, M:three", "Ratio of M is not a number: three"],
+    ["S:1, M:1.5", "Ratio of M is not a whole number: 1.5"],
+  ])("%j as saved", (typed, read) => {
+    if (typeof read === "string") expect(() => readRatio(typed, true)).toThrow(read);
+    else expect(readRatio(typed, true)).toEqual(read);
+  });
+
   it.each([
     ["11", null],
     ["22", null],

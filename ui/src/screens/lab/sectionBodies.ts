@@ -7,21 +7,30 @@ import { changedMembers } from "../../shell/copyRebase";
 import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
 import { PIECE_BOUND, wholeField } from "../../api/money";
 
-// The production ratio typed as "S:2, M:3": pieces whose size is empty or
-// whose quantity is not a finite number are dropped; a later piece for the
-// same size replaces an earlier one. As a save reads it (`whole`), a quantity
-// that is a number but no whole count of pieces within the piece bound
-// throws the refusal naming its size, so nothing is sent.
+// The production ratio typed as "S:2, M:3": a later piece for the same size
+// replaces an earlier one, and a blank piece or a size with nothing typed
+// after it carries nothing. Read for the warning, a piece that is no size and
+// finite number is passed over. As a save reads it (`whole`), such a piece
+// throws the refusal naming it (a comma inside a number, "M:12,5", leaves a
+// piece "5"), and a quantity that is no whole count of pieces within the piece
+// bound throws the refusal naming its size, so nothing is sent.
 export function readRatio(typed: string, whole = false): Record<string, number> {
   const ratio: Record<string, number> = {};
   for (const piece of typed.split(",")) {
-    const [size = "", quantity = ""] = piece.split(":").map((part) => part.trim());
+    if (piece.trim() === "") continue;
+    const parts = piece.split(":").map((part) => part.trim());
+    const [size = "", quantity = ""] = parts;
+    if (whole && (parts.length !== 2 || (size === "" && quantity !== "")))
+      throw new Error(notARatioPiece(piece));
     if (size === "" || quantity === "") continue;
-    const n = Number(quantity);
-    if (!Number.isFinite(n)) continue;
-    ratio[size] = whole ? (wholeField(quantity, `Ratio of ${size}`, PIECE_BOUND) ?? n) : n;
+    const n = whole ? wholeField(quantity, `Ratio of ${size}`, PIECE_BOUND) : Number(quantity);
+    if (n !== null && Number.isFinite(n)) ratio[size] = n;
   }
   return ratio;
+}
+
+function notARatioPiece(piece: string): string {
+  return `Production ratio piece is not a size and a whole number: ${piece.trim()}`;
 }
 
 // The stored ratio as "{size}:{quantity}" pairs; empty unless an object. The
