@@ -5,7 +5,7 @@ import type { PackView, Pom, PomRow, RegradeReply, SizeChart } from "../../api/r
 import type { ApplyChartBody, RegradeBody } from "../../api/lab";
 import { listOf } from "../../shell/seasons";
 import { readMeasurement } from "../../shell/measurementText";
-import { text, unitOf } from "./labModel";
+import { letterCode, text, unitOf } from "./labModel";
 import {
   baseValue,
   DIAGRAM_VIEWS,
@@ -92,22 +92,53 @@ export function sizesWithoutValues(
   return packSizes.filter((size) => !valued.has(size));
 }
 
+// The code a chart row is stored under: its own when not blank, else its
+// letter code by position.
+function chartRowCode(row: PomRow, index: number): string {
+  const code = text((row as { code?: unknown }).code);
+  return code.trim() === "" ? letterCode(index + 1) : code;
+}
+
+// The chart's rows an apply writes: every row on a replace; on a merge only
+// those whose code the pack does not hold yet.
+function rowsAdded(chart: Pick<SizeChart, "poms">, mode: string, packCodes: readonly string[]) {
+  const held = new Set(packCodes);
+  return (Array.isArray(chart.poms) ? chart.poms : []).filter(
+    (row, index) =>
+      row !== null &&
+      typeof row === "object" &&
+      !(mode === "merge" && held.has(chartRowCode(row, index))),
+  );
+}
+
+// Whether the core refuses the chart: the rows it writes hold values, none
+// on one of the pack's sizes (a pack without sizes takes any chart).
+export function chartRefused(
+  packSizes: readonly string[],
+  chart: Pick<SizeChart, "sizes" | "poms">,
+  mode: string,
+  packCodes: readonly string[],
+) {
+  const added = { sizes: chart.sizes, poms: rowsAdded(chart, mode, packCodes) };
+  const holdsAny = added.poms.some((row) => rowSizesWithValues(row, chart.sizes ?? []).length > 0);
+  return (
+    packSizes.length > 0 &&
+    holdsAny &&
+    sizesWithoutValues(packSizes, added).length === packSizes.length
+  );
+}
+
 // The pack's sizes, in its order, that a row the chart adds holds no value
-// for: each such row is stored empty there. A merge adds only the rows whose
-// codes the pack does not hold yet.
+// for: each such row is stored empty there. A replace by a chart of no rows
+// leaves every size empty when the pack holds POMs, as it removes them all.
 export function sizesLeftEmpty(
   packSizes: readonly string[],
   chart: Pick<SizeChart, "sizes" | "poms">,
   mode: string,
   packCodes: readonly string[],
 ) {
-  const held = new Set(packCodes);
-  const added = (Array.isArray(chart.poms) ? chart.poms : []).filter(
-    (row) =>
-      row !== null &&
-      typeof row === "object" &&
-      !(mode === "merge" && held.has(text((row as { code?: unknown }).code))),
-  );
+  const added = rowsAdded(chart, mode, packCodes);
+  if (mode === "replace" && added.length === 0 && packCodes.length > 0) return [...packSizes];
   const valued = added.map((row) => new Set(rowSizesWithValues(row, chart.sizes ?? [])));
   return packSizes.filter((size) => valued.some((sizes) => !sizes.has(size)));
 }
@@ -119,8 +150,8 @@ function listed(names: readonly string[]): string {
 
 // Asked before a chart that holds values for only some of the pack's sizes is
 // applied: the pack's sizes cannot change, so the sizes it has no values for
-// stay empty. (A chart with values for none is refused by the core, in its
-// own words.)
+// stay empty. (A chart whose rows hold values only on other sizes is refused
+// by the core, in its own words.)
 export function chartSizesQuestion(
   name: string,
   missing: readonly string[],
@@ -192,10 +223,10 @@ export function MeasurementsSection({
   // not saved yet are dropped: asked first; Stay sends nothing.
   const apply = async () => {
     const chosen = charts.find((entry) => String(entry.id) === chart);
-    // A chart with values for none of the pack's sizes is refused by the core.
-    const shared = chosen ? sizesWithoutValues(sizes, chosen).length < sizes.length : false;
+    // A chart the core refuses is sent unasked, so its refusal shows.
     const codes = (doc.poms ?? []).map((pom) => text(pom.code));
-    const missing = chosen && shared ? sizesLeftEmpty(sizes, chosen, mode, codes) : [];
+    const refused = chosen ? chartRefused(sizes, chosen, mode, codes) : true;
+    const missing = chosen && !refused ? sizesLeftEmpty(sizes, chosen, mode, codes) : [];
     if (missing.length > 0 && chosen) {
       if (!(await ask(chartSizesQuestion(chosen.name, missing, mode)))) return;
     }

@@ -226,13 +226,20 @@ export function isChest(pom: Pom): boolean {
   return CHEST_NAMES.includes(text(pom.name).toLowerCase().replace(/\s+/g, ""));
 }
 
+// The letter code of position n (1-based) in bijective base 26: 1 is A, 26 is
+// Z, 27 is AA; the code a chart row without one of its own is stored under.
+export function letterCode(n: number): string {
+  let code = "";
+  for (let k = n; k > 0; k = Math.floor((k - 1) / 26))
+    code = String.fromCharCode(65 + ((k - 1) % 26)) + code;
+  return code;
+}
+
 // The first letter code (A … Z, AA …) that no POM of the pack has.
 export function freePomCode(poms: Pom[]): string {
   const used = new Set(poms.map((pom) => text(pom.code)));
   for (let n = 1; ; n += 1) {
-    let code = "";
-    for (let k = n; k > 0; k = Math.floor((k - 1) / 26))
-      code = String.fromCharCode(65 + ((k - 1) % 26)) + code;
+    const code = letterCode(n);
     if (!used.has(code)) return code;
   }
 }

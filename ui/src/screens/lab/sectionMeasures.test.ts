@@ -1,7 +1,12 @@
 import { describe, expect, it } from "vitest";
 import type { ArtworkPlacement, ConstructionOp, PomRow } from "../../api/replies";
 import { constructionSaveBody } from "./ConstructionSection";
-import { chartSizesQuestion, sizesLeftEmpty, sizesWithoutValues } from "./MeasurementsSection";
+import {
+  chartRefused,
+  chartSizesQuestion,
+  sizesLeftEmpty,
+  sizesWithoutValues,
+} from "./MeasurementsSection";
 import { aqlFields, aqlForm, artworkBody, careFields, careForm } from "./sectionBodies";
 
 const op = (fields: Partial<ConstructionOp>): ConstructionOp => ({
@@ -258,6 +263,37 @@ describe("a size chart that holds values for only some of the pack's sizes", () 
   ])("%s", (_, mode, codes, empty) => {
     const chart = { sizes: ["S", "M", "L", "XL"], poms: rows as unknown as PomRow[] };
     expect(sizesLeftEmpty(["S", "M", "L", "XL"], chart, mode, codes)).toEqual(empty);
+  });
+
+  // A row without a code of its own is compared under its letter code by
+  // position, as the core stores it; a chart of names only or no rows applies
+  // (asking when it leaves sizes empty), one whose added rows hold values only
+  // on other sizes is the core's to refuse.
+  const pack = ["S", "M"];
+  const names = [{ name: "Chest" }, { name: "Hem", code: " " }];
+  const elsewhere = [
+    { name: "Chest", values: { S: 20 } },
+    { name: "Hem", values: { "38": 3 } },
+  ];
+  it.each<[string, unknown[], string, string[], boolean, string[]]>([
+    ["names only, replace", names, "replace", ["A", "B"], false, ["S", "M"]],
+    ["names only, merge adding them", names, "merge", ["Z"], false, ["S", "M"]],
+    ["names only, merge adding nothing", names, "merge", ["A", "B"], false, []],
+    ["uncoded rows held by letter", elsewhere, "merge", ["A", "B"], false, []],
+    ["uncoded, the new row elsewhere", elsewhere, "merge", ["A"], true, []],
+    ["uncoded, replace", elsewhere, "replace", ["A", "B"], false, ["S", "M"]],
+    ["no rows, replace", [], "replace", ["A"], false, ["S", "M"]],
+    ["no rows, replace of no POMs", [], "replace", [], false, []],
+    ["no rows, merge", [], "merge", ["A"], false, []],
+    ["values elsewhere only", [{ name: "X", values: { L: 1 } }], "replace", [], true, []],
+  ])("%s", (_, poms, mode, codes, refused, empty) => {
+    const chart = { sizes: ["S", "M", "L"], poms: poms as PomRow[] };
+    expect(chartRefused(pack, chart, mode, codes)).toBe(refused);
+    if (!refused) expect(sizesLeftEmpty(pack, chart, mode, codes)).toEqual(empty);
+  });
+  it("takes any chart on a pack without sizes", () => {
+    const chart = { sizes: ["38"], poms: [{ name: "X", values: { "38": 1 } }] as PomRow[] };
+    expect(chartRefused([], chart, "replace", [])).toBe(false);
   });
 
   it("asks naming the pack's sizes without values, in the words of each mode", () => {
