@@ -29,9 +29,13 @@ const rowOption = (vendor: Vendor, withCost: boolean) =>
 const SEND_TOOLTIP = "Only the CEO or Project Manager can send a pack to a vendor";
 
 // The pieces typed for a bulk order: none when empty; a text that is no
-// whole count within the piece bound stops the send (it throws).
-function quantityOf(text: string): number | null {
-  return wholeField(text, "Quantity in pcs", PIECE_BOUND);
+// whole count of 0 or more within the piece bound stops the send (it throws)
+// before its first request, so no approval is made for an order never sent.
+export function quantityOf(text: string): number | null {
+  const pieces = wholeField(text, "Quantity in pcs", PIECE_BOUND);
+  if (pieces !== null && pieces < 0)
+    throw new Error(`Quantity in pcs cannot be negative: ${text.trim()}`);
+  return pieces;
 }
 
 interface SelectProps {

@@ -10,6 +10,7 @@ import {
   sendSequenceText,
   type SendOps,
 } from "./vendorSends";
+import { quantityOf } from "./VendorSends";
 import { sendThenReadAgain, trackedRows, type TrackedPacket } from "../../shell/vendorTracking";
 
 const frozen = (id: number, lifecycle: string): PackVersion => ({
@@ -196,11 +197,43 @@ describe("the send sequence", () => {
       message: "blacklisted",
     });
     await expect(sendPackToVendor(request("bulk", 1200), core.ops)).rejects.toMatchObject({
-      message: "blacklisted",
+      code: "validation",
+      message:
+        "Version v9 of the pack is approved and locked for bulk production, but no order was sent to the vendor: blacklisted",
     });
     expect(await sendPackToVendor(request("bulk", 1200), core.ops)).toBe("Send recorded.");
     expect(core.calls.filter((call) => call === "approveTechPack")).toHaveLength(1);
     expect(core.packets.map((p) => [p.version_id, p.quantity_total])).toEqual([[9, 1200]]);
+  });
+
+  // A refusal after the send's own approval says the pack stays approved and
+  // locked and what was not sent; one before it, or after no approval of this
+  // send's, is passed on as it is.
+  it.each([
+    [
+      "bulk",
+      "PP Approved",
+      "createRfqPacket",
+      "Version v9 of the pack is approved and locked for bulk production, but no order was sent to Dhaka Knits: the frozen pack has no size set",
+    ],
+    [
+      "sample",
+      "Draft",
+      "sendRfq",
+      "Version v9 of the pack is approved and locked for its proto sample, but nothing was sent to Dhaka Knits: the frozen pack has no size set",
+    ],
+    ["bulk", "Approved for Bulk", "createRfqPacket", "the frozen pack has no size set"],
+    ["bulk", "PP Approved", "approveTechPack", "the frozen pack has no size set"],
+  ] as const)("a %s send from %s refused at %s", async (kind, lifecycle, call, said) => {
+    const core = fakeCore(frozen(3, lifecycle), {
+      call,
+      message: "the frozen pack has no size set",
+    });
+    const sent = sendPackToVendor(
+      { ...request(kind, kind === "bulk" ? 40 : null), vendorName: "Dhaka Knits" },
+      core.ops,
+    );
+    await expect(sent).rejects.toMatchObject({ code: "validation", message: said });
   });
 
   it("composes anew once the earlier packet was sent, or for another total", async () => {
@@ -216,6 +249,27 @@ describe("the send sequence", () => {
       [800, "sent"],
       [800, "sent"],
     ]);
+  });
+});
+
+// The bulk order's pieces are read before any request: what the packet
+// would refuse (below zero, a fraction, past the piece bound) stops the send
+// before the pack is approved.
+describe("the pieces of a bulk order", () => {
+  it.each([
+    ["500", 500],
+    ["0", 0],
+    ["", null],
+    ["1000000000", 1000000000],
+  ])("%j is sent as %j", (typed, pieces) => {
+    expect(quantityOf(typed)).toBe(pieces);
+  });
+  it.each([
+    ["-3", "Quantity in pcs cannot be negative: -3"],
+    ["2.5", "Quantity in pcs is not a whole number: 2.5"],
+    ["1000000001", "Quantity in pcs is too large to keep: 1000000001"],
+  ])("%j stops the send", (typed, said) => {
+    expect(() => quantityOf(typed)).toThrow(said);
   });
 });
 
@@ -239,7 +293,11 @@ describe("the reads after a row's send", () => {
         ),
       readAgain,
     );
-    if (refuse) await expect(sent).rejects.toMatchObject({ message: "disk full" });
+    if (refuse)
+      await expect(sent).rejects.toMatchObject({
+        message:
+          "Version v9 of the pack is approved and locked for bulk production, but no order was sent to the vendor: disk full",
+      });
     else expect(await sent).toBe("Approved, then sent. Send recorded.");
     expect(read).toEqual([`after ${refuse ? "exportRfqPdf" : "sendRfq"}`]);
     expect(core.calls).toContain("approveTechPack");

@@ -10,6 +10,8 @@ import * as rfqApi from "../../api/rfq";
 import type { ComposeBody } from "../../api/rfq";
 import { formatMoney } from "../../api/money";
 import type { PackVersion, Vendor } from "../../api/replies";
+import { ApiError } from "../../api/transport";
+import { messageOf } from "../../shell/files";
 import { listOf } from "../../shell/seasons";
 import type { SendKind } from "../../shell/vendorTracking";
 import { dispatchStateOf, type PacketView, type Recipient, type SendSummary } from "./rfqModel";
@@ -145,7 +147,7 @@ export async function sendPackToVendor(
   request: SendRequest,
   ops: SendOps = sendRoutes,
 ): Promise<string> {
-  const { packId, vendorId, kind, quantity, actor } = request;
+  const { packId, kind, quantity, actor } = request;
   const versions = listOf(await ops.techPackVersions(packId), "versions");
   const frozen = versions.filter((version) => version.is_frozen);
   let version: PackVersion | undefined = frozen[frozen.length - 1];
@@ -171,7 +173,44 @@ export async function sendPackToVendor(
     version = reply.frozen_version;
     approved = true;
   }
+  try {
+    return await composeAndSend(request, version, approved, ops);
+  } catch (failure) {
+    if (!approved) throw failure;
+    throw refusedAfterApproval(failure, kind, version.version_label ?? "", request.vendorName);
+  }
+}
 
+// A step after the send's own approval was refused: the pack stays approved
+// and locked, and the words say so beside what was not done. The failure's
+// code goes with them, so a Try again is offered as for the failure itself.
+function refusedAfterApproval(
+  failure: unknown,
+  kind: SendKind,
+  versionLabel: string,
+  vendor = "the vendor",
+): Error {
+  const version = versionLabel ? `Version ${versionLabel}` : "The working version";
+  const done =
+    kind === "bulk"
+      ? `${version} of the pack is approved and locked for bulk production, but no order was sent to ${vendor}`
+      : `${version} of the pack is approved and locked for its proto sample, but nothing was sent to ${vendor}`;
+  const code = (failure as { code?: unknown } | null)?.code;
+  return new ApiError(
+    typeof code === "string" ? code : undefined,
+    `${done}: ${messageOf(failure)}`,
+  );
+}
+
+// The steps after the approval: the packet an earlier try left, or a new one,
+// its vendor, its PDF and the send.
+async function composeAndSend(
+  request: SendRequest,
+  version: PackVersion,
+  approved: boolean,
+  ops: SendOps,
+): Promise<string> {
+  const { packId, vendorId, kind, quantity, actor } = request;
   const listed = listOf(await ops.rfqPackets(packId), "rfq_packets");
   let packet = resumablePacket(
     listed,
