@@ -56,17 +56,21 @@ export function statusBesideForm<S extends string | null>(
 // "Saving…", then the success text, or "⚠ {message}" with the failure passed
 // on. Given whether the form holds edits, "Saved ✓" goes once it does
 // (statusBesideForm); a success text of its own (a regrade's preview, which
-// stands beside the edits it made) stays.
-export function useSaveStatus(edited = false) {
-  const [status, setStatus] = useState("");
-  const run = async <T>(work: () => Promise<T>, said = SAVED): Promise<T> => {
+// stands beside the edits it made) stays. A status belongs to the `owner` it
+// was said of (the pack and version a section edits): another owner starts
+// with none, and a save begun for one never speaks for the next.
+export function useSaveStatus(edited = false, owner = "") {
+  const [said, setSaid] = useState({ owner, status: "" });
+  const status = said.owner === owner ? said.status : "";
+  const setStatus = (next: string) => setSaid({ owner, status: next });
+  const run = async <T>(work: () => Promise<T>, success = SAVED): Promise<T> => {
     setStatus("Saving…");
     const saved = await attempt(work);
     if (!saved.ok) {
       setStatus(`⚠ ${saved.message}`);
       throw saved.failure;
     }
-    setStatus(said);
+    setStatus(success);
     return saved.value;
   };
   return { status: statusBesideForm(status, SAVED, edited), setStatus, run };

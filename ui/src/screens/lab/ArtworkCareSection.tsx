@@ -16,6 +16,7 @@ import {
 } from "./sectionBodies";
 import { FormSave, LabSectionCard, RowButton } from "./shared";
 import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
+import { copiesKey } from "./carriedCopies";
 import { ChoiceSelect } from "../../shell/fields";
 
 const TECHNIQUES = [
@@ -44,8 +45,8 @@ export function ArtworkCareSection({ doc, readOnly, syncKey, onSave, onSaveDetai
   const [form, setForm, formSaved, formEdited] = useSyncedCopy<CareForm>(syncKey, () =>
     careForm(doc.details, doc.size_set ?? []),
   );
-  const save = useSaveStatus(rowsEdited);
-  const careSave = useSaveStatus(formEdited);
+  const save = useSaveStatus(rowsEdited, copiesKey(doc));
+  const careSave = useSaveStatus(formEdited, copiesKey(doc));
   const patch = (index: number, change: Partial<ArtworkPlacement>) =>
     setRows((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
   const submit = () =>

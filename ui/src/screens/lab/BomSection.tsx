@@ -6,6 +6,7 @@ import { amountText, formatMoney, moneyField } from "../../api/money";
 import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
 import { closedChoices, EditableRowsTable, LabSectionCard, RemoveCell, rowInputs } from "./shared";
 import { quietly, useSaveStatus } from "../../shell/editedCopy";
+import { copiesKey } from "./carriedCopies";
 import { useRows, type EditorProps } from "./sectionEditor";
 import { rowsLead } from "./carriedCopies";
 import { ChoiceSelect } from "../../shell/fields";
@@ -73,7 +74,7 @@ export function BomSection({ doc, readOnly, syncKey, onSave, carried }: EditorPr
     () => bomRows(doc.bom ?? []),
     rowsLead("bom", doc, carried),
   );
-  const save = useSaveStatus(edited);
+  const save = useSaveStatus(edited, copiesKey(doc));
   const vendors = useVendors().list;
   const submit = () =>
     quietly(save.run(() => onSave("bom", bomSaveBody(rows))).then(() => saved(rows)));

@@ -19,6 +19,7 @@ import {
 } from "./labModel";
 import { LabSectionCard } from "./shared";
 import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
+import { copiesKey } from "./carriedCopies";
 import type { SectionSave } from "./sectionEditor";
 import { useAssetReuse } from "./useAssetReuse";
 import { rowsLead, type Carried } from "./carriedCopies";
@@ -47,7 +48,7 @@ export function CalloutsSection(props: Props) {
     setSelected(null);
   }
   const counter = useRef(0);
-  const save = useSaveStatus(edited);
+  const save = useSaveStatus(edited, copiesKey(doc));
   const drawable = hasDrawableFlats(doc.flat_geometry);
   const { linkError, slotProps } = useAssetReuse(doc, readOnly, onLinkAsset);
 

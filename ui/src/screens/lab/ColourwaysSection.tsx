@@ -3,6 +3,7 @@ import type { Colourway } from "../../api/replies";
 import { blankToNull, integerOrNull, text } from "./labModel";
 import { closedChoices, LabSectionCard, RowButton } from "./shared";
 import { quietly, useSaveStatus } from "../../shell/editedCopy";
+import { copiesKey } from "./carriedCopies";
 import { useRows, type EditorProps } from "./sectionEditor";
 import { AssetImage } from "./AssetImage";
 import { ChoiceSelect } from "../../shell/fields";
@@ -32,7 +33,7 @@ export function ColourwaysSection({ doc, readOnly, syncKey, onSave }: EditorProp
       ? (doc.colourways ?? []).map((c) => ({ ...c }))
       : [newColourway(0)];
   const { rows, setRows, patch, remove, saved, edited } = useRows<Colourway>(syncKey, seed);
-  const save = useSaveStatus(edited);
+  const save = useSaveStatus(edited, copiesKey(doc));
   const cover = (doc.assets ?? []).find((asset) => asset.role === "cover_render");
   const submit = () => {
     const kept = rows.filter((row) => text(row.name).trim() !== "");

@@ -4,6 +4,7 @@ import type { ConstructionOp } from "../../api/replies";
 import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
 import { EditableRowsTable, LabSectionCard, RemoveCell, rowInputs } from "./shared";
 import { quietly, useSaveStatus } from "../../shell/editedCopy";
+import { copiesKey } from "./carriedCopies";
 import { MeasureFields } from "../../shell/measurementText";
 import { readWhole, wholeField } from "../../api/money";
 import { useRows, type EditorProps } from "./sectionEditor";
@@ -66,7 +67,7 @@ export function ConstructionSection({ doc, readOnly, syncKey, onSave, carried }:
     () => (doc.construction ?? []).map((op) => ({ ...op })),
     rowsLead("construction", doc, carried),
   );
-  const save = useSaveStatus(edited);
+  const save = useSaveStatus(edited, copiesKey(doc));
   const threads = (doc.bom ?? []).filter((line) =>
     text(line.group_name).toLowerCase().includes("thread"),
   );

@@ -19,6 +19,7 @@ import { ChoiceSelect } from "../../shell/fields";
 import { MeasurementDiagram } from "./MeasurementDiagram";
 import { LabSectionCard, RowButton, rowInputs } from "./shared";
 import { quietly, useSaveStatus } from "../../shell/editedCopy";
+import { copiesKey } from "./carriedCopies";
 import { useRows, type EditorProps } from "./sectionEditor";
 import { orElse, useRead } from "../../shell/request";
 import { useAsk } from "../../shell/ConfirmDialog";
@@ -193,7 +194,7 @@ export function MeasurementsSection({
   );
   const [dialog, ask] = useAsk();
   const scope = useScopeName() ?? "the POM table";
-  const save = useSaveStatus(edited);
+  const save = useSaveStatus(edited, copiesKey(doc));
   const sizes = doc.size_set ?? [];
   const [chart, setChart] = useState("");
   const [mode, setMode] = useState("merge");

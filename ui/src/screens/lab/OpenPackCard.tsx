@@ -1,6 +1,7 @@
 // The card of the open pack: its final check at a glance, the approval row and
 // three quick edits that save whole sections (the chest row, the main fabric
 // line, the wash care text).
+import { useState } from "react";
 import type { PackView, Revision } from "../../api/replies";
 import type { Body } from "../../api/transport";
 import { AssetImage } from "./AssetImage";
@@ -28,6 +29,7 @@ import { versionLabel } from "../../shell/packLabels";
 import { ChoiceSelect } from "../../shell/fields";
 import { PomValuesTable } from "./shared";
 import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
+import { copiesKey } from "./carriedCopies";
 import { useAction, useHolds } from "../../shell/request";
 import { AnswerLine } from "../../shell/screenAction";
 import type { SectionSave } from "./sectionEditor";
@@ -86,7 +88,13 @@ export function OpenPackCard({
   const [careChoice, setCareChoice, careSent] = useSyncedCopy(syncKey, () => care);
   const careAction = useAction({ failureAsStatus: true });
   useHolds(careAction, [syncKey]);
+  // The wash care's answer is of the pack and version it was chosen on: one
+  // opened after starts with none.
+  const owner = copiesKey(doc);
+  const [careOwner, setCareOwner] = useState(owner);
+  const careOwn = careOwner === owner;
   const chooseCare = (chosen: string) => {
+    setCareOwner(owner);
     setCareChoice(chosen);
     void careAction.act(
       () => onSaveDetails(washCareDetails(chosen)),
@@ -94,8 +102,8 @@ export function OpenPackCard({
       () => careSent(chosen),
     );
   };
-  const measureStatus = useSaveStatus(chestEdited);
-  const fabricStatus = useSaveStatus(fabricEdited);
+  const measureStatus = useSaveStatus(chestEdited, owner);
+  const fabricStatus = useSaveStatus(fabricEdited, owner);
 
   const fabricText = mainFabricText(doc);
   const chestText = chestSummary(chest, sizes, unit);
@@ -303,13 +311,13 @@ export function OpenPackCard({
         >
           <option value="">— Select wash care —</option>
         </ChoiceSelect>
-        {careAction.busy && <span className="hint">Saving…</span>}
+        {careAction.busy && careOwn && <span className="hint">Saving…</span>}
       </label>
       <AnswerLine
-        text={careAction.busy ? null : careAction.status}
+        text={careAction.busy || !careOwn ? null : careAction.status}
         className={careAction.status?.startsWith("⚠") ? "error" : "hint"}
         answered={careAction.answered}
-        retry={careAction.retry}
+        retry={careOwn ? careAction.retry : null}
         busy={careAction.busy}
       />
 

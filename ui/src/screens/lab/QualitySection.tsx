@@ -13,6 +13,7 @@ import {
   rowInputs,
 } from "./shared";
 import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
+import { copiesKey } from "./carriedCopies";
 import { ChoiceSelect } from "../../shell/fields";
 
 const STAGES = ["proto", "pp", "inline", "mid-line", "final", "shipment"] as const;
@@ -36,7 +37,7 @@ export function QualitySection({ doc, readOnly, syncKey, onSave, onSaveDetails }
     aqlForm(doc.details),
   );
   const save = useSaveStatus(checkpointsEdited || testsEdited);
-  const aqlSave = useSaveStatus(aqlEdited);
+  const aqlSave = useSaveStatus(aqlEdited, copiesKey(doc));
   const patchCheckpoint = (index: number, change: Partial<QcCheckpoint>) =>
     setCheckpoints((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
   const patchTest = (index: number, change: Partial<LabTest>) =>

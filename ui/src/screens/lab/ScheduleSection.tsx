@@ -13,6 +13,7 @@ import {
   rowInputs,
 } from "./shared";
 import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
+import { copiesKey } from "./carriedCopies";
 import { ChoiceSelect } from "../../shell/fields";
 
 const STATUSES = ["planned", "in_progress", "done", "delayed", "cancelled"] as const;
@@ -55,7 +56,7 @@ export function ScheduleSection({
   onViewVersion,
 }: Props) {
   const [rows, setRows, saved, edited] = useSyncedCopy(syncKey, () => scheduleRows(doc.schedule));
-  const save = useSaveStatus(edited);
+  const save = useSaveStatus(edited, copiesKey(doc));
   const patch = (index: number, change: Partial<ScheduleMilestone>) =>
     setRows((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));
   const submit = () =>

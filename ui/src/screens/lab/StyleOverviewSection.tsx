@@ -7,6 +7,7 @@ import { text } from "./labModel";
 import { overviewDetails, overviewForm, overviewHeader } from "./styleOverviewForm";
 import { LabSectionCard } from "./shared";
 import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
+import { copiesKey } from "./carriedCopies";
 import { type EditorProps } from "./sectionEditor";
 import { detailsChange } from "./sectionBodies";
 import { ChoiceSelect } from "../../shell/fields";
@@ -30,7 +31,7 @@ export function StyleOverviewSection({
   onSaveDetails,
 }: OverviewProps) {
   const [form, setForm, saved, edited] = useSyncedCopy(syncKey, () => overviewForm(doc));
-  const save = useSaveStatus(edited);
+  const save = useSaveStatus(edited, copiesKey(doc));
   const set = (key: string) => (e: { target: { value: string } }) =>
     setForm((now) => ({ ...now, [key]: e.target.value }));
   const style = doc.style ?? {};
