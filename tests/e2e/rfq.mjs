@@ -275,7 +275,7 @@ try {
     assert((await packets()).length === before, "a cancelled send composed a packet");
     await row.getByRole("button", { name: "Send to Factory — bulk order", exact: true }).click();
     await question.getByRole("button", { name: "Send the order", exact: true }).click();
-    await visible(row.getByText(`⚠ ${FACTORY} is blacklisted and cannot receive an RFQ`, { exact: true }));
+    await visible(row.getByText(`, but no order was sent to ${FACTORY}: ${FACTORY} is blacklisted and cannot receive an RFQ`, { exact: false }));
     // The send stopped after it approved and locked the pack: the row and the
     // approved panel read it again and show it, without another load.
     await visible(row.getByText(" 🔒", { exact: false }));
