@@ -6,7 +6,8 @@
 // designs and on a sales size; nothing is sent and the stored value, read
 // back through the API, stays. A number the whole-number reader refuses
 // (Designs "1e3", a sales size M "1e3" beside S 2) or a count below zero stops
-// the save in the field's words, never sent as 0 nor left out.
+// the save in the field's words, never sent as 0 nor left out; so does a
+// size chart's ratio.
 //
 //   node numberboxes.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import path from "node:path";
@@ -352,6 +353,31 @@ try {
       await fullShot(page, path.join(shots, "numberboxes-02-sales.png"));
     },
   );
+
+  await step("Size Charts: a ratio that is no count saves no version, the stored ratio kept", async () => {
+    const chart = await made("POST", "/size-charts", { name: "Men's shirt", unit: "in", sizes: ["S", "M"], poms: [], ratios: { S: 48, M: 2 } });
+    const stored = async () => {
+      const { ratios, version } = (await made("GET", "/size-charts")).size_charts.find((one) => one.id === chart.id);
+      return [ratios, version];
+    };
+    // The core keeps the ratios with their keys sorted.
+    const kept = [{ M: 2, S: 48 }, 1];
+    await sidebar("Size Charts").click();
+    await page.locator(".chart-row", { hasText: "Men's shirt" }).click();
+    const ratio = page.getByLabel("Ratio S");
+    assert((await ratio.inputValue()) === "48", `the ratio shows ${await ratio.inputValue()}`);
+    const save = () => button("Save as version 2").click();
+    for (const typed of UNREADABLE) {
+      await typeInto(ratio, typed);
+      await refused(save, "Ratio S is not a number", stored, kept, `ratio ${typed}`);
+    }
+    await ratio.fill("-3");
+    await refused(save, "Ratio S cannot be negative: -3", stored, kept, "ratio -3");
+    await ratio.fill("24");
+    await save();
+    await visible(text("is now version 2"));
+    assert(JSON.stringify(await stored()) === JSON.stringify([{ M: 2, S: 24 }, 2]), `stored ${JSON.stringify(await stored())}`);
+  });
 
   await step("the page raised no error", async () => {
     assert(pageErrors.length === 0, pageErrors.join("\n"));
