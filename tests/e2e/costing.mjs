@@ -183,7 +183,7 @@ try {
     await panel().getByLabel("Unit cost of line 2", { exact: true }).fill("5");
   });
 
-  await step("a whole number beyond the bound stops the save before anything is sent; the core refuses it too", async () => {
+  await step("a whole number beyond the bound, or below zero, stops the save before anything is sent; the core refuses it too", async () => {
     let sent = 0;
     const count = (request) => {
       if (request.method() === "PUT" && request.url().includes("/cost-sheets/")) sent += 1;
@@ -196,10 +196,16 @@ try {
     for (const label of Object.keys(members)) {
       const input = panel().getByLabel(label, { exact: true });
       const shown = await input.inputValue();
-      await input.fill(HUGE);
-      await button("Save sheet").click();
-      await visible(panel().getByText(`⚠ ${label} is too large to keep: ${HUGE}`));
-      assert((await input.inputValue()) === HUGE, `the typed ${label} was lost`);
+      // A base volume of -3000 would make the overhead per piece negative.
+      for (const [typed, refusal] of [
+        [HUGE, `${label} is too large to keep: ${HUGE}`],
+        ["-3000", `${label} cannot be negative: -3000`],
+      ]) {
+        await input.fill(typed);
+        await button("Save sheet").click();
+        await visible(panel().getByText(`⚠ ${refusal}`));
+        assert((await input.inputValue()) === typed, `the typed ${label} was lost`);
+      }
       await input.fill(shown);
     }
     page.off("request", count);

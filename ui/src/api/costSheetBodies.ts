@@ -9,8 +9,8 @@ import {
   amountText,
   readNumber,
   notANumber,
-  notAWholeNumber,
-  readWhole,
+  notACount,
+  readCount,
   type Reading,
 } from "./money";
 
@@ -106,16 +106,17 @@ export function saveBody(copy: SheetCopy): SaveBody {
     if (!reading.ok) throw new NotANumber(notANumber(label, typed));
     return reading.value;
   };
-  const whole = (typed: string, label: string) => {
-    const reading = readWhole(typed);
-    if (!reading.ok) throw new NotANumber(notAWholeNumber(label, typed));
+  // A quantity or volume: a count, so one below zero is refused too.
+  const count = (typed: string, label: string) => {
+    const reading = readCount(typed);
+    if (!reading.ok) throw new NotANumber(notACount(label, typed));
     return reading.value;
   };
   try {
     const body: SheetBody = {
-      quantity_basis: whole(copy.quantity_basis, "Planned quantity (pcs)"),
-      overhead_base_volume: whole(copy.overhead_base_volume, "Base annual volume"),
-      user_volume: whole(copy.user_volume, "Your annual volume"),
+      quantity_basis: count(copy.quantity_basis, "Planned quantity (pcs)"),
+      overhead_base_volume: count(copy.overhead_base_volume, "Base annual volume"),
+      user_volume: count(copy.user_volume, "Your annual volume"),
       // The direct overhead is never empty: left blank it is none, sent (and then shown) as 0.
       overhead_per_pc_minor:
         take(readAmount(copy.overhead_per_pc), "Overhead / pc (direct)", copy.overhead_per_pc) ?? 0,

@@ -8,6 +8,8 @@ import {
   readScaled,
   unscaledText,
   wholeField,
+  countField,
+  UNREAD_NUMBER,
 } from "./money";
 
 describe("money entry", () => {
@@ -141,6 +143,35 @@ describe("a whole-number field", () => {
   ] as const)("%j (bound %j) stops the save: %s", (typed, bound, problem) =>
     expect(() => wholeField(typed, "Pieces", bound)).toThrow(problem),
   );
+});
+
+describe("a count or volume field", () => {
+  // A blank stays blank; whatever the whole-number reader refuses, and any
+  // number below zero, stops the save naming the field: never 0, never left out.
+  it.each([
+    ["48", 48],
+    ["0", 0],
+    ["-0", 0],
+    ["", null],
+  ] as const)("%j reads as %j", (typed, expected) =>
+    expect(countField(typed, "Pieces per carton", PIECE_BOUND)).toBe(expected),
+  );
+  it.each([
+    [UNREAD_NUMBER, "Pieces per carton is not a number"],
+    ["1e3", "Pieces per carton is not a number: 1e3"],
+    ["48e", "Pieces per carton is not a number: 48e"],
+    ["-3", "Pieces per carton cannot be negative: -3"],
+    ["-1,000", "Pieces per carton cannot be negative: -1,000"],
+    ["2.5", "Pieces per carton is not a whole number: 2.5"],
+    ["-1000000001", "Pieces per carton is too large to keep: -1000000001"],
+  ] as const)("%j stops the save: %s", (typed, problem) =>
+    expect(() => countField(typed, "Pieces per carton", PIECE_BOUND)).toThrow(problem),
+  );
+  it("names a box the browser could not read without its text, in every reader", () => {
+    expect(() => wholeField(UNREAD_NUMBER, "Op")).toThrow(/^Op is not a number$/);
+    expect(() => moneyField(UNREAD_NUMBER, "Salary")).toThrow(/^Salary is not a number$/);
+    expect(readAmount(UNREAD_NUMBER)).toEqual({ ok: false });
+  });
 });
 
 describe("printing money", () => {

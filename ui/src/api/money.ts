@@ -6,6 +6,13 @@
 // no number, which a save refuses rather than clearing the stored value.
 export type Reading = { ok: true; value: number | null } | { ok: false };
 
+// The text a number box holds when the browser could not read what was typed
+// into it ("48e", "-", "1e+": it hands over "" with `validity.badInput` set).
+// No reader takes it for a number, nor for a blank, so a save refuses it
+// instead of clearing the stored value. (Exported as a list: see the bounds.)
+const UNREAD_NUMBER = "\u{FFFD}";
+export { UNREAD_NUMBER };
+
 interface Decimal {
   negative: boolean;
   whole: string;
@@ -88,17 +95,32 @@ export function wholeField(
   return reading.value;
 }
 
-// A count whose blank goes as 0 and whose text that is no number at all goes
-// as `unread` (0 or null, which the core then refuses in its own words); a
-// number it would not keep still stops the save, as wholeField does.
+// A typed count or volume: as readWhole, with a number below zero refused too.
+export function readCount(text: string, bound: number = WHOLE_BOUND): Reading {
+  const reading = readWhole(text, bound);
+  return reading.ok && reading.value !== null && reading.value < 0 ? { ok: false } : reading;
+}
+
+// What stops a save when a count's text is not kept: a number below zero
+// (within ±bound) is said as such, anything else as notAWholeNumber says it.
+export function notACount(label: string, typed: string, bound: number = WHOLE_BOUND): string {
+  const reading = readWhole(typed, bound);
+  if (reading.ok && reading.value !== null && reading.value < 0)
+    return `${label} cannot be negative: ${typed.trim()}`;
+  return notAWholeNumber(label, typed);
+}
+
+// A count or volume as a save reads it: null when blank; a text readCount
+// refuses throws the sentence naming the field, so nothing is sent (never 0,
+// never left out).
 export function countField(
   text: string,
   label: string,
-  bound: number,
-  unread: 0 | null = 0,
+  bound: number = WHOLE_BOUND,
 ): number | null {
-  if (readDecimalText(text) === "invalid") return unread;
-  return wholeField(text, label, bound) ?? 0;
+  const reading = readCount(text, bound);
+  if (!reading.ok) throw new Error(notACount(label, text, bound));
+  return reading.value;
 }
 
 // An amount typed in whole currency units, as minor units.
@@ -109,6 +131,7 @@ export function readAmount(text: string): Reading {
 // What stops a save when a field's text is no number the program keeps,
 // naming the field: no number at all, or one beyond what is kept.
 export function notANumber(label: string, typed: string): string {
+  if (typed === UNREAD_NUMBER) return `${label} is not a number`;
   const decimal = readDecimalText(typed);
   if (decimal !== null && decimal !== "invalid")
     return `${label} is too large to keep: ${typed.trim()}`;

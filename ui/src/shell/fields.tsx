@@ -2,6 +2,7 @@
 // the label above, the control full width, the values as typed.
 import { Children, isValidElement, type ReactNode, type SelectHTMLAttributes } from "react";
 import type { SeasonRecord } from "../api/replies";
+import { boxEvents } from "./numberBox";
 
 // A choice's stored value and the words shown for it; a bare text is both.
 export type Choice = readonly [value: string, label: string];
@@ -107,7 +108,8 @@ export function InputField({
   ...field
 }: FieldProps & {
   // "money": text with a decimal keyboard, so what the field shows is what the
-  // money reader reads (a number input hands over "" for text it cannot read).
+  // money reader reads. A "number" box hands over UNREAD_NUMBER for a text the
+  // browser cannot read (see numberBox).
   type?: "text" | "number" | "date" | "money";
   min?: number;
   step?: number;
@@ -125,8 +127,7 @@ export function InputField({
         step={step}
         list={list}
         placeholder={placeholder}
-        value={field.value}
-        onChange={(event) => field.onChange(event.target.value)}
+        {...boxEvents(field.value, field.onChange)}
       />
     </div>
   );

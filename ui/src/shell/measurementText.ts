@@ -4,6 +4,8 @@
 // "½". One optional sign leads; spaces and tabs around are ignored; a
 // fraction after a whole number is below 1; a denominator is never 0.
 
+import { UNREAD_NUMBER } from "../api/money";
+
 const VULGAR: Record<string, number> = {
   "½": 1 / 2,
   "⅓": 1 / 3,
@@ -87,7 +89,9 @@ export function readMeasureField(field: unknown): Measurement | "blank" | null {
 }
 
 // One field a save refused: "{what}, {where}: “{typed}”", e.g. "Chest, size M: “abc”".
+// A box whose text the browser could not read is named without it.
 export function unreadField(what: string, where: string, typed: unknown): string {
+  if (typed === UNREAD_NUMBER) return `${what}, ${where}`;
   return `${what}, ${where}: “${String(typed)}”`;
 }
 

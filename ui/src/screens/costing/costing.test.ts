@@ -134,6 +134,11 @@ describe("the save body", () => {
       { overhead_base_volume: "-1000000000000001" },
       "Base annual volume is too large to keep: -1000000000000001",
     ],
+    // A planned quantity or a volume is a count: below zero it is refused
+    // (a base volume of -3000 would turn the overhead per piece negative).
+    [{ overhead_base_volume: "-3000" }, "Base annual volume cannot be negative: -3000"],
+    [{ user_volume: "-1" }, "Your annual volume cannot be negative: -1"],
+    [{ quantity_basis: "-500" }, "Planned quantity (pcs) cannot be negative: -500"],
     [
       { lines: [{ ...manualLine(0), unit_cost: "abc" }] },
       "Unit cost on line 1 is not a number: abc",

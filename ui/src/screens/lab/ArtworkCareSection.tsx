@@ -18,6 +18,7 @@ import { FormSave, LabSectionCard, RowButton } from "./shared";
 import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 import { copiesKey } from "./carriedCopies";
 import { ChoiceSelect } from "../../shell/fields";
+import { boxEvents, NumberBox } from "../../shell/numberBox";
 
 const TECHNIQUES = [
   "Machine embroidery",
@@ -73,15 +74,14 @@ export function ArtworkCareSection({ doc, readOnly, syncKey, onSave, onSaveDetai
     <label className="field">
       <span>{label}</span>
       <input
-        value={text(rows[index][key])}
+        {...boxEvents(text(rows[index][key]), (typed) => patch(index, { [key]: typed }))}
         disabled={readOnly}
-        onChange={(e) => patch(index, { [key]: e.target.value })}
         {...extra}
       />
     </label>
   );
-  const set = (key: keyof CareForm) => (e: { target: { value: string } }) =>
-    setForm((now) => ({ ...now, [key]: e.target.value }));
+  const set = (key: keyof CareForm) => (typed: string) =>
+    setForm((now) => ({ ...now, [key]: typed }));
   const input = (
     key: keyof CareForm,
     label: string,
@@ -89,13 +89,18 @@ export function ArtworkCareSection({ doc, readOnly, syncKey, onSave, onSaveDetai
   ): ReactNode => (
     <label className="field">
       <span>{label}</span>
-      <input value={String(form[key])} disabled={readOnly} onChange={set(key)} {...extra} />
+      <input {...boxEvents(String(form[key]), set(key))} disabled={readOnly} {...extra} />
     </label>
   );
   const area = (key: keyof CareForm, label: string) => (
     <label className="field">
       <span>{label}</span>
-      <textarea rows={2} value={String(form[key])} disabled={readOnly} onChange={set(key)} />
+      <textarea
+        rows={2}
+        value={String(form[key])}
+        disabled={readOnly}
+        onChange={(e) => set(key)(e.target.value)}
+      />
     </label>
   );
   const warning = ratioWarning(form.production_ratio, form.pcs_per_carton);
@@ -231,21 +236,19 @@ export function ArtworkCareSection({ doc, readOnly, syncKey, onSave, onSaveDetai
           <div className="field">
             <span>Net / gross weight</span>
             <div className="chart-row">
-              <input
+              <NumberBox
                 aria-label="Net weight"
-                type="number"
                 step={0.01}
                 value={form.net_weight_value}
                 disabled={readOnly}
-                onChange={set("net_weight_value")}
+                onText={set("net_weight_value")}
               />
-              <input
+              <NumberBox
                 aria-label="Gross weight"
-                type="number"
                 step={0.01}
                 value={form.gross_weight_value}
                 disabled={readOnly}
-                onChange={set("gross_weight_value")}
+                onText={set("gross_weight_value")}
               />
               <ChoiceSelect
                 aria-label="Weight unit"

@@ -3,7 +3,7 @@ import { useVendors } from "../../shell/lists";
 import type { BomSaveBody } from "../../api/labSectionBodies";
 import type { BomLine } from "../../api/replies";
 import { amountText, formatMoney, moneyField } from "../../api/money";
-import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
+import { blankToNull, integerOrNull, numberField, text } from "./labModel";
 import { closedChoices, EditableRowsTable, LabSectionCard, RemoveCell, rowInputs } from "./shared";
 import { quietly, useSaveStatus } from "../../shell/editedCopy";
 import { copiesKey } from "./carriedCopies";
@@ -43,23 +43,26 @@ export function bomSaveBody(rows: BomRowCopy[]): BomSaveBody {
       component: text(row.component),
       specification: text(row.specification),
       composition: blankToNull(row.composition),
-      gsm: numberOrNull(row.gsm),
+      gsm: numberField(row.gsm, `GSM on line ${index + 1}`),
       colour: blankToNull(row.colour),
       colourway_id: integerOrNull(row.colourway_id),
       supplier_name: blankToNull(row.supplier_name),
       supplier_ref: blankToNull(row.supplier_ref),
       vendor_id: integerOrNull(row.vendor_id),
       placement: text(row.placement),
-      consumption_per_pc: numberOrNull(row.consumption_per_pc),
+      consumption_per_pc: numberField(row.consumption_per_pc, `Consumption on line ${index + 1}`),
       unit: text(row.unit),
       colour_mode: blankToNull(row.colour_mode),
       fabric_construction: blankToNull(row.fabric_construction),
       finish: blankToNull(row.finish),
-      gsm_tolerance: numberOrNull(row.gsm_tolerance),
-      shrinkage_limit_pct: numberOrNull(row.shrinkage_limit_pct),
+      gsm_tolerance: numberField(row.gsm_tolerance, `GSM tolerance on line ${index + 1}`),
+      shrinkage_limit_pct: numberField(
+        row.shrinkage_limit_pct,
+        `Max shrinkage % on line ${index + 1}`,
+      ),
       dimension_spec: blankToNull(row.dimension_spec),
       swatch_ref: blankToNull(row.swatch_ref),
-      wastage_pct: numberOrNull(row.wastage_pct) ?? 0,
+      wastage_pct: numberField(row.wastage_pct, `Wastage % on line ${index + 1}`) ?? 0,
       unit_cost_minor: moneyField(row.unit_cost, `Unit cost on line ${index + 1}`),
       currency: blankToNull(row.currency),
       approval_status: text(row.approval_status) || "pending",

@@ -5,6 +5,7 @@ import { typedPosition, type CalloutEntry } from "./calloutRows";
 import { viewAssetId } from "./flatsModel";
 import { text } from "./labModel";
 import { ChoiceSelect } from "../../shell/fields";
+import { NumberBox } from "../../shell/numberBox";
 
 const CALLOUT_VIEWS = [
   ["front", "Front"],
@@ -84,20 +85,16 @@ export function CalloutRow({
         <span>Position x / y (%)</span>
         <div className="pair">
           {(["x", "y"] as const).map((axis) => (
-            <input
+            <NumberBox
               key={axis}
-              type="number"
               step={0.1}
               min={0}
               max={100}
               aria-label={`Position ${axis} (%)`}
               value={row[`${axis}Text`]}
               disabled={readOnly}
-              onChange={(e) =>
-                patch(index, {
-                  [`${axis}Text`]: e.target.value,
-                  [axis]: typedPosition(e.target.value),
-                })
+              onText={(typed) =>
+                patch(index, { [`${axis}Text`]: typed, [axis]: typedPosition(typed) })
               }
             />
           ))}

@@ -4,7 +4,7 @@ import { useRef, useState } from "react";
 import type { AssetLinkBody } from "../../api/lab";
 import type { PackView } from "../../api/replies";
 import { AssetSlots, FlatFooter } from "./AssetSlots";
-import { rowsOf, type CalloutEntry } from "./calloutRows";
+import { rowsOf, savedPosition, type CalloutEntry } from "./calloutRows";
 import { CalloutRow } from "./CalloutRow";
 import { FlatsPair, type FlatSide } from "./Flats";
 import { FLAT_SIDES, linkedFlat, savedAssetId, viewAssetId } from "./flatsModel";
@@ -14,7 +14,6 @@ import {
   hasDrawableFlats,
   integerOrNull,
   nextCalloutCode,
-  numberOrNull,
   percentText,
 } from "./labModel";
 import { LabSectionCard } from "./shared";
@@ -87,7 +86,8 @@ export function CalloutsSection(props: Props) {
 
   const submit = () => {
     const code = rows.find((row) => row.key === selected)?.callout_code ?? null;
-    const body = {
+    // Read inside the save: a position the browser could not read stops it unsent.
+    const body = () => ({
       callouts: rows.map((row, index) => ({
         callout_code: row.callout_code,
         view: row.view,
@@ -95,15 +95,15 @@ export function CalloutsSection(props: Props) {
         construction_op_id: integerOrNull(row.construction_op_id),
         bom_line_ids: row.bom_line_ids.map(Number),
         asset_id: savedAssetId(doc, row.view, row.asset_id),
-        x: numberOrNull(row.x),
-        y: numberOrNull(row.y),
+        x: savedPosition(row, "x"),
+        y: savedPosition(row, "y"),
         note: blankToNull(row.note),
         sort_order: index,
       })),
-    };
+    });
     quietly(
       save
-        .run(() => onSave("callouts", body))
+        .run(() => onSave("callouts", body()))
         .then((reply) => {
           saved(rows);
           const fresh = rowsOf(reply.callouts ?? []);

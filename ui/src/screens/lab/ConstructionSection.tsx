@@ -1,12 +1,12 @@
 // Construction: the sewing operations and the BOM lines they use.
 import type { ConstructionSaveBody } from "../../api/labSectionBodies";
 import type { ConstructionOp } from "../../api/replies";
-import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
+import { blankToNull, integerOrNull, numberField, text } from "./labModel";
 import { EditableRowsTable, LabSectionCard, RemoveCell, rowInputs } from "./shared";
 import { quietly, useSaveStatus } from "../../shell/editedCopy";
 import { copiesKey } from "./carriedCopies";
 import { MeasureFields } from "../../shell/measurementText";
-import { readWhole, wholeField } from "../../api/money";
+import { countField, readWhole } from "../../api/money";
 import { useRows, type EditorProps } from "./sectionEditor";
 import { rowsLead } from "./carriedCopies";
 import { ChoiceSelect } from "../../shell/fields";
@@ -23,7 +23,7 @@ function operationLabel(row: ConstructionOp, index: number): string {
 // The section "construction" as typed. The seam allowance reads through the
 // one measurement reader ("3/8" goes as 0.375; the column keeps no display
 // form); a text that is no measurement throws the refusal, naming its row. The
-// operation number is a whole number, its place when blank.
+// operation number is a count, its place when blank.
 const SEAM_UNITS = ["in", "cm", "mm"];
 
 // The seam allowance unit the row's select shows, and so what its save sends.
@@ -36,13 +36,16 @@ export function constructionSaveBody(rows: ConstructionOp[]): ConstructionSaveBo
   const body = {
     construction: rows.map((row, index) => ({
       op_no:
-        wholeField(text(row.op_no), `Operation number of ${operationLabel(row, index)}`) ??
+        countField(text(row.op_no), `Operation number of ${operationLabel(row, index)}`) ??
         index + 1,
       operation: text(row.operation),
       stitch_type: blankToNull(row.stitch_type),
       iso_stitch_class: blankToNull(row.iso_stitch_class),
-      spi: numberOrNull(row.spi),
-      spi_tolerance: numberOrNull(row.spi_tolerance),
+      spi: numberField(row.spi, `SPI of ${operationLabel(row, index)}`),
+      spi_tolerance: numberField(
+        row.spi_tolerance,
+        `SPI tolerance of ${operationLabel(row, index)}`,
+      ),
       finished_dimension: blankToNull(row.finished_dimension),
       seam_allowance_value: fields.number(
         row.seam_allowance_value,

@@ -15,6 +15,7 @@ import {
 import { quietly, useSaveStatus, useSyncedCopy } from "../../shell/editedCopy";
 import { copiesKey } from "./carriedCopies";
 import { ChoiceSelect } from "../../shell/fields";
+import { boxEvents } from "../../shell/numberBox";
 
 const STAGES = ["proto", "pp", "inline", "mid-line", "final", "shipment"] as const;
 const RESULTS = ["not_tested", "pass", "fail", "not_required"] as const;
@@ -60,9 +61,8 @@ export function QualitySection({ doc, readOnly, syncKey, onSave, onSaveDetails }
     );
   const aqlInput = (key: keyof AqlForm, extra: Record<string, unknown> = {}) => (
     <input
-      value={aql[key]}
+      {...boxEvents(aql[key], (typed) => setAql((now) => ({ ...now, [key]: typed })))}
       disabled={readOnly}
-      onChange={(e) => setAql((now) => ({ ...now, [key]: e.target.value }))}
       {...extra}
     />
   );

@@ -5,6 +5,7 @@ import type { PlacedRow } from "./Flats";
 import {
   calloutView,
   integerOrNull,
+  numberField,
   numberOrNull,
   percentText,
   readPosition,
@@ -42,6 +43,14 @@ export function rowsOf(callouts: Callout[]): CalloutEntry[] {
       yText: percentText(y),
     };
   });
+}
+
+// A position as a save sends it. A typed text that is no number (one the
+// browser could not read included) throws the refusal naming the callout,
+// never sent as unplaced.
+export function savedPosition(row: CalloutEntry, axis: "x" | "y"): number | null {
+  numberField(row[`${axis}Text`], `Position ${axis} (%) of callout ${row.callout_code}`);
+  return numberOrNull(row[axis]);
 }
 
 export function typedPosition(value: string): number | null {

@@ -13,6 +13,7 @@ import type {
 } from "../../api/replies";
 import type { PomValueBody } from "../../api/labSectionBodies";
 import { MeasureFields, type Measurement } from "../../shell/measurementText";
+import { notANumber } from "../../api/money";
 
 // An empty or missing text gives null.
 export function blankToNull(value: unknown): string | null {
@@ -26,6 +27,15 @@ export function numberOrNull(value: unknown): number | null {
   if (value === undefined || value === null || value === "") return null;
   const n = typeof value === "number" ? value : Number(String(value).trim());
   return Number.isFinite(n) ? n : null;
+}
+
+// A number box's number as a save reads it: null when blank; a text that is
+// no number (one the browser could not read included) throws the refusal
+// naming the field, so nothing is sent and the stored value stays.
+export function numberField(value: unknown, label: string): number | null {
+  const n = numberOrNull(value);
+  if (n === null && text(value).trim() !== "") throw new Error(notANumber(label, text(value)));
+  return n;
 }
 
 export function integerOrNull(value: unknown): number | null {

@@ -7,7 +7,7 @@ import type { RegradeBody } from "../../api/lab";
 import type { PomSaveBody, PomValueBody } from "../../api/labSectionBodies";
 import type { PackView, Pom } from "../../api/replies";
 import { MeasureFields, readMeasureField } from "../../shell/measurementText";
-import { blankToNull, measureBody, numberOrNull, text, unitOf } from "./labModel";
+import { blankToNull, measureBody, numberField, numberOrNull, text, unitOf } from "./labModel";
 
 export const MEASURE_UNITS = ["in", "cm"] as const;
 export const POM_KINDS = ["garment", "construction"] as const;
@@ -59,8 +59,8 @@ export function pomSaveBody(rows: Pom[], doc: PackView): PomSaveBody {
       measurement_condition: blankToNull(row.measurement_condition),
       values,
       diagram_view: shown.diagram_view,
-      diagram_x: numberOrNull(row.diagram_x),
-      diagram_y: numberOrNull(row.diagram_y),
+      diagram_x: numberField(row.diagram_x, `Diagram x% of ${label}`),
+      diagram_y: numberField(row.diagram_y, `Diagram y% of ${label}`),
       diagram_x2: numberOrNull(row.diagram_x2),
       diagram_y2: numberOrNull(row.diagram_y2),
       diagram_label_side: blankToNull(row.diagram_label_side),

@@ -4,8 +4,8 @@ import type { ArtworkSaveBody, QcSaveBody, ScheduleSaveBody } from "../../api/la
 import type { ArtworkPlacement, LabTest, QcCheckpoint, ScheduleMilestone } from "../../api/replies";
 import { MeasureFields } from "../../shell/measurementText";
 import { changedMembers } from "../../shell/copyRebase";
-import { blankToNull, integerOrNull, numberOrNull, text } from "./labModel";
-import { PIECE_BOUND, wholeField } from "../../api/money";
+import { blankToNull, numberField, numberOrNull, text } from "./labModel";
+import { countField, PIECE_BOUND, wholeField } from "../../api/money";
 
 // The production ratio typed as "S:2, M:3": a later piece for the same size
 // replaces an earlier one, and a blank piece or a size with nothing typed
@@ -148,10 +148,10 @@ export function careFields(form: CareForm): Record<string, unknown> {
     ...fields,
     artwork_none_confirmed: Boolean(form.artwork_none_confirmed),
     care_symbols: careSymbols(form.care_symbols),
-    shrinkage_max_pct: numberOrNull(form.shrinkage_max_pct),
-    pcs_per_carton: wholeField(form.pcs_per_carton, "Pieces per carton", PIECE_BOUND),
-    net_weight_value: numberOrNull(form.net_weight_value),
-    gross_weight_value: numberOrNull(form.gross_weight_value),
+    shrinkage_max_pct: numberField(form.shrinkage_max_pct, "Max shrinkage %"),
+    pcs_per_carton: countField(form.pcs_per_carton, "Pieces per carton", PIECE_BOUND),
+    net_weight_value: numberField(form.net_weight_value, "Net weight"),
+    gross_weight_value: numberField(form.gross_weight_value, "Gross weight"),
     weight_unit: blankToNull(form.weight_unit),
     production_ratio: readRatio(form.production_ratio, true),
   };
@@ -188,10 +188,10 @@ export function aqlFields(form: AqlForm): Record<string, unknown> {
   for (const key of AQL_TEXT_FIELDS) fields[key] = blankToNull(form[key]);
   return {
     ...fields,
-    aql_critical: numberOrNull(form.aql_critical),
-    aql_major: numberOrNull(form.aql_major),
-    aql_minor: numberOrNull(form.aql_minor),
-    measurement_audit_min_pcs: wholeField(
+    aql_critical: numberField(form.aql_critical, "AQL critical"),
+    aql_major: numberField(form.aql_major, "AQL major"),
+    aql_minor: numberField(form.aql_minor, "AQL minor"),
+    measurement_audit_min_pcs: countField(
       form.measurement_audit_min_pcs,
       "Measurement audit — min pieces",
       PIECE_BOUND,
@@ -221,7 +221,10 @@ export function artworkBody(rows: ArtworkPlacement[]): ArtworkSaveBody {
     artwork: rows.map((row, index) => ({
       technique: text(row.technique),
       motif_name: blankToNull(row.motif_name),
-      motif_asset_id: integerOrNull(row.motif_asset_id),
+      motif_asset_id: wholeField(
+        text(row.motif_asset_id),
+        `Motif asset id of ${placementLabel(row, index)}`,
+      ),
       width_value: measure(index, "width_value", "width"),
       height_value: measure(index, "height_value", "height"),
       size_unit: text(row.size_unit) || "in",
@@ -229,15 +232,18 @@ export function artworkBody(rows: ArtworkPlacement[]): ArtworkSaveBody {
       anchor_landmark: blankToNull(row.anchor_landmark),
       distance_from_landmark: measure(index, "distance_from_landmark", "distance from anchor"),
       placement_tolerance: measure(index, "placement_tolerance", "placement tolerance"),
-      size_tolerance_pct: numberOrNull(row.size_tolerance_pct),
-      colour_count: wholeField(
+      size_tolerance_pct: numberField(
+        row.size_tolerance_pct,
+        `Size tolerance % of ${placementLabel(row, index)}`,
+      ),
+      colour_count: countField(
         text(row.colour_count),
         `Colour count of ${placementLabel(row, index)}`,
       ),
       colour_refs: blankToNull(row.colour_refs),
       same_all_sizes: Boolean(row.same_all_sizes),
       durability: blankToNull(row.durability),
-      stitch_count_est: wholeField(
+      stitch_count_est: countField(
         text(row.stitch_count_est),
         `Stitch count of ${placementLabel(row, index)}`,
       ),

@@ -8,6 +8,7 @@ import {
   sizesWithoutValues,
 } from "./MeasurementsSection";
 import { aqlFields, aqlForm, artworkBody, careFields, careForm } from "./sectionBodies";
+import { UNREAD_NUMBER } from "../../api/money";
 
 const op = (fields: Partial<ConstructionOp>): ConstructionOp => ({
   op_no: 1,
@@ -160,10 +161,43 @@ describe("the Lab's whole-number inputs", () => {
       expect(() => input.send(typed), typed).toThrow(problem);
   });
 
+  // A count: a box the browser could not read ("48e", "-", "1e+"), "1e3" or a
+  // number below zero stops the save, never sent as blank, 0 or a place.
+  it.each(inputs.filter((input) => !input.label.startsWith("Ratio")))(
+    "$label stops the save on a text it cannot read or a count below zero",
+    (input) => {
+      for (const [typed, problem] of [
+        [UNREAD_NUMBER, `${input.label} is not a number`],
+        ["1e3", `${input.label} is not a number: 1e3`],
+        ["-3", `${input.label} cannot be negative: -3`],
+      ])
+        expect(() => input.send(typed), typed).toThrow(problem);
+    },
+  );
+
   it("names an unnamed operation by its place when its number is refused", () => {
     expect(() => constructionSaveBody([op({}), op({ op_no: "2.5", operation: "" })])).toThrow(
       "Operation number of Op 2 is not a whole number: 2.5",
     );
+  });
+});
+
+// The Lab's other number boxes: a text the browser could not read stops the
+// save naming the box, where it once went as a blank and cleared the value.
+describe("the Lab's decimal number boxes", () => {
+  it.each([
+    ["Net weight", () => careFields({ ...careForm({}), net_weight_value: UNREAD_NUMBER })],
+    ["Max shrinkage %", () => careFields({ ...careForm({}), shrinkage_max_pct: UNREAD_NUMBER })],
+    ["AQL major", () => aqlFields({ ...aqlForm({}), aql_major: UNREAD_NUMBER })],
+    ["SPI of Hem", () => constructionSaveBody([op({ spi: UNREAD_NUMBER })])],
+    [
+      "Size tolerance % of Logo",
+      () => artworkBody([placement({ size_tolerance_pct: UNREAD_NUMBER })]),
+    ],
+  ])("%s", (label, send) => expect(send).toThrow(new RegExp(`^${label} is not a number$`)));
+  it("sends a decimal as typed and a blank as none", () => {
+    const fields = careFields({ ...careForm({}), net_weight_value: "0.3", gross_weight_value: "" });
+    expect([fields.net_weight_value, fields.gross_weight_value]).toEqual([0.3, null]);
   });
 });
 

@@ -4,6 +4,7 @@ import type { ReactNode } from "react";
 import type { Pom } from "../../api/replies";
 import type { Choice } from "../../shell/fields";
 import { ownUnitMark, pomCell } from "./labModel";
+import { boxEvents } from "../../shell/numberBox";
 
 interface CardProps {
   id: string;
@@ -171,9 +172,10 @@ export function EditableRowsTable({
 export function rowInputs<T>(row: T, onChange: (change: Partial<T>) => void, readOnly: boolean) {
   return (key: keyof T, extra: Record<string, unknown> = {}) => (
     <input
-      value={row[key] === undefined || row[key] === null ? "" : String(row[key])}
+      {...boxEvents(row[key] === undefined || row[key] === null ? "" : String(row[key]), (text) =>
+        onChange({ [key]: text } as Partial<T>),
+      )}
       disabled={readOnly}
-      onChange={(e) => onChange({ [key]: e.target.value } as Partial<T>)}
       {...extra}
     />
   );

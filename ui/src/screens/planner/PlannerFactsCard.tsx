@@ -1,6 +1,7 @@
 // The chosen season's facts: its showroom date, unit target and market.
 import type { PlannerActions } from "./usePlannerActions";
 import type { PlannerSeason } from "./usePlannerSeason";
+import { NumberBox } from "../../shell/numberBox";
 
 interface Props {
   season: PlannerSeason;
@@ -9,7 +10,7 @@ interface Props {
 }
 
 export function PlannerFactsCard({ season, actions, busy }: Props) {
-  const { showroom, setShowroom, unitTarget, setUnitTarget, market, setMarket, unitInput } = season;
+  const { showroom, setShowroom, unitTarget, setUnitTarget, market, setMarket } = season;
   const { saveFacts } = actions;
   return (
     <div className="card narrow">
@@ -26,14 +27,12 @@ export function PlannerFactsCard({ season, actions, busy }: Props) {
         </div>
         <div className="field">
           <label htmlFor="planner-target">Unit target (pieces)</label>
-          <input
+          <NumberBox
             id="planner-target"
-            type="number"
             min={0}
             placeholder="e.g. 120000"
             value={unitTarget}
-            ref={unitInput}
-            onChange={(event) => setUnitTarget(event.target.value)}
+            onText={setUnitTarget}
           />
         </div>
       </div>

@@ -5,6 +5,7 @@ import type { Plan } from "../../api/replies";
 import type { PlannerActions } from "./usePlannerActions";
 import type { PlannerSeason } from "./usePlannerSeason";
 import { ChoiceSelect } from "../../shell/fields";
+import { NumberBox } from "../../shell/numberBox";
 
 interface Props {
   plan: Plan;
@@ -14,7 +15,7 @@ interface Props {
 }
 
 export function PlannerMixCard({ plan, season, actions, busy }: Props) {
-  const { shares, setShares, shareInputs } = season;
+  const { shares, setShares } = season;
   const { newCategory, setNewCategory, newParent, setNewParent } = actions;
   const { saveMix, normalize, addCategory, archive } = actions;
   return (
@@ -47,20 +48,14 @@ export function PlannerMixCard({ plan, season, actions, busy }: Props) {
             <tr key={row.category.id} data-category={row.category.name}>
               <td>{row.category.name}</td>
               <td>
-                <input
+                <NumberBox
                   aria-label={`Share for ${row.category.name}`}
-                  type="number"
                   min={0}
                   max={100}
                   step={0.5}
                   style={{ width: 76 }}
                   value={shares[row.category.id] ?? ""}
-                  ref={(input) => {
-                    shareInputs.current[row.category.id] = input;
-                  }}
-                  onChange={(event) =>
-                    setShares({ ...shares, [row.category.id]: event.target.value })
-                  }
+                  onText={(typed) => setShares({ ...shares, [row.category.id]: typed })}
                 />
               </td>
               <td>{formatCount(row.pieces)}</td>

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { ApiError } from "../../api/transport";
+import { UNREAD_NUMBER } from "../../api/money";
 import {
   parseShare,
   parseUnitTarget,
@@ -18,9 +19,9 @@ describe("season planner", () => {
     expect(parseUnitTarget("120000")).toBe(120000);
     expect(parseUnitTarget("lots")).toBeUndefined();
     expect(parseUnitTarget("-5")).toBeUndefined();
-    // A number field whose text is no number reports "" and badInput.
-    expect(parseShare("", true)).toBeNull();
-    expect(parseUnitTarget("", true)).toBeUndefined();
+    // A number box whose text the browser could not read holds UNREAD_NUMBER.
+    expect(parseShare(UNREAD_NUMBER)).toBeNull();
+    expect(parseUnitTarget(UNREAD_NUMBER)).toBeUndefined();
   });
   it.each(["0x10", "1e3", "0b1", "Infinity", ".5", "5."])(
     "refuses %j as a share and as a unit target",

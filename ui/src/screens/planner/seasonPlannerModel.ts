@@ -15,11 +15,9 @@ export function settlePlannerChoice(
   return active?.id ?? list[0]?.id ?? null;
 }
 
-// A share text as a number: empty is 0; null when not a number or out of 0..100.
-// A number field holding text that is no number reads as empty, so the field's
-// own verdict (`badInput`) is weighed too.
-export function parseShare(text: string, badInput = false): number | null {
-  if (badInput) return null;
+// A share text as a number: empty is 0; null when not a number (the box's
+// text the browser could not read included) or out of 0..100.
+export function parseShare(text: string): number | null {
   const value = text.trim() === "" ? 0 : readDecimal(text);
   if (value === null || value < 0 || value > 100) return null;
   return value;
@@ -27,8 +25,7 @@ export function parseShare(text: string, badInput = false): number | null {
 
 // The unit target text: undefined when invalid (a fraction of a piece, or
 // beyond what the core keeps, included), null when empty.
-export function parseUnitTarget(text: string, badInput = false): number | null | undefined {
-  if (badInput) return undefined;
+export function parseUnitTarget(text: string): number | null | undefined {
   if (text.trim() === "") return null;
   const value = readDecimal(text);
   if (value === null || value < 0) return undefined;
@@ -42,10 +39,6 @@ export function unitTargetProblem(text: string): string {
   const value = readDecimal(text);
   if (value !== null && value >= 0) return notAWholeNumber("Unit target (pieces)", text);
   return "The unit target must be a number of pieces, 0 or more.";
-}
-
-export function isBadInput(input: HTMLInputElement | null | undefined): boolean {
-  return input?.validity?.badInput === true;
 }
 
 // A new style's refusal in the planner's words: the core refuses a second

@@ -4,13 +4,7 @@ import * as seasonsApi from "../../api/seasons";
 import { useState } from "react";
 import type { Category } from "../../api/replies";
 import { worded } from "../../shell/request";
-import {
-  isBadInput,
-  parseShare,
-  parseUnitTarget,
-  styleRefusal,
-  unitTargetProblem,
-} from "./seasonPlannerModel";
+import { parseShare, parseUnitTarget, styleRefusal, unitTargetProblem } from "./seasonPlannerModel";
 import type { PlannerSeason } from "./usePlannerSeason";
 
 interface Inputs {
@@ -22,7 +16,7 @@ interface Inputs {
 }
 
 export function usePlannerActions({ season, run, setError, setNotice, stylesRead }: Inputs) {
-  const { chosen, plan, showroom, unitTarget, market, shares, unitInput, shareInputs } = season;
+  const { chosen, plan, showroom, unitTarget, market, shares } = season;
   const { loadSeasons, loadPlan } = season;
   const [newCategory, setNewCategory] = useState("");
   const [newParent, setNewParent] = useState("");
@@ -31,7 +25,7 @@ export function usePlannerActions({ season, run, setError, setNotice, stylesRead
 
   const saveFacts = () =>
     run(async () => {
-      const target = parseUnitTarget(unitTarget, isBadInput(unitInput.current));
+      const target = parseUnitTarget(unitTarget);
       if (target === undefined) {
         setError(unitTargetProblem(unitTarget));
         return;
@@ -49,10 +43,7 @@ export function usePlannerActions({ season, run, setError, setNotice, stylesRead
   const saveMix = () =>
     run(async () => {
       for (const row of plan?.mix ?? []) {
-        const value = parseShare(
-          shares[row.category.id] ?? "",
-          isBadInput(shareInputs.current[row.category.id]),
-        );
+        const value = parseShare(shares[row.category.id] ?? "");
         if (value === null) {
           setError(`Share for ${row.category.name} must be between 0 and 100.`);
           return;

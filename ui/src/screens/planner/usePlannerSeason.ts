@@ -1,7 +1,7 @@
 // The Season Planner's chosen season and its plan, with the editable copies of
 // its facts and mix shares, all read again together.
 import * as seasonsApi from "../../api/seasons";
-import { useEffect, useEffectEvent, useRef, useState } from "react";
+import { useEffect, useEffectEvent, useState } from "react";
 import { attempt, readFailure } from "../../shell/request";
 import { useLive } from "../../shell/polling";
 import type { Plan } from "../../api/replies";
@@ -22,8 +22,6 @@ export function usePlannerSeason(
   const [market, setMarket] = useState("");
   const [shares, setShares] = useState<Record<number, string>>({});
   // The number fields themselves, asked at save time whether their text is a number.
-  const unitInput = useRef<HTMLInputElement | null>(null);
-  const shareInputs = useRef<Record<number, HTMLInputElement | null>>({});
 
   const live = useLive();
   const loadSeasons = async () => {
@@ -81,8 +79,6 @@ export function usePlannerSeason(
     setMarket,
     shares,
     setShares,
-    unitInput,
-    shareInputs,
     loadSeasons,
     loadPlan,
   };

@@ -49,6 +49,7 @@ import {
   type QuantityEdits,
 } from "./productionModel";
 import { ProductionQcHistory } from "./ProductionQcHistory";
+import { NumberBox } from "../../shell/numberBox";
 
 // Tells the screen's register whether the part here holds unsaved edits.
 function ReportsEdits({ edited }: { edited: boolean }) {
@@ -238,13 +239,12 @@ export function ProductionOrderCard({
               <td>{row.ratio ?? "—"}</td>
               {(["quantity", "produced_qty"] as const).map((field) => (
                 <td key={field}>
-                  <input
-                    type="number"
+                  <NumberBox
                     min={0}
                     aria-label={`${field === "quantity" ? "Ordered" : "Produced"} ${row.colourway_name ?? ""} ${row.size_label}`}
                     disabled={!canEdit}
                     value={quantityShown(row, quantityEdits, field)}
-                    onChange={(event) => editQuantity(row.id, field, event.target.value)}
+                    onText={(typed) => editQuantity(row.id, field, typed)}
                   />
                 </td>
               ))}

@@ -1,6 +1,7 @@
 // The open packet's quantity grid, editable while the packet is.
 import type { Dispatch, SetStateAction } from "react";
 import type { GridCopy } from "./openPacket";
+import { NumberBox } from "../../shell/numberBox";
 
 interface Props {
   grid: GridCopy[];
@@ -17,12 +18,11 @@ export function PacketQuantities({ grid, setGrid, editable, busy, onSave }: Prop
   const cell = (row: GridCopy, index: number, key: "ratio" | "quantity", word: string) => (
     <td>
       {editable ? (
-        <input
-          type="number"
+        <NumberBox
           min={0}
           aria-label={`${word} of ${row.colourway_name} ${row.size_label}`}
           value={row[key]}
-          onChange={(e) => setCell(index, key, e.target.value)}
+          onText={(typed) => setCell(index, key, typed)}
         />
       ) : (
         row[key]

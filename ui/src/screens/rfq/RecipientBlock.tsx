@@ -6,6 +6,7 @@ import { ORDER_KINDS } from "../../shell/productionOrders";
 import { JobChat } from "./JobChat";
 import type { BlockProps } from "./recipientBlockProps";
 import { ChoiceSelect } from "../../shell/fields";
+import { NumberBox } from "../../shell/numberBox";
 
 export function RecipientBlock(props: BlockProps) {
   const {
@@ -115,22 +116,20 @@ export function RecipientBlock(props: BlockProps) {
           </label>
           <label className="field">
             <span>Lead days</span>
-            <input
+            <NumberBox
               aria-label={`Lead days for ${name}`}
-              type="number"
               min={0}
               value={quote.lead_days}
-              onChange={(e) => onQuote({ lead_days: e.target.value })}
+              onText={(lead_days) => onQuote({ lead_days })}
             />
           </label>
           <label className="field">
             <span>MOQ</span>
-            <input
+            <NumberBox
               aria-label={`MOQ for ${name}`}
-              type="number"
               min={0}
               value={quote.moq}
-              onChange={(e) => onQuote({ moq: e.target.value })}
+              onText={(moq) => onQuote({ moq })}
             />
           </label>
           <label className="field">

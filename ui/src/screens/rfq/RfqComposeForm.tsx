@@ -3,6 +3,7 @@ import { formatMoney } from "../../api/money";
 import type { CostSheet, PackVersion } from "../../api/replies";
 import { PACKET_TYPES, frozenVersionOption } from "./rfqModel";
 import type { ComposePacket } from "./useComposePacket";
+import { NumberBox } from "../../shell/numberBox";
 
 interface Props {
   frozen: PackVersion[];
@@ -12,7 +13,7 @@ interface Props {
 }
 
 export function RfqComposeForm({ frozen, approvedSheets, busy, compose }: Props) {
-  const { versionId, composing, composePacket, composeField } = compose;
+  const { versionId, composing, composePacket, composeField, composeBox } = compose;
   return (
     <div className="rfq-compose">
       <div className="field">
@@ -38,7 +39,7 @@ export function RfqComposeForm({ frozen, approvedSheets, busy, compose }: Props)
       </div>
       <label className="field">
         <span>Total quantity</span>
-        <input type="number" min={0} placeholder="One ratio set" {...composeField("total")} />
+        <NumberBox min={0} placeholder="One ratio set" {...composeBox("total")} />
       </label>
       <div className="field">
         <label htmlFor="rfq-sheet">Approved cost sheet</label>

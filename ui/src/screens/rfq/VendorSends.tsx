@@ -18,6 +18,7 @@ import { useConfirm } from "../../shell/ConfirmDialog";
 import { attempt } from "../../shell/request";
 import { AnswerLine } from "../../shell/screenAction";
 import { ChoiceSelect } from "../../shell/fields";
+import { NumberBox } from "../../shell/numberBox";
 
 // A pack row's vendor option: its place, where it comes from, its sample fee.
 const rowOption = (vendor: Vendor, withCost: boolean) =>
@@ -118,13 +119,12 @@ export function PackRowSends({ packId, vendors, actor, canApprove, running, onSe
             onChoose={setFactory}
             option={(vendor) => rowOption(vendor, false)}
           />
-          <input
-            type="number"
+          <NumberBox
             min={1}
             className="pack-qty"
             aria-label="Quantity in pcs"
             value={quantity}
-            onChange={(e) => setQuantity(e.target.value)}
+            onText={setQuantity}
           />
           <button
             type="button"

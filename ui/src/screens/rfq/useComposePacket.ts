@@ -40,12 +40,18 @@ export function useComposePacket(
     );
     setComposing(false);
   };
+  const set = (key: keyof ComposeForm, typed: string) =>
+    setCompose((now) => ({ ...now, [key]: typed }));
   const composeField = (key: keyof ComposeForm) => ({
     value: sent[key] ?? "",
-    onChange: (event: { target: { value: string } }) =>
-      setCompose((now) => ({ ...now, [key]: event.target.value })),
+    onChange: (event: { target: { value: string } }) => set(key, event.target.value),
   });
-  return { versionId, composing, composePacket, composeField, sent };
+  // A number box's props (see NumberBox).
+  const composeBox = (key: keyof ComposeForm) => ({
+    value: sent[key] ?? "",
+    onText: (typed: string) => set(key, typed),
+  });
+  return { versionId, composing, composePacket, composeField, composeBox, sent };
 }
 
 export type ComposePacket = ReturnType<typeof useComposePacket>;

@@ -38,6 +38,7 @@ import {
   type OrderMove,
   type ReturnDraft,
 } from "./salesModel";
+import { NumberBox } from "../../shell/numberBox";
 
 const MOVES: Record<OrderMove["move"], typeof salesApi.confirmSalesOrder> = {
   confirm: salesApi.confirmSalesOrder,
@@ -177,14 +178,11 @@ export function SalesOrderView({ order, tabState, reload }: Props) {
                   <td>{formatMoney(line.unit_price_minor * size.qty, "BDT")}</td>
                   {canReturn && (
                     <td>
-                      <input
-                        type="number"
+                      <NumberBox
                         min={0}
                         aria-label={`Return qty ${line.colourway} ${size.size_label}`}
                         value={quantities[key] ?? ""}
-                        onChange={(event) =>
-                          setQuantities({ ...quantities, [key]: event.target.value })
-                        }
+                        onText={(typed) => setQuantities({ ...quantities, [key]: typed })}
                       />
                     </td>
                   )}

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { SalesOrder } from "../../api/sales";
 import type { StockMovement, StockRow } from "../../api/stock";
+import { UNREAD_NUMBER } from "../../api/money";
 import {
   emptyOrderDraft,
   emptyReturnDraft,
@@ -56,10 +57,10 @@ describe("a new order's body", () => {
     const sized = {
       ...newLine(5),
       colourway: "Sand",
-      sizes: { S: "0", M: "2", L: "", XL: "x" },
+      sizes: { S: "0", M: "2", L: "" },
       unit_price: "1250.5",
     };
-    const unsized = { ...newLine(6), colourway: "Ink", size_unspecified: true, pieces: "three" };
+    const unsized = { ...newLine(6), colourway: "Ink", size_unspecified: true, pieces: "" };
     expect(
       newOrderBody({ ...emptyOrderDraft, customer_name: "Rina", courier: "Redx" }, [
         sized,
@@ -77,11 +78,23 @@ describe("a new order's body", () => {
           unit_price_minor: 125050,
           sizes: [{ size_label: "M", qty: 2 }],
         },
-        // pieces that are no number go as 0, which the service refuses
+        // no pieces typed go as 0, which the service refuses
         { style_id: 6, colourway: "Ink", size_unspecified: true, qty: 0 },
       ],
     });
   });
+  // A size that is no whole count of pieces, or one below zero, is never
+  // dropped nor sent as 0: the order stops, naming it.
+  it.each([
+    [{ M: "1e3", S: "2" }, "M on line 1 is not a number: 1e3"],
+    [{ S: "2", M: UNREAD_NUMBER }, "M on line 1 is not a number"],
+    [{ M: "-3" }, "M on line 1 cannot be negative: -3"],
+    [{ XL: "x" }, "XL on line 1 is not a number: x"],
+  ])("stops an order whose sizes are %j", (sizes, refusal) =>
+    expect(() =>
+      newOrderBody(emptyOrderDraft, [{ ...newLine(5), colourway: "Sand", sizes }]),
+    ).toThrow(refusal),
+  );
   it("sends a sized line with nothing above 0 as an empty size list", () => {
     const body = newOrderBody(emptyOrderDraft, [{ ...newLine(5), sizes: { M: "0" } }]);
     expect(body.lines).toEqual([{ style_id: 5, colourway: "", sizes: [] }]);
@@ -234,7 +247,7 @@ describe("stock", () => {
   });
   it.each([
     ["an empty pieces field goes as 0", "", 0],
-    ["pieces that are no number go as null", "many", null],
+
     ["a count", "12", 12],
   ])("GRN: %s", (_name, qty, sent) => {
     const styles = [{ id: 5, season_id: 2 }];
@@ -251,6 +264,15 @@ describe("stock", () => {
       size_label: "M",
       qty: sent,
     });
+  });
+  it.each([
+    ["pieces that are no number", "many", "Pieces is not a number: many"],
+    ["pieces the browser could not read", UNREAD_NUMBER, "Pieces is not a number"],
+    ["pieces below zero", "-3", "Pieces cannot be negative: -3"],
+  ])("GRN: %s stop the request", (_name, qty, refusal) => {
+    expect(() =>
+      grnBody({ ...emptyGrnDraft, style_id: "5", colourway: "Sand", size_label: "M", qty }, [], 1),
+    ).toThrow(refusal);
   });
   it("takes the selected season for a style it does not list, and sends the bin when typed", () => {
     expect(grnBody({ ...emptyGrnDraft, style_id: "9", qty: "1", bin: "A-3" }, [], 4)).toMatchObject(

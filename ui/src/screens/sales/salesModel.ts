@@ -88,8 +88,9 @@ export const emptyOrderDraft: OrderDraft = {
   consignment_id: "",
 };
 
-// A typed count of pieces, 0 when blank or no number; a fraction, or one
-// beyond the piece bound, stops the order (it throws), never sent.
+// A typed count of pieces, 0 when blank; a text that is no whole count of
+// pieces within the piece bound, or one below zero, stops the order (it
+// throws), never sent as 0 nor left out.
 function countOf(text: string, label: string): number {
   return countField(text, label, PIECE_BOUND) ?? 0;
 }

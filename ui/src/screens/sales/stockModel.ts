@@ -1,7 +1,7 @@
 // The stock and sell-through tabs' words and bodies, apart from React. The
 // balances are the ledger's; the only figure made here is the running sum
 // of a row's movements, since the service's movements carry no balance.
-import { countField, PIECE_BOUND } from "../../api/money";
+import { countField, PIECE_BOUND, wholeField } from "../../api/money";
 import type { Adjustment, GoodsReceived, StockMovement, StockRow } from "../../api/stock";
 
 // The shown rows: every row, or one style's when the filter names it.
@@ -25,11 +25,11 @@ export const emptyGrnDraft: GrnDraft = {
   bin: "",
 };
 
-// A typed count: 0 when blank, null when it is no number (the service refuses
-// both); a number that is no whole count within the piece bound stops the
-// request (it throws), so nothing is sent.
-export function typedCount(text: string, label: string): number | null {
-  return countField(text, label, PIECE_BOUND, null);
+// A typed count: 0 when blank (the service refuses it); a text that is no
+// whole count within the piece bound, or one below zero, stops the request
+// (it throws), so nothing is sent.
+export function typedCount(text: string, label: string): number {
+  return countField(text, label, PIECE_BOUND) ?? 0;
 }
 
 // The goods received as sent; the season is the style's own when it is listed.
@@ -51,8 +51,10 @@ export function grnBody(
   return body;
 }
 
+// An adjustment's delta is a whole number of either sign, 0 when blank; a
+// text that is none stops the request (it throws).
 export function adjustmentBody(delta: string, reason: string): Adjustment {
-  return { qty_delta: typedCount(delta, "Delta"), reason };
+  return { qty_delta: wholeField(delta, "Delta", PIECE_BOUND) ?? 0, reason };
 }
 
 export interface LedgerRow {

@@ -12,6 +12,7 @@ import {
 } from "./sizeChartsModel";
 import type { ChartActions } from "./useChartActions";
 import { ChoiceSelect } from "../../shell/fields";
+import { NumberBox } from "../../shell/numberBox";
 
 interface Props {
   chart: SizeChart;
@@ -176,17 +177,13 @@ export function ChartEditorCard({
             {draftSizes.map((size) => (
               <label key={size} className="ratio">
                 {size}
-                <input
-                  type="number"
+                <NumberBox
                   min={0}
                   aria-label={`Ratio ${size}`}
                   disabled={!mayEdit}
                   value={draft.ratios[size] ?? ""}
-                  onChange={(event) =>
-                    setDraft({
-                      ...draft,
-                      ratios: { ...draft.ratios, [size]: event.target.value },
-                    })
+                  onText={(typed) =>
+                    setDraft({ ...draft, ratios: { ...draft.ratios, [size]: typed } })
                   }
                 />
               </label>

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { UNREAD_NUMBER } from "../../api/money";
 import {
   cellsWithoutNumber,
   chartAccess,
@@ -49,10 +50,21 @@ describe("size chart saving", () => {
     const old = withCell({ code: "B", name: "Length", vals: [27, 28] }, ["S", "M"], "S", "26");
     expect(old).toEqual({ code: "B", name: "Length", values: { S: "26", M: "28" } });
   });
-  it("sends only ratios that read as numbers, for listed sizes", () => {
-    expect(ratiosForSave({ S: "1", M: "", L: "x", XL: "2" }, ["S", "M", "L"])).toEqual({ S: 1 });
+  it("sends the ratios typed for listed sizes, a blank one left out", () => {
+    expect(ratiosForSave({ S: "1", M: "", XL: "2" }, ["S", "M", "L"])).toEqual({ S: 1 });
   });
-  it("sends only plain decimals as numbers: other number forms stay text, ratios in them are left out", () => {
+  // A ratio the whole-number reader refuses stops the save, never left out.
+  it.each([
+    ["x", "Ratio L is not a number: x"],
+    ["1e3", "Ratio L is not a number: 1e3"],
+    ["0x10", "Ratio L is not a number: 0x10"],
+    [UNREAD_NUMBER, "Ratio L is not a number"],
+    ["1.5", "Ratio L is not a whole number: 1.5"],
+    ["-2", "Ratio L cannot be negative: -2"],
+  ])("refuses the ratio %j", (typed, refusal) =>
+    expect(() => ratiosForSave({ S: "1", L: typed }, ["S", "M", "L"])).toThrow(refusal),
+  );
+  it("sends only plain decimals as numbers: other number forms stay text", () => {
     const rows: PomRow[] = [
       { code: "A", name: "Chest", values: { S: "0x10", M: "1e3", L: " -2.25 ", XL: "Infinity" } },
     ];
@@ -62,7 +74,6 @@ describe("size chart saving", () => {
       L: -2.25,
       XL: "Infinity",
     });
-    expect(ratiosForSave({ S: "0x10", M: "1e3", L: "3" }, ["S", "M", "L"])).toEqual({ L: 3 });
   });
   it("names every cell a save would send as a text that is no number, fractions read", () => {
     const rows: PomRow[] = [

@@ -3,6 +3,7 @@
 import type { SizeChartBody } from "../../api/seasons";
 import type { Permissions } from "../../shell/acting";
 import { readDecimal } from "../../shell/format";
+import { countField, PIECE_BOUND } from "../../api/money";
 import { readMeasurement, unreadField } from "../../shell/measurementText";
 import { sameValue } from "../../shell/copyRebase";
 import type { Cell, PomRow, SizeChart, UserRecord } from "../../api/replies";
@@ -100,13 +101,16 @@ export function withCell(row: PomRow, chartSizes: string[], size: string, text: 
   return { ...rest, values };
 }
 
+// The ratios as sent: a blank size is left out; a ratio that is no whole
+// count of pieces (one the browser could not read included) throws the
+// refusal naming its size, never left out.
 export function ratiosForSave(
   ratios: Record<string, string>,
   sizes: string[],
 ): Record<string, number> {
   const out: Record<string, number> = {};
   for (const size of sizes) {
-    const ratio = readDecimal(ratios[size] ?? "");
+    const ratio = countField(ratios[size] ?? "", `Ratio ${size}`, PIECE_BOUND);
     if (ratio !== null) out[size] = ratio;
   }
   return out;

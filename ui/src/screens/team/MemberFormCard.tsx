@@ -4,6 +4,7 @@ import type { UserRecord } from "../../api/replies";
 import { emptyMember } from "./members";
 import type { Roster } from "./useRoster";
 import { ChoiceSelect } from "../../shell/fields";
+import { NumberBox } from "../../shell/numberBox";
 
 export function MemberFormCard({ roster, users }: { roster: Roster; users: UserRecord[] }) {
   const { bands, payVisible, form, setForm, editing, setEditing, busy, saveMember } = roster;
@@ -83,11 +84,10 @@ export function MemberFormCard({ roster, users }: { roster: Roster; users: UserR
         </div>
         <div className="field">
           <label htmlFor="member-designs">Designs</label>
-          <input
+          <NumberBox
             id="member-designs"
-            type="number"
             value={form.designs_count}
-            onChange={(event) => setForm({ ...form, designs_count: event.target.value })}
+            onText={(designs_count) => setForm({ ...form, designs_count })}
           />
         </div>
         {editing !== null && (

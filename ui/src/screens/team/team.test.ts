@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { chooseActor } from "./accounts";
 import { memberBody } from "./members";
+import { UNREAD_NUMBER } from "../../api/money";
 
 describe("team roster", () => {
   const users = [
@@ -22,7 +23,7 @@ describe("team roster", () => {
     currency: "BDT",
     joined_date: "",
     designer_assignable: false,
-    designs_count: "x",
+    designs_count: "",
     user_id: null,
     status: "active",
   };
@@ -46,6 +47,15 @@ describe("team roster", () => {
       currency: "BDT",
     });
   });
+  // A designs count the reader refuses is never sent as 0.
+  it.each([
+    ["1e3", "Designs is not a number: 1e3"],
+    ["x", "Designs is not a number: x"],
+    [UNREAD_NUMBER, "Designs is not a number"],
+    ["-2", "Designs cannot be negative: -2"],
+  ])("stops at designs %j", (designs_count, refusal) =>
+    expect(() => memberBody({ ...form, designs_count }, false, 2)).toThrow(refusal),
+  );
   it("stops at a salary that is no amount rather than clearing it", () => {
     expect(() => memberBody({ ...form, salary: "25,00" }, true, 1)).toThrow(
       "Salary is not a number: 25,00",
