@@ -4,7 +4,7 @@
 import { useState } from "react";
 import type { PackRowSendsProps, VendorTrackingPanelsProps } from "../../shell/hostedPanels";
 import type { PackRow, Vendor } from "../../api/replies";
-import { PIECE_BOUND, wholeField } from "../../api/money";
+import { PIECE_BOUND, countField } from "../../api/money";
 import { vendorOption, versionLabel } from "../../shell/packLabels";
 import { chosenVendor, patternHouseOption, sendPackToVendor, vendorsOfKind } from "./vendorSends";
 import {
@@ -33,10 +33,7 @@ const SEND_TOOLTIP = "Only the CEO or Project Manager can send a pack to a vendo
 // whole count of 0 or more within the piece bound stops the send (it throws)
 // before its first request, so no approval is made for an order never sent.
 export function quantityOf(text: string): number | null {
-  const pieces = wholeField(text, "Quantity in pcs", PIECE_BOUND);
-  if (pieces !== null && pieces < 0)
-    throw new Error(`Quantity in pcs cannot be negative: ${text.trim()}`);
-  return pieces;
+  return countField(text, "Quantity in pcs", PIECE_BOUND);
 }
 
 interface SelectProps {
