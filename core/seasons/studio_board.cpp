@@ -361,4 +361,17 @@ void settle_board_files(CoreState& core) {
   }
 }
 
+std::vector<frame::NamedFile> board_row_files(db::Connection& db, const fs::path& workspace) {
+  std::vector<frame::NamedFile> files;
+  // A board never saved to has no table yet.
+  if (!db.table_exists("studio_board")) return files;
+  db::Statement st = db.prepare("SELECT path, bytes FROM studio_board ORDER BY id");
+  while (st.step()) {
+    if (std::optional<fs::path> file = board_file_of(workspace, st.get_text(0))) {
+      files.push_back({std::move(*file), st.get_opt_int64(1), std::nullopt});
+    }
+  }
+  return files;
+}
+
 }  // namespace loomaris::seasons
