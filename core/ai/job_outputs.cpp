@@ -181,8 +181,9 @@ std::vector<frame::NamedFile> done_job_output_files(db::Connection& db,
       db.prepare("SELECT payload_json, result_json FROM jobs WHERE status = ?1 ORDER BY id");
   st.bind(1, kJobDone);
   while (st.step()) {
-    const Json payload = json::parse_text(st.get_text(0));
-    const std::optional<std::string> result_text = st.get_opt_text(1);
+    const std::optional<std::string> payload_text = frame::readable_text(st, 0);
+    const std::optional<std::string> result_text = frame::readable_text(st, 1);
+    const Json payload = payload_text ? json::parse_text(*payload_text) : Json();
     const Json result = result_text ? json::parse_text(*result_text) : Json();
     for (const Json* named : {&payload, &result}) {
       if (!named->is_object()) continue;

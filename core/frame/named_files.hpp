@@ -21,6 +21,12 @@ struct NamedFile {
   std::optional<std::string> sha256;
 };
 
+// A column of a row that names a file, as text or a whole number; none when
+// it holds no value of that type or text that is not UTF-8 (a damaged or
+// crafted row): a backup passes over what it cannot read instead of failing.
+std::optional<std::string> readable_text(const db::Statement& row, int column);
+std::optional<int64_t> readable_int64(const db::Statement& row, int column);
+
 // The files the `assets` rows name, each found as workspace_file_of finds it;
 // a row whose path names no file of the workspace is passed over.
 std::vector<NamedFile> asset_files(db::Connection& db, const std::filesystem::path& workspace);

@@ -367,8 +367,9 @@ std::vector<frame::NamedFile> board_row_files(db::Connection& db, const fs::path
   if (!db.table_exists("studio_board")) return files;
   db::Statement st = db.prepare("SELECT path, bytes FROM studio_board ORDER BY id");
   while (st.step()) {
-    if (std::optional<fs::path> file = board_file_of(workspace, st.get_text(0))) {
-      files.push_back({std::move(*file), st.get_opt_int64(1), std::nullopt});
+    const std::optional<std::string> path = frame::readable_text(st, 0);
+    if (std::optional<fs::path> file = path ? board_file_of(workspace, *path) : std::nullopt) {
+      files.push_back({std::move(*file), frame::readable_int64(st, 1), std::nullopt});
     }
   }
   return files;

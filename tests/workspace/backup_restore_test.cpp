@@ -40,8 +40,9 @@ const char* kBusinessSql =
     "'it''s "
     "quoted');";
 
-// A workspace with data, a session, a machine id, ordinary files and files a
-// backup must leave out.
+// A workspace with data, a session, a machine id, ordinary files, files its
+// rows name and files a backup must leave out (one in exports/ that no row
+// names among them).
 struct FilledWorkspace {
   TestWorkspace ws;
   FilledWorkspace() {
@@ -56,9 +57,12 @@ struct FilledWorkspace {
     spit(ws.dir() / "notes.txt", "notes");
     spit(ws.dir() / "exports" / "b.pdf", "%PDF-1.7 pretend");
     spit(ws.dir() / "generations" / "img.png", std::string(3000, 'p'));
+    test::name_in_a_row(db, "exports/b.pdf");
+    test::name_in_a_row(db, "generations/img.png");
     spit(ws.dir() / "models" / "lmr-l1" / "langcore.gguf", "model");
     spit(ws.dir() / "support" / "old.zip", "bundle");
     spit(ws.dir() / "exports" / "download.part", "partial");
+    spit(ws.dir() / "exports" / "stray.pdf", "%PDF-1.7 no row names it");
   }
 };
 
@@ -160,9 +164,12 @@ TEST(Backup, ArchiveBytesAreThoseOfTheOneThreadWriter) {
   while (text.size() < 2'000'000) text += "pleat, seam and cuff — " + std::to_string(text.size());
   spit(f.ws.dir() / "exports" / "long.txt", text);
   spit(f.ws.dir() / "generations" / "noise.png", sha256_hex(text));  // a short member
+  test::name_in_a_row(f.ws.core().db, "exports/long.txt");
+  test::name_in_a_row(f.ws.core().db, "generations/noise.png");
   for (int i = 0; i < 30; ++i) {
-    spit(f.ws.dir() / "board" / ("n" + std::to_string(i) + ".txt"),
-         std::string(i * 500, 'a' + i % 26));
+    const std::string name = "n" + std::to_string(i) + ".txt";
+    spit(f.ws.dir() / "board" / name, std::string(i * 500, 'a' + i % 26));
+    test::name_in_a_row(f.ws.core().db, "board/" + name);
   }
   const int64_t before = unix_now_secs();
   Json result = create_backup(f.ws.core().db, f.ws.dir(), "1.1.8", test::kTestProgram);
@@ -182,6 +189,7 @@ TEST(Backup, FailureLeavesNothingInTheBackupsFolder) {
   // Larger than a member may be (a hole, so nothing is written or read).
   spit(f.ws.dir() / "exports" / "huge.bin", "");
   fs::resize_file(f.ws.dir() / "exports" / "huge.bin", uint64_t{3} << 30);
+  test::name_in_a_row(f.ws.core().db, "exports/huge.bin");
   try {
     create_backup(f.ws.core().db, f.ws.dir(), "1.1.8", test::kTestProgram);
     ADD_FAILURE() << "the backup went through";
@@ -198,6 +206,7 @@ TEST(Backup, FinishesPastAFifoAndLeavesItOut) {
   FilledWorkspace f;
   const fs::path fifo = f.ws.dir() / "exports" / "pipe";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  test::name_in_a_row(f.ws.core().db, "exports/pipe");
   auto backup = std::async(std::launch::async, [&] {
     return create_backup(f.ws.core().db, f.ws.dir(), "1.1.8", test::kTestProgram);
   });
@@ -474,6 +483,8 @@ TEST(StartupRestore, RestoresIntoAnEqualWorkspace) {
     restored[rel] = slurp(target.path() / rel);
   std::map<std::string, std::string> expected = source_files;
   expected["only-here.txt"] = "kept";
+  // The file no row names never went into the backup.
+  expected.erase("exports/stray.pdf");
   EXPECT_EQ(restored, expected);
 
   // The safety copy holds the workspace as it was before.
