@@ -13,6 +13,7 @@
 #include "frame/program_hold.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
+#include "seasons/studio_board.hpp"
 #include "workspace/backup.hpp"
 #include "workspace/file_walk.hpp"
 #include "workspace/restore_apply.hpp"
@@ -154,6 +155,73 @@ TEST(Backup, NoScrubbedSecretIsLeftInTheArchive) {
   EXPECT_NE(database.find("SS27-002"), std::string::npos);
   // No journal or other copy is left beside the archive.
   EXPECT_EQ(tree(f.ws.dir() / "backups").size(), 1u);
+}
+
+// Of the folders rows govern, a backup holds what the rows name and can be
+// read there: a file still under a part name goes in under its row's name
+// (of two, the one whose bytes the row records), and a row naming a link, a
+// missing file, a place outside the workspace or no readable text names
+// nothing, the backup going through all the same.
+TEST(Backup, HoldsTheFilesItsRowsNameAndPassesOverWhatTheyCannotName) {
+  FilledWorkspace f;
+  db::Connection& db = f.ws.core().db;
+  const fs::path ws = f.ws.dir();
+  TempDir outside;
+  spit(outside.path() / "secret.txt", "outside the workspace");
+  fs::create_directories(ws / "board");
+  fs::create_symlink(outside.path() / "secret.txt", ws / "board" / "link.png");
+  spit(ws / "board" / ".waiting.png.other-1234-00112233aabbccdd.part", "a renamed-late picture");
+  // An invoice replaced: the row describes the new bytes, still in their part.
+  spit(ws / "exports" / "Invoice-SO-7.pdf", "%PDF old invoice");
+  spit(ws / "exports" / ".Invoice-SO-7.pdf.7-0011223344556677.part", "%PDF new invoice");
+  // A part a killed program left before its commit: the row describes the file in place.
+  spit(ws / "exports" / "Invoice-SO-8.pdf", "%PDF invoice in place");
+  spit(ws / "exports" / ".Invoice-SO-8.pdf.8-8899aabbccddeeff.part", "%PDF never committed");
+  spit(ws / "exports" / ("raw-" + std::string("\xff") + ".pdf"), "%PDF raw");
+  seasons::ensure_studio_board_table(db);
+  db.execute(
+      "INSERT INTO studio_board (kind, name, path, mime, bytes) VALUES ('reference', 'a', ?1, "
+      "'image/png', 22), ('reference', 'b', ?2, 'image/png', 5)",
+      (fs::absolute(ws) / "board" / "waiting.png").string(), (ws / "board" / "link.png").string());
+  for (const char* path : {"exports/gone.pdf", "../secret.txt", "exports/../../secret.txt"}) {
+    test::name_in_a_row(db, path);
+  }
+  db.execute("INSERT INTO assets (kind, path) VALUES ('test_file', ?1)",
+             "exports/raw-" + std::string("\xff") + ".pdf");
+  db.exec("INSERT INTO assets (kind, path) VALUES ('test_file', 42)");
+  // A done job names its picture; a running one's may be half written.
+  const fs::path generations = fs::absolute(ws) / "generations";
+  spit(generations / "job-1.png", "done picture");
+  spit(generations / "job-2.png", "half a pict");
+  for (const auto& [n, status] : {std::pair{1, "done"}, std::pair{2, "running"}}) {
+    const std::string path = (generations / ("job-" + std::to_string(n) + ".png")).string();
+    db.execute("INSERT INTO jobs (kind, core, payload_json, status) VALUES ('design', 'c', ?1, ?2)",
+               json::to_compact(Json{{"output_path", path}}), status);
+  }
+  db.execute(
+      "INSERT INTO assets (kind, path, sha256) VALUES ('sales_invoice', ?1, ?2), "
+      "('sales_invoice', ?3, ?4)",
+      "exports/Invoice-SO-7.pdf", sha256_hex("%PDF new invoice"), "exports/Invoice-SO-8.pdf",
+      sha256_hex("%PDF invoice in place"));
+
+  Json result = create_backup(db, ws, "1.1.8", test::kTestProgram);
+  std::map<std::string, std::string> carried;
+  for (const ArchiveEntry& m : open_zip_archive(slurp(result["path"].get<std::string>()))) {
+    if (m.name.starts_with("files/")) carried[m.name.substr(6)] = m.data;
+  }
+  EXPECT_EQ(carried, (std::map<std::string, std::string>{
+                         {"board/waiting.png", "a renamed-late picture"},
+                         {"exports/Invoice-SO-7.pdf", "%PDF new invoice"},
+                         {"exports/Invoice-SO-8.pdf", "%PDF invoice in place"},
+                         {"exports/b.pdf", "%PDF-1.7 pretend"},
+                         {"generations/img.png", std::string(3000, 'p')},
+                         {"generations/job-1.png", "done picture"},
+                         {"notes.txt", "notes"},
+                     }));
+  EXPECT_EQ(result["file_count"], carried.size());
+  // The links the backup read through are gone with it; the workspace is as it was.
+  EXPECT_EQ(tree(ws / "backups").size(), 1u);
+  EXPECT_EQ(slurp(ws / "exports" / "Invoice-SO-7.pdf"), "%PDF old invoice");
 }
 
 // The archive is written on several threads; its bytes are exactly what the
