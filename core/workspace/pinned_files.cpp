@@ -121,9 +121,32 @@ PinnedFiles::PinnedFiles(const fs::path& backups_dir, std::string_view program)
 
 PinnedFiles::~PinnedFiles() {
   folders_.clear();
+  if (shard_fd_ >= 0) ::close(shard_fd_);
   if (fd_ >= 0) ::close(fd_);
   std::error_code ignored;
   fs::remove_all(path_, ignored);
+}
+
+namespace {
+
+// Links per folder: a file system searches a large folder's entries one by
+// one as each is added, so tens of thousands in one would slow every link.
+constexpr size_t kLinksPerShard = 1024;
+
+}  // namespace
+
+int PinnedFiles::shard_for(size_t index) {
+  const std::string name = text::uint_to_text(index / kLinksPerShard);
+  if (index % kLinksPerShard == 0 || shard_fd_ < 0) {
+    if (shard_fd_ >= 0) ::close(shard_fd_);
+    shard_fd_ = -1;
+    if (::mkdirat(fd_, name.c_str(), 0700) != 0 && errno != EEXIST) {
+      throw_io("cannot write", path_ / name, errno);
+    }
+    shard_fd_ = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (shard_fd_ < 0) throw_io("cannot write", path_ / name, errno);
+  }
+  return shard_fd_;
 }
 
 PinnedFiles::Folder* PinnedFiles::folder_of(const fs::path& workspace,
@@ -190,15 +213,17 @@ void PinnedFiles::pin(const fs::path& workspace, const RowFile& file) {
       }
     }
   }
-  const std::string link = text::uint_to_text(pinned_.size());
+  const size_t index = pinned_.size();
+  const int shard = shard_for(index);
+  const std::string link = text::uint_to_text(index);
   const fs::path shown = workspace / relative;
-  if (::linkat(folder->fd, found[chosen].c_str(), fd_, link.c_str(), 0) != 0) {
+  if (::linkat(folder->fd, found[chosen].c_str(), shard, link.c_str(), 0) != 0) {
     const int err = errno;
     if (err == ENOENT) return;
     if (!lacks_hard_link(err)) throw_io("cannot pin", shown, err);
-    if (!copy_file_into(folder->fd, found[chosen], fd_, link, shown)) return;
+    if (!copy_file_into(folder->fd, found[chosen], shard, link, shown)) return;
   }
-  pinned_.push_back({file.relative, path_ / link});
+  pinned_.push_back({file.relative, path_ / text::uint_to_text(index / kLinksPerShard) / link});
 }
 
 }  // namespace loomaris::workspace

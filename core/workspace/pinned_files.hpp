@@ -47,8 +47,12 @@ class PinnedFiles {
   struct Folder;
   Folder* folder_of(const std::filesystem::path& workspace, const std::string& relative);
 
+  // The folder of links now filled, made once the one before holds its share.
+  int shard_for(size_t index);
+
   std::filesystem::path path_;
   int fd_ = -1;
+  int shard_fd_ = -1;
   std::map<std::string, std::unique_ptr<Folder>> folders_;
   std::vector<Pinned> pinned_;
 };
