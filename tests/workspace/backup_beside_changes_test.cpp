@@ -7,8 +7,6 @@
 // backup then carries it under the row's name, and its restore shows it.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <fstream>
 #include <set>
@@ -80,15 +78,9 @@ print("\n".join(problems))
 )PY";
 
 std::string backup_faults(const fs::path& zip) {
-  static const fs::path script = [] {
-    fs::path p =
-        fs::temp_directory_path() / ("loomaris-check-backup-" + std::to_string(::getpid()) + ".py");
-    std::ofstream(p, std::ios::binary) << kCheckBackup;
-    return p;
-  }();
   int status = 0;
   const std::string out = run_command(
-      "python3 " + shell_quote(script.string()) + " " + shell_quote(zip.string()) + " 2>&1",
+      "python3 -c " + shell_quote(kCheckBackup) + " " + shell_quote(zip.string()) + " 2>&1",
       &status);
   return status == 0 ? out : "python3 failed: " + out;
 }
