@@ -7,6 +7,7 @@
 #include "base/digest.hpp"
 #include "base/workspace_folder.hpp"
 #include "json/canonical_writer.hpp"
+#include "json/stored_json.hpp"
 
 namespace loomaris::ai {
 
@@ -171,6 +172,30 @@ void remove_output_file(const Json& payload, const fs::path& workspace_dir) {
     std::error_code ignored;
     fs::remove(*file, ignored);
   }
+}
+
+std::vector<frame::NamedFile> done_job_output_files(db::Connection& db,
+                                                    const fs::path& workspace_dir) {
+  std::vector<frame::NamedFile> files;
+  db::Statement st =
+      db.prepare("SELECT payload_json, result_json FROM jobs WHERE status = ?1 ORDER BY id");
+  st.bind(1, kJobDone);
+  while (st.step()) {
+    const std::optional<std::string> payload_text = frame::readable_text(st, 0);
+    const std::optional<std::string> result_text = frame::readable_text(st, 1);
+    const Json payload = payload_text ? json::parse_text(*payload_text) : Json();
+    const Json result = result_text ? json::parse_text(*result_text) : Json();
+    for (const Json* named : {&payload, &result}) {
+      if (!named->is_object()) continue;
+      const char* key = named == &payload ? "output_path" : "output";
+      if (std::optional<std::string> path = json::get_string(*named, key)) {
+        if (std::optional<fs::path> file = generation_file_of(workspace_dir, *path)) {
+          files.push_back({std::move(*file), std::nullopt, std::nullopt});
+        }
+      }
+    }
+  }
+  return files;
 }
 
 }  // namespace loomaris::ai

@@ -16,6 +16,7 @@
 #include "ai/jobs.hpp"
 #include "base/json_value.hpp"
 #include "db/sqlite.hpp"
+#include "frame/named_files.hpp"
 
 namespace loomaris::ai {
 
@@ -89,5 +90,12 @@ ClaimedJob claim_next_runnable_job(db::Connection& db, std::string_view claimed_
 // output path names (generation_file_of); anything else is left alone.
 // Failures are ignored.
 void remove_output_file(const Json& payload, const std::filesystem::path& workspace_dir);
+
+// The pictures that done jobs name (the payload's `output_path` the engine
+// wrote, the result's `output`), each found as generation_file_of finds it.
+// A job not done names none: the engine may still be writing its picture, and
+// a cancel removes it.
+std::vector<frame::NamedFile> done_job_output_files(db::Connection& db,
+                                                    const std::filesystem::path& workspace_dir);
 
 }  // namespace loomaris::ai

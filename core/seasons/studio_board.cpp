@@ -361,4 +361,18 @@ void settle_board_files(CoreState& core) {
   }
 }
 
+std::vector<frame::NamedFile> board_row_files(db::Connection& db, const fs::path& workspace) {
+  std::vector<frame::NamedFile> files;
+  // A board never saved to has no table yet.
+  if (!db.table_exists("studio_board")) return files;
+  db::Statement st = db.prepare("SELECT path, bytes FROM studio_board ORDER BY id");
+  while (st.step()) {
+    const std::optional<std::string> path = frame::readable_text(st, 0);
+    if (std::optional<fs::path> file = path ? board_file_of(workspace, *path) : std::nullopt) {
+      files.push_back({std::move(*file), frame::readable_int64(st, 1), std::nullopt});
+    }
+  }
+  return files;
+}
+
 }  // namespace loomaris::seasons

@@ -1,9 +1,11 @@
 #include "workspace/backup.hpp"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -21,6 +23,8 @@
 #include "text/number_text.hpp"
 #include "text/unicode.hpp"
 #include "workspace/file_walk.hpp"
+#include "workspace/pinned_files.hpp"
+#include "workspace/row_files.hpp"
 #include "workspace/temporary_files.hpp"
 #include "workspace/zip_parallel.hpp"
 
@@ -170,6 +174,38 @@ class UnsyncedCopy {
   int64_t saved_ = 2;
 };
 
+// The workspace's write lock, held on a connection of its own while the
+// database is copied and the files its rows name are pinned: no other program
+// commits a row or renames or removes a file whose row it changes meanwhile
+// (each does so under the write lock), so the copy and the pinned files
+// agree. The copy itself cannot be taken inside a transaction, so it is taken
+// on the program's own connection beside this one.
+class HeldWriteLock {
+ public:
+  explicit HeldWriteLock(db::Connection& db)
+      : lock_(db::Connection::open(sqlite3_db_filename(db.raw(), "main"))) {
+    lock_.exec("BEGIN IMMEDIATE");
+  }
+  ~HeldWriteLock() {
+    try {
+      lock_.exec("ROLLBACK");
+    } catch (const CoreError&) {
+      // Closing the connection lets the lock go all the same.
+    }
+  }
+  HeldWriteLock(const HeldWriteLock&) = delete;
+  HeldWriteLock& operator=(const HeldWriteLock&) = delete;
+
+ private:
+  db::Connection lock_;
+};
+
+// An archive member read from a file: its name below "files/" and the file.
+struct FileMember {
+  std::string relative;
+  fs::path source;
+};
+
 }  // namespace
 
 Json create_backup(db::Connection& db, const fs::path& workspace, const std::string& app_version,
@@ -180,21 +216,38 @@ Json create_backup(db::Connection& db, const fs::path& workspace, const std::str
   remove_dead_temporaries(workspace, program);
   const fs::path snapshot = temporary_path(dir, TemporaryKind::DatabaseCopy, program);
   RemovedAtEnd copy{snapshot};
+  PinnedFiles pins(dir, program);
   {
-    UnsyncedCopy unsynced(db);
-    // The path is bound, not spliced into the statement.
-    db::Statement vacuum = db.prepare("VACUUM INTO ?1");
-    vacuum.bind(1, snapshot.native());
-    vacuum.run();
+    HeldWriteLock lock(db);
+    {
+      UnsyncedCopy unsynced(db);
+      // The path is bound, not spliced into the statement.
+      db::Statement vacuum = db.prepare("VACUUM INTO ?1");
+      vacuum.bind(1, snapshot.native());
+      vacuum.run();
+    }
+    // The files the copy's own rows name, read from the copy.
+    db::Connection rows = db::Connection::open(snapshot);
+    for (const RowFile& file : files_rows_name(rows, workspace)) pins.pin(workspace, file);
   }
   scrub_backup_snapshot(snapshot);
 
   const std::string created_at = format_unix_time_iso(unix_now_secs());
-  const std::vector<std::string> files = list_workspace_files(workspace);
+  // The folders no row governs are carried whole, as they stand.
+  std::vector<FileMember> files;
+  for (std::string& rel : list_workspace_files_outside_row_folders(workspace)) {
+    fs::path source = workspace / rel;
+    files.push_back({std::move(rel), std::move(source)});
+  }
+  for (const PinnedFiles::Pinned& pinned : pins.pinned()) {
+    files.push_back({pinned.relative, pinned.source});
+  }
+  std::sort(files.begin(), files.end(),
+            [](const FileMember& a, const FileMember& b) { return a.relative < b.relative; });
   // The manifest is text: a name that is not UTF-8 is listed readably there,
   // and its member keeps the name's bytes.
   Json listed = Json::array();
-  for (const std::string& rel : files) listed.push_back(name_to_text(rel));
+  for (const FileMember& file : files) listed.push_back(name_to_text(file.relative));
   Json manifest = {
       {"app_version", app_version}, {"core_version", kCoreVersion},
       {"created_at", created_at},   {"files", std::move(listed)},
@@ -209,7 +262,9 @@ Json create_backup(db::Connection& db, const fs::path& workspace, const std::str
   members.reserve(files.size() + 2);
   members.push_back({kManifestMember, [text = json::to_pretty(manifest)] { return text; }, {}});
   members.push_back({kDatabaseMember, {}, snapshot});
-  for (const std::string& rel : files) members.push_back({kFilesPrefix + rel, {}, workspace / rel});
+  for (const FileMember& file : files) {
+    members.push_back({kFilesPrefix + file.relative, {}, file.source});
+  }
   const int64_t now = unix_now_secs();
   ArchiveFile archive(temporary_path(dir, TemporaryKind::PartialArchive, program));
   write_zip_archive_parallel(

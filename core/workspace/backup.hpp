@@ -1,5 +1,7 @@
 // Backups: one ZIP file holding a manifest, a scrubbed snapshot of the database
-// and every ordinary file of the workspace folder.
+// and the workspace's files: of the folders whose files rows name (exports,
+// generations, board) exactly those the snapshot's rows name, and every
+// ordinary file of the rest.
 #pragma once
 
 #include <filesystem>
@@ -27,8 +29,11 @@ std::string app_version_of(const Json& body);
 // Takes the backup into workspace/backups and answers the BackupResult object.
 // Its temporaries carry the name of `program`, the program taking it
 // (temporary_files.hpp), so that another program's backup at the same moment
-// leaves them alone; an archive never replaces another's. Throws CoreError
-// (io, sql, json); no archive is left behind on failure.
+// leaves them alone; an archive never replaces another's. The snapshot is
+// taken, and the files its rows name pinned, under the workspace's write
+// lock, so another program changing the workspace meanwhile changes neither.
+// Throws CoreError (io, sql, json; busy when another program keeps the write
+// lock past the wait); no archive is left behind on failure.
 Json create_backup(db::Connection& db, const std::filesystem::path& workspace,
                    const std::string& app_version, std::string_view program);
 

@@ -46,7 +46,7 @@ bool is_skipped_top_folder(std::string_view name) {
          name == frame::kProgramsFolderName;
 }
 
-// The folders the areas write their files into, which a backup carries.
+// The folders the areas write their files into, each file named by a row.
 bool is_written_top_folder(std::string_view name) {
   return name == "exports" || name == "generations" || name == "board";
 }
@@ -85,8 +85,12 @@ bool is_left_out_of_workspace_walk(std::string_view relative_path) {
   return is_skipped_file_name(name);
 }
 
+bool is_in_row_folder(std::string_view relative_path) {
+  return is_written_top_folder(relative_path.substr(0, relative_path.find('/')));
+}
+
 void walk_workspace_files(const fs::path& folder, const std::string& relative,
-                          std::vector<std::string>& out) {
+                          std::vector<std::string>& out, bool row_folders) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) throw_io("cannot list", folder, ec);
@@ -110,7 +114,8 @@ void walk_workspace_files(const fs::path& folder, const std::string& relative,
     std::string rel = relative.empty() ? name : relative + "/" + name;
     if (fs::is_directory(st)) {
       if (relative.empty() && is_skipped_top_folder(name)) continue;
-      walk_workspace_files(e.path, rel, out);
+      if (relative.empty() && !row_folders && is_written_top_folder(name)) continue;
+      walk_workspace_files(e.path, rel, out, row_folders);
       continue;
     }
     // Only regular files are carried: reading a FIFO, socket or device node
@@ -122,14 +127,26 @@ void walk_workspace_files(const fs::path& folder, const std::string& relative,
   }
 }
 
-std::vector<std::string> list_workspace_files(const fs::path& workspace) {
+namespace {
+
+std::vector<std::string> listed_files(const fs::path& workspace, bool row_folders) {
   std::vector<std::string> out;
   std::error_code ec;
   fs::file_status st = fs::status(workspace, ec);
   if (ec || !fs::exists(st)) return out;
-  walk_workspace_files(workspace, "", out);
+  walk_workspace_files(workspace, "", out, row_folders);
   std::sort(out.begin(), out.end());
   return out;
+}
+
+}  // namespace
+
+std::vector<std::string> list_workspace_files(const fs::path& workspace) {
+  return listed_files(workspace, true);
+}
+
+std::vector<std::string> list_workspace_files_outside_row_folders(const fs::path& workspace) {
+  return listed_files(workspace, false);
 }
 
 }  // namespace loomaris::workspace

@@ -39,9 +39,20 @@ bool is_workspace_folder_name(std::string_view relative_path);
 // opens its file; name_to_text makes it readable where it is shown.
 std::vector<std::string> list_workspace_files(const std::filesystem::path& workspace);
 
+// The same list without anything below the folders whose files the
+// database's rows name (exports, generations, board): a backup takes those
+// from its own rows, and another program may be changing them meanwhile.
+std::vector<std::string> list_workspace_files_outside_row_folders(
+    const std::filesystem::path& workspace);
+
+// True when the relative path's first part is one of the folders whose files
+// the database's rows name (exports, generations, board).
+bool is_in_row_folder(std::string_view relative_path);
+
 // The recursive step: appends the files below `folder`, whose relative path is
-// `relative` (empty for the workspace folder itself), in name order.
+// `relative` (empty for the workspace folder itself), in name order; with
+// `row_folders` false, the folders whose files rows name are left out.
 void walk_workspace_files(const std::filesystem::path& folder, const std::string& relative,
-                          std::vector<std::string>& out);
+                          std::vector<std::string>& out, bool row_folders = true);
 
 }  // namespace loomaris::workspace

@@ -27,6 +27,7 @@ constexpr TemporaryName kNames[] = {
     {TemporaryKind::DatabaseCopy, ".snapshot-", ".db"},
     {TemporaryKind::PartialArchive, ".archive-", ".zip.part"},
     {TemporaryKind::SpilledMember, ".member-", ".part"},
+    {TemporaryKind::PinnedFiles, ".pinned-", ""},
     {TemporaryKind::IncomingRestore, ".restore-incoming-", ""},
     {TemporaryKind::ReplacedRestore, ".restore-replaced-", ""},
 };

@@ -1,9 +1,9 @@
 // The temporary files and folders that the workspace's long writes keep in
 // the backups folder while they run: a backup's database copy and archive,
-// the deflated form of a large member waiting for its sizes to be written, a
-// restore being unpacked and the waiting one it replaces. Each kind has a
-// name of its own, so what a killed run left behind (a database copy holds
-// every user's password hash) is known and removed at the next start or the
+// the deflated form of a large member waiting for its sizes to be written, the
+// folder of links that holds the files a backup's rows name, a restore being unpacked and the
+// waiting one it replaces. Each kind has a name of its own, so what a killed run left behind (a
+// database copy holds every user's password hash) is known and removed at the next start or the
 // next backup.
 //
 // Several programs may have the workspace open and back up or stage a
@@ -21,6 +21,7 @@ enum class TemporaryKind {
   DatabaseCopy,
   PartialArchive,
   SpilledMember,
+  PinnedFiles,
   IncomingRestore,
   ReplacedRestore
 };

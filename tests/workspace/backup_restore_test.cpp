@@ -13,6 +13,7 @@
 #include "frame/program_hold.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
+#include "seasons/studio_board.hpp"
 #include "workspace/backup.hpp"
 #include "workspace/file_walk.hpp"
 #include "workspace/restore_apply.hpp"
@@ -40,8 +41,9 @@ const char* kBusinessSql =
     "'it''s "
     "quoted');";
 
-// A workspace with data, a session, a machine id, ordinary files and files a
-// backup must leave out.
+// A workspace with data, a session, a machine id, ordinary files, files its
+// rows name and files a backup must leave out (one in exports/ that no row
+// names among them).
 struct FilledWorkspace {
   TestWorkspace ws;
   FilledWorkspace() {
@@ -56,9 +58,12 @@ struct FilledWorkspace {
     spit(ws.dir() / "notes.txt", "notes");
     spit(ws.dir() / "exports" / "b.pdf", "%PDF-1.7 pretend");
     spit(ws.dir() / "generations" / "img.png", std::string(3000, 'p'));
+    test::name_in_a_row(db, "exports/b.pdf");
+    test::name_in_a_row(db, "generations/img.png");
     spit(ws.dir() / "models" / "lmr-l1" / "langcore.gguf", "model");
     spit(ws.dir() / "support" / "old.zip", "bundle");
     spit(ws.dir() / "exports" / "download.part", "partial");
+    spit(ws.dir() / "exports" / "stray.pdf", "%PDF-1.7 no row names it");
   }
 };
 
@@ -152,6 +157,73 @@ TEST(Backup, NoScrubbedSecretIsLeftInTheArchive) {
   EXPECT_EQ(tree(f.ws.dir() / "backups").size(), 1u);
 }
 
+// Of the folders rows govern, a backup holds what the rows name and can be
+// read there: a file still under a part name goes in under its row's name
+// (of two, the one whose bytes the row records), and a row naming a link, a
+// missing file, a place outside the workspace or no readable text names
+// nothing, the backup going through all the same.
+TEST(Backup, HoldsTheFilesItsRowsNameAndPassesOverWhatTheyCannotName) {
+  FilledWorkspace f;
+  db::Connection& db = f.ws.core().db;
+  const fs::path ws = f.ws.dir();
+  TempDir outside;
+  spit(outside.path() / "secret.txt", "outside the workspace");
+  fs::create_directories(ws / "board");
+  fs::create_symlink(outside.path() / "secret.txt", ws / "board" / "link.png");
+  spit(ws / "board" / ".waiting.png.other-1234-00112233aabbccdd.part", "a renamed-late picture");
+  // An invoice replaced: the row describes the new bytes, still in their part.
+  spit(ws / "exports" / "Invoice-SO-7.pdf", "%PDF old invoice");
+  spit(ws / "exports" / ".Invoice-SO-7.pdf.7-0011223344556677.part", "%PDF new invoice");
+  // A part a killed program left before its commit: the row describes the file in place.
+  spit(ws / "exports" / "Invoice-SO-8.pdf", "%PDF invoice in place");
+  spit(ws / "exports" / ".Invoice-SO-8.pdf.8-8899aabbccddeeff.part", "%PDF never committed");
+  spit(ws / "exports" / ("raw-" + std::string("\xff") + ".pdf"), "%PDF raw");
+  seasons::ensure_studio_board_table(db);
+  db.execute(
+      "INSERT INTO studio_board (kind, name, path, mime, bytes) VALUES ('reference', 'a', ?1, "
+      "'image/png', 22), ('reference', 'b', ?2, 'image/png', 5)",
+      (fs::absolute(ws) / "board" / "waiting.png").string(), (ws / "board" / "link.png").string());
+  for (const char* path : {"exports/gone.pdf", "../secret.txt", "exports/../../secret.txt"}) {
+    test::name_in_a_row(db, path);
+  }
+  db.execute("INSERT INTO assets (kind, path) VALUES ('test_file', ?1)",
+             "exports/raw-" + std::string("\xff") + ".pdf");
+  db.exec("INSERT INTO assets (kind, path) VALUES ('test_file', 42)");
+  // A done job names its picture; a running one's may be half written.
+  const fs::path generations = fs::absolute(ws) / "generations";
+  spit(generations / "job-1.png", "done picture");
+  spit(generations / "job-2.png", "half a pict");
+  for (const auto& [n, status] : {std::pair{1, "done"}, std::pair{2, "running"}}) {
+    const std::string path = (generations / ("job-" + std::to_string(n) + ".png")).string();
+    db.execute("INSERT INTO jobs (kind, core, payload_json, status) VALUES ('design', 'c', ?1, ?2)",
+               json::to_compact(Json{{"output_path", path}}), status);
+  }
+  db.execute(
+      "INSERT INTO assets (kind, path, sha256) VALUES ('sales_invoice', ?1, ?2), "
+      "('sales_invoice', ?3, ?4)",
+      "exports/Invoice-SO-7.pdf", sha256_hex("%PDF new invoice"), "exports/Invoice-SO-8.pdf",
+      sha256_hex("%PDF invoice in place"));
+
+  Json result = create_backup(db, ws, "1.1.8", test::kTestProgram);
+  std::map<std::string, std::string> carried;
+  for (const ArchiveEntry& m : open_zip_archive(slurp(result["path"].get<std::string>()))) {
+    if (m.name.starts_with("files/")) carried[m.name.substr(6)] = m.data;
+  }
+  EXPECT_EQ(carried, (std::map<std::string, std::string>{
+                         {"board/waiting.png", "a renamed-late picture"},
+                         {"exports/Invoice-SO-7.pdf", "%PDF new invoice"},
+                         {"exports/Invoice-SO-8.pdf", "%PDF invoice in place"},
+                         {"exports/b.pdf", "%PDF-1.7 pretend"},
+                         {"generations/img.png", std::string(3000, 'p')},
+                         {"generations/job-1.png", "done picture"},
+                         {"notes.txt", "notes"},
+                     }));
+  EXPECT_EQ(result["file_count"], carried.size());
+  // The links the backup read through are gone with it; the workspace is as it was.
+  EXPECT_EQ(tree(ws / "backups").size(), 1u);
+  EXPECT_EQ(slurp(ws / "exports" / "Invoice-SO-7.pdf"), "%PDF old invoice");
+}
+
 // The archive is written on several threads; its bytes are exactly what the
 // one-thread writer makes of the same members at the same instant.
 TEST(Backup, ArchiveBytesAreThoseOfTheOneThreadWriter) {
@@ -160,9 +232,12 @@ TEST(Backup, ArchiveBytesAreThoseOfTheOneThreadWriter) {
   while (text.size() < 2'000'000) text += "pleat, seam and cuff — " + std::to_string(text.size());
   spit(f.ws.dir() / "exports" / "long.txt", text);
   spit(f.ws.dir() / "generations" / "noise.png", sha256_hex(text));  // a short member
+  test::name_in_a_row(f.ws.core().db, "exports/long.txt");
+  test::name_in_a_row(f.ws.core().db, "generations/noise.png");
   for (int i = 0; i < 30; ++i) {
-    spit(f.ws.dir() / "board" / ("n" + std::to_string(i) + ".txt"),
-         std::string(i * 500, 'a' + i % 26));
+    const std::string name = "n" + std::to_string(i) + ".txt";
+    spit(f.ws.dir() / "board" / name, std::string(i * 500, 'a' + i % 26));
+    test::name_in_a_row(f.ws.core().db, "board/" + name);
   }
   const int64_t before = unix_now_secs();
   Json result = create_backup(f.ws.core().db, f.ws.dir(), "1.1.8", test::kTestProgram);
@@ -182,6 +257,7 @@ TEST(Backup, FailureLeavesNothingInTheBackupsFolder) {
   // Larger than a member may be (a hole, so nothing is written or read).
   spit(f.ws.dir() / "exports" / "huge.bin", "");
   fs::resize_file(f.ws.dir() / "exports" / "huge.bin", uint64_t{3} << 30);
+  test::name_in_a_row(f.ws.core().db, "exports/huge.bin");
   try {
     create_backup(f.ws.core().db, f.ws.dir(), "1.1.8", test::kTestProgram);
     ADD_FAILURE() << "the backup went through";
@@ -198,6 +274,7 @@ TEST(Backup, FinishesPastAFifoAndLeavesItOut) {
   FilledWorkspace f;
   const fs::path fifo = f.ws.dir() / "exports" / "pipe";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  test::name_in_a_row(f.ws.core().db, "exports/pipe");
   auto backup = std::async(std::launch::async, [&] {
     return create_backup(f.ws.core().db, f.ws.dir(), "1.1.8", test::kTestProgram);
   });
@@ -474,6 +551,8 @@ TEST(StartupRestore, RestoresIntoAnEqualWorkspace) {
     restored[rel] = slurp(target.path() / rel);
   std::map<std::string, std::string> expected = source_files;
   expected["only-here.txt"] = "kept";
+  // The file no row names never went into the backup.
+  expected.erase("exports/stray.pdf");
   EXPECT_EQ(restored, expected);
 
   // The safety copy holds the workspace as it was before.

@@ -104,6 +104,10 @@ TEST(DatabaseFile, BackupAndBundleHoldTheLastCommitAndNoLogFiles) {
   // A stray log of another database in the workspace is no workspace file either.
   spit(dir.path() / "exports" / "other.db-wal", "log");
   spit(dir.path() / "exports" / "other.db-shm", "shared");
+  // Rows name all three: the logs stay out all the same.
+  for (const char* name : {"exports/a.pdf", "exports/other.db-wal", "exports/other.db-shm"}) {
+    test::name_in_a_row(core.db, name);
+  }
   ASSERT_GT(fs::file_size(dir.path() / "loomaris.db-wal"), 0u);
 
   const fs::path backup =

@@ -65,6 +65,7 @@ struct Scene {
                            {"deep/new/n.txt", "new"},
                            {"linked/x.txt", "restored x"}};
       for (const auto& [rel, bytes] : files) test::spit(source.dir() / rel, bytes);
+      test::name_in_a_row(source.core().db, "exports/new.pdf");
       archive = test::slurp(
           create_backup(source.core().db, source.dir(), "1.1.8", test::kTestProgram)["path"]
               .get<std::string>());

@@ -72,6 +72,8 @@ TEST(LargeWorkspace, BackupAndRestoreStayWithinBoundedMemory) {
   TempDir ws;
   const fs::path big = ws.path() / "exports" / "big.txt";
   write_hex_file(big, kBigFileBytes);
+  testing::run_driver(ws.path(), "");
+  ASSERT_EQ(testing::workspace_sqlite(ws.path(), test::name_in_a_row_sql("exports/big.txt")), "");
 
   DriverRun backup = run_measured(
       ws.path(),
@@ -110,14 +112,18 @@ TEST(LargeWorkspace, BackupAndRestoreStayWithinBoundedMemory) {
 TEST(LargeWorkspace, SeventyThousandFilesAreBackedUpAndRestored) {
   constexpr int kFiles = 70000;
   testing::TestWorkspace ws;
+  // Each named by its row, so each is pinned on the way.
+  db::Transaction rows(ws.core().db);
   for (int folder = 0; folder < kFiles / 1000; ++folder) {
-    const fs::path dir = ws.dir() / "generations" / ("batch-" + std::to_string(folder));
-    fs::create_directories(dir);
+    const std::string batch = "generations/batch-" + std::to_string(folder);
+    fs::create_directories(ws.dir() / batch);
     for (int i = 0; i < 1000; ++i) {
-      std::ofstream(dir / ("f" + std::to_string(i) + ".txt"), std::ios::binary)
-          << folder << '/' << i;
+      const std::string name = "f" + std::to_string(i) + ".txt";
+      std::ofstream(ws.dir() / batch / name, std::ios::binary) << folder << '/' << i;
+      test::name_in_a_row(ws.core().db, batch + "/" + name);
     }
   }
+  rows.commit();
   const ApiReply made = ws.call("POST", "/api/v1/settings/backups", Json::object());
   ASSERT_EQ(made.status, 201) << made.body;
   EXPECT_EQ(made.body["backup"]["file_count"], kFiles);

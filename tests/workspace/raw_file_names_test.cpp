@@ -50,8 +50,10 @@ std::string zipfile_names(const fs::path& zip) {
 TEST(RawFileNames, AreBackedUpAndRestoredUnderTheirBytes) {
   TestWorkspace ws;
   const fs::path dir = ws.dir();
-  spit(dir / "exports" / kRawName, "%PDF-1.7 under a name that is not text");
+  // No row can name a file whose name is not text: it lies where no row governs.
+  spit(dir / "notes" / kRawName, "%PDF-1.7 under a name that is not text");
   spit(dir / "exports" / "été.pdf", "%PDF-1.7 under a UTF-8 name");
+  test::name_in_a_row(ws.core().db, "exports/été.pdf");
   const ApiReply made = ws.call("POST", "/api/v1/settings/backups", Json::object());
   ASSERT_EQ(made.status, 201) << made.body;
   EXPECT_EQ(made.body["backup"]["file_count"], 2);
@@ -62,14 +64,14 @@ TEST(RawFileNames, AreBackedUpAndRestoredUnderTheirBytes) {
   std::ostringstream expected;
   expected << hex_of("manifest.json") << " 1 0\n"
            << hex_of("loomaris.db") << " 1 0\n"
-           << hex_of("files/exports/" + kRawName) << " 0 3\n"
-           << hex_of("files/exports/été.pdf") << " 1 0\n";
+           << hex_of("files/exports/été.pdf") << " 1 0\n"
+           << hex_of("files/notes/" + kRawName) << " 0 3\n";
   EXPECT_EQ(zipfile_names(zip), expected.str());
   // unzip lists it under its bytes; 7z unpacks it under them, readable by
   // its owner, as it does a member Info-ZIP's zip makes of such a name.
   // (Debian's unzip drops such a byte when it unpacks, from either.)
   EXPECT_NE(run_command("unzip -Z1 " + shell_quote(zip.string()))
-                .find("\nfiles/exports/" + kRawName + "\n"),
+                .find("\nfiles/notes/" + kRawName + "\n"),
             std::string::npos);
   TempDir out;
   int status = -1;
@@ -77,35 +79,36 @@ TEST(RawFileNames, AreBackedUpAndRestoredUnderTheirBytes) {
       "7z x -o" + shell_quote(out.path().string()) + " " + shell_quote(zip.string()) + " 2>&1",
       &status);
   ASSERT_EQ(status, 0) << unpacked;
-  EXPECT_EQ(slurp(out.path() / "files" / "exports" / kRawName),
+  EXPECT_EQ(slurp(out.path() / "files" / "notes" / kRawName),
             "%PDF-1.7 under a name that is not text");
   EXPECT_EQ(
-      fs::status(out.path() / "files" / "exports" / kRawName).permissions() & fs::perms::owner_read,
+      fs::status(out.path() / "files" / "notes" / kRawName).permissions() & fs::perms::owner_read,
       fs::perms::owner_read);
   // The manifest, which is text, lists it readably.
   const Json manifest = json::parse_strict(slurp(out.path() / "manifest.json"));
   EXPECT_EQ(manifest["files"],
-            (Json{"exports/bad-\xEF\xBF\xBD-name.pdf", "exports/\xC3\xA9t\xC3\xA9.pdf"}));
+            (Json{"exports/\xC3\xA9t\xC3\xA9.pdf", "notes/bad-\xEF\xBF\xBD-name.pdf"}));
 
   // Gone and restored: the same name's bytes and content are back.
-  fs::remove(dir / "exports" / kRawName);
+  fs::remove(dir / "notes" / kRawName);
   const ApiReply staged = ws.call("POST", "/api/v1/settings/restore",
                                   Json{{"file_name", made.body["backup"]["file_name"]}});
   ASSERT_EQ(staged.status, 200) << staged.body;
-  EXPECT_EQ(slurp(dir / "pending-restore" / "files" / "exports" / kRawName),
+  EXPECT_EQ(slurp(dir / "pending-restore" / "files" / "notes" / kRawName),
             "%PDF-1.7 under a name that is not text");
   ws.close();
   CoreState reopened = api::open_workspace(dir);
   EXPECT_FALSE(fs::exists(dir / "pending-restore"));
-  EXPECT_EQ(slurp(dir / "exports" / kRawName), "%PDF-1.7 under a name that is not text");
+  EXPECT_EQ(slurp(dir / "notes" / kRawName), "%PDF-1.7 under a name that is not text");
 }
 
 TEST(RawFileNames, ARestoreThatCannotGoInLeavesNoSafetyCopyBehindItsStarts) {
   TempDir dir;
   {
     CoreState core = api::open_workspace(dir.path());
-    spit(dir.path() / "exports" / kRawName, "raw");
+    spit(dir.path() / "notes" / kRawName, "raw");
     spit(dir.path() / "exports" / "a.pdf", "a");
+    test::name_in_a_row(core.db, "exports/a.pdf");
     const Json made = create_backup(core.db, dir.path(), "1.0", core.program->name());
     stage_restore_file(dir.path(), made["file_name"], ReadOnlyFile(made["path"].get<std::string>()),
                        core.program->name());

@@ -26,6 +26,7 @@ struct SettingsWorkspace {
         "'x', 1),"
         " (2, 'mira', 'Marketer', 'x', 0);");
     spit(ws.dir() / "exports" / "a.pdf", "pdf a");
+    test::name_in_a_row(ws.core().db, "exports/a.pdf");
   }
   ApiReply call(const std::string& method, const std::string& path,
                 std::optional<Json> body = std::nullopt) {

@@ -53,6 +53,19 @@ inline std::vector<std::filesystem::path> safety_copies(const std::filesystem::p
   return out;
 }
 
+// A stored file's row naming the workspace file at `relative` ("exports/a.pdf"):
+// a backup carries the files of exports, generations and board that rows name.
+inline void name_in_a_row(db::Connection& db, std::string_view relative) {
+  db.execute("INSERT INTO assets (kind, path) VALUES ('test_file', ?1)", std::string(relative));
+}
+
+// The same SQL for the sqlite3 shell, for a workspace a program made.
+inline std::string name_in_a_row_sql(std::string_view relative) {
+  std::string quoted;
+  for (char c : relative) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  return "INSERT INTO assets (kind, path) VALUES ('test_file', '" + quoted + "');";
+}
+
 // A database file made from SQL text, closed again.
 inline void make_database(const std::filesystem::path& path, const std::string& sql) {
   std::filesystem::create_directories(path.parent_path());

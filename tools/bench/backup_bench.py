@@ -3,7 +3,8 @@
 
 Two workspaces, built in a temporary folder:
 - files: about 210 MB of files (40 incompressible images of 2.5 MB, 200
-  compressible text files of about 550 kB) beside a small database;
+  compressible text files of about 550 kB, each named by an asset row)
+  beside a small database;
 - database: a database that dominates the workspace, COUNT packs with their
   starter content added by `loomaris-seed-packs` (5,000 packs, about 180 MB).
 For each, as whole processes and interleaved run by run: a backup through
@@ -22,6 +23,7 @@ import json
 import os
 import random
 import shutil
+import sqlite3
 import statistics
 import subprocess
 import sys
@@ -63,6 +65,15 @@ def make_workspace(api: Path, ws: Path, rng: random.Random) -> None:
         words = rng.choices(VOCABULARY, k=TEXT_WORDS)
         lines = [" ".join(words[j : j + 12]) for j in range(0, len(words), 12)]
         (texts / f"notes-{i:03d}.txt").write_text("\n".join(lines) + "\n", encoding="utf-8")
+    # A backup carries the files of these folders that rows name: each gets
+    # its asset row, as a stored file of the program has.
+    with sqlite3.connect(ws / "loomaris.db") as db:
+        for folder in (images, texts):
+            for path in sorted(folder.iterdir()):
+                db.execute(
+                    "INSERT INTO assets (kind, path, original_name, bytes) VALUES (?, ?, ?, ?)",
+                    ("bench", path.relative_to(ws).as_posix(), path.name, path.stat().st_size),
+                )
 
 
 def folder_bytes(root: Path) -> int:
