@@ -9,7 +9,10 @@
 // it and says so. The same holds where pending-restore/ lies on another file
 // system than the workspace (the stand-in fails those renames with EXDEV), so
 // that every move copies: a kill after a copy is in place but before its
-// source goes leaves both ends of the move.
+// source goes leaves both ends of the move. A start whose undo of such a
+// kill meets a failure (the stand-in fails one call with ENOSPC or EIO)
+// opens no new database over the old one, and the start after it ends with
+// the restored workspace, whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
