@@ -32,6 +32,8 @@ ApiReply handle_post_jobs(CoreState& core, const std::optional<Json>& body) {
   std::string engine_core = require_text_field(obj, "core");
   auto given = obj.find("payload");
   Json payload = given == obj.end() ? Json::object() : *given;
+  // The engine opens the picture a job's outline comes from.
+  require_whole_path_field(payload, "control_image");
   const bool design = kind == "design";
   if (design) {
     if (std::optional<std::string> refusal = check_design_settings(payload)) {

@@ -222,27 +222,34 @@ struct PackFile {
   std::string failure;
 };
 
-PackFile read_pack_file(CoreState& core, const Json& payload) {
+// Only the row's own packet PDF is ever sent, and only as it was queued: the
+// asset the row names must be an exported PDF of the packet the row's
+// recipient belongs to, and the file's SHA-256 the one queued with the row.
+// A row naming another file of the exports folder (an invoice, another
+// packet's PDF) or queued with no hash sends nothing.
+PackFile read_pack_file(CoreState& core, const OutboxEntry& row, const Json& payload) {
   std::optional<int64_t> asset_id = json::get_i64(payload, "pack_asset_id");
   if (!asset_id) return {std::nullopt, kNoPackReference};
   std::optional<std::optional<std::string>> path;
   try {
-    // Only an exported packet PDF is a pack file: an asset of another kind,
-    // whatever its path, is never sent.
-    path = core.db.query_row(
-        "SELECT path FROM assets WHERE id = ?1 AND kind = 'rfq_pdf'",
-        [](const db::Statement& r) { return r.get_opt_text(0); }, *asset_id);
+    std::optional<rfq::RfqRecipient> recipient;
+    if (row.rfq_recipient_id) recipient = rfq::load_rfq_recipient(core.db, *row.rfq_recipient_id);
+    if (recipient) {
+      path = core.db.query_row(
+          "SELECT path FROM assets WHERE id = ?1 AND kind = 'rfq_pdf' AND owner_type = "
+          "'rfq_packet' AND owner_id = ?2",
+          [](const db::Statement& r) { return r.get_opt_text(0); }, *asset_id,
+          recipient->rfq_packet_id);
+    }
   } catch (const CoreError& e) {
     return {std::nullopt, e.display()};
   }
-  if (!path || !*path || !core.workspace_dir) return {std::nullopt, kPdfMissing};
+  std::optional<std::string> queued = json::get_string(payload, "pack_sha256");
+  if (!path || !*path || !queued || !core.workspace_dir) return {std::nullopt, kPdfMissing};
   // Only a PDF in the exports folder is ever read and sent.
   std::optional<std::string> bytes = exports::read_exported_pdf(*core.workspace_dir, **path);
   if (!bytes) return {std::nullopt, kPdfMissing};
-  if (std::optional<std::string> queued = json::get_string(payload, "pack_sha256");
-      queued && sha256_hex(*bytes) != *queued) {
-    return {std::nullopt, kPdfChanged};
-  }
+  if (sha256_hex(*bytes) != *queued) return {std::nullopt, kPdfChanged};
   return {std::move(bytes), {}};
 }
 
@@ -354,7 +361,7 @@ RowEnd send_row(SharedCore& shared, const service::ServiceConnection& link,
   auto ended = step([&](CoreState& c) -> std::optional<RowEnd> {
     std::optional<OutboxEntry> row = pending_row(c.db, row_id, &queued);
     if (!row) return RowEnd::Neither;
-    PackFile file = read_pack_file(c, payload);
+    PackFile file = read_pack_file(c, *row, payload);
     if (!file.bytes) return fail_outbox_entry(c.db, *row, file.failure);
     pdf = std::move(*file.bytes);
     return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/core_error.hpp"
@@ -201,7 +202,17 @@ std::shared_ptr<ProgramHold> ProgramHold::take(const std::filesystem::path& fold
     throw CoreError::io("cannot lock " + (folder / kHoldFileName).string() + ": " + errno_text());
   }
   if (was_alone) *was_alone = alone;
-  if (alone && while_alone) while_alone();
+  if (alone && while_alone) {
+    try {
+      while_alone();
+    } catch (...) {
+      // The hold goes before the gate: the program that starts next finds
+      // the workspace free and takes up what this one could not finish,
+      // rather than opening it beside a program that is stopping.
+      ::close(std::exchange(hold->hold_fd_, -1));
+      throw;
+    }
+  }
   lock_or_throw(hold->hold_fd_, LOCK_SH, folder / kHoldFileName);
   return hold;
 }

@@ -35,7 +35,8 @@ class ProgramHold {
   // program holds the workspace, `while_alone` runs first, with the workspace
   // held exclusively (it may replace the database: nothing has it open);
   // otherwise it is not run. `*was_alone` (when given) says which.
-  // Throws CoreError (io) when the lock files cannot be made or locked.
+  // Throws CoreError (io) when the lock files cannot be made or locked;
+  // whatever `while_alone` throws passes through, the hold let go first.
   static std::shared_ptr<ProgramHold> take(const std::filesystem::path& folder,
                                            const std::function<void()>& while_alone = {},
                                            bool* was_alone = nullptr);

@@ -81,6 +81,8 @@ CoreState open_workspace(const std::filesystem::path& folder,
   // A restore staged for this start goes in before the database is opened,
   // and only while no other program has the workspace open: moving the
   // database under a running program would send its writes into the old one.
+  // A start that cannot put back what an apply moved stops here: the
+  // database is not where it belongs, and opening it would make a new one.
   std::optional<std::string> restore_line;
   bool alone = false;
   std::shared_ptr<frame::ProgramHold> program = frame::ProgramHold::take(

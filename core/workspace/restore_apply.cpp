@@ -78,12 +78,15 @@ fs::path free_safety_dir(const fs::path& backups) {
 // power cut leaves tells the truth. A move only ever goes to a free name, and
 // a move that copies (another file system) removes its source only once the
 // copy is whole on the disk: of the two ends of a move cut short, the source
-// is the whole one. A start that finds the journal left by an apply cut
-// short (a kill) knows what that apply did: with the staged database moved
-// in, every move was done and only the marker's removal is missing; before
-// that, undoing the journal gives back the workspace as it was. Each record
-// is three fields, each ended by a NUL (a path never holds one): a kind
-// letter and two paths relative to the workspace.
+// is the whole one. A move is written down as done once its source is gone:
+// from then on its destination is the whole end, whatever may stand at the
+// source's name. A start that finds the journal left by an apply cut short
+// (a kill) knows what that apply did: with the staged database moved in,
+// every move was done and only the marker's removal is missing; before that,
+// undoing the journal gives back the workspace as it was. Each record is
+// three fields, each ended by a NUL (a path never holds one): a kind letter
+// and two paths relative to the workspace, or for a move done or a change
+// undone the number of the change's record.
 class MoveLog {
  public:
   explicit MoveLog(fs::path workspace) : workspace_(std::move(workspace)) {}
@@ -92,6 +95,9 @@ class MoveLog {
   MoveLog(MoveLog&& other) noexcept
       : workspace_(std::move(other.workspace_)),
         fd_(std::exchange(other.fd_, -1)),
+        size_(other.size_),
+        read_size_(other.read_size_),
+        broken_(other.broken_),
         safety_(std::move(other.safety_)),
         done_(std::move(other.done_)),
         undoing_(other.undoing_) {}
@@ -100,22 +106,25 @@ class MoveLog {
   }
 
   // The journal an apply cut short left, or none when there is none. A
-  // record cut off at the end is one that was never acted on. Throws
-  // CoreError::io when it cannot be read or holds what no apply writes.
+  // record cut off at the end is one that was never acted on: it is cut
+  // away (open_to_go_on), so that the records written next do not run on
+  // from it. Throws CoreError::io when it cannot be read or holds what no
+  // apply writes.
   static std::optional<MoveLog> read_left(const fs::path& workspace) {
     const fs::path path = journal_path(workspace);
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(path, ec);
     if (!fs::exists(st)) return std::nullopt;
     if (!fs::is_regular_file(st)) {
-      throw CoreError::io("the record of an earlier apply, " + path.string() +
-                          ", is not a file — nothing was replaced");
+      throw CoreError::io("the record of an earlier apply, " + path.string() + ", is not a file");
     }
     const std::string bytes = read_file_bytes(path);
     MoveLog log(workspace);
     std::vector<std::string> fields;
+    std::vector<size_t> field_ends;  // the offset after each field's NUL
     for (size_t at = 0, end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1) {
       fields.push_back(bytes.substr(at, end - at));
+      field_ends.push_back(end + 1);
     }
     for (size_t i = 0; i + 3 <= fields.size(); i += 3) {
       const std::string& kind = fields[i];
@@ -124,26 +133,42 @@ class MoveLog {
       const bool change = (kind == kMove || kind == kFolder) && !log.safety_.empty() &&
                           !log.undoing_ && is_inside(fields[i + 1]) &&
                           (kind == kMove ? is_inside(fields[i + 2]) : fields[i + 2].empty());
+      const std::optional<size_t> moved =
+          kind == kMoveDone && fields[i + 2].empty() && !log.undoing_ ? log.move_at(fields[i + 1])
+                                                                      : std::nullopt;
       const std::optional<size_t> undone =
           kind == kUndone && fields[i + 2].empty() ? log.change_at(fields[i + 1]) : std::nullopt;
-      if (!safety && !change && !undone) {
+      if (!safety && !change && !moved && !undone) {
         throw CoreError::io("the record of an earlier apply, " + path.string() +
-                            ", cannot be read — nothing was replaced");
+                            ", cannot be read");
       }
       if (safety) log.safety_ = workspace / kBackupsDir / fields[i + 1];
+      if (moved) log.done_[*moved].moved = true;
       if (undone) {
         log.done_[*undone].undone = true;
         log.undoing_ = true;
       }
-      log.done_.push_back({kind, fields[i + 1], fields[i + 2], false});
+      log.done_.push_back({kind, fields[i + 1], fields[i + 2]});
+      log.size_ = field_ends[i + 2];
     }
-    // Undoing it goes on where it stopped.
-    log.fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-    if (log.fd_ < 0) {
+    log.read_size_ = bytes.size();
+    return log;
+  }
+
+  // Opens the journal read_left read for the records of its undo, which
+  // goes on where it stopped. Throws CoreError::io.
+  void open_to_go_on() {
+    const fs::path path = journal_path(workspace_);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0) {
       throw CoreError::io("cannot open " + path.string() + ": " +
                           std::error_code(errno, std::generic_category()).message());
     }
-    return log;
+    if (read_size_ > size_ &&
+        (::ftruncate(fd_, static_cast<off_t>(size_)) != 0 || ::fsync(fd_) != 0)) {
+      throw CoreError::io("cannot write " + path.string() + ": " +
+                          std::error_code(errno, std::generic_category()).message());
+    }
   }
 
   // Starts the journal with the safety copy's folder, before that is made.
@@ -165,7 +190,10 @@ class MoveLog {
                           std::make_error_code(std::errc::file_exists).message());
     }
     note(kMove, relative(from), relative(to));
+    const size_t at = done_.size() - 1;
     move_file_replacing(from, to);
+    note(kMoveDone, text::uint_to_text(at), "");
+    done_[at].moved = true;
   }
   void make_folder(const fs::path& dir) {
     note(kFolder, relative(dir), "");
@@ -185,10 +213,9 @@ class MoveLog {
   // and moved onto (the live file set aside, then the staged one moved in) is
   // never taken for the end of the wrong move. A change written down but
   // never done (the apply stopped on it) is passed over. A move found with
-  // both ends (a copy cut short before its source went, either way) keeps its
-  // source, whole, and loses the copy; a copy's part left beside either end
-  // goes. Stops at the first failure and returns it: what is left is undone
-  // by a later start.
+  // both ends keeps the whole one (undo_move) and loses the other; a copy's
+  // part left beside either end goes. Stops at the first failure and returns
+  // it: what is left is undone by a later start.
   std::optional<std::string> undo() {
     undoing_ = true;
     for (size_t i = done_.size(); i-- > 0;) {
@@ -203,7 +230,7 @@ class MoveLog {
               throw CoreError::io("cannot remove the folder " + a.string() + ": " + ec.message());
           }
         } else {
-          undo_move(a, workspace_ / done_[i].b);
+          undo_move(a, workspace_ / done_[i].b, done_[i].moved);
         }
         note(kUndone, text::uint_to_text(i), "");
         done_[i].undone = true;
@@ -215,25 +242,33 @@ class MoveLog {
   }
 
   // Once undone: the files set aside, the safety copy of this try and the
-  // journal go, the journal last, so that a start cut short here finds the
-  // rest again. The workspace is as it was, so the copy is of no use; kept,
-  // every start that tries again would add a copy of the whole workspace.
-  void remove_undone() {
+  // journal go, the journal last, so that a start cut short here, or one
+  // after a removal that failed, finds the rest again. The workspace is as
+  // it was, so the copy is of no use; kept, every start that tries again
+  // would add a copy of the whole workspace. Stops at the first failure and
+  // returns it.
+  std::optional<std::string> remove_undone() {
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-    std::error_code ignored;
-    fs::remove_all(workspace_ / kPendingRestoreDir / kReplacedDir, ignored);
-    if (!safety_.empty()) fs::remove_all(safety_, ignored);
-    fs::remove(journal_path(workspace_), ignored);
+    for (const fs::path& p :
+         {workspace_ / kPendingRestoreDir / kReplacedDir, safety_, journal_path(workspace_)}) {
+      std::error_code ec;
+      if (!p.empty()) fs::remove_all(p, ec);
+      if (ec) return "cannot remove " + p.string() + ": " + ec.message();
+    }
+    return std::nullopt;
   }
 
  private:
   static constexpr const char* kSafety = "s";
   static constexpr const char* kMove = "m";
   static constexpr const char* kFolder = "d";
+  static constexpr const char* kMoveDone = "e";
   static constexpr const char* kUndone = "u";
 
   struct Record {
-    std::string kind, a, b;  // a move from a to b; a folder made at a; the change at a undone
+    // A move from a to b; a folder made at a; the move at a done; the change at a undone.
+    std::string kind, a, b;
+    bool moved = false;  // a move written down as done
     bool undone = false;
   };
 
@@ -247,8 +282,21 @@ class MoveLog {
     return static_cast<size_t>(*at);
   }
 
-  // Puts the file moved from `a` to `b` back at `a`.
-  static void undo_move(const fs::path& a, const fs::path& b) {
+  // The place of the move that the text names by its number, when it is
+  // neither done nor undone, or none.
+  std::optional<size_t> move_at(const std::string& number) const {
+    const std::optional<size_t> at = change_at(number);
+    if (!at || done_[*at].kind != kMove || done_[*at].moved) return std::nullopt;
+    return at;
+  }
+
+  // Puts the file moved from `a` to `b` back at `a`. Of two ends, the whole
+  // one is `b` once the move is done (`moved`), while `b` is there, whatever
+  // stands at `a`; before that, `a`, the source the move had not removed.
+  // Putting `b` back replaces what stands at `a` in one rename, or a copy
+  // that leaves `b` whole until it is in place: cut short, the whole end is
+  // still `b`.
+  static void undo_move(const fs::path& a, const fs::path& b, bool moved) {
     std::error_code ec;
     const fs::file_status a_status = fs::symlink_status(a, ec);
     const bool at_a = fs::exists(a_status);
@@ -257,19 +305,22 @@ class MoveLog {
     if (at_a && fs::is_directory(a_status)) {
       throw CoreError::io("cannot put back " + a.string() + ": a folder is in its place");
     }
-    if (at_a && at_b) {
+    if (at_b && (moved || !at_a)) {
+      move_file_replacing(b, a);
+    } else if (at_b) {
       fs::remove(b, ec);
       if (ec) throw CoreError::io("cannot remove " + b.string() + ": " + ec.message());
-    } else if (at_b) {
-      move_file_replacing(b, a);
     } else if (!at_a) {
       throw CoreError::io("cannot put back " + a.string() + ": neither it nor " + b.string() +
                           " is there");
     }
+    // A part left would stay for good once the move is written down as
+    // undone (and keep a folder made for it from going).
     for (const fs::path& end : {a, b}) {
       fs::path part = end;
       part += ".moving.part";
       fs::remove(part, ec);
+      if (ec) throw CoreError::io("cannot remove " + part.string() + ": " + ec.message());
     }
   }
 
@@ -303,24 +354,37 @@ class MoveLog {
     }
     return std::string(rel);
   }
+  // Writes one record and puts it on the disk. A record that fails is cut
+  // away again, so that the next one does not run on from a part of it;
+  // when even that fails, nothing more is written.
   void note(const char* kind, const std::string& a, const std::string& b) {
+    const fs::path path = journal_path(workspace_);
+    if (broken_) throw CoreError::io("cannot write " + path.string() + ": an earlier write failed");
     std::string record = kind;
     record += '\0';
     record += a;
     record += '\0';
     record += b;
     record += '\0';
-    write_all(fd_, record, journal_path(workspace_));
-    if (::fsync(fd_) != 0) {
-      const std::error_code error(errno, std::generic_category());
-      throw CoreError::io("cannot write " + journal_path(workspace_).string() + ": " +
-                          error.message());
+    try {
+      write_all(fd_, record, path);
+      if (::fsync(fd_) != 0) {
+        const std::error_code error(errno, std::generic_category());
+        throw CoreError::io("cannot write " + path.string() + ": " + error.message());
+      }
+    } catch (const CoreError&) {
+      broken_ = ::ftruncate(fd_, static_cast<off_t>(size_)) != 0;
+      throw;
     }
-    done_.push_back({kind, a, b, false});
+    size_ += record.size();
+    done_.push_back({kind, a, b});
   }
 
   fs::path workspace_;
   int fd_ = -1;
+  size_t size_ = 0;       // the bytes of the journal's whole records
+  size_t read_size_ = 0;  // the bytes read_left found, a record cut off at the end with them
+  bool broken_ = false;   // a record could not be cut away again
   fs::path safety_;
   std::vector<Record> done_;
   bool undoing_ = false;
@@ -389,12 +453,18 @@ void apply(const fs::path& workspace, const Json& source_file, MoveLog& log) {
   const fs::path aside = staging / kReplacedDir;
 
   // The safety copy of the workspace as it is, whole on the disk before
-  // anything of the workspace moves.
+  // anything of the workspace moves: the database with its journal files,
+  // whose writes are the database's too.
   const fs::path safety = free_safety_dir(workspace_subfolder(workspace, kBackupsDir));
   log.begin(safety);
   make_folders(safety / "files");
   const fs::path live_db = workspace / kDatabaseMember;
   if (exists_no_follow(live_db)) copy_into(live_db, safety / kDatabaseMember);
+  for (const char* suffix : kJournalSuffixes) {
+    fs::path journal = live_db;
+    journal += suffix;
+    if (exists_no_follow(journal)) copy_into(journal, safety / journal.filename());
+  }
   for (const std::string& rel : list_workspace_files(workspace)) {
     copy_into(workspace / rel, safety / "files" / rel);
   }
@@ -403,8 +473,8 @@ void apply(const fs::path& workspace, const Json& source_file, MoveLog& log) {
   sync_tree(safety);
 
   // The staged files, then the database, last: once it is in, every move is
-  // done. The live database's journal files go with its safety copy: left
-  // beside the restored database, SQLite would replay them into it.
+  // done. The live database's journal files are set aside: left beside the
+  // restored database, SQLite would replay them into it.
   const fs::path staged_files = staging / "files";
   if (fs::is_directory(staged_files)) {
     std::vector<std::string> names;
@@ -417,7 +487,7 @@ void apply(const fs::path& workspace, const Json& source_file, MoveLog& log) {
   for (const char* suffix : kJournalSuffixes) {
     fs::path journal = live_db;
     journal += suffix;
-    if (exists_no_follow(journal)) log.move(journal, safety / journal.filename());
+    if (exists_no_follow(journal)) log.move(journal, aside / journal.filename());
   }
   put_in_place(log, staged_db, live_db, aside / kDatabaseMember);
 }
@@ -430,14 +500,41 @@ std::string not_applied(const std::string& why) {
   return line + "); the current workspace is untouched and the restore stays staged";
 }
 
+// What putting back the moves of an apply came to.
+struct UndoOutcome {
+  std::optional<std::string> failure;  // where it stopped
+  bool put_back = true;                // every file is back: the workspace is as it was
+};
+
 // After a failure, or at the start after a kill before every move was done:
 // the moves undone, and the rest of that try with them. When putting the
 // files back fails, the safety copy is the workspace as it was: it stays,
-// with the journal, and the next start tries again. Answers that failure.
-std::optional<std::string> undo_try(MoveLog& log) {
-  std::optional<std::string> undo_error = log.undo();
-  if (!undo_error) log.remove_undone();
-  return undo_error;
+// with the journal, and the next start tries again; so it does when the
+// files are back but what the try left cannot all be removed.
+UndoOutcome undo_try(MoveLog& log) {
+  if (std::optional<std::string> failure = log.undo()) return {std::move(failure), false};
+  return {log.remove_undone(), true};
+}
+
+// A start whose undo could not put the workspace back stops before anything
+// opens the database: opened, SQLite would make a new, empty one where the
+// old one is still to go back, and the workspace would be used without it.
+// `cause` is why the restore did not go in, `failure` where the undo stopped.
+[[noreturn]] void stop_not_put_back(const std::string& cause, const std::string& failure,
+                                    const fs::path& safety) {
+  throw CoreError::io("nothing was opened: putting in a staged restore stopped part way (" + cause +
+                      "), and putting the workspace back as it was failed (" + failure +
+                      "); the workspace as it was is whole in the safety copy " + safety.string() +
+                      ", and the next start goes on putting it back before it tries the restore "
+                      "again");
+}
+
+// The line for a try that failed for `why` and was undone, with what the
+// undo could not remove; the stop when the files are not all back.
+std::string after_undo(const MoveLog& log, const UndoOutcome& undone, std::string why) {
+  if (!undone.put_back) stop_not_put_back(why, *undone.failure, log.safety());
+  if (undone.failure) why += "; removing what that try left also failed: " + *undone.failure;
+  return not_applied(why);
 }
 
 }  // namespace
@@ -459,9 +556,22 @@ std::optional<std::string> apply_staged_restore(const fs::path& workspace) {
     if (std::optional<MoveLog> left = MoveLog::read_left(workspace))
       earlier.emplace(std::move(*left));
   } catch (const CoreError& e) {
-    return not_applied(e.display());
+    // What an apply cut short did is not known: the workspace may be the
+    // old one only in part, so nothing opens it.
+    throw CoreError::io(
+        "nothing was opened: a staged restore was put in only part way, and what it did cannot "
+        "be read (" +
+        e.display() +
+        "); the workspace as it was is in place or whole in the safety copy that try made in " +
+        (workspace / kBackupsDir).string() + ", and each start tries again");
   }
   if (earlier) {
+    try {
+      earlier->open_to_go_on();
+    } catch (const CoreError& e) {
+      if (earlier->safety().empty()) return not_applied(e.display());  // nothing was moved
+      stop_not_put_back("an earlier start was cut short", e.display(), earlier->safety());
+    }
     // An apply cut short. With the staged database gone it had moved it in,
     // its last move: only the marker's removal was left.
     if (!earlier->safety().empty() && !earlier->undoing() &&
@@ -469,18 +579,19 @@ std::optional<std::string> apply_staged_restore(const fs::path& workspace) {
       try {
         return finish(workspace, earlier->safety(), source_file);
       } catch (const CoreError& e) {
-        std::string why = e.display();
-        if (std::optional<std::string> undo_error = undo_try(*earlier)) {
-          why += "; putting the moved files back also failed: " + *undo_error;
-        }
-        return not_applied(why);
+        return after_undo(*earlier, undo_try(*earlier), e.display());
       }
     }
     // Before that: its moves are undone and the restore is applied afresh.
-    if (std::optional<std::string> undo_error = undo_try(*earlier)) {
+    const UndoOutcome undone = undo_try(*earlier);
+    if (!undone.put_back) {
+      stop_not_put_back("an earlier start was cut short", *undone.failure, earlier->safety());
+    }
+    if (undone.failure) {
       return not_applied(
-          "an earlier apply was cut short, and putting its moved files back failed: " +
-          *undo_error);
+          "an earlier apply was cut short; its moved files are back, but removing what it left "
+          "failed: " +
+          *undone.failure);
     }
   }
   MoveLog log(workspace);
@@ -488,11 +599,7 @@ std::optional<std::string> apply_staged_restore(const fs::path& workspace) {
     apply(workspace, source_file, log);
     return finish(workspace, log.safety(), source_file);
   } catch (const std::exception& e) {
-    std::string why = e.what();
-    if (std::optional<std::string> undo_error = undo_try(log)) {
-      why += "; putting the moved files back also failed: " + *undo_error;
-    }
-    return not_applied(why);
+    return after_undo(log, undo_try(log), e.what());
   }
 }
 

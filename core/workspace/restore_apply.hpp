@@ -7,7 +7,9 @@
 // down before it is done, so that a start after a kill part way either
 // completes it (the database, moved last, was in) or undoes it and applies
 // the restore afresh: the workspace is then the old one or the restored one,
-// whole, never a mix.
+// whole, never a mix. A start that cannot put the workspace back opens
+// nothing: a database opened then would be a new, empty one where the old
+// one is to go back.
 #pragma once
 
 #include <filesystem>
@@ -21,7 +23,10 @@ namespace loomaris::workspace {
 // or none when nothing is staged; a staging folder without its marker (the
 // leftover of an apply or a cancel cut short) is then removed. An apply cut
 // short after its last move is completed and answers the applied line. Runs
-// only while the program holds the workspace alone. Never throws.
+// only while the program holds the workspace alone. Throws CoreError::io,
+// saying why and where the workspace as it was is, when the files an apply
+// moved could not all be put back (or its record cannot be read): the
+// workspace must then not be opened, and a later start goes on with it.
 std::optional<std::string> apply_staged_restore(const std::filesystem::path& workspace);
 
 }  // namespace loomaris::workspace

@@ -102,6 +102,15 @@ TEST(WholePathMembers, ANulInAMemberNamingAFileIsRefusedByEveryRouteThatTakesOne
        {{"kind", "match"},
         {"core", "LMR\u00b7M1"},
         {"payload", {{"output_path", generations + "/a.png"}}}}},
+      {"a job's outline picture",
+       "/jobs",
+       "control_image",
+       {{"kind", "match"},
+        {"core", "LMR\u00b7M1"},
+        {"payload", {{"control_image", cut("/etc/passwd", ".png")}}}},
+       {{"kind", "match"},
+        {"core", "LMR\u00b7M1"},
+        {"payload", {{"control_image", (outside.path() / "shape.png").string()}}}}},
   };
   // The request as the CEO sends it.
   auto post = [&ws](const char* path, Json body) {

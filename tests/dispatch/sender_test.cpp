@@ -338,6 +338,123 @@ TEST(OutboxSender, OnlyAnExportedPacketPdfInTheExportsFolderIsUploaded) {
   EXPECT_EQ(uploaded[0]["sha256"], sha256_hex(DispatchWorkspace::kPdf));
 }
 
+// Only the row's own packet PDF goes, and only as it was queued. A row made
+// to name a real invoice of the workspace (through an asset row of the
+// packet kind, as a crafted backup brings it), another packet's exported PDF
+// with that PDF's own hash, or its own packet's PDF with no hash fails with
+// the missing-PDF words, and the service receives no pack file; the row as
+// it was queued sends its packet's PDF.
+TEST(OutboxSender, OnlyTheRowsOwnPacketPdfAsItWasQueuedIsUploaded) {
+  const std::string missing =
+      "The exported packet PDF is missing on this PC — export the packet PDF again, then retry "
+      "the send.";
+  enum class Named { Invoice, OtherPacketsPdf, OwnPdf };
+  enum class Hash { Left, Null, Absent, True };
+  struct Case {
+    const char* what;
+    Named named;
+    std::optional<std::string> owner_type;  // the invoice's crafted asset row's
+    Hash hash;
+  };
+  const Case cases[] = {
+      {"the invoice through an asset row of this packet, no hash", Named::Invoice, "rfq_packet",
+       Hash::Absent},
+      {"the invoice through an asset row of no packet, its hash", Named::Invoice, std::nullopt,
+       Hash::True},
+      {"another packet's PDF with its hash", Named::OtherPacketsPdf, {}, Hash::True},
+      {"the packet's own PDF with no hash", Named::OwnPdf, {}, Hash::Absent},
+      {"the packet's own PDF with a null hash", Named::OwnPdf, {}, Hash::Null},
+      {"the row as it was queued", Named::OwnPdf, {}, Hash::Left},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DispatchWorkspace ws;
+    // A real invoice of the workspace, with the customer's name and phone.
+    ws.db().execute("UPDATE styles SET target_price = 2500 WHERE id = 1");
+    ApiReply order = ws.call("POST", "/api/v1/sales/orders",
+                             Json{{"customer_name", "Ayesha Rahman"},
+                                  {"customer_phone", "01711-000007"},
+                                  {"channel", "facebook"},
+                                  {"lines", Json::array({{{"style_id", 1},
+                                                          {"colourway", "Navy"},
+                                                          {"size_unspecified", true},
+                                                          {"qty", 1}}})}});
+    ASSERT_EQ(order.status, 201) << order.body.dump();
+    const int64_t order_id = order.body["sales_order"]["id"];
+    ASSERT_EQ(
+        ws.call("GET", "/api/v1/sales/orders/" + std::to_string(order_id) + "/invoice").status,
+        200);
+    const std::string invoice_path = "exports/Invoice-SO-" + std::to_string(order_id) + ".pdf";
+    const std::string invoice = testing::run_command(
+        "pdftotext " + testing::shell_quote((ws.dir() / invoice_path).string()) + " -");
+    ASSERT_NE(invoice.find("01711-000007"), std::string::npos) << invoice;
+    std::ifstream invoice_file(ws.dir() / invoice_path, std::ios::binary);
+    const std::string invoice_bytes(std::istreambuf_iterator<char>(invoice_file), {});
+    // Another packet of the pack, with its own exported PDF.
+    const int64_t other = ws.packet(
+        ws.db().query_int64("SELECT version_id FROM rfq_packets WHERE id = ?1", ws.packet_id),
+        "PJ-01-RFQ-2");
+    const std::string other_pdf = "%PDF-1.7 another packet";
+    std::ofstream(ws.dir() / "exports" / "q.pdf", std::ios::binary) << other_pdf;
+    ws.db().execute(
+        "INSERT INTO assets (kind, owner_type, owner_id, path, original_name, mime, bytes, "
+        "sha256) VALUES ('rfq_pdf', 'rfq_packet', ?1, 'exports/q.pdf', 'q.pdf', "
+        "'application/pdf', 23, ?2)",
+        other, sha256_hex(other_pdf));
+    const int64_t other_asset = ws.db().last_insert_rowid();
+
+    // Queued while the service is away, then made to name what the case names.
+    ws.core().service = nullptr;
+    ASSERT_EQ(ws.send().status, 200);
+    ws.core().service = licence_standin().transport();
+    int64_t asset =
+        ws.db().query_int64("SELECT pdf_asset_id FROM rfq_packets WHERE id = ?1", ws.packet_id);
+    std::string sha = sha256_hex(DispatchWorkspace::kPdf);
+    if (c.named == Named::Invoice) {
+      ws.db().execute(
+          "INSERT INTO assets (kind, owner_type, owner_id, path, original_name, mime) VALUES "
+          "('rfq_pdf', ?1, ?2, ?3, 'p.pdf', 'application/pdf')",
+          c.owner_type, c.owner_type ? std::optional<int64_t>(ws.packet_id) : std::nullopt,
+          invoice_path);
+      asset = ws.db().last_insert_rowid();
+      sha = sha256_hex(invoice_bytes);
+    } else if (c.named == Named::OtherPacketsPdf) {
+      asset = other_asset;
+      sha = sha256_hex(other_pdf);
+    }
+    if (c.hash != Hash::Left) {
+      ws.db().execute(
+          "UPDATE dispatch_outbox SET payload_json = json_set(payload_json, '$.pack_asset_id', ?1)",
+          asset);
+    }
+    if (c.hash == Hash::Absent) {
+      ws.db().execute(
+          "UPDATE dispatch_outbox SET payload_json = json_remove(payload_json, '$.pack_sha256')");
+    } else if (c.hash == Hash::Null) {
+      ws.db().execute(
+          "UPDATE dispatch_outbox SET payload_json = json_set(payload_json, '$.pack_sha256', "
+          "json('null'))");
+    } else if (c.hash == Hash::True) {
+      ws.db().execute(
+          "UPDATE dispatch_outbox SET payload_json = json_set(payload_json, '$.pack_sha256', ?1)",
+          sha);
+    }
+
+    const std::string counts = counts_of(ws.sync().body["dispatch"]);
+    auto uploaded = licence_standin().requests_to("/api/licence/jobs/101/pack-file");
+    if (c.hash == Hash::Left) {
+      EXPECT_EQ(counts, "1 1 0 0 0 0");
+      ASSERT_EQ(uploaded.size(), 1u);
+      EXPECT_EQ(uploaded[0]["sha256"], sha256_hex(DispatchWorkspace::kPdf));
+      continue;
+    }
+    EXPECT_EQ(counts, "1 0 1 0 0 0");
+    EXPECT_EQ(ws.outbox(), "failed|1|" + missing + "|101");
+    EXPECT_EQ(ws.recipient_state(), "failed|" + missing);
+    EXPECT_TRUE(uploaded.empty());
+  }
+}
+
 TEST(OutboxSender, ARowWithFailedAttemptsWaitsOutItsBackoff) {
   EXPECT_EQ(dispatch::retry_wait({60s, 900s}, 1), 60s);
   EXPECT_EQ(dispatch::retry_wait({60s, 900s}, 4), 480s);

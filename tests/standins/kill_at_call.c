@@ -7,7 +7,12 @@
  * program exits, so that a test knows how many moments there are to kill
  * at. With RENAME_EXDEV_UNDER=NAME a rename from or to a path in the folder
  * "/NAME/", the other path not in it, fails with EXDEV, as between two file
- * systems. */
+ * systems. With FAIL_AT_CALL=N and FAIL_ERRNO=E the N-th such call fails with
+ * the error E (a full disk, an I/O error) and changes nothing, the calls
+ * after it running as they would. With CALL_LOG_FILE=PATH each such call is
+ * written there as it is made, one a line: its number, its name and the path
+ * it names ("-" for a call on an open file), so that a test can tell which
+ * moment is which. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -20,19 +25,35 @@
 #include <string.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 static atomic_long calls;
 static long kill_at = -1;
+static long fail_at = -1;
+static int fail_errno = 0;
+static int log_fd = -1;
 static char exdev_folder[256];
 
 __attribute__((constructor)) static void read_settings(void) {
   const char* at = getenv("KILL_AT_CALL");
   if (at && *at) kill_at = atol(at);
+  const char* fail = getenv("FAIL_AT_CALL");
+  const char* error = getenv("FAIL_ERRNO");
+  if (fail && *fail && error && *error) {
+    fail_at = atol(fail);
+    fail_errno = atoi(error);
+  }
   const char* under = getenv("RENAME_EXDEV_UNDER");
   if (under && *under) snprintf(exdev_folder, sizeof exdev_folder, "/%s/", under);
+  /* Opened and written by system calls, so that the log is no call of its own. */
+  const char* log = getenv("CALL_LOG_FILE");
+  if (log && *log) {
+    log_fd =
+        (int)syscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  }
 }
 
 __attribute__((destructor)) static void write_count(void) {
@@ -44,9 +65,23 @@ __attribute__((destructor)) static void write_count(void) {
   fclose(out);
 }
 
-static void changing_call(void) {
+/* Counts a call that changes a file, `path` the one it names (none for an
+ * open file). Answers 1, with errno set, when the call is to fail. */
+static int changing_call_on(const char* name, const char* path) {
   const long n = atomic_fetch_add(&calls, 1) + 1;
+  if (log_fd >= 0) {
+    char line[4352];
+    const int length = snprintf(line, sizeof line, "%ld %s %s\n", n, name, path ? path : "-");
+    if (length > 0)
+      syscall(SYS_write, log_fd, line,
+              (size_t)length < sizeof line ? (size_t)length : sizeof line - 1);
+  }
   if (n == kill_at) raise(SIGKILL);
+  if (n == fail_at) {
+    errno = fail_errno;
+    return 1;
+  }
+  return 0;
 }
 
 static int is_regular_fd(int fd) {
@@ -71,79 +106,71 @@ static int crosses(const char* from, const char* to) {
   return 0;
 }
 
+/* The call, counted first: killed before it, or failed without it. */
+#define CHANGE(path, call)                           \
+  do {                                               \
+    if (changing_call_on(__func__, path)) return -1; \
+    return call;                                     \
+  } while (0)
+
 int rename(const char* from, const char* to) {
-  changing_call();
-  if (crosses(from, to)) return -1;
+  if (changing_call_on(__func__, from) || crosses(from, to)) return -1;
   return REAL(rename)(from, to);
 }
 int renameat(int fd_from, const char* from, int fd_to, const char* to) {
-  changing_call();
-  if (crosses(from, to)) return -1;
+  if (changing_call_on(__func__, from) || crosses(from, to)) return -1;
   return REAL(renameat)(fd_from, from, fd_to, to);
 }
 int renameat2(int fd_from, const char* from, int fd_to, const char* to, unsigned flags) {
-  changing_call();
-  if (crosses(from, to)) return -1;
+  if (changing_call_on(__func__, from) || crosses(from, to)) return -1;
   return REAL(renameat2)(fd_from, from, fd_to, to, flags);
 }
 int unlink(const char* path) {
-  changing_call();
-  return REAL(unlink)(path);
+  CHANGE(path, REAL(unlink)(path));
 }
 int unlinkat(int fd, const char* path, int flags) {
-  changing_call();
-  return REAL(unlinkat)(fd, path, flags);
+  CHANGE(path, REAL(unlinkat)(fd, path, flags));
 }
 int rmdir(const char* path) {
-  changing_call();
-  return REAL(rmdir)(path);
+  CHANGE(path, REAL(rmdir)(path));
 }
 int remove(const char* path) {
-  changing_call();
-  return REAL(remove)(path);
+  CHANGE(path, REAL(remove)(path));
 }
 int mkdir(const char* path, mode_t mode) {
-  changing_call();
-  return REAL(mkdir)(path, mode);
+  CHANGE(path, REAL(mkdir)(path, mode));
 }
 int mkdirat(int fd, const char* path, mode_t mode) {
-  changing_call();
-  return REAL(mkdirat)(fd, path, mode);
+  CHANGE(path, REAL(mkdirat)(fd, path, mode));
 }
 int link(const char* from, const char* to) {
-  changing_call();
-  return REAL(link)(from, to);
+  CHANGE(to, REAL(link)(from, to));
 }
 int linkat(int fd_from, const char* from, int fd_to, const char* to, int flags) {
-  changing_call();
-  return REAL(linkat)(fd_from, from, fd_to, to, flags);
+  CHANGE(to, REAL(linkat)(fd_from, from, fd_to, to, flags));
 }
 int symlink(const char* target, const char* path) {
-  changing_call();
-  return REAL(symlink)(target, path);
+  CHANGE(path, REAL(symlink)(target, path));
 }
 int truncate(const char* path, off_t length) {
-  changing_call();
-  return REAL(truncate)(path, length);
+  CHANGE(path, REAL(truncate)(path, length));
 }
 int ftruncate(int fd, off_t length) {
-  changing_call();
-  return REAL(ftruncate)(fd, length);
+  CHANGE(NULL, REAL(ftruncate)(fd, length));
 }
 int ftruncate64(int fd, off64_t length) {
-  changing_call();
-  return REAL(ftruncate64)(fd, length);
+  CHANGE(NULL, REAL(ftruncate64)(fd, length));
 }
 
-#define OPEN_LIKE(name, ...)                    \
-  int mode = 0;                                 \
-  if (flags & (O_CREAT | __O_TMPFILE)) {        \
-    va_list args;                               \
-    va_start(args, flags);                      \
-    mode = va_arg(args, int);                   \
-    va_end(args);                               \
-  }                                             \
-  if (opens_for_change(flags)) changing_call(); \
+#define OPEN_LIKE(name, ...)                                                  \
+  int mode = 0;                                                               \
+  if (flags & (O_CREAT | __O_TMPFILE)) {                                      \
+    va_list args;                                                             \
+    va_start(args, flags);                                                    \
+    mode = va_arg(args, int);                                                 \
+    va_end(args);                                                             \
+  }                                                                           \
+  if (opens_for_change(flags) && changing_call_on(__func__, path)) return -1; \
   return REAL(name)(__VA_ARGS__, flags, mode)
 
 int open(const char* path, int flags, ...) {
@@ -159,48 +186,41 @@ int openat64(int fd, const char* path, int flags, ...) {
   OPEN_LIKE(openat64, fd, path);
 }
 int creat(const char* path, mode_t mode) {
-  changing_call();
-  return REAL(creat)(path, mode);
+  CHANGE(path, REAL(creat)(path, mode));
 }
 
 ssize_t write(int fd, const void* bytes, size_t count) {
-  if (is_regular_fd(fd)) changing_call();
+  if (is_regular_fd(fd) && changing_call_on(__func__, NULL)) return -1;
   return REAL(write)(fd, bytes, count);
 }
 ssize_t writev(int fd, const struct iovec* parts, int count) {
-  if (is_regular_fd(fd)) changing_call();
+  if (is_regular_fd(fd) && changing_call_on(__func__, NULL)) return -1;
   return REAL(writev)(fd, parts, count);
 }
 ssize_t pwrite(int fd, const void* bytes, size_t count, off_t at) {
-  changing_call();
-  return REAL(pwrite)(fd, bytes, count, at);
+  CHANGE(NULL, REAL(pwrite)(fd, bytes, count, at));
 }
 ssize_t pwrite64(int fd, const void* bytes, size_t count, off64_t at) {
-  changing_call();
-  return REAL(pwrite64)(fd, bytes, count, at);
+  CHANGE(NULL, REAL(pwrite64)(fd, bytes, count, at));
 }
 ssize_t sendfile(int to, int from, off_t* at, size_t count) {
-  changing_call();
-  return REAL(sendfile)(to, from, at, count);
+  CHANGE(NULL, REAL(sendfile)(to, from, at, count));
 }
 int fsync(int fd) {
-  changing_call();
-  return REAL(fsync)(fd);
+  CHANGE(NULL, REAL(fsync)(fd));
 }
 int fdatasync(int fd) {
-  changing_call();
-  return REAL(fdatasync)(fd);
+  CHANGE(NULL, REAL(fdatasync)(fd));
 }
 int syncfs(int fd) {
-  changing_call();
-  return REAL(syncfs)(fd);
+  CHANGE(NULL, REAL(syncfs)(fd));
 }
+/* It cannot fail: counted, never failed. */
 void sync(void) {
-  changing_call();
+  (void)changing_call_on(__func__, NULL);
   REAL(sync)();
 }
 ssize_t copy_file_range(int from, off64_t* from_at, int to, off64_t* to_at, size_t count,
                         unsigned flags) {
-  changing_call();
-  return REAL(copy_file_range)(from, from_at, to, to_at, count, flags);
+  CHANGE(NULL, REAL(copy_file_range)(from, from_at, to, to_at, count, flags));
 }

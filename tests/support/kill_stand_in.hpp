@@ -33,4 +33,16 @@ inline std::string kill_stand_in(long kill_at, const std::filesystem::path& coun
   return settings;
 }
 
+// The settings that make the `fail_at`-th call that changes a file fail with
+// `error` (errno), to follow kill_stand_in's.
+inline std::string fail_stand_in(long fail_at, int error) {
+  return "FAIL_AT_CALL=" + std::to_string(fail_at) + " FAIL_ERRNO=" + std::to_string(error);
+}
+
+// The setting that has the stand-in write each call that changes a file to
+// `log_file` ("{number} {call} {path}" a line), to follow kill_stand_in's.
+inline std::string call_log_stand_in(const std::filesystem::path& log_file) {
+  return "CALL_LOG_FILE=" + shell_quote(log_file.string());
+}
+
 }  // namespace loomaris::testing

@@ -612,7 +612,8 @@ TEST(StartupRestore, TheNextStartRemovesTheLeftoverOfAnApplyCutShort) {
 
 // The record an apply keeps of its moves is read back only as an apply
 // writes it: one that names a place outside the workspace (or is no file)
-// is refused, and nothing is moved, removed or copied.
+// is refused, and nothing is moved, removed or copied. What that apply did
+// is then not known, so the start stops before anything opens the workspace.
 TEST(StartupRestore, ARecordOfMovesThatNamesPlacesOutsideIsRefused) {
   using namespace std::string_literals;
   const std::string s = "s\0safety-x\0\0"s;
@@ -641,16 +642,22 @@ TEST(StartupRestore, ARecordOfMovesThatNamesPlacesOutsideIsRefused) {
     }
     const auto before = tree(dir.path());
 
-    std::optional<std::string> line = apply_staged_restore(ws);
-    ASSERT_TRUE(line) << what;
-    EXPECT_EQ(line->rfind("Loomaris: staged restore NOT applied (\"io error: the record of an "
-                          "earlier apply, ",
-                          0),
-              0u)
-        << what << ": " << *line;
-    EXPECT_NE(line->find(" — nothing was replaced\"); the current workspace is untouched"),
-              std::string::npos)
-        << what << ": " << *line;
+    try {
+      apply_staged_restore(ws);
+      ADD_FAILURE() << what << ": the start went on";
+    } catch (const CoreError& e) {
+      EXPECT_EQ(e.display().rfind("io error: nothing was opened: a staged restore was put in only "
+                                  "part way, and what it did cannot be read (io error: the "
+                                  "record of an earlier apply, ",
+                                  0),
+                0u)
+          << what << ": " << e.display();
+      EXPECT_NE(e.display().find("); the workspace as it was is in place or whole in the safety "
+                                 "copy that try made in " +
+                                 (ws / "backups").string() + ", and each start tries again"),
+                std::string::npos)
+          << what << ": " << e.display();
+    }
     EXPECT_EQ(tree(dir.path()), before) << what;
     EXPECT_FALSE(fs::exists(ws / "backups" / "safety-x")) << what;
   }

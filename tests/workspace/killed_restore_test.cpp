@@ -9,11 +9,17 @@
 // it and says so. The same holds where pending-restore/ lies on another file
 // system than the workspace (the stand-in fails those renames with EXDEV), so
 // that every move copies: a kill after a copy is in place but before its
-// source goes leaves both ends of the move.
+// source goes leaves both ends of the move. A start whose undo of such a
+// kill meets a failure (the stand-in fails one call with ENOSPC or EIO)
+// opens no new database over the old one, and the start after it ends with
+// the restored workspace, whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "json/strict_reader.hpp"
@@ -152,7 +158,7 @@ void expect_restored_whole(const Scene& scene, Staging staging, const fs::path& 
           " | " + settings + shell_quote(kDriver) + " " + shell_quote(ws.string()) + " 2> " +
           shell_quote(errors.string()),
       &status);
-  ASSERT_EQ(status, 0) << what;
+  ASSERT_EQ(status, 0) << what << ": " << test::slurp(errors);
   EXPECT_EQ(reply,
             "{\"body\":{\"pending\":null,\"waits_for_other_program\":false},\"status\":200}\n")
       << what;
@@ -190,6 +196,108 @@ void expect_restored_whole(const Scene& scene, Staging staging, const fs::path& 
 
 bool exists_in_staging(const fs::path& ws, const char* name) {
   return fs::exists(fs::symlink_status(ws / "pending-restore" / name));
+}
+
+// How many calls that change a file a start on a copy of `ws` makes in
+// putting back what an earlier apply cut short moved: up to the removal of
+// that apply's journal, the undo's last step.
+long calls_of_an_undo(Staging staging, const fs::path& ws, const fs::path& scratch) {
+  copy_workspace(ws, scratch);
+  const fs::path log = scratch.string() + ".calls";
+  run_command(stand_in(staging, 0) + " " + loomaris::testing::call_log_stand_in(log) + " exec " +
+              shell_quote(kDriver) + " " + shell_quote(scratch.string()) +
+              " < /dev/null > /dev/null 2>&1");
+  std::istringstream lines(test::slurp(log));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream parts(line);
+    long n = 0;
+    std::string call, path;
+    parts >> n >> call >> path;
+    if ((call == "remove" || call.starts_with("unlink")) &&
+        path.ends_with("/pending-restore/apply-journal")) {
+      return n;
+    }
+  }
+  ADD_FAILURE() << "the start removed no journal";
+  return 0;
+}
+
+struct Outcome {
+  int status = 0;
+  std::string errors;  // what it wrote on its error stream
+};
+
+// One start of the driver whose `fail_at`-th call that changes a file fails
+// with `error`.
+Outcome start_failing_at(Staging staging, const fs::path& ws, long fail_at, int error) {
+  const fs::path errors = ws.string() + ".stderr";
+  Outcome out;
+  run_command(stand_in(staging, 0) + " " + loomaris::testing::fail_stand_in(fail_at, error) +
+                  " exec " + shell_quote(kDriver) + " " + shell_quote(ws.string()) +
+                  " < /dev/null > /dev/null 2> " + shell_quote(errors.string()),
+              &out.status);
+  out.errors = test::slurp(errors);
+  return out;
+}
+
+// The seasons of the database in `folder` with its log, read by the sqlite3
+// shell from a copy, so that reading them changes nothing there.
+std::string seasons_in(const fs::path& folder, const fs::path& scratch) {
+  fs::remove_all(scratch);
+  fs::create_directories(scratch);
+  for (const char* name : {"loomaris.db", "loomaris.db-wal"}) {
+    if (fs::exists(folder / name)) fs::copy_file(folder / name, scratch / name);
+  }
+  return workspace_sqlite(scratch, "PRAGMA integrity_check; SELECT name FROM seasons");
+}
+
+// After a start whose undo met a failure: a start that stopped left in
+// place the old database or the restored one, byte for byte, or none, never
+// one it made; one that opened the workspace opened the old or the restored
+// one. The old workspace is whole in place or in its one safety copy; a
+// start that stopped names that copy, and none says the workspace is
+// untouched unless it is as it was.
+void expect_old_workspace_kept(const Scene& scene, const fs::path& ws, const Outcome& start,
+                               const std::string& what) {
+  const fs::path db = ws / "loomaris.db";
+  const bool db_there = fs::exists(fs::symlink_status(db));
+  const bool files_in_place =
+      workspace_files(ws) == workspace_files(scene.pristine) && fs::is_symlink(ws / "linked");
+  bool old_in_place = false;
+  if (start.status != 0) {
+    const std::string old_db = test::slurp(scene.pristine / "loomaris.db");
+    if (db_there) {
+      const std::string in_place = test::slurp(db);
+      EXPECT_TRUE(in_place == old_db ||
+                  in_place == test::slurp(scene.pristine / "pending-restore" / "loomaris.db"))
+          << what << ": " << start.errors;
+    }
+    old_in_place =
+        db_there && test::slurp(db) == old_db && fs::exists(ws / "loomaris.db-wal") &&
+        test::slurp(ws / "loomaris.db-wal") == test::slurp(scene.pristine / "loomaris.db-wal") &&
+        files_in_place;
+  } else {
+    const std::string seasons = seasons_in(ws, ws.string() + ".probe");
+    EXPECT_TRUE(seasons == "ok\nOld Season\n" || seasons == "ok\nRestored Season\n")
+        << what << ": " << seasons << start.errors;
+    old_in_place = seasons == "ok\nOld Season\n" && files_in_place;
+  }
+  const std::vector<fs::path> safety = test::safety_copies(ws);
+  EXPECT_LE(safety.size(), 1u) << what;
+  const bool old_in_safety = safety.size() == 1 &&
+                             seasons_in(safety[0], ws.string() + ".probe") == "ok\nOld Season\n" &&
+                             test::tree(safety[0] / "files") == scene.old_files;
+  EXPECT_TRUE(old_in_place || old_in_safety) << what << ": " << start.errors;
+  if (start.status != 0 && start.errors.find("restore") != std::string::npos && !old_in_place) {
+    EXPECT_NE(start.errors.find("nothing was opened: "), std::string::npos)
+        << what << ": " << start.errors;
+    EXPECT_NE(start.errors.find(safety[0].string()), std::string::npos)
+        << what << ": " << start.errors;
+  }
+  if (!old_in_place) {
+    EXPECT_EQ(start.errors.find("untouched"), std::string::npos) << what << ": " << start.errors;
+  }
+  EXPECT_EQ(test::tree(scene.outside), (Files{{"x.txt", "outside"}})) << what;
 }
 
 class KilledRestore : public ::testing::TestWithParam<Staging> {};
@@ -251,6 +359,67 @@ TEST_P(KilledRestore, EveryKillDuringAnApplyLeavesTheRestoredWorkspaceWhole) {
     expect_restored_whole(scene, staging, ws, exists_in_staging(ws, "marker.json"), what);
     if (::testing::Test::HasFatalFailure()) return;
   }
+}
+
+// A start killed at each moment of an apply, then a start whose undo of it
+// meets one failure (a full disk or an I/O error, by turns) at each moment
+// of that undo: that start opens no new database in place of the old one;
+// it stops, naming the safety copy, or has put the old workspace back whole.
+// A plain start after it finishes the undo and applies the restore. An undo
+// goes through the records in reverse, so the undo after a later kill
+// repeats that of an earlier one after its first few moments: each kill's
+// undo fails at the moments that are new to it and at the first few,
+// which put back the move the kill cut short.
+TEST_P(KilledRestore, AnUndoThatMeetsAFailureOpensNothingAndALaterStartFinishesIt) {
+  if (!loomaris::testing::kKillStandInLoads)
+    GTEST_SKIP() << "the stand-in cannot be loaded before the sanitizer's runtime";
+  const Staging staging = GetParam();
+  Scene scene;
+  const fs::path ws = scene.dir.path() / "ws";
+  const fs::path cut = scene.dir.path() / "cut";
+  const long calls = calls_of_a_start(staging, scene.pristine, ws);
+  constexpr long kFirstMoments = 6;
+  long previous_undo_calls = 0;
+  size_t undos = 0;
+  bool stopped = false;
+  bool stopped_with_the_database_aside = false;
+  for (long n = 1; n <= calls; ++n) {
+    copy_workspace(scene.pristine, cut);
+    if (!start_killed_at(staging, cut, n)) continue;
+    // Only a kill among the moves leaves an undo to the next start.
+    if (!exists_in_staging(cut, "apply-journal") || !exists_in_staging(cut, "loomaris.db") ||
+        !exists_in_staging(cut, "marker.json")) {
+      continue;
+    }
+    ++undos;
+    const long undo_calls = calls_of_an_undo(staging, cut, ws);
+    const long failed_moments =
+        std::min(undo_calls, std::max(undo_calls - previous_undo_calls, 0L) + kFirstMoments);
+    previous_undo_calls = undo_calls;
+    for (long m = 1; m <= failed_moments; ++m) {
+      const int error = m % 2 ? ENOSPC : EIO;
+      const std::string what = "killed before call " + std::to_string(n) + ", then call " +
+                               std::to_string(m) + " of the undo failing with " +
+                               std::to_string(error);
+      copy_workspace(cut, ws);
+      const Outcome start = start_failing_at(staging, ws, m, error);
+      expect_old_workspace_kept(scene, ws, start, what);
+      if (start.status != 0) {
+        stopped = true;
+        // The fault this mends: the old database set aside, and none in its place.
+        stopped_with_the_database_aside =
+            stopped_with_the_database_aside ||
+            (!fs::exists(ws / "loomaris.db") &&
+             fs::exists(ws / "pending-restore" / ".replaced" / "loomaris.db"));
+      }
+      expect_restored_whole(scene, staging, ws, exists_in_staging(ws, "marker.json"),
+                            what + ", then a plain start");
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+  EXPECT_GT(undos, 0u);
+  EXPECT_TRUE(stopped);
+  EXPECT_TRUE(stopped_with_the_database_aside);
 }
 
 INSTANTIATE_TEST_SUITE_P(Staging, KilledRestore,
