@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/core_error.hpp"
@@ -79,14 +80,45 @@ std::optional<int64_t> backup_schema_version(db::Connection& db) {
   return std::nullopt;
 }
 
-// The backup's refusals, in the order they were always given: a file SQLite
-// cannot read, a schema version this build does not make, code in it. The
+// SQLite's quick_check of the backup's file, run on a connection of its own
+// beside the copy, which reads the same file: the check adds no time of its
+// own to the staging.
+class BackupCheck {
+ public:
+  explicit BackupCheck(const fs::path& unpacked) : thread_([this, unpacked] { run(unpacked); }) {}
+  ~BackupCheck() {
+    if (thread_.joinable()) thread_.join();
+  }
+  BackupCheck(const BackupCheck&) = delete;
+  BackupCheck& operator=(const BackupCheck&) = delete;
+
+  // Whether SQLite found the file sound, once the check is done.
+  bool sound() {
+    if (thread_.joinable()) thread_.join();
+    return sound_;
+  }
+
+ private:
+  void run(const fs::path& unpacked) noexcept {
+    try {
+      db::Connection db = db::Connection::open_in_memory();
+      db::attach_read_only(db, unpacked, kBackup);
+        db::Statement check = db.prepare("PRAGMA backup.quick_check");
+      sound_ = check.step() && !check.is_null(0) && check.get_text(0) == "ok";
+    } catch (...) {
+      sound_ = false;
+    }
+  }
+
+  bool sound_ = false;
+  std::thread thread_;
+};
+
+// The backup's refusals after the check of its file, in the order they were
+// always given: a schema version this build does not make, code in it. The
 // last is a courtesy that names what was found; the rebuild is what keeps
 // every such object out.
 int64_t check_backup(db::Connection& db) {
-  db::Statement check = db.prepare("PRAGMA backup.quick_check");
-  std::string verdict = check.step() && !check.is_null(0) ? check.get_text(0) : "";
-  if (verdict != "ok") refuse(kDamagedDatabase);
   std::optional<int64_t> version = backup_schema_version(db);
   if (!version || *version < 1 || *version > kAppSchemaVersion) refuse(kMismatchedDatabase);
   std::vector<db::SchemaObject> code = db::foreign_schema_objects(db, kBackup);
@@ -229,21 +261,27 @@ void remove_file(const fs::path& path) {
 void rebuild_staged_database(const fs::path& unpacked, std::span<const db::AreaSchema> schema) {
   if (schema.empty()) throw CoreError::internal("the restore was given no schema to rebuild with");
   const fs::path rebuilt = unpacked.parent_path() / "rebuilt.db";
+  // A file SQLite cannot read (not a database, cut short, its pages or its
+  // schema broken) is a damaged backup, refused like any other, before any
+  // other refusal.
+  BackupCheck check(unpacked);
   try {
     db::Connection db = db::Connection::open(rebuilt);
-    // A new file read at once and synced once whole: no journal on the disk.
-    db.exec("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF;");
+    // A new file read at once and synced once whole: no journal on the disk;
+    // a cache that holds the indexes' pages as the rows go in.
+    // The indexes are built as the rows go in: a cache that holds their
+    // pages keeps the copy from reading them back from the file.
+    db.exec("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; PRAGMA cache_size = -65536;");
     db::attach_read_only(db, unpacked, kBackup);
     const int64_t version = check_backup(db);
     db::create_schema_at_version(db, schema, version);
     make_tables_made_when_used(db, schema);
     copy_rows(db);
   } catch (const CoreError& e) {
-    if (e.kind() != CoreErrorKind::Sql) throw;
-    // A file SQLite cannot read (not a database, cut short, its pages or its
-    // schema broken) is a damaged backup, refused like any other.
-    refuse(kDamagedDatabase);
+    if (!check.sound() || e.kind() == CoreErrorKind::Sql) refuse(kDamagedDatabase);
+    throw;
   }
+  if (!check.sound()) refuse(kDamagedDatabase);
   // What SQLite made beside the backup's file goes with it: a log left
   // beside the new file would be read into it.
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
