@@ -138,6 +138,9 @@ struct CraftedBackup {
   std::string what;
   std::vector<std::string> steps;
   std::string refusal;  // empty: the restore is staged and must not act
+  // What the crafted file answers, so that it is known to hold what it says.
+  std::string proof_query;
+  std::string proof;
 };
 
 std::string typed(const std::string& name, const std::string& type) {
@@ -170,43 +173,66 @@ std::vector<CraftedBackup> crafted_backups(const std::string& setting_keys) {
   for (const char* spelling : {"TRIGGER", "Trigger"}) {
     out.push_back({std::string("a trigger typed ") + spelling,
                    {keep_password, typed("keep_pw", spelling)},
-                   code + "trigger \"keep_pw\"" + refused});
+                   code + "trigger \"keep_pw\"" + refused,
+                   "SELECT type FROM sqlite_master WHERE name = 'keep_pw'",
+                   std::string(spelling) + "\n"});
   }
   for (const char* spelling : {"VIEW", "View"}) {
     out.push_back({std::string("a view typed ") + spelling,
                    {view, typed("everyone", spelling)},
-                   code + "view \"everyone\"" + refused});
+                   code + "view \"everyone\"" + refused,
+                   "SELECT count(*) FROM everyone",
+                   "1\n"});
   }
   out.push_back({"a view standing for users",
                  {"DROP TABLE users; CREATE VIEW users AS SELECT 1 AS id, 'chief' AS username, "
                   "'CEO' AS role, 'x' AS password_hash, 0 AS must_change, 0 AS disabled, 1 AS "
                   "is_ceo, '' AS created_at;"},
-                 code + "view \"users\"" + refused});
+                 code + "view \"users\"" + refused,
+                 "SELECT type FROM pragma_table_list('users')",
+                 "view\n"});
   out.push_back({"an fts5 table standing for users",
                  {"DROP TABLE users; CREATE VIRTUAL TABLE users USING fts5(username, role, "
                   "password_hash);"},
                  code +
                      "table \"users\", table \"users_config\", table \"users_content\", table "
                      "\"users_data\", table \"users_docsize\", table \"users_idx\"" +
-                     refused});
+                     refused,
+                 "SELECT type FROM pragma_table_list('users')",
+                 "virtual\n"});
   for (const char* spelling : {"TABLE", "Table"}) {
     out.push_back({std::string("the session table typed ") + spelling + " with a planted session",
                    {"INSERT INTO workspace_session (id, user_id, token) VALUES (1, 1, 'planted');",
                     typed("workspace_session", spelling)},
-                   ""});
-    out.push_back(
-        {std::string("schema_meta typed ") + spelling, {typed("schema_meta", spelling)}, ""});
+                   "",
+                   "SELECT type || ' ' || (SELECT token FROM workspace_session) FROM sqlite_master "
+                   "WHERE name = 'workspace_session'",
+                   std::string(spelling) + " planted\n"});
+    out.push_back({std::string("schema_meta typed ") + spelling,
+                   {typed("schema_meta", spelling)},
+                   "",
+                   "SELECT type FROM sqlite_master WHERE name = 'schema_meta'",
+                   std::string(spelling) + "\n"});
   }
   out.push_back({"a guard column on users, app_settings and jobs",
                  {guard_column("users", "id <= 1"),
                   guard_column("app_settings", "key IN (" + setting_keys + ")"),
                   guard_column("jobs", "id <= 0")},
-                 ""});
+                 "",
+                 "INSERT INTO users (username, role, password_hash) VALUES ('gone', 'Designer', "
+                 "'x'); INSERT INTO app_settings VALUES ('gone', 'x'); INSERT INTO jobs (kind, "
+                 "core) VALUES ('gone', 'x'); SELECT (SELECT count(*) FROM users WHERE username = "
+                 "'gone') + (SELECT count(*) FROM app_settings WHERE key = 'gone') + (SELECT "
+                 "count(*) FROM jobs); PRAGMA quick_check;",
+                 "0\nok\n"});
   out.push_back({"a DEFAULT on audit_log that forges its dates",
                  {"PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, "
                   "'DEFAULT (datetime(''now''))', 'DEFAULT (''1999-01-01 00:00:00'')') WHERE name "
                   "= 'audit_log';"},
-                 ""});
+                 "",
+                 "INSERT INTO audit_log (action) VALUES ('x'); SELECT created_at FROM audit_log "
+                 "WHERE action = 'x';",
+                 "1999-01-01 00:00:00\n"});
   const std::string rows = "validation error: the table ";
   out.push_back({"a user without a name",
                  {"PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, "
@@ -216,13 +242,17 @@ std::vector<CraftedBackup> crafted_backups(const std::string& setting_keys) {
                  rows +
                      "\"users\" in this backup holds rows that Loomaris's own tables refuse (NOT "
                      "NULL constraint failed: users.username" +
-                     refused});
+                     refused,
+                 "SELECT count(*) FROM users WHERE username IS NULL",
+                 "1\n"});
   out.push_back({"an audit row of a user who is not there",
                  {"INSERT INTO audit_log (user_id, action) VALUES (99, 'forged');"},
                  rows +
                      "\"audit_log\" in this backup holds rows that Loomaris's own tables refuse (a "
                      "row names a row of \"users\" that is not there" +
-                     refused});
+                     refused,
+                 "SELECT count(*) FROM pragma_foreign_key_check",
+                 "1\n"});
   return out;
 }
 
@@ -302,6 +332,12 @@ TEST(RebuiltDatabase, ACraftedBackupIsRefusedOrActsInNoWay) {
     const fs::path db = dir.path() / "crafted.db";
     fs::copy_file(sound, db, fs::copy_options::overwrite_existing);
     for (const std::string& step : c.steps) ASSERT_EQ(sqlite3_shell(db, step), "");
+    {
+      // The proof runs on a copy: it may write.
+      const fs::path proved = dir.path() / "proved.db";
+      fs::copy_file(db, proved, fs::copy_options::overwrite_existing);
+      EXPECT_EQ(sqlite3_shell(proved, c.proof_query), c.proof);
+    }
     std::vector<ArchiveEntry> crafted = members;
     for (ArchiveEntry& m : crafted) {
       if (m.name == kDatabaseMember) m.data = slurp(db);
