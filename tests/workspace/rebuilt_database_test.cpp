@@ -11,6 +11,8 @@
 #include <algorithm>
 
 #include "api/open_workspace.hpp"
+#include "db/migrations.hpp"
+#include "json/canonical_writer.hpp"
 #include "seasons/studio_board.hpp"
 #include "support/driver_process.hpp"
 #include "workspace/backup.hpp"
@@ -129,6 +131,48 @@ TEST(RebuiltDatabase, EveryTableHoldsItsRowsAgainAfterARestore) {
                              "('reference', 'd', 'board/d.png', 'image/png', 4); "
                              "SELECT max(id) FROM studio_board;"),
             "4\n");
+}
+
+// A backup of a first-version workspace is staged in the first-version
+// tables, still at '1', and moved to '2' at the start, its rows kept.
+TEST(RebuiltDatabase, AVersionOneBackupIsMovedToTwoAtTheStart) {
+  TempDir scratch;
+  const fs::path v1 = scratch.path() / "v1.db";
+  {
+    db::Connection db = db::Connection::open(v1);
+    db::create_first_version(db, api::schema_areas());
+    db.exec(
+        "INSERT INTO users (id, username, role, password_hash, is_ceo) VALUES (1, 'chief', 'CEO', "
+        "'x', 1); INSERT INTO seasons (id, name) VALUES (1, 'SS26');");
+  }
+  const Json manifest = {{"app_version", "1.0.0"}, {"created_at", "2026-01-01T00:00:00Z"},
+                         {"files", Json::array()}, {"format", "loomaris-backup"},
+                         {"format_version", 1},    {"schema_version", "1"}};
+  TestWorkspace ws;
+  ws.core().db.exec(
+      "INSERT INTO users (id, username, role, password_hash, is_ceo) VALUES (1, 'ceo', 'CEO', "
+      "'x', 1)");
+  spit(ws.dir() / "backups" / "v1.zip",
+       write_zip_archive(
+           {{kManifestMember, json::to_pretty(manifest)}, {kDatabaseMember, slurp(v1)}},
+           unix_now_secs()));
+  ApiReply staged =
+      ws.call("POST", "/api/v1/settings/restore", Json{{"actor_id", 1}, {"file_name", "v1.zip"}});
+  ASSERT_EQ(staged.status, 200) << staged.body.dump();
+  const fs::path staged_db = ws.dir() / "pending-restore" / "loomaris.db";
+  EXPECT_EQ(sqlite3_shell(staged_db, "SELECT value FROM schema_meta"), "1\n");
+  // The tables of the first version only: the move adds the rest.
+  EXPECT_EQ(sqlite3_shell(staged_db,
+                          "SELECT count(*) FROM sqlite_master WHERE name = "
+                          "'tech_pack_versions'"),
+            "0\n");
+  EXPECT_EQ(sqlite3_shell(staged_db, ".schema users"), sqlite3_shell(v1, ".schema users"));
+  ws.close();
+  { CoreState restored = api::open_workspace(ws.dir()); }
+  EXPECT_EQ(workspace_sqlite(ws.dir(), "SELECT value FROM schema_meta"), "2\n");
+  EXPECT_EQ(workspace_sqlite(ws.dir(), "SELECT username FROM users; SELECT name FROM seasons"),
+            "chief\nSS26\n");
+  EXPECT_EQ(workspace_sqlite(ws.dir(), "SELECT count(*) FROM tech_pack_versions"), "0\n");
 }
 
 // A crafted backup: its database made from a sound one by the sqlite3 shell,
