@@ -103,7 +103,7 @@ class BackupCheck {
     try {
       db::Connection db = db::Connection::open_in_memory();
       db::attach_read_only(db, unpacked, kBackup);
-        db::Statement check = db.prepare("PRAGMA backup.quick_check");
+      db::Statement check = db.prepare("PRAGMA backup.quick_check");
       sound_ = check.step() && !check.is_null(0) && check.get_text(0) == "ok";
     } catch (...) {
       sound_ = false;
@@ -190,6 +190,8 @@ void copy_table(db::Connection& db, const std::string& table) {
 // backup's workspace ever gave, rows deleted since included.
 void copy_sequences(db::Connection& db) {
   if (!is_ordinary_table(db, "sqlite_sequence", kBackup)) return;
+  // Read from the new database's own schema, which this program has just
+  // made: the backup's schema text is never read.
   const std::vector<std::string> counted = db.query_rows(
       "SELECT name FROM main.sqlite_master WHERE type = 'table' AND "
       "instr(upper(sql), 'AUTOINCREMENT') > 0",
