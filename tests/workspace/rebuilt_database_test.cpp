@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "api/open_workspace.hpp"
+#include "api/router.hpp"
 #include "db/migrations.hpp"
 #include "json/canonical_writer.hpp"
 #include "seasons/studio_board.hpp"
@@ -173,6 +174,39 @@ TEST(RebuiltDatabase, AVersionOneBackupIsMovedToTwoAtTheStart) {
   EXPECT_EQ(workspace_sqlite(ws.dir(), "SELECT username FROM users; SELECT name FROM seasons"),
             "chief\nSS26\n");
   EXPECT_EQ(workspace_sqlite(ws.dir(), "SELECT count(*) FROM tech_pack_versions"), "0\n");
+}
+
+// The backup's file is attached read-only through a file: URI: a folder
+// whose name looks like a URI's query or escapes still names that folder.
+TEST(RebuiltDatabase, AFolderNamedLikeAUriStillRestores) {
+  TempDir dir;
+  const fs::path ws = dir.path() / "ws ?mode=rwc&vfs=x#%41";
+  std::string archive;
+  {
+    SharedCore core(api::open_workspace(ws));
+    core.with_lock([&](CoreState& state) {
+      state.db.exec(
+          "INSERT INTO users (id, username, role, password_hash, is_ceo) VALUES (1, 'ceo', "
+          "'CEO', 'x', 1); INSERT INTO seasons (name) VALUES ('kept');");
+      archive =
+          fs::path(
+              create_backup(state.db, ws, "1.0", test::kTestProgram)["path"].get<std::string>())
+              .filename()
+              .string();
+      state.db.exec("DELETE FROM seasons");
+    });
+    ApiReply reply = api::route_api_request(core, "POST", "/api/v1/settings/restore",
+                                            Json{{"actor_id", 1}, {"file_name", archive}});
+    ASSERT_EQ(reply.status, 200);
+  }
+  { CoreState restored = api::open_workspace(ws); }
+  EXPECT_EQ(workspace_sqlite(ws, "SELECT name FROM seasons"), "kept\n");
+  // Nothing was made beside the folder from a misread name.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    names.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{ws.filename().string()});
 }
 
 // A crafted backup: its database made from a sound one by the sqlite3 shell,
