@@ -162,7 +162,12 @@ std::vector<std::string> stored_columns(db::Connection& db, const std::string& t
 }
 
 // Copies the values of the table's columns that both schemas store, the
-// backup's read only when it is an ordinary table there.
+// backup's read only when it is an ordinary table there. Nothing of the
+// backup's schema acts on this read: no trigger fires on a SELECT, a view or
+// a virtual table is never read, a generated column is left out, a DEFAULT or
+// CHECK is never evaluated, and no function its schema names may run
+// (trusted_schema off). Only the new table's own constraints and defaults
+// apply to what goes in.
 void copy_table(db::Connection& db, const std::string& table) {
   if (!is_ordinary_table(db, table, kBackup)) return;
   const std::vector<std::string> theirs = stored_columns(db, table, kBackup);
