@@ -1,5 +1,6 @@
 #include "ai/schema.hpp"
 
+#include "ai/bridge_jobs.hpp"
 #include "db/migrations.hpp"
 
 namespace loomaris::ai {
@@ -34,7 +35,9 @@ void every_start(db::Connection& db) {
 }  // namespace
 
 db::AreaSchema area_schema() {
-  return {.first_version = kFirstVersionTables, .every_start = every_start};
+  return {.first_version = kFirstVersionTables,
+          .every_start = every_start,
+          .made_when_used = create_bridge_table};
 }
 
 }  // namespace loomaris::ai

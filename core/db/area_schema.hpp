@@ -29,6 +29,10 @@ struct AreaSchema {
   // lock meanwhile: such a step never waits for it, and a write it meets
   // fails busy, undoes the step's writes and leaves them for a later start.
   void (*every_start_rows)(Connection& db) = nullptr;
+  // The tables the area makes when first used rather than at a start
+  // (CREATE TABLE IF NOT EXISTS). A restore's rebuilt database makes them
+  // where the backup holds them, so that their rows cross too.
+  void (*made_when_used)(Connection& db) = nullptr;
 };
 
 }  // namespace loomaris::db

@@ -7,14 +7,13 @@
 
 #include "db/rows.hpp"
 #include "db/without_waiting.hpp"
+#include "text/number_text.hpp"
 #include "text/unicode.hpp"
 
 namespace loomaris::db {
 
 namespace {
 
-const char* const kSchemaMetaProbe =
-    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_meta'";
 const char* const kSchemaVersionQuery =
     "SELECT value FROM schema_meta WHERE key = 'schema_version'";
 
@@ -30,7 +29,7 @@ INSERT INTO schema_meta (key, value) VALUES ('schema_version', '1');
 )SQL";
 
 bool has_schema_meta(Connection& db) {
-  return db.query_int64(kSchemaMetaProbe) != 0;
+  return db.table_exists("schema_meta");
 }
 
 // The version text, or none when schema_meta has no schema_version row.
@@ -158,6 +157,17 @@ void create_first_version(Connection& db, std::span<const AreaSchema> areas) {
   }
 }
 
+void create_schema_at_version(Connection& db, std::span<const AreaSchema> areas, int64_t version) {
+  if (version != 1 && version != 2) {
+    throw CoreError::unsupported_schema_version(text::int_to_text(version));
+  }
+  create_first_version(db, areas);
+  if (version == 2) {
+    migrate_v1_to_v2(db, areas);
+    bring_tables_up_to_date(db, areas);
+  }
+}
+
 void create_version2_tables(Connection& db, std::span<const AreaSchema> areas) {
   for (const AreaSchema& area : areas) {
     if (area.version2_tables) db.exec(area.version2_tables);
@@ -193,9 +203,13 @@ void run_schema(Connection& db, std::span<const AreaSchema> areas) {
 
 void bring_tables_up_to_date(Connection& db, std::span<const AreaSchema> areas) {
   auto steps = [&] {
-    const std::vector<std::string> existing =
-        db.query_rows("SELECT name FROM sqlite_master WHERE type IN ('table', 'index')",
-                      [](const Statement& st) { return st.get_text(0); });
+    // The tables and their indexes as SQLite parsed them, whatever the
+    // spelling of their rows' type.
+    const std::vector<std::string> existing = db.query_rows(
+        "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
+        "UNION ALL SELECT i.name FROM pragma_table_list AS t, pragma_index_list(t.name, 'main') "
+        "AS i WHERE t.schema = 'main' AND t.type = 'table'",
+        [](const Statement& st) { return st.get_text(0); });
     for (const AreaSchema& area : areas) {
       if (area.every_start_tables && !script_is_done(area.every_start_tables, existing)) {
         db.exec(area.every_start_tables);

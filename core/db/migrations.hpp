@@ -51,6 +51,13 @@ void keep_start_rows(Connection& db, std::span<const AreaSchema> areas);
 // A first-version database: schema_meta at '1', then each area's first tables.
 void create_first_version(Connection& db, std::span<const AreaSchema> areas);
 
+// A new database in the program's own schema at `version` ('1' or '2'), as a
+// new workspace is made, with none of the rows a start keeps: '1' in the
+// first-version tables, '2' whole (the move, then every start's tables and
+// columns). A restore's rebuilt database. Throws CoreError (unsupported_schema_version for any
+// other version).
+void create_schema_at_version(Connection& db, std::span<const AreaSchema> areas, int64_t version);
+
 // Each area's tables of the move to '2', without the move's steps.
 void create_version2_tables(Connection& db, std::span<const AreaSchema> areas);
 

@@ -339,7 +339,10 @@ bool Connection::in_transaction() const {
 }
 
 bool Connection::table_exists(std::string_view name) {
-  Statement st = cached("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+  // What SQLite parsed, never the spelling of sqlite_master.type: a row
+  // typed 'TABLE' is a table as much as one typed 'table'.
+  Statement st =
+      cached("SELECT 1 FROM pragma_table_list(?1) WHERE schema = 'main' AND type = 'table'");
   st.bind(1, name);
   return st.step();
 }

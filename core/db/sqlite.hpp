@@ -188,6 +188,9 @@ class Connection {
   int64_t last_insert_rowid() const;
   int64_t changes() const;
   bool in_transaction() const;
+  // Whether the main schema holds an ordinary table of that name (ASCII case
+  // ignored, as SQLite compares names), as SQLite parsed it: a view or a
+  // virtual table of the name is none.
   bool table_exists(std::string_view name);
 
   sqlite3* raw() const { return db_; }

@@ -7,8 +7,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
+#include "db/area_schema.hpp"
 #include "db/sqlite.hpp"
 
 // The areas that own these are above the frame: the state only holds them.
@@ -32,6 +34,10 @@ struct CoreState {
   // This program's hold on the workspace folder (none for a core opened on a
   // database alone, as tests do).
   std::shared_ptr<frame::ProgramHold> program;
+  // The areas' tables the workspace was opened with (api::schema_areas): a
+  // staged restore builds its database with them. None for a core opened on
+  // a database alone.
+  std::span<const db::AreaSchema> schema;
 };
 
 // The workspace folder; an internal fault when this core has none (a build or

@@ -1,6 +1,7 @@
 #include "seasons/schema.hpp"
 
 #include "db/migrations.hpp"
+#include "seasons/studio_board.hpp"
 
 namespace loomaris::seasons {
 
@@ -89,7 +90,8 @@ db::AreaSchema area_schema() {
   return {.first_version = kFirstVersionTables,
           .version2_step = version2_step,
           .every_start_tables = kSeasonIndexesBlock,
-          .every_start = every_start};
+          .every_start = every_start,
+          .made_when_used = ensure_studio_board_table};
 }
 
 }  // namespace loomaris::seasons

@@ -124,6 +124,7 @@ CoreState open_workspace(const std::filesystem::path& folder,
   CoreState core = new_core_state(std::move(db));
   core.workspace_dir = folder;
   core.program = std::move(program);
+  core.schema = schema;
   core.models = std::make_shared<ai::ModelLibrary>();
   return core;
 }

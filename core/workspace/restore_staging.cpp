@@ -7,8 +7,6 @@
 
 #include "base/core_error.hpp"
 #include "base/workspace_folder.hpp"
-#include "db/foreign_schema.hpp"
-#include "db/sqlite.hpp"
 #include "frame/program_hold.hpp"
 #include "json/canonical_writer.hpp"
 #include "json/strict_reader.hpp"
@@ -17,6 +15,7 @@
 #include "workspace/file_bytes.hpp"
 #include "workspace/file_walk.hpp"
 #include "workspace/restore_files.hpp"
+#include "workspace/staged_database.hpp"
 #include "workspace/temporary_files.hpp"
 #include "workspace/zip_reader.hpp"
 
@@ -25,11 +24,6 @@ namespace loomaris::workspace {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kDamagedDatabase =
-    "the database inside this backup is damaged — restore refused";
-constexpr const char* kMismatchedDatabase =
-    "the database inside this backup does not match its manifest — restore refused";
 
 [[noreturn]] void refuse(const std::string& text) {
   throw CoreError::validation(text);
@@ -56,48 +50,6 @@ bool is_restorable_path(std::string_view rel) {
     start = slash + 1;
   }
   return !is_left_out_of_workspace_walk(rel);
-}
-
-std::optional<int64_t> staged_schema_version(db::Connection& staged) {
-  try {
-    db::Statement st = staged.prepare("SELECT value FROM schema_meta WHERE key = 'schema_version'");
-    // The value's text: an integer stored as such reads as its decimal.
-    if (!st.step()) return std::nullopt;
-    if (st.column_type(0) == db::ColumnType::Text) return text::parse_i64(st.get_text(0));
-    if (st.column_type(0) == db::ColumnType::Integer) return st.get_int64(0);
-  } catch (const CoreError&) {
-  }
-  return std::nullopt;
-}
-
-// Checks the staged database and scrubs it. A file SQLite cannot read (not a
-// database, cut short, its pages broken) is a damaged backup, refused like
-// any other, never an internal error.
-void check_and_scrub_database(const fs::path& db_path) {
-  try {
-    {
-      db::Connection staged = db::Connection::open(db_path);
-      db::Statement check = staged.prepare("PRAGMA quick_check");
-      std::string verdict = check.step() && !check.is_null(0) ? check.get_text(0) : "";
-      if (verdict != "ok") refuse(kDamagedDatabase);
-      std::optional<int64_t> version = staged_schema_version(staged);
-      if (!version || *version > kAppSchemaVersion) refuse(kMismatchedDatabase);
-      // Before the scrub writes to it: a trigger would run on those writes,
-      // and after the restore on the program's own.
-      std::vector<db::SchemaObject> code = db::foreign_schema_objects(staged);
-      if (!code.empty()) {
-        refuse("the database inside this backup holds code that Loomaris never makes (" +
-               db::describe_schema_objects(code) + ") — restore refused");
-      }
-    }
-    scrub_backup_snapshot(db_path);
-    // The scrub writes without syncs; the staged database becomes the live
-    // one at the next start, so it is on the disk before the marker says so.
-    sync_file_to_disk(db_path);
-  } catch (const CoreError& e) {
-    if (e.kind() != CoreErrorKind::Sql) throw;
-    refuse(kDamagedDatabase);
-  }
 }
 
 // A failure the member's name is the cause of (too long, not a name this file
@@ -242,7 +194,8 @@ UnpackedArchive unpack_archive(const ZipInput& input, const std::function<fs::pa
 }
 
 Json stage_restore_from(const fs::path& workspace, const std::string& source_file,
-                        const ZipInput& input, std::string_view program) {
+                        const ZipInput& input, std::string_view program,
+                        std::span<const db::AreaSchema> areas) {
   // Made at the first member that goes to disk.
   std::optional<IncomingRestore> incoming;
   auto incoming_dir = [&]() -> fs::path {
@@ -276,7 +229,7 @@ Json stage_restore_from(const fs::path& workspace, const std::string& source_fil
   if (!archive.has_database) refuse("the backup holds no database");
 
   const fs::path dir = incoming_dir();
-  check_and_scrub_database(dir / kDatabaseMember);
+  rebuild_staged_database(dir / kDatabaseMember, areas);
 
   for (const UnpackedArchive::Member& m : archive.members) {
     const std::string& name = m.name;
@@ -318,13 +271,15 @@ Json stage_restore_from(const fs::path& workspace, const std::string& source_fil
 }  // namespace
 
 Json stage_restore(const fs::path& workspace, const std::string& source_file,
-                   std::string_view archive, std::string_view program) {
-  return stage_restore_from(workspace, source_file, ZipInput(archive), program);
+                   std::string_view archive, std::string_view program,
+                   std::span<const db::AreaSchema> schema) {
+  return stage_restore_from(workspace, source_file, ZipInput(archive), program, schema);
 }
 
 Json stage_restore_file(const fs::path& workspace, const std::string& source_file,
-                        const ReadOnlyFile& archive, std::string_view program) {
-  return stage_restore_from(workspace, source_file, ZipInput(archive), program);
+                        const ReadOnlyFile& archive, std::string_view program,
+                        std::span<const db::AreaSchema> schema) {
+  return stage_restore_from(workspace, source_file, ZipInput(archive), program, schema);
 }
 
 }  // namespace loomaris::workspace

@@ -107,7 +107,7 @@ ApiReply handle_post_settings_restore(CoreState& core, const std::optional<Json>
   } catch (const CoreError&) {
     throw CoreError::validation("backup file not found: " + name);
   }
-  Json result = stage_restore_file(workspace, name, *archive, program_name(core));
+  Json result = stage_restore_file(workspace, name, *archive, program_name(core), core.schema);
   people::insert_audit_log_from_body(core, b, "workspace.restore_staged",
                                      Json{{"file_name", name}});
   return staged_reply(core, std::move(result));
@@ -147,7 +147,7 @@ ApiReply handle_post_settings_restore_import(CoreState& core, const std::optiona
   } catch (const CoreError&) {
     throw CoreError::validation("that backup file could not be read");
   }
-  Json result = stage_restore_file(workspace, name, *archive, program_name(core));
+  Json result = stage_restore_file(workspace, name, *archive, program_name(core), core.schema);
   people::insert_audit_log_from_body(core, b, "workspace.restore_import_staged",
                                      Json{{"source_file", result["source_file"]}});
   return staged_reply(core, std::move(result));

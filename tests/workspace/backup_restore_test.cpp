@@ -35,11 +35,10 @@ using test::slurp;
 using test::spit;
 using test::tree;
 
+// Rows of the program's own tables: only those cross a restore.
 const char* kBusinessSql =
-    "CREATE TABLE test_notes (id INTEGER PRIMARY KEY, code TEXT NOT NULL, note TEXT);"
-    "INSERT INTO test_notes (code, note) VALUES ('SS27-001', 'linen — summer'), ('SS27-002', "
-    "'it''s "
-    "quoted');";
+    "INSERT INTO seasons (name, target_market) VALUES ('SS27-001', 'linen — summer'), "
+    "('SS27-002', 'it''s quoted');";
 
 // A workspace with data, a session, a machine id, ordinary files, files its
 // rows name and files a backup must leave out (one in exports/ that no row
@@ -69,7 +68,7 @@ struct FilledWorkspace {
 
 std::string stage_error(const fs::path& workspace, std::string_view archive) {
   try {
-    stage_restore(workspace, "x.zip", archive, test::kTestProgram);
+    stage_restore(workspace, "x.zip", archive, test::kTestProgram, api::schema_areas());
     return "";
   } catch (const CoreError& e) {
     return e.display();
@@ -112,7 +111,7 @@ TEST(Backup, ArchiveHoldsManifestScrubbedDatabaseAndFiles) {
   EXPECT_EQ(run_command(q + "'SELECT count(*) FROM workspace_session'"), "0\n");
   EXPECT_EQ(run_command(q + "\"SELECT count(*) FROM app_settings WHERE key = 'machine_id'\""),
             "0\n");
-  EXPECT_EQ(run_command(q + "'SELECT code FROM test_notes ORDER BY id'"), "SS27-001\nSS27-002\n");
+  EXPECT_EQ(run_command(q + "'SELECT name FROM seasons ORDER BY id'"), "SS27-001\nSS27-002\n");
   // The live database keeps both, and only the archive is left in backups/.
   EXPECT_EQ(f.ws.core().db.query_int64("SELECT count(*) FROM workspace_session"), 1);
   EXPECT_EQ(
@@ -134,8 +133,8 @@ TEST(Backup, NoScrubbedSecretIsLeftInTheArchive) {
   db.exec(
       "PRAGMA secure_delete = OFF;"
       "UPDATE workspace_session SET token = 'SESSION-SECRET-7f3a9c';"
-      "INSERT INTO test_notes (code, note) VALUES ('SS27-099', 'DELETED-SECRET-51e2');"
-      "DELETE FROM test_notes WHERE code = 'SS27-099';");
+      "INSERT INTO seasons (name, target_market) VALUES ('SS27-099', 'DELETED-SECRET-51e2');"
+      "DELETE FROM seasons WHERE name = 'SS27-099';");
   Json result = create_backup(db, f.ws.dir(), "1.1.8", test::kTestProgram);
   const std::string archive = slurp(result["path"].get<std::string>());
   std::string database;
@@ -493,7 +492,8 @@ TEST(StageRestore, StagesABackupWithItsMarker) {
   FilledWorkspace f;
   Json result = create_backup(f.ws.core().db, f.ws.dir(), "1.1.8", test::kTestProgram);
   const std::string archive = slurp(result["path"].get<std::string>());
-  Json staged = stage_restore(f.ws.dir(), "Mine.zip", archive, test::kTestProgram);
+  Json staged =
+      stage_restore(f.ws.dir(), "Mine.zip", archive, test::kTestProgram, api::schema_areas());
   EXPECT_EQ(staged, (Json{{"backup_app_version", "1.1.8"},
                           {"backup_created_at", result["created_at"]},
                           {"backup_schema_version", "2"},
@@ -511,7 +511,7 @@ TEST(StageRestore, StagesABackupWithItsMarker) {
                                                 {"notes.txt", "notes"}}));
   // The live workspace is untouched.
   EXPECT_EQ(slurp(f.ws.dir() / "notes.txt"), "notes");
-  EXPECT_EQ(f.ws.core().db.query_int64("SELECT count(*) FROM test_notes"), 2);
+  EXPECT_EQ(f.ws.core().db.query_int64("SELECT count(*) FROM seasons"), 2);
 }
 
 // Backup in one workspace, stage it in another, restart: the second workspace
@@ -535,7 +535,7 @@ TEST(StartupRestore, RestoresIntoAnEqualWorkspace) {
                       kGoodDbSql + "CREATE TABLE other (x); INSERT INTO other VALUES (1);");
   spit(target.path() / "notes.txt", "the target's own notes");
   spit(target.path() / "only-here.txt", "kept");
-  stage_restore(target.path(), "from-a.zip", archive, test::kTestProgram);
+  stage_restore(target.path(), "from-a.zip", archive, test::kTestProgram, api::schema_areas());
 
   std::optional<std::string> line = apply_staged_restore(target.path());
   ASSERT_TRUE(line);
@@ -634,7 +634,7 @@ TEST(StartupRestore, ARecordOfMovesThatNamesPlacesOutsideIsRefused) {
     spit(dir.path() / "outside.txt", "outside");
     stage_restore(ws, "b.zip",
                   backup_archive(kManifest, kGoodDbSql, {{"files/notes.txt", "restored"}}),
-                  test::kTestProgram);
+                  test::kTestProgram, api::schema_areas());
     if (record.empty()) {
       fs::create_directories(ws / "pending-restore" / "apply-journal");
     } else {
@@ -690,7 +690,7 @@ TEST(StartupRestore, NeverWritesThroughALink) {
       const std::string archive =
           backup_archive(kManifest, kGoodDbSql + "CREATE TABLE restored (x);",
                          {{"files/" + c.member, "restored"}});
-      stage_restore(ws.path(), "b.zip", archive, test::kTestProgram);
+      stage_restore(ws.path(), "b.zip", archive, test::kTestProgram, api::schema_areas());
       if (fail_late) spit(ws.path() / "pending-restore/.replaced/loomaris.db/x", "in the way");
       const auto outside_before = tree(outside.path());
 
@@ -736,12 +736,17 @@ TEST(StartupRestore, FailureHalfWayLeavesTheWorkspaceAsItWas) {
     spit(ws.path() / "a.txt", "live a");
     spit(ws.path() / "z.txt", "live z");
     spit(ws.path() / "loomaris.db-journal", "live journal");
-    const std::string archive = backup_archive(kManifest, kGoodDbSql + "CREATE TABLE restored (x);",
+    const std::string archive = backup_archive(kManifest,
+                                               kGoodDbSql +
+                                                   "CREATE TABLE app_settings (key TEXT PRIMARY "
+                                                   "KEY, value TEXT NOT NULL);"
+                                                   "INSERT INTO app_settings VALUES ('restored', "
+                                                   "'yes');",
                                                {{"files/a.txt", "staged a"},
                                                 {"files/new/n.txt", "staged n"},
                                                 {"files/z.txt", "staged z"},
                                                 {"files/blocker", "file"}});
-    stage_restore(ws.path(), "b.zip", archive, test::kTestProgram);
+    stage_restore(ws.path(), "b.zip", archive, test::kTestProgram, api::schema_areas());
     spit(ws.path() / obstacle, "in the way");
     const auto live_before = without_prefix(tree(ws.path()), "backups/");
     const auto staged_before = without_prefix(tree(ws.path() / "pending-restore"), ".replaced/");
@@ -767,7 +772,8 @@ TEST(StartupRestore, FailureHalfWayLeavesTheWorkspaceAsItWas) {
     EXPECT_EQ(slurp(ws.path() / "new" / "n.txt"), "staged n");
     EXPECT_EQ(slurp(ws.path() / "blocker"), "file");
     EXPECT_FALSE(fs::exists(ws.path() / "loomaris.db-journal"));  // went with the safety copy
-    EXPECT_NE(test::sqlite_dump(ws.path() / "loomaris.db").find("CREATE TABLE restored"),
+    EXPECT_NE(test::sqlite_dump(ws.path() / "loomaris.db")
+                  .find("INSERT INTO app_settings VALUES('restored','yes');"),
               std::string::npos);
   }
 }

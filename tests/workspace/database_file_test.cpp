@@ -143,28 +143,29 @@ TEST(DatabaseFile, RestoreAfterAKillKeepsTheLogWithTheSafetyCopy) {
   std::string archive;
   {
     CoreState core = api::open_workspace(live.path());
-    core.db.exec("CREATE TABLE notes (x); INSERT INTO notes VALUES ('backed up');");
+    core.db.exec("INSERT INTO seasons (name) VALUES ('backed up');");
     archive = slurp(
         create_backup(core.db, live.path(), "1.0", test::kTestProgram)["path"].get<std::string>());
-    core.db.exec("INSERT INTO notes VALUES ('after the backup');");
+    core.db.exec("INSERT INTO seasons (name) VALUES ('after the backup');");
     // The files as a kill -9 leaves them: the database and its log.
     for (const char* name : {"loomaris.db", "loomaris.db-wal"}) {
       fs::copy_file(live.path() / name, killed.path() / name);
     }
   }
-  stage_restore(killed.path(), "before.zip", archive, test::kTestProgram);
+  stage_restore(killed.path(), "before.zip", archive, test::kTestProgram, api::schema_areas());
   ASSERT_TRUE(apply_staged_restore(killed.path()));
   EXPECT_FALSE(fs::exists(killed.path() / "loomaris.db-wal"));
-  EXPECT_EQ(shell(killed.path() / "loomaris.db", "SELECT x FROM notes"), "backed up\n");
+  EXPECT_EQ(shell(killed.path() / "loomaris.db", "SELECT name FROM seasons ORDER BY id"),
+            "backed up\n");
   std::vector<fs::path> safety;
   for (const auto& e : fs::directory_iterator(killed.path() / "backups")) {
     if (e.path().filename().string().rfind("safety-", 0) == 0) safety.push_back(e.path());
   }
   ASSERT_EQ(safety.size(), 1u);
-  EXPECT_EQ(shell(safety[0] / "loomaris.db", "SELECT x FROM notes"),
+  EXPECT_EQ(shell(safety[0] / "loomaris.db", "SELECT name FROM seasons ORDER BY id"),
             "backed up\nafter the backup\n");
   CoreState reopened = api::open_workspace(killed.path());
-  EXPECT_EQ(reopened.db.query_int64("SELECT count(*) FROM notes"), 1);
+  EXPECT_EQ(reopened.db.query_int64("SELECT count(*) FROM seasons"), 1);
 }
 
 }  // namespace

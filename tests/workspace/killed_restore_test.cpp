@@ -89,7 +89,7 @@ struct Scene {
     for (const auto& [rel, bytes] : old_files) test::spit(pristine / rel, bytes);
     test::spit(outside / "x.txt", "outside");
     fs::create_directory_symlink(outside, pristine / "linked");
-    stage_restore(pristine, "b.zip", archive, test::kTestProgram);
+    stage_restore(pristine, "b.zip", archive, test::kTestProgram, api::schema_areas());
     for (const auto& [rel, bytes] : old_files) restored_files.emplace(rel, bytes);
   }
 };

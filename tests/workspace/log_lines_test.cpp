@@ -72,15 +72,15 @@ TEST(LogLines, ALineFeedInANameOrAPathStaysOnItsLine) {
       {"a restore from a backup file named with it",
        [&members](const fs::path& ws) {
          stage_restore(ws, "b" + kForged + ".zip", write_zip_archive(members, unix_now_secs()),
-                       test::kTestProgram);
+                       test::kTestProgram, api::schema_areas());
          return std::string("Loomaris: staged restore applied: {\"applied\":true,\"safety_dir\":");
        }},
       {"a restore that cannot put a file in place",
        [&members](const fs::path& ws) {
          std::vector<ArchiveEntry> archive = members;
          archive.push_back({"files/blocker", "restored"});
-         stage_restore(ws, "b.zip", write_zip_archive(archive, unix_now_secs()),
-                       test::kTestProgram);
+         stage_restore(ws, "b.zip", write_zip_archive(archive, unix_now_secs()), test::kTestProgram,
+                       api::schema_areas());
          // A folder stands where the file goes: the reason names its path.
          spit(ws / "blocker" / "inner.txt", "live");
          return std::string("Loomaris: staged restore NOT applied (\"io error: ");

@@ -39,7 +39,7 @@ TEST(OwnerOnlyFiles, EverythingWrittenIsTheOwnersAlone) {
     const fs::path backup =
         create_backup(core.db, dir, "1.0", test::kTestProgram)["path"].get<std::string>();
     create_support_bundle(core.db, dir, "1.0", Json::object());
-    stage_restore(dir, "b.zip", slurp(backup), test::kTestProgram);
+    stage_restore(dir, "b.zip", slurp(backup), test::kTestProgram, api::schema_areas());
   }
   umask(before);
   // The folders and files of each kind the system writes.

@@ -67,7 +67,8 @@ TEST(PlantedLinks, NoWriteGoesThroughALinkedFolder) {
       {"backups",  // where a restore is unpacked before it waits
        [&](TestWorkspace& ws) {
          return error_of([&] {
-           stage_restore(ws.dir(), "b.zip", slurp(ws.dir() / "b.zip"), test::kTestProgram);
+           stage_restore(ws.dir(), "b.zip", slurp(ws.dir() / "b.zip"), test::kTestProgram,
+                         api::schema_areas());
          });
        }},
   };

@@ -111,7 +111,7 @@ TEST(RawFileNames, ARestoreThatCannotGoInLeavesNoSafetyCopyBehindItsStarts) {
     test::name_in_a_row(core.db, "exports/a.pdf");
     const Json made = create_backup(core.db, dir.path(), "1.0", core.program->name());
     stage_restore_file(dir.path(), made["file_name"], ReadOnlyFile(made["path"].get<std::string>()),
-                       core.program->name());
+                       core.program->name(), api::schema_areas());
   }
   // A folder where the backup has a file: the restore cannot go in.
   fs::remove(dir.path() / "exports" / "a.pdf");

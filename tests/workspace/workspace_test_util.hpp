@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "api/schema_table.hpp"
 #include "db/sqlite.hpp"
 #include "support/workspace_fixture.hpp"
 
