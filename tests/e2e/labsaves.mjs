@@ -4,7 +4,7 @@
 // kept; a chart's rows are compared under the codes they are stored with, so a
 // merge that adds nothing asks nothing, and a chart of names only replaces
 // the table after its question; a section's status stays with its pack, so a
-// pack made after a saved wash care shows none; a bulk order of -3 pcs is
+// pack made after every section and the wash care saved shows none; a bulk order of -3 pcs is
 // refused before anything is sent, and one refused after its approval says the
 // pack is approved and locked and no order was sent. What is stored is read
 // back through the API and the sqlite3 shell.
@@ -121,6 +121,13 @@ try {
   });
 
   await step("a pack made after a saved wash care starts with no status of the pack before", async () => {
+    // Every section's save said on this pack, the wash care's last.
+    for (const section of await page.locator("section.lab-section").all()) {
+      for (const save of await section.getByRole("button", { name: /^Save/ }).all()) {
+        await save.click();
+        await visible(section.getByText("Saved ✓").first());
+      }
+    }
     const care = page.getByLabel("Wash care");
     await care.selectOption("Machine wash cold with like colours. Do not bleach. Line dry.");
     await visible(page.getByText("Wash care saved ✓"));
