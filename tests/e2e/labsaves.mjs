@@ -1,13 +1,14 @@
 // What a Lab save, chart or send says is what it did, in Debian's Chromium
 // against loomaris-devserver: a ratio piece that is no size and whole number
-// ("M:12,5" leaves "5") refuses the care save naming it, the stored ratio
-// kept; a chart's rows are compared under the codes they are stored with, so a
-// merge that adds nothing asks nothing, and a chart of names only replaces
-// the table after its question; a section's status stays with its pack, so a
-// pack made after a saved wash care shows none; a bulk order of -3 pcs is
-// refused before anything is sent, and one refused after its approval says the
-// pack is approved and locked and no order was sent. What is stored is read
-// back through the API and the sqlite3 shell.
+// ("M:12,5" leaves "5"), or a ratio below zero, refuses the care save naming
+// it, the stored ratio kept; a chart's rows are compared under the codes they
+// are stored with, so a merge that adds nothing asks nothing, and a chart of
+// names only replaces the table after its question; a section's status stays
+// with its pack, so a pack made after every section and the wash care saved
+// shows none; a bulk order of -3 pcs is refused before anything is sent, and
+// one refused after its approval says the pack is approved and locked and no
+// order was sent. What is stored is read back through the API and the sqlite3
+// shell.
 //
 //   node labsaves.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import path from "node:path";
@@ -83,13 +84,14 @@ try {
     const before = JSON.stringify((await made("GET", `/tech-packs/${packId}`)).details.production_ratio);
     const ratio = s7().getByLabel("Production ratio (size:qty, comma-separated)");
     const sent = writes.length;
-    for (const [typed, piece] of [
-      ["S:1, M:12,5, L:1", "5"],
-      ["S:1, M:2:3", "M:2:3"],
+    for (const [typed, words] of [
+      ["S:1, M:12,5, L:1", "Production ratio piece is not a size and a whole number: 5"],
+      ["S:1, M:2:3", "Production ratio piece is not a size and a whole number: M:2:3"],
+      ["S:-1, M:2, L:1", "Ratio of S cannot be negative: -1"],
     ]) {
       await ratio.fill(typed);
       await s7().getByRole("button", { name: "Save care & packaging" }).click();
-      await visible(s7().getByText(`⚠ Production ratio piece is not a size and a whole number: ${piece}`));
+      await visible(s7().getByText(`⚠ ${words}`));
     }
     assert(writes.length === sent, `sent: ${writes.slice(sent).join(", ")}`);
     const kept = JSON.stringify((await made("GET", `/tech-packs/${packId}`)).details.production_ratio);
@@ -121,6 +123,13 @@ try {
   });
 
   await step("a pack made after a saved wash care starts with no status of the pack before", async () => {
+    // Every section's save said on this pack, the wash care's last.
+    for (const section of await page.locator("section.lab-section").all()) {
+      for (const save of await section.getByRole("button", { name: /^Save/ }).all()) {
+        await save.click();
+        await visible(section.getByText("Saved ✓").first());
+      }
+    }
     const care = page.getByLabel("Wash care");
     await care.selectOption("Machine wash cold with like colours. Do not bleach. Line dry.");
     await visible(page.getByText("Wash care saved ✓"));

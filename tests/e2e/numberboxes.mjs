@@ -7,7 +7,8 @@
 // back through the API, stays. A number the whole-number reader refuses
 // (Designs "1e3", a sales size M "1e3" beside S 2) or a count below zero stops
 // the save in the field's words, never sent as 0 nor left out; so does a
-// size chart's ratio.
+// size chart's ratio. A planner share that is none refuses the mix before
+// any share is sent.
 //
 //   node numberboxes.mjs --devserver PATH --ui UI_DIR --screenshots DIR
 import path from "node:path";
@@ -377,6 +378,31 @@ try {
     await save();
     await visible(text("is now version 2"));
     assert(JSON.stringify(await stored()) === JSON.stringify([{ M: 2, S: 24 }, 2]), `stored ${JSON.stringify(await stored())}`);
+  });
+
+  await step("Season Planner: a share that is no share stores none of the mix, those above it included", async () => {
+    for (const [name, share_pct] of [["Men's", 60], ["Women's", 30], ["Kids", 10]]) {
+      const { id } = await made("POST", "/categories", { name });
+      await made("PUT", `/categories/${id}`, { share_pct });
+    }
+    const shares = async () =>
+      (await made("GET", "/categories")).categories.map((category) => `${category.name}:${category.share_pct}`).join(",");
+    const kept = "Men's:60,Women's:30,Kids:10";
+    await sidebar("Season Planner").click();
+    const shareOf = (name) => page.getByLabel(`Share for ${name}`);
+    await visible(shareOf("Men's"));
+    const save = () => button("Save mix").click();
+    await shareOf("Men's").fill("70");
+    for (const typed of UNREADABLE) {
+      await typeInto(shareOf("Kids"), typed);
+      await refused(save, "Share for Kids must be between 0 and 100.", shares, kept, `Kids ${typed}`);
+    }
+    await shareOf("Kids").fill("150");
+    await refused(save, "Share for Kids must be between 0 and 100.", shares, kept, "Kids 150");
+    await shareOf("Kids").fill("0");
+    await save();
+    await visible(text("Mix saved — pieces re-allocated exactly."));
+    assert((await shares()) === "Men's:70,Women's:30,Kids:0", `shares stored: ${await shares()}`);
   });
 
   await step("the page raised no error", async () => {

@@ -1,7 +1,8 @@
 // Quotation packets in a real browser: Debian's Chromium driven by Playwright
 // against loomaris-devserver on a temporary workspace holding one pack with
 // two colourways, frozen and issued for proto. In the Lab's RFQ panel it
-// composes a sample packet, edits its colourway-by-size grid, exports the
+// composes a sample packet, edits its colourway-by-size grid (a ratio or a
+// quantity below zero refused before anything is sent), exports the
 // packet PDF (read back with pdftotext), adds two local vendors, hands the
 // packet off to both, records a quote from each in major units and sees them
 // compared (a busy workspace offering Try again, withdrawn once the quote is
@@ -104,6 +105,29 @@ try {
     assert(cell("Ink <b>Blue</b>", "M") === 25 && cell("Sand", "S") === 0 && packet.quantity_total === sum, `grid ${JSON.stringify(packet.quantities)}`);
     await visible(rfq().getByText(`total ${sum} pcs`, { exact: false }));
     await partShot(rfq(), "rfq-composed.png");
+  });
+
+  await step("a grid ratio or quantity below zero is refused in its words, nothing sent and the grid kept", async () => {
+    const grid = async () => JSON.stringify((await packets())[0].quantities.map((q) => [q.colourway_name, q.size_label, q.ratio, q.quantity]));
+    const kept = await grid();
+    const sent = [];
+    const hear = (request) => request.method() !== "GET" && request.url().includes("/api/v1/") && sent.push(request.url());
+    page.on("request", hear);
+    for (const [box, words] of [
+      ["Ratio of Sand M", "⚠ Ratio of M cannot be negative: -3"],
+      ["Quantity of Sand M", "⚠ Quantity of M cannot be negative: -3"],
+    ]) {
+      const input = rfq().getByLabel(box, { exact: true });
+      const shown = await input.inputValue();
+      await input.fill("-3");
+      await rfq().getByRole("button", { name: "Save quantities", exact: true }).click();
+      await visible(rfq().getByText(words, { exact: true }));
+      assert((await input.inputValue()) === "-3", `${box} lost what was typed`);
+      await input.fill(shown);
+    }
+    page.off("request", hear);
+    assert(sent.length === 0, `sent: ${sent.join(", ")}`);
+    assert((await grid()) === kept, `the grid changed: ${kept} → ${await grid()}`);
   });
 
   await step("the packet PDF exported and read back, which unlocks the send", async () => {

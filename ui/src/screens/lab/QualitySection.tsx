@@ -37,7 +37,7 @@ export function QualitySection({ doc, readOnly, syncKey, onSave, onSaveDetails }
   const [aql, setAql, aqlSaved, aqlEdited] = useSyncedCopy<AqlForm>(syncKey, () =>
     aqlForm(doc.details),
   );
-  const save = useSaveStatus(checkpointsEdited || testsEdited);
+  const save = useSaveStatus(checkpointsEdited || testsEdited, copiesKey(doc));
   const aqlSave = useSaveStatus(aqlEdited, copiesKey(doc));
   const patchCheckpoint = (index: number, change: Partial<QcCheckpoint>) =>
     setCheckpoints((list) => list.map((row, i) => (i === index ? { ...row, ...change } : row)));

@@ -39,6 +39,7 @@ describe("the production ratio of the care form", () => {
     ["M : 2 : 9", "Production ratio piece is not a size and a whole number: M : 2 : 9"],
     ["S:1, M:three", "Ratio of M is not a number: three"],
     ["S:1, M:1.5", "Ratio of M is not a whole number: 1.5"],
+    ["S:-1, M:2", "Ratio of S cannot be negative: -1"],
   ])("%j as saved", (typed, read) => {
     if (typeof read === "string") expect(() => readRatio(typed, true)).toThrow(read);
     else expect(readRatio(typed, true)).toEqual(read);

@@ -13,7 +13,8 @@ import { countField, PIECE_BOUND, wholeField } from "../../api/money";
 // finite number is passed over. As a save reads it (`whole`), such a piece
 // throws the refusal naming it (a comma inside a number, "M:12,5", leaves a
 // piece "5"), and a quantity that is no whole count of pieces within the piece
-// bound throws the refusal naming its size, so nothing is sent.
+// bound, or one below zero, throws the refusal naming its size, so nothing is
+// sent.
 export function readRatio(typed: string, whole = false): Record<string, number> {
   const ratio: Record<string, number> = {};
   for (const piece of typed.split(",")) {
@@ -23,7 +24,7 @@ export function readRatio(typed: string, whole = false): Record<string, number> 
     if (whole && (parts.length !== 2 || (size === "" && quantity !== "")))
       throw new Error(notARatioPiece(piece));
     if (size === "" || quantity === "") continue;
-    const n = whole ? wholeField(quantity, `Ratio of ${size}`, PIECE_BOUND) : Number(quantity);
+    const n = whole ? countField(quantity, `Ratio of ${size}`, PIECE_BOUND) : Number(quantity);
     if (n !== null && Number.isFinite(n)) ratio[size] = n;
   }
   return ratio;

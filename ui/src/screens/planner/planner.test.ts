@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { ApiError } from "../../api/transport";
 import { UNREAD_NUMBER } from "../../api/money";
 import {
+  mixChanges,
   parseShare,
   parseUnitTarget,
   settlePlannerChoice,
@@ -34,6 +35,23 @@ describe("season planner", () => {
     expect(parseShare(" +12.50 ")).toBe(12.5);
     expect(parseUnitTarget("007")).toBe(7);
     expect(parseUnitTarget("-0.5")).toBeUndefined();
+  });
+  it("reads every share of the mix before any is sent", () => {
+    const mix = [
+      { id: 1, name: "Men's", share_pct: 60 },
+      { id: 2, name: "Women's", share_pct: 30 },
+      { id: 3, name: "Kids", share_pct: 10 },
+    ];
+    expect(mixChanges(mix, { 1: "70", 2: "30", 3: "0" })).toEqual({
+      changes: [
+        { id: 1, share_pct: 70 },
+        { id: 3, share_pct: 0 },
+      ],
+    });
+    for (const kids of [UNREAD_NUMBER, "150", "1e3"])
+      expect(mixChanges(mix, { 1: "70", 2: "30", 3: kids })).toEqual({
+        problem: "Share for Kids must be between 0 and 100.",
+      });
   });
   it("keeps a listed choice, else the first active, else the first season", () => {
     const list = [

@@ -3,7 +3,7 @@
 import { ApiError } from "../../api/transport";
 import { notAWholeNumber, readWhole } from "../../api/money";
 import { readDecimal } from "../../shell/format";
-import type { SeasonRecord } from "../../api/replies";
+import type { Category, SeasonRecord } from "../../api/replies";
 
 // The choice stays while listed, else the first active season, else the first.
 export function settlePlannerChoice(
@@ -21,6 +21,22 @@ export function parseShare(text: string): number | null {
   const value = text.trim() === "" ? 0 : readDecimal(text);
   if (value === null || value < 0 || value > 100) return null;
   return value;
+}
+
+// The shares a mix save sends, each category whose typed share differs from
+// the stored one, or the refusal of the first share that does not read: every
+// share is read before the first is sent, so a refused save stores none.
+export function mixChanges(
+  categories: Pick<Category, "id" | "name" | "share_pct">[],
+  shares: Record<number, string>,
+): { changes: { id: number; share_pct: number }[] } | { problem: string } {
+  const changes: { id: number; share_pct: number }[] = [];
+  for (const category of categories) {
+    const value = parseShare(shares[category.id] ?? "");
+    if (value === null) return { problem: `Share for ${category.name} must be between 0 and 100.` };
+    if (value !== category.share_pct) changes.push({ id: category.id, share_pct: value });
+  }
+  return { changes };
 }
 
 // The unit target text: undefined when invalid (a fraction of a piece, or

@@ -4,7 +4,7 @@ import * as seasonsApi from "../../api/seasons";
 import { useState } from "react";
 import type { Category } from "../../api/replies";
 import { worded } from "../../shell/request";
-import { parseShare, parseUnitTarget, styleRefusal, unitTargetProblem } from "./seasonPlannerModel";
+import { mixChanges, parseUnitTarget, styleRefusal, unitTargetProblem } from "./seasonPlannerModel";
 import type { PlannerSeason } from "./usePlannerSeason";
 
 interface Inputs {
@@ -42,15 +42,16 @@ export function usePlannerActions({ season, run, setError, setNotice, stylesRead
 
   const saveMix = () =>
     run(async () => {
-      for (const row of plan?.mix ?? []) {
-        const value = parseShare(shares[row.category.id] ?? "");
-        if (value === null) {
-          setError(`Share for ${row.category.name} must be between 0 and 100.`);
-          return;
-        }
-        if (value !== row.category.share_pct)
-          await seasonsApi.updateCategory(row.category.id, { share_pct: value });
+      const read = mixChanges(
+        (plan?.mix ?? []).map((row) => row.category),
+        shares,
+      );
+      if ("problem" in read) {
+        setError(read.problem);
+        return;
       }
+      for (const { id, share_pct } of read.changes)
+        await seasonsApi.updateCategory(id, { share_pct });
       setNotice("Mix saved — pieces re-allocated exactly.");
       await loadPlan();
     });

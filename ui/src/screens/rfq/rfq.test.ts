@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { UNREAD_NUMBER } from "../../api/money";
 import {
   blankCompose,
   blankQuote,
@@ -90,6 +91,25 @@ describe("request bodies", () => {
           { colourway_id: 4, size_label: "M", ratio: 0, quantity: 30 },
         ],
       },
+    });
+  });
+
+  it("refuses a count below zero in the field's words, sending nothing", () => {
+    const row = { colourway_id: 4, size_label: "S", ratio: "2", quantity: "10" };
+    expect(quantitiesBody([{ ...row, ratio: "-3" }])).toEqual({
+      problem: "Ratio of S cannot be negative: -3",
+    });
+    expect(quantitiesBody([{ ...row, quantity: "-3" }])).toEqual({
+      problem: "Quantity of S cannot be negative: -3",
+    });
+    expect(quantitiesBody([{ ...row, ratio: UNREAD_NUMBER }])).toEqual({
+      problem: "Ratio of S is not a number",
+    });
+    expect(composeBody({ ...blankCompose, version: "7", total: "-3" })).toEqual({
+      problem: "Total quantity cannot be negative: -3",
+    });
+    expect(quoteBody({ ...blankQuote, lead_days: "-3" })).toEqual({
+      problem: "Lead days cannot be negative: -3",
     });
   });
 

@@ -32,11 +32,11 @@ export type {
 import type { ComposeBody, QuantitiesBody, QuoteBody, TermsBody } from "../../api/rfq";
 import {
   formatMoney,
+  notACount,
   notANumber,
-  notAWholeNumber,
   PIECE_BOUND,
   readAmount,
-  readWhole,
+  readCount,
   WHOLE_BOUND,
 } from "../../api/money";
 
@@ -160,11 +160,13 @@ export function bodyOf<T>(built: Built<T>): T {
   return built.body;
 }
 
-// The typed whole number, none when empty, or the problem to show: a
-// fraction, or a number beyond what the core keeps for it, is never sent.
+// The typed count (pieces, a ratio, days), none when empty, or the problem
+// to show: a fraction, a number below zero (the core would take a ratio below
+// zero for the size's own and say it saved), or one beyond what the core keeps
+// for it, is never sent.
 function numberField(text: string, label: string, bound = WHOLE_BOUND): number | null | string {
-  const reading = readWhole(text, bound);
-  return reading.ok ? reading.value : notAWholeNumber(label, text);
+  const reading = readCount(text, bound);
+  return reading.ok ? reading.value : notACount(label, text, bound);
 }
 
 export function composeBody(form: ComposeForm): Built<ComposeBody> {
