@@ -1,6 +1,7 @@
 // The AI Studio's rules, apart from its views: the settings checks, the
 // prompt, the payload of a design job, and how a listed job reads.
 import type { Job, JobError } from "../api/replies";
+import { readNumber } from "../api/money";
 import { readStored, writeStored } from "./storage";
 import { templateOf, type Swatch } from "./studioCatalogue";
 
@@ -27,8 +28,13 @@ export interface SettingsValues {
   cnScale: number;
 }
 
-// A typed setting as a number; an empty text reads as 0.
-const numberOf = (text: string) => Number(text.trim() === "" ? "0" : text);
+// A typed setting as a number; an empty text reads as 0. Read as a plain
+// decimal, so "0x10" or "1e1" is refused (NaN) rather than taken for 16 or 10.
+const numberOf = (text: string) => {
+  const reading = readNumber(text);
+  if (!reading.ok) return Number.NaN;
+  return reading.value ?? 0;
+};
 const wholeIn = (n: number, low: number, high: number) =>
   Number.isInteger(n) && n >= low && n <= high;
 const within = (n: number, low: number, high: number) =>

@@ -45,6 +45,10 @@ describe("design checks", () => {
     [{ guidance: "15" }, null],
     [{ cnScale: "2.01" }, "Control strength must be a number in [0, 2]."],
     [{ cnScale: "x" }, "Control strength must be a number in [0, 2]."],
+    [{ seed: "0x10" }, "Seed must be a whole number in [0, 2^31)."],
+    [{ seed: "1e3" }, "Seed must be a whole number in [0, 2^31)."],
+    [{ steps: "0x10" }, "Steps must be a whole number in [5, 50]."],
+    [{ guidance: "Infinity" }, "Guidance must be a number in [1, 15]."],
   ])("settings %j → %s", (change, message) => {
     const outcome = checkDesign("polo", { ...recipe, ...change });
     expect("error" in outcome ? outcome.error : null).toBe(message);
