@@ -134,6 +134,49 @@ TEST(RebuiltDatabase, EveryTableHoldsItsRowsAgainAfterARestore) {
             "4\n");
 }
 
+// The next id an AUTOINCREMENT table gives after a restore: past the
+// backup's own count, unless that count is the largest id, which would give
+// none ever again and every board save would fail as a full database.
+TEST(RebuiltDatabase, ARestoredCountStillGivesIds) {
+  struct Case {
+    const char* count;  // the backup's sqlite_sequence value; empty: no row
+    const char* next;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"7", "8\n"}, {"", "3\n"}, {"9223372036854775807", "3\n"}, {"'9'", "3\n"}}) {
+    SCOPED_TRACE(c.count);
+    TestWorkspace ws;
+    db::Connection& db = ws.core().db;
+    db.exec(
+        "INSERT INTO users (id, username, role, password_hash, is_ceo) VALUES (1, 'ceo', 'CEO', "
+        "'x', 1)");
+    seasons::ensure_studio_board_table(db);
+    db.exec(
+        "INSERT INTO studio_board (kind, name, path, mime, bytes) VALUES ('reference', 'a', "
+        "'board/a.png', 'image/png', 1), ('reference', 'b', 'board/b.png', 'image/png', 2);"
+        "DELETE FROM sqlite_sequence;");
+    if (*c.count) {
+      db.exec(std::string("INSERT INTO sqlite_sequence (name, seq) VALUES ('studio_board', ") +
+              c.count + ")");
+    }
+    const std::string archive =
+        fs::path(create_backup(db, ws.dir(), "1.0", test::kTestProgram)["path"].get<std::string>())
+            .filename()
+            .string();
+    ASSERT_EQ(
+        ws.call("POST", "/api/v1/settings/restore", Json{{"actor_id", 1}, {"file_name", archive}})
+            .status,
+        200);
+    ws.close();
+    { CoreState restored = api::open_workspace(ws.dir()); }
+    EXPECT_EQ(workspace_sqlite(ws.dir(),
+                               "INSERT INTO studio_board (kind, name, path, mime, bytes) VALUES "
+                               "('reference', 'c', 'board/c.png', 'image/png', 3); "
+                               "SELECT max(id) FROM studio_board;"),
+              c.next);
+  }
+}
+
 // A backup of a first-version workspace is staged in the first-version
 // tables, still at '1', and moved to '2' at the start, its rows kept.
 TEST(RebuiltDatabase, AVersionOneBackupIsMovedToTwoAtTheStart) {
