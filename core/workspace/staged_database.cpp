@@ -1,5 +1,7 @@
 #include "workspace/staged_database.hpp"
 
+#include <sqlite3.h>
+
 #include <optional>
 #include <string>
 #include <system_error>
@@ -186,7 +188,10 @@ void copy_table(db::Connection& db, const std::string& table) {
     db.exec("INSERT INTO main." + quoted(table) + " (" + columns + ") SELECT " + columns +
             " FROM backup." + quoted(table));
   } catch (const CoreError& e) {
-    if (!e.is_constraint_failure()) throw;
+    // A value its new column's type refuses (a text where an INTEGER
+    // PRIMARY KEY stands) is a row refused as much as a constraint's is,
+    // never a damaged file.
+    if (!e.is_constraint_failure() && sqlite3_errcode(db.raw()) != SQLITE_MISMATCH) throw;
     refuse_rows(table, e.text());
   }
 }

@@ -366,6 +366,17 @@ std::vector<CraftedBackup> crafted_backups(const std::string& setting_keys) {
                      refused,
                  "SELECT count(*) FROM users WHERE username IS NULL",
                  "1\n"});
+  out.push_back({"a user whose id is a text",
+                 {"PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, 'id "
+                  "INTEGER PRIMARY KEY', 'id TEXT') WHERE name = 'users';",
+                  "UPDATE users SET id = 'one';"},
+                 rows +
+                     "\"users\" in this backup holds rows that Loomaris's own tables refuse "
+                     "(datatype mismatch" +
+                     refused,
+                 "SELECT typeof(id) || ' ' || (SELECT quick_check FROM pragma_quick_check) FROM "
+                 "users",
+                 "text ok\n"});
   out.push_back({"an audit row of a user who is not there",
                  {"INSERT INTO audit_log (user_id, action) VALUES (99, 'forged');"},
                  rows +
