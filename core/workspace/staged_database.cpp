@@ -207,12 +207,13 @@ void copy_sequences(db::Connection& db) {
       "instr(upper(sql), 'AUTOINCREMENT') > 0",
       [](const db::Statement& st) { return st.get_text(0); });
   for (const std::string& table : counted) {
-    // A count at the largest id gives no id ever again (SQLite refuses each
-    // insert as a full database): it stands only where a copied row holds
-    // that id, and the copy has already counted past every copied row.
+    // A count near the largest id would soon give no id again (SQLite then
+    // refuses each insert as a full database), and one at 2^53 - 1 or past
+    // gives ids the screens cannot name exactly: such a count stands only
+    // where a copied row holds it, and the copy has counted past every row.
     std::optional<int64_t> seq = db.query_row(
         "SELECT seq FROM backup.sqlite_sequence WHERE name = ?1 COLLATE NOCASE AND "
-        "typeof(seq) = 'integer' AND seq < 9223372036854775807 ORDER BY seq DESC LIMIT 1",
+        "typeof(seq) = 'integer' AND seq < 9007199254740991 ORDER BY seq DESC LIMIT 1",
         [](const db::Statement& st) { return st.get_int64(0); }, table);
     if (!seq) continue;
     if (db.execute("UPDATE main.sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1", table,

@@ -135,15 +135,21 @@ TEST(RebuiltDatabase, EveryTableHoldsItsRowsAgainAfterARestore) {
 }
 
 // The next id an AUTOINCREMENT table gives after a restore: past the
-// backup's own count, unless that count is the largest id, which would give
-// none ever again and every board save would fail as a full database.
+// backup's own count, unless its next id is one the screens cannot name
+// exactly (past 2^53 - 1) or near the largest, which would soon give none
+// again: every board save would fail as a full database.
 TEST(RebuiltDatabase, ARestoredCountStillGivesIds) {
   struct Case {
     const char* count;  // the backup's sqlite_sequence value; empty: no row
     const char* next;
   };
-  for (const Case& c : std::vector<Case>{
-           {"7", "8\n"}, {"", "3\n"}, {"9223372036854775807", "3\n"}, {"'9'", "3\n"}}) {
+  for (const Case& c : std::vector<Case>{{"7", "8\n"},
+                                         {"9007199254740990", "9007199254740991\n"},
+                                         {"", "3\n"},
+                                         {"9007199254740991", "3\n"},
+                                         {"9223372036854775806", "3\n"},
+                                         {"9223372036854775807", "3\n"},
+                                         {"'9'", "3\n"}}) {
     SCOPED_TRACE(c.count);
     TestWorkspace ws;
     db::Connection& db = ws.core().db;
