@@ -1,5 +1,7 @@
 #include "workspace/staged_database.hpp"
 
+#include <sqlite3.h>
+
 #include <optional>
 #include <string>
 #include <system_error>
@@ -186,7 +188,10 @@ void copy_table(db::Connection& db, const std::string& table) {
     db.exec("INSERT INTO main." + quoted(table) + " (" + columns + ") SELECT " + columns +
             " FROM backup." + quoted(table));
   } catch (const CoreError& e) {
-    if (!e.is_constraint_failure()) throw;
+    // A value its new column's type refuses (a text where an INTEGER
+    // PRIMARY KEY stands) is a row refused as much as a constraint's is,
+    // never a damaged file.
+    if (!e.is_constraint_failure() && sqlite3_errcode(db.raw()) != SQLITE_MISMATCH) throw;
     refuse_rows(table, e.text());
   }
 }
@@ -202,9 +207,13 @@ void copy_sequences(db::Connection& db) {
       "instr(upper(sql), 'AUTOINCREMENT') > 0",
       [](const db::Statement& st) { return st.get_text(0); });
   for (const std::string& table : counted) {
+    // A count near the largest id would soon give no id again (SQLite then
+    // refuses each insert as a full database), and one at 2^53 - 1 or past
+    // gives ids the screens cannot name exactly: such a count stands only
+    // where a copied row holds it, and the copy has counted past every row.
     std::optional<int64_t> seq = db.query_row(
         "SELECT seq FROM backup.sqlite_sequence WHERE name = ?1 COLLATE NOCASE AND "
-        "typeof(seq) = 'integer' ORDER BY seq DESC LIMIT 1",
+        "typeof(seq) = 'integer' AND seq < 9007199254740991 ORDER BY seq DESC LIMIT 1",
         [](const db::Statement& st) { return st.get_int64(0); }, table);
     if (!seq) continue;
     if (db.execute("UPDATE main.sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1", table,

@@ -134,6 +134,55 @@ TEST(RebuiltDatabase, EveryTableHoldsItsRowsAgainAfterARestore) {
             "4\n");
 }
 
+// The next id an AUTOINCREMENT table gives after a restore: past the
+// backup's own count, unless its next id is one the screens cannot name
+// exactly (past 2^53 - 1) or near the largest, which would soon give none
+// again: every board save would fail as a full database.
+TEST(RebuiltDatabase, ARestoredCountStillGivesIds) {
+  struct Case {
+    const char* count;  // the backup's sqlite_sequence value; empty: no row
+    const char* next;
+  };
+  for (const Case& c : std::vector<Case>{{"7", "8\n"},
+                                         {"9007199254740990", "9007199254740991\n"},
+                                         {"", "3\n"},
+                                         {"9007199254740991", "3\n"},
+                                         {"9223372036854775806", "3\n"},
+                                         {"9223372036854775807", "3\n"},
+                                         {"'9'", "3\n"}}) {
+    SCOPED_TRACE(c.count);
+    TestWorkspace ws;
+    db::Connection& db = ws.core().db;
+    db.exec(
+        "INSERT INTO users (id, username, role, password_hash, is_ceo) VALUES (1, 'ceo', 'CEO', "
+        "'x', 1)");
+    seasons::ensure_studio_board_table(db);
+    db.exec(
+        "INSERT INTO studio_board (kind, name, path, mime, bytes) VALUES ('reference', 'a', "
+        "'board/a.png', 'image/png', 1), ('reference', 'b', 'board/b.png', 'image/png', 2);"
+        "DELETE FROM sqlite_sequence;");
+    if (*c.count) {
+      db.exec(std::string("INSERT INTO sqlite_sequence (name, seq) VALUES ('studio_board', ") +
+              c.count + ")");
+    }
+    const std::string archive =
+        fs::path(create_backup(db, ws.dir(), "1.0", test::kTestProgram)["path"].get<std::string>())
+            .filename()
+            .string();
+    ASSERT_EQ(
+        ws.call("POST", "/api/v1/settings/restore", Json{{"actor_id", 1}, {"file_name", archive}})
+            .status,
+        200);
+    ws.close();
+    { CoreState restored = api::open_workspace(ws.dir()); }
+    EXPECT_EQ(workspace_sqlite(ws.dir(),
+                               "INSERT INTO studio_board (kind, name, path, mime, bytes) VALUES "
+                               "('reference', 'c', 'board/c.png', 'image/png', 3); "
+                               "SELECT max(id) FROM studio_board;"),
+              c.next);
+  }
+}
+
 // A backup of a first-version workspace is staged in the first-version
 // tables, still at '1', and moved to '2' at the start, its rows kept.
 TEST(RebuiltDatabase, AVersionOneBackupIsMovedToTwoAtTheStart) {
@@ -323,6 +372,17 @@ std::vector<CraftedBackup> crafted_backups(const std::string& setting_keys) {
                      refused,
                  "SELECT count(*) FROM users WHERE username IS NULL",
                  "1\n"});
+  out.push_back({"a user whose id is a text",
+                 {"PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, 'id "
+                  "INTEGER PRIMARY KEY', 'id TEXT') WHERE name = 'users';",
+                  "UPDATE users SET id = 'one';"},
+                 rows +
+                     "\"users\" in this backup holds rows that Loomaris's own tables refuse "
+                     "(datatype mismatch" +
+                     refused,
+                 "SELECT typeof(id) || ' ' || (SELECT quick_check FROM pragma_quick_check) FROM "
+                 "users",
+                 "text ok\n"});
   out.push_back({"an audit row of a user who is not there",
                  {"INSERT INTO audit_log (user_id, action) VALUES (99, 'forged');"},
                  rows +
