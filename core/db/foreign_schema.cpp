@@ -10,18 +10,6 @@ namespace loomaris::db {
 
 namespace {
 
-// The name as an SQL identifier: a name cannot be bound as a parameter, so
-// it is quoted, every quote in it doubled.
-std::string quoted_identifier(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
-}
-
 // A row of sqlite_master that is neither an ordinary table nor an index of
 // one, as SQLite parsed the schema.
 struct ForeignRow {

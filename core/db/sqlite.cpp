@@ -380,4 +380,14 @@ Transaction::~Transaction() {
   }
 }
 
+std::string quoted_identifier(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
 }  // namespace loomaris::db

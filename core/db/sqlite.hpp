@@ -205,6 +205,10 @@ class Connection {
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
+// A name as an SQL identifier, for the places a name cannot be bound as a
+// parameter (a table, a column, a schema): quoted, every quote in it doubled.
+std::string quoted_identifier(const std::string& name);
+
 // Puts the database file in write-ahead-log mode with full syncs: a commit
 // appends to the log and syncs it once, where the rollback journal syncs the
 // journal, its folder and the database, and a commit that returned still

@@ -36,18 +36,6 @@ constexpr const char* kBackup = "backup";
   throw CoreError::validation(text);
 }
 
-// A name as an SQL identifier. Only the program's own table and column names
-// are written this way, read from the schema it made.
-std::string quoted(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-  return out;
-}
-
 // A table's name as the refusals give it: a JSON string.
 std::string named(const std::string& table) {
   std::string out;
@@ -181,12 +169,12 @@ void copy_table(db::Connection& db, const std::string& table) {
     }
     if (!stored) continue;
     if (!columns.empty()) columns += ", ";
-    columns += quoted(column);
+    columns += db::quoted_identifier(column);
   }
   if (columns.empty()) return;
   try {
-    db.exec("INSERT INTO main." + quoted(table) + " (" + columns + ") SELECT " + columns +
-            " FROM backup." + quoted(table));
+    db.exec("INSERT INTO main." + db::quoted_identifier(table) + " (" + columns + ") SELECT " +
+            columns + " FROM backup." + db::quoted_identifier(table));
   } catch (const CoreError& e) {
     // A value its new column's type refuses (a text where an INTEGER
     // PRIMARY KEY stands) is a row refused as much as a constraint's is,
@@ -253,7 +241,8 @@ void copy_rows(db::Connection& db) {
   const std::vector<std::string> tables = own_tables(db);
   // A new schema's rows (a seed row of the move to '2') give way to the
   // backup's own.
-  for (const std::string& table : tables) db.exec("DELETE FROM main." + quoted(table));
+  for (const std::string& table : tables)
+    db.exec("DELETE FROM main." + db::quoted_identifier(table));
   for (const std::string& table : tables) copy_table(db, table);
   copy_sequences(db);
   db::Statement orphans =
