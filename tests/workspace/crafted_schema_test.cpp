@@ -71,9 +71,7 @@ std::vector<Crafted> crafted_cases(const std::string& known_hash) {
   };
 }
 
-std::string sqlite3_shell(const fs::path& db, const std::string& sql) {
-  return run_command("sqlite3 " + shell_quote(db.string()) + " " + shell_quote(sql) + " 2>&1");
-}
+using test::sqlite3_shell;
 
 TEST(CraftedSchema, EveryStagingRefusesADatabaseWithCodeInIt) {
   TestWorkspace ws;

@@ -37,9 +37,7 @@ using test::slurp;
 using test::spit;
 using test::tree;
 
-std::string sqlite3_shell(const fs::path& db, const std::string& sql) {
-  return run_command("sqlite3 " + shell_quote(db.string()) + " " + shell_quote(sql) + " 2>&1");
-}
+using test::sqlite3_shell;
 
 // Every row of every table of the database, table by table, as the sqlite3
 // shell quotes them, in rowid order; the machine id left out (a backup leaves

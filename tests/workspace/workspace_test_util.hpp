@@ -79,6 +79,13 @@ inline std::string sqlite_dump(const std::filesystem::path& db) {
                                         " .dump");
 }
 
+// What the sqlite3 shell prints for `sql` on the database file, its errors
+// included.
+inline std::string sqlite3_shell(const std::filesystem::path& db, const std::string& sql) {
+  return loomaris::testing::run_command("sqlite3 " + loomaris::testing::shell_quote(db.string()) +
+                                        " " + loomaris::testing::shell_quote(sql) + " 2>&1");
+}
+
 // Random hex digits: deflate shrinks them to about half, so a large text of
 // them stays large once deflated.
 inline std::string hex_text(size_t n, uint32_t seed) {
